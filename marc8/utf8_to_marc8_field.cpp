@@ -15,6 +15,7 @@
 #include "chars/utf8_char.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
+#include "marc8/canonical_forms.h"
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
@@ -135,12 +136,22 @@ struct PendingCluster {
     char cTable = '1';
     std::vector<PendingMark> marks;
     std::string sReferences;  // basic-Latin text
+    // The combining classes of the marks written as references, in text order.
+    std::vector<int> referencedClasses;
     void Clear() {
         bHasBase = false;
         sBase.clear();
         cTable = '1';
         marks.clear();
         sReferences.clear();
+        referencedClasses.clear();
+    }
+    // Whether a mark of class iClass must follow the marks written as references: one of its own
+    // class, or one of class 0, came before it, and the reader puts the marks before the letter
+    // ahead of every reference.
+    bool FollowsReferencedMark(int iClass) const {
+        return std::any_of(referencedClasses.begin(), referencedClasses.end(),
+                           [iClass](int c) { return c == iClass || c == 0; });
     }
 };
 
@@ -267,6 +278,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
             if (marc8::IsCombiningMark(cp)) {
                 // A mark MARC-8 lacks follows its base as a reference.
                 AppendReference(cluster.sReferences, cp);
+                cluster.referencedClasses.push_back(marc8::CanonicalCombiningClass(cp));
                 continue;
             }
             // Any other character is a base of its own: the marks that follow it stand before
@@ -285,8 +297,17 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
         }
         const int iClass = MarkClassOf(m.Marc8DiacriticClasses, cTable, sMarc8);
         if (iClass >= 0) {
-            cluster.marks.push_back({sMarc8[0], cTable, iClass});
             bChanged = true;
+            if (!cluster.referencedClasses.empty()) {
+                const int iUnicodeClass = marc8::CanonicalCombiningClass(cp);
+                if (cluster.FollowsReferencedMark(iUnicodeClass)) {
+                    // Written before the letter it would read back ahead of the reference.
+                    AppendReference(cluster.sReferences, cp);
+                    cluster.referencedClasses.push_back(iUnicodeClass);
+                    continue;
+                }
+            }
+            cluster.marks.push_back({sMarc8[0], cTable, iClass});
             continue;
         }
         if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster();

@@ -37,6 +37,7 @@ const std::string kBereshit =
     "\xD7\x91\xD6\xB0\xD6\xBC\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD6\xB4\xD7\x81\xD7\x99\xD7\xAA";  // בְּרֵאשִׁית
 const std::string kKataba = "\xD9\x83\xD9\x8E\xD8\xAA\xD9\x8E\xD8\xA8\xD9\x8E";  // كَتَبَ
 const std::string kDotBelow = "\xCC\xA3", kLowLine = "\xCC\xB2";
+const std::string kInvertedBreve = "\xCC\x91", kGraphemeJoiner = "\xCD\x8F";  // MARC-8 lacks both
 
 struct FieldCase {
     std::string sName;
@@ -134,6 +135,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A character MARC-8 lacks is a base of its own: the acute after it stays with it.
         FieldCase{"MarkAfterMissingCharacter", "500", "|ax\xC9\x99" + kAcute + "n", "|ax\xE2&#x0259;n", true, true},
         FieldCase{"MissingMarkFollowsItsBase", "500", "|ax\xCD\x98" + kAcute + "n", "|a\xE2x&#x0358;n", true, true},
+        // A mark written as a reference keeps the later marks of its class behind it, as
+        // references too; a mark of another class still stands before the letter.
+        FieldCase{"HeldMarkAfterReferencedMarkOfItsClass", "500", "|aa" + kInvertedBreve + kAcute + "b",
+                  "|aa&#x0311;&#x0301;b", true, true},
+        FieldCase{"TwoHeldMarksAfterReferencedMarkOfTheirClass", "500", "|ao" + kInvertedBreve + kAcute + kDiaeresis,
+                  "|ao&#x0311;&#x0301;&#x0308;", true, true},
+        FieldCase{"HeldMarkOfOtherClassStillBeforeTheLetter", "500", "|aa" + kInvertedBreve + kDotBelow + kAcute,
+                  "|a\xF2" "a&#x0311;&#x0301;", true, true},
+        FieldCase{"HeldMarkBeforeReferencedMarkOfItsClass", "500", "|aa" + kAcute + kInvertedBreve,
+                  "|a\xE2" "a&#x0311;", true, true},
+        // The grapheme joiner (class 0) keeps every mark after it behind it.
+        FieldCase{"HeldMarkAfterReferencedJoiner", "500", "|aa" + kGraphemeJoiner + kAcute, "|aa&#x034f;&#x0301;",
+                  true, true},
         // Marks of one class keep their order.
         FieldCase{"MarksOfOneClassBelowKeepOrder", "500", "|ae" + kDotBelow + kLowLine + "x", "|a\xF2\xF6" "ex", true,
                   false},
@@ -187,6 +201,30 @@ TEST(TranslateUtf82MarcOneField, ReadsBackThroughTheMarc8Reader) {
             EXPECT_FALSE(bBackError) << sText;
             EXPECT_EQ(sField, T(sText)) << sTag;
         }
+    }
+}
+
+// Marks written as references after a mark of their class, or after one of class 0, read back
+// in the order they came in (given here in canonical order).
+TEST(TranslateUtf82MarcOneField, MarksOfOneClassReadBackInTheirOrder) {
+    const std::vector<std::string> texts = {
+        "|aa" + kInvertedBreve + kAcute + "b",
+        "|ao" + kInvertedBreve + kAcute + kDiaeresis + "|b" + kCyrI + kInvertedBreve + kBreve,
+        "|aa" + kDotBelow + kInvertedBreve + kAcute,
+        "|aa" + kGraphemeJoiner + kDotBelow + kAcute,
+    };
+    for (const std::string& sText : texts) {
+        Utf8MarcRecordClass record;
+        record.CharacterSetOut("M");
+        std::string sSetList;
+        std::string sTag = "500";
+        std::string sField = T(sText);
+        bool bChanged = false;
+        bool bError = false;
+        record.TranslateUtf82MarcOneField(sSetList, sTag, sField, bChanged, bError);
+        std::string sIndicators = "  ";
+        record.TranslateMarc2Utf8OneField("a", sTag, sIndicators, sField, bChanged, bError);
+        EXPECT_EQ(sField, T(sText));
     }
 }
 
