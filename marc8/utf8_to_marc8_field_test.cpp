@@ -228,6 +228,79 @@ TEST(TranslateUtf82MarcOneField, MarksOfOneClassReadBackInTheirOrder) {
     }
 }
 
+namespace {
+
+// The field written in MARC-8 "M".
+std::string Written(const std::string& sText, const std::string& sTag = "500") {
+    Utf8MarcRecordClass record;
+    record.CharacterSetOut("M");
+    std::string sSetList;
+    std::string sTagCopy = sTag;
+    std::string sField = T(sText);
+    bool bChanged = false;
+    bool bError = false;
+    record.TranslateUtf82MarcOneField(sSetList, sTagCopy, sField, bChanged, bError);
+    EXPECT_TRUE(bChanged) << sText;
+    EXPECT_EQ(bError, sField.find("&#x") != std::string::npos) << sText;
+    return sField;
+}
+
+}  // namespace
+
+// Letters MARC-8 holds are written alike in whatever normal form they come: a character MARC-8
+// lacks as its decomposition, a letter and a mark it holds only composed as the composite (the
+// mark passing marks of other classes), without a reference.
+TEST(TranslateUtf82MarcOneField, OtherNormalFormsGiveTheSameOctets) {
+    const std::string kAlefMadda = "\xD8\xA2", kMadda = "\xD9\x93", kHamzaAbove = "\xD9\x94", kFatha = "\xD9\x8E";
+    const std::string kKa = "\xE3\x81\x8B", kGa = "\xE3\x81\x8C", kVoiced = "\xE3\x82\x99";
+    const std::string kHa = "\xE3\x81\xAF", kPa = "\xE3\x81\xB1", kSemiVoiced = "\xE3\x82\x9A";
+    const std::string kHorn = "\xCC\x9B", kOHorn = "\xC6\xA1", kOHornAcute = "\xE1\xBB\x9B";
+    const std::string kOHornDotBelow = "\xE1\xBB\xA3";
+    const struct {
+        std::string sName;
+        std::string sGiven;  // holds a character MARC-8 lacks
+        std::string sSame;   // the same text in a form MARC-8 holds
+    } cases[] = {
+        {"Athenai", "\xE1\xBC\x88\xCE\xB8\xE1\xBF\x86\xCE\xBD\xCE\xB1\xCE\xB9", kAthenai},
+        {"Rhetor", "\xE1\xBF\xA5\xCE\xAE\xCF\x84\xCF\x89\xCF\x81", kRhetor},
+        {"RhetorTonosOfTheExtendedBlock", "\xCF\x81\xCC\x94\xE1\xBD\xB5\xCF\x84\xCF\x89\xCF\x81", kRhetor},
+        {"Ode", "\xE1\xBE\xA0\xCE\xB4\xCE\xAE", kOde},
+        {"CyrillicWithGrave", "\xD1\x90 \xD1\x9D", "\xD0\xB5\xCC\x80 \xD0\xB8\xCC\x80"},
+        {"OhmAngstromKelvin", "\xE2\x84\xA6 \xE2\x84\xAB \xE2\x84\xAA", "\xCE\xA9 A\xCC\x8A K"},
+        {"MarkOfTwoMarks", "a\xCD\x84", "a" + kDiaeresis + kAcute},
+        {"HebrewPresentationForm", "\xEF\xAC\xAE" + kBet, kAlef + "\xD6\xB7" + kBet},
+        {"AlefWithMadda", kArAlif + kMadda + kArBa, kAlefMadda + kArBa},
+        {"MaddaPassesAHarakaOfAnotherClass", kArAlif + kFatha + kMadda, kAlefMadda + kFatha},
+        {"HamzaOnAnUnheldLetter", "\xDB\x95" + kHamzaAbove, "\xDB\x80"},
+        {"Kana", kKa + kVoiced + kHa + kSemiVoiced, kGa + kPa},
+        {"HornLetter", "o" + kHorn + "n", kOHorn + "n"},
+        {"HornAfterAMarkOfAnotherClass", "o" + kAcute + kHorn, kOHornAcute},
+        {"HornBeforeADotBelow", "o" + kHorn + kDotBelow, kOHornDotBelow},
+    };
+    for (const auto& c : cases) {
+        const std::string sWant = Written("|a" + c.sSame);
+        EXPECT_EQ(sWant.find("&#x"), std::string::npos) << c.sName;
+        EXPECT_EQ(Written("|a" + c.sGiven), sWant) << c.sName;
+        EXPECT_EQ(Written("|a" + c.sGiven, "880"), Written("|a" + c.sSame, "880")) << c.sName;
+    }
+}
+
+// Where composition would not reach the letter, or a character's identity lies in its code, the
+// reference stays.
+TEST(TranslateUtf82MarcOneField, ReferencesThatStay) {
+    const std::pair<std::string, std::string> cases[] = {
+        // The voiced mark after a semi-voiced mark of its class (8) does not reach the letter.
+        {"|a\xE3\x81\x8B\xE3\x82\x9A\xE3\x82\x99", "|a^$1i$+^(B&#x309a;&#x3099;"},
+        // A CJK compatibility ideograph keeps its reference.
+        {"|a\xEF\xA4\x80", "|a&#xf900;"},
+        // A malformed octet between the letter and the horn.
+        {"|ao\xFF\xCC\x9B", "|ao&#xfffd;&#x031b;"},
+        // The letter is no partner of the mark.
+        {"|ae\xCC\x9B", "|ae&#x031b;"},
+    };
+    for (const auto& [sIn, sOut] : cases) EXPECT_EQ(Written(sIn), T(sOut)) << sIn;
+}
+
 // Controls come back through MARC-8 as they went: TAB, LF, CR and DEL as themselves, ESC as the
 // text of its reference (a reference to ESC stays text, as one to the delimiter does).
 TEST(TranslateUtf82MarcOneField, ControlsComeBackAndEscapeStaysText) {
