@@ -209,6 +209,21 @@ std::vector<std::string> Inputs() {
     return inputs;
 }
 
+// The fields of a MARC-8 record as `yaz-marcdump -f marc8 -t utf8` reads it (its 066 left out),
+// through files in dir; empty when yaz fails.
+std::vector<Field> ReadByYaz(const std::string& sMarc8, const std::filesystem::path& dir) {
+    std::ofstream((dir / "ours.mrc").string(), std::ios::binary) << sMarc8;
+    const std::string sRead = "yaz-marcdump -f marc8 -t utf8 -i marc -o marc '" + (dir / "ours.mrc").string() +
+                              "' > '" + (dir / "yaz-read.mrc").string() + "'";
+    if (std::system(sRead.c_str()) != 0) {
+        ADD_FAILURE() << sRead;
+        return {};
+    }
+    std::vector<Field> fields = Fields(ReadFile((dir / "yaz-read.mrc").string()));
+    std::erase_if(fields, [](const Field& f) { return f.sTag == "066"; });
+    return fields;
+}
+
 }  // namespace
 
 TEST(Utf8ToMarc8Differential, YazReadsWhatThisSystemWrites) {
@@ -336,17 +351,12 @@ TEST(Utf8ToMarc8Differential, MarksOfEverySetAgreeWithYazBothWays) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("marks_" + std::to_string(reinterpret_cast<std::uintptr_t>(&record)));
     std::filesystem::create_directories(dir);
-    std::ofstream((dir / "ours.mrc").string(), std::ios::binary) << sOurs;
     std::ofstream((dir / "utf8.mrc").string(), std::ios::binary) << sUtf8;
-    const std::string sRead = "yaz-marcdump -f marc8 -t utf8 -i marc -o marc '" + (dir / "ours.mrc").string() +
-                              "' > '" + (dir / "yaz-read.mrc").string() + "'";
     // Leader/09 blank: the record yaz writes is in MARC-8.
     const std::string sWrite = "yaz-marcdump -f utf8 -t marc8 -l 9=32 -i marc -o marc '" + (dir / "utf8.mrc").string() +
                                "' > '" + (dir / "yaz-written.mrc").string() + "'";
-    ASSERT_EQ(std::system(sRead.c_str()), 0) << sRead;
+    const std::vector<Field> yazRead = ReadByYaz(sOurs, dir);
     ASSERT_EQ(std::system(sWrite.c_str()), 0) << sWrite;
-    std::vector<Field> yazRead = Fields(ReadFile((dir / "yaz-read.mrc").string()));
-    std::erase_if(yazRead, [](const Field& f) { return f.sTag == "066"; });
     const std::string sYazWritten = ReadFile((dir / "yaz-written.mrc").string());
     std::filesystem::remove_all(dir);
 
@@ -420,12 +430,7 @@ TEST(Utf8ToMarc8Differential, OtherNormalFormsReadBackEqualInNfd) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("forms_" + std::to_string(reinterpret_cast<std::uintptr_t>(&record)));
     std::filesystem::create_directories(dir);
-    std::ofstream((dir / "ours.mrc").string(), std::ios::binary) << sMarc8;
-    const std::string sRead = "yaz-marcdump -f MARC-8 -t UTF-8 -i marc -o marc '" + (dir / "ours.mrc").string() +
-                              "' > '" + (dir / "yaz-read.mrc").string() + "'";
-    ASSERT_EQ(std::system(sRead.c_str()), 0) << sRead;
-    std::vector<Field> yazRead = Fields(ReadFile((dir / "yaz-read.mrc").string()));
-    std::erase_if(yazRead, [](const Field& f) { return f.sTag == "066"; });
+    const std::vector<Field> yazRead = ReadByYaz(sMarc8, dir);
 
     const std::vector<Field> given = Fields(sUtf8);
     ASSERT_EQ(yazRead.size(), given.size());

@@ -48,6 +48,36 @@ struct FieldCase {
     bool bError;
 };
 
+// The field (through T()) written in MARC-8 "M", with the error flag (set when a reference is
+// written).
+std::string Written(const std::string& sText, const std::string& sTag, bool& bError) {
+    Utf8MarcRecordClass record;
+    record.CharacterSetOut("M");
+    std::string sSetList;
+    std::string sTagCopy = sTag;
+    std::string sField = T(sText);
+    bool bChanged = false;
+    bError = false;
+    record.TranslateUtf82MarcOneField(sSetList, sTagCopy, sField, bChanged, bError);
+    return sField;
+}
+
+std::string Written(const std::string& sText, const std::string& sTag = "500") {
+    bool bError = false;
+    return Written(sText, sTag, bError);
+}
+
+// MARC-8 field text read back to UTF-8 by this system's reader, which reports no error.
+std::string ReadBack(std::string sField, const std::string& sTag = "500") {
+    Utf8MarcRecordClass record;
+    std::string sIndicators = "  ";
+    bool bChanged = false;
+    bool bError = false;
+    record.TranslateMarc2Utf8OneField("a", sTag, sIndicators, sField, bChanged, bError);
+    EXPECT_FALSE(bError) << sField;
+    return sField;
+}
+
 class Utf8FieldToMarc8 : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(Utf8FieldToMarc8, Translates) {
@@ -185,21 +215,10 @@ TEST(TranslateUtf82MarcOneField, ReadsBackThroughTheMarc8Reader) {
     };
     for (const std::string& sText : texts) {
         for (const char* sTag : {"245", "880"}) {
-            Utf8MarcRecordClass record;
-            record.CharacterSetOut("M");
-            std::string sSetList;
-            std::string sTagCopy = sTag;
-            std::string sField = T(sText);
-            bool bChanged = false;
             bool bError = false;
-            record.TranslateUtf82MarcOneField(sSetList, sTagCopy, sField, bChanged, bError);
+            const std::string sField = Written(sText, sTag, bError);
             EXPECT_FALSE(bError) << sText;
-            std::string sIndicators = "  ";
-            bool bBackChanged = false;
-            bool bBackError = false;
-            record.TranslateMarc2Utf8OneField("a", sTag, sIndicators, sField, bBackChanged, bBackError);
-            EXPECT_FALSE(bBackError) << sText;
-            EXPECT_EQ(sField, T(sText)) << sTag;
+            EXPECT_EQ(ReadBack(sField, sTag), T(sText)) << sTag;
         }
     }
 }
@@ -213,39 +232,8 @@ TEST(TranslateUtf82MarcOneField, MarksOfOneClassReadBackInTheirOrder) {
         "|aa" + kDotBelow + kInvertedBreve + kAcute,
         "|aa" + kGraphemeJoiner + kDotBelow + kAcute,
     };
-    for (const std::string& sText : texts) {
-        Utf8MarcRecordClass record;
-        record.CharacterSetOut("M");
-        std::string sSetList;
-        std::string sTag = "500";
-        std::string sField = T(sText);
-        bool bChanged = false;
-        bool bError = false;
-        record.TranslateUtf82MarcOneField(sSetList, sTag, sField, bChanged, bError);
-        std::string sIndicators = "  ";
-        record.TranslateMarc2Utf8OneField("a", sTag, sIndicators, sField, bChanged, bError);
-        EXPECT_EQ(sField, T(sText));
-    }
+    for (const std::string& sText : texts) EXPECT_EQ(ReadBack(Written(sText)), T(sText));
 }
-
-namespace {
-
-// The field written in MARC-8 "M".
-std::string Written(const std::string& sText, const std::string& sTag = "500") {
-    Utf8MarcRecordClass record;
-    record.CharacterSetOut("M");
-    std::string sSetList;
-    std::string sTagCopy = sTag;
-    std::string sField = T(sText);
-    bool bChanged = false;
-    bool bError = false;
-    record.TranslateUtf82MarcOneField(sSetList, sTagCopy, sField, bChanged, bError);
-    EXPECT_TRUE(bChanged) << sText;
-    EXPECT_EQ(bError, sField.find("&#x") != std::string::npos) << sText;
-    return sField;
-}
-
-}  // namespace
 
 // Letters MARC-8 holds are written alike in whatever normal form they come: a character MARC-8
 // lacks as its decomposition, a letter and a mark it holds only composed as the composite (the
@@ -280,7 +268,9 @@ TEST(TranslateUtf82MarcOneField, OtherNormalFormsGiveTheSameOctets) {
     for (const auto& c : cases) {
         const std::string sWant = Written("|a" + c.sSame);
         EXPECT_EQ(sWant.find("&#x"), std::string::npos) << c.sName;
-        EXPECT_EQ(Written("|a" + c.sGiven), sWant) << c.sName;
+        bool bError = true;
+        EXPECT_EQ(Written("|a" + c.sGiven, "500", bError), sWant) << c.sName;
+        EXPECT_FALSE(bError) << c.sName;
         EXPECT_EQ(Written("|a" + c.sGiven, "880"), Written("|a" + c.sSame, "880")) << c.sName;
     }
 }

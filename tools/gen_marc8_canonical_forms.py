@@ -27,6 +27,9 @@ import os
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_combining_mark_ranges import unicode_version  # noqa: E402  (the same data package)
+
 UCD_DIR = "/usr/share/unicode"
 UCD = os.path.join(UCD_DIR, "UnicodeData.txt")
 EXCLUSIONS = os.path.join(UCD_DIR, "CompositionExclusions.txt")
@@ -116,20 +119,6 @@ def class_ranges(classes):
 
 def utf8_literal(cps):
     return '"' + "".join("".join(f"\\x{b:02X}" for b in chr(cp).encode("utf-8")) for cp in cps) + '"'
-
-
-def unicode_version():
-    readme = os.path.join(UCD_DIR, "ReadMe.txt")
-    try:
-        with open(readme, encoding="utf-8") as f:
-            for line in f:
-                if "ersion" in line:
-                    for w in (w.strip(".,") for w in line.split()):
-                        if w[:1].isdigit() and w.count(".") >= 1:
-                            return w
-    except OSError:
-        pass
-    return "unknown"
 
 
 def main():
