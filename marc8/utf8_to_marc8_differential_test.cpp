@@ -6,7 +6,9 @@
 // - the record held after the load is the reference, so whatever the load substitutes or
 //   decomposes is already in it;
 // - the script code and orientation of $6 in 880 fields, the rebuilt 066 and leader/09;
-// - the order of the marks behind one base letter (MARC-8 puts them in the mark buffer's order).
+// - the order of the marks behind one base letter (MARC-8 puts them in the mark buffer's order);
+// - a character MARC-8 holds only decomposed is written decomposed (the table's decompositions
+//   are checked against Unicode data on their own).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "chars/test_octets.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
+#include "marc8/canonical_forms.h"
 
 namespace {
 
@@ -88,9 +91,18 @@ std::string Encode(const std::vector<char32_t>& cps) {
 
 bool IsMark(char32_t cp) { return (cp >= 0x300 && cp <= 0x36F) || (cp >= 0xFE20 && cp <= 0xFE2F); }
 
-// The text as compared: directional marks dropped, the marks behind each base sorted.
+// The text as compared: directional marks dropped, what MARC-8 holds decomposed taken so, the
+// marks behind each base sorted.
 std::string Comparable(const std::string& s) {
-    std::vector<char32_t> cps = Decode(s);
+    std::vector<char32_t> cps;
+    for (char32_t cp : Decode(s)) {
+        const char* sDecomposition = marc8::Marc8Decomposition(cp);
+        if (sDecomposition == nullptr) {
+            cps.push_back(cp);
+        } else {
+            for (char32_t piece : Decode(sDecomposition)) cps.push_back(piece);
+        }
+    }
     std::erase_if(cps, [](char32_t cp) { return cp == 0x200E || cp == 0x200F; });
     for (std::size_t i = 0; i < cps.size();) {
         std::size_t j = i;
@@ -195,6 +207,21 @@ std::vector<std::string> Inputs() {
     }
     for (std::string& r : OwnRecords()) inputs.push_back(r);
     return inputs;
+}
+
+// The fields of a MARC-8 record as `yaz-marcdump -f marc8 -t utf8` reads it (its 066 left out),
+// through files in dir; empty when yaz fails.
+std::vector<Field> ReadByYaz(const std::string& sMarc8, const std::filesystem::path& dir) {
+    std::ofstream((dir / "ours.mrc").string(), std::ios::binary) << sMarc8;
+    const std::string sRead = "yaz-marcdump -f marc8 -t utf8 -i marc -o marc '" + (dir / "ours.mrc").string() +
+                              "' > '" + (dir / "yaz-read.mrc").string() + "'";
+    if (std::system(sRead.c_str()) != 0) {
+        ADD_FAILURE() << sRead;
+        return {};
+    }
+    std::vector<Field> fields = Fields(ReadFile((dir / "yaz-read.mrc").string()));
+    std::erase_if(fields, [](const Field& f) { return f.sTag == "066"; });
+    return fields;
 }
 
 }  // namespace
@@ -324,17 +351,12 @@ TEST(Utf8ToMarc8Differential, MarksOfEverySetAgreeWithYazBothWays) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("marks_" + std::to_string(reinterpret_cast<std::uintptr_t>(&record)));
     std::filesystem::create_directories(dir);
-    std::ofstream((dir / "ours.mrc").string(), std::ios::binary) << sOurs;
     std::ofstream((dir / "utf8.mrc").string(), std::ios::binary) << sUtf8;
-    const std::string sRead = "yaz-marcdump -f marc8 -t utf8 -i marc -o marc '" + (dir / "ours.mrc").string() +
-                              "' > '" + (dir / "yaz-read.mrc").string() + "'";
     // Leader/09 blank: the record yaz writes is in MARC-8.
     const std::string sWrite = "yaz-marcdump -f utf8 -t marc8 -l 9=32 -i marc -o marc '" + (dir / "utf8.mrc").string() +
                                "' > '" + (dir / "yaz-written.mrc").string() + "'";
-    ASSERT_EQ(std::system(sRead.c_str()), 0) << sRead;
+    const std::vector<Field> yazRead = ReadByYaz(sOurs, dir);
     ASSERT_EQ(std::system(sWrite.c_str()), 0) << sWrite;
-    std::vector<Field> yazRead = Fields(ReadFile((dir / "yaz-read.mrc").string()));
-    std::erase_if(yazRead, [](const Field& f) { return f.sTag == "066"; });
     const std::string sYazWritten = ReadFile((dir / "yaz-written.mrc").string());
     std::filesystem::remove_all(dir);
 
@@ -358,5 +380,72 @@ TEST(Utf8ToMarc8Differential, MarksOfEverySetAgreeWithYazBothWays) {
         EXPECT_EQ(Comparable(WithoutScriptOf6(sTag, back[f].sData)), sWant) << "ours, back";
         EXPECT_EQ(Comparable(WithoutScriptOf6(sTag, yazRead[f].sData)), sWant) << "ours, read by yaz";
         EXPECT_EQ(Comparable(WithoutScriptOf6(sTag, ourReading[f].sData)), sWant) << "yaz's, loaded here";
+    }
+}
+
+namespace {
+
+// The texts in normalization form D, as Python's unicodedata gives it (one text a line).
+std::vector<std::string> Nfd(const std::vector<std::string>& texts, const std::filesystem::path& dir) {
+    std::ofstream in((dir / "nfd-in.txt").string(), std::ios::binary);
+    for (const std::string& s : texts) in << s << '\n';
+    in.close();
+    const std::string command =
+        "python3 -c 'import sys, unicodedata; "
+        "sys.stdout.buffer.write(unicodedata.normalize(\"NFD\", sys.stdin.buffer.read().decode()).encode())' < '" +
+        (dir / "nfd-in.txt").string() + "' > '" + (dir / "nfd-out.txt").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> out;
+    std::ifstream read((dir / "nfd-out.txt").string(), std::ios::binary);
+    for (std::string line; std::getline(read, line);) out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+// Letters MARC-8 holds, given in another normal form (precomposed Greek and Cyrillic, Arabic,
+// kana and the horn decomposed), are written without a reference; yaz and this system read them
+// back to the given text, both taken in normalization form D.
+TEST(Utf8ToMarc8Differential, OtherNormalFormsReadBackEqualInNfd) {
+    if (std::system("yaz-marcdump -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "yaz-marcdump is not installed";
+    const std::vector<std::pair<std::string, std::string>> fields = {
+        {"001", "forms"},
+        {"500", D("  $a\xE1\xBC\x88\xCE\xB8\xE1\xBF\x86\xCE\xBD\xCE\xB1\xCE\xB9")},      // Ἀθῆναι
+        {"500", D("  $a\xE1\xBF\xA5\xCE\xAE\xCF\x84\xCF\x89\xCF\x81")},                  // ῥήτωρ
+        {"500", D("  $a\xD1\x90 \xD1\x9D")},                                             // ѐ ѝ
+        {"500", D("  $a\xE3\x81\x8B\xE3\x82\x99\xE3\x81\xAF\xE3\x82\x9A")},              // が ぱ
+        {"500", D("  $aTho\xCC\x9B\xCC\x80$bo\xCC\x81\xCC\x9B")},                        // Thờ, ớ
+        {"880", D("  $6500-01$a\xD8\xA7\xD9\x93\xD9\x85\xD9\x86 \xD8\xA7\xD9\x8E\xD9\x93")},  // آمن, آ with fatha
+    };
+    const std::string sUtf8 = record_test::Iso2709("00000nam a2200000 a 4500", fields);
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(sUtf8);
+    ASSERT_EQ(record.CharacterSetOut(), "U");
+    record.CharacterSetOut("M");
+    const std::string sMarc8 = record.MarcRecordOut();
+    EXPECT_EQ(sMarc8.find("&#x"), std::string::npos);
+    record.CharacterSetOut("U");
+    const std::vector<Field> back = Fields(record.MarcRecordOut());
+
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("forms_" + std::to_string(reinterpret_cast<std::uintptr_t>(&record)));
+    std::filesystem::create_directories(dir);
+    const std::vector<Field> yazRead = ReadByYaz(sMarc8, dir);
+
+    const std::vector<Field> given = Fields(sUtf8);
+    ASSERT_EQ(yazRead.size(), given.size());
+    ASSERT_EQ(back.size(), given.size());
+    std::vector<std::string> texts;
+    for (std::size_t f = 1; f < given.size(); ++f) {
+        texts.push_back(WithoutScriptOf6(given[f].sTag, given[f].sData));
+        texts.push_back(WithoutScriptOf6(given[f].sTag, yazRead[f].sData));
+        texts.push_back(WithoutScriptOf6(given[f].sTag, back[f].sData));
+    }
+    const std::vector<std::string> nfd = Nfd(texts, dir);
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(nfd.size(), texts.size());
+    for (std::size_t k = 0; k < nfd.size(); k += 3) {
+        EXPECT_EQ(nfd[k + 1], nfd[k]) << "read by yaz: " << texts[k];
+        EXPECT_EQ(nfd[k + 2], nfd[k]) << "read back here: " << texts[k];
     }
 }

@@ -15,6 +15,7 @@
 #include "chars/utf8_char.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
+#include "marc8/canonical_forms.h"
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
@@ -120,11 +121,13 @@ struct EscapeRun {
 
 namespace {
 
-// One combining mark of a cluster: its octet, the table that holds it and its combining class.
+// One combining mark of a cluster: its octet, the table that holds it, its combining class and
+// its code point.
 struct PendingMark {
     char cOctet;
     char cTable;
     int iClass;
+    char32_t cp;
 };
 
 // What the writer has read of one base character and what follows it up to the next base: the
@@ -133,14 +136,38 @@ struct PendingCluster {
     bool bHasBase = false;
     std::string sBase;
     char cTable = '1';
+    char32_t cpBase = 0;
+    bool bBaseReferenced = false;
+    bool bReplacementAfterBase = false;  // a malformed octet stands between the base and what follows
     std::vector<PendingMark> marks;
     std::string sReferences;  // basic-Latin text
+    // The combining classes of the marks written as references, in text order.
+    std::vector<int> referencedClasses;
     void Clear() {
         bHasBase = false;
         sBase.clear();
         cTable = '1';
+        bBaseReferenced = false;
+        bReplacementAfterBase = false;
         marks.clear();
         sReferences.clear();
+        referencedClasses.clear();
+    }
+    // Whether a mark of class iClass must follow the marks written as references: one of its own
+    // class, or one of class 0, came before it, and the reader puts the marks before the letter
+    // ahead of every reference.
+    bool FollowsReferencedMark(int iClass) const {
+        return std::any_of(referencedClasses.begin(), referencedClasses.end(),
+                           [iClass](int c) { return c == iClass || c == 0; });
+    }
+    // Whether a mark of class iClass reaches the base as composition does: no mark before it is
+    // of its class or of class 0 (marks of other classes it passes).
+    bool MarkReachesBase(int iClass) const {
+        return !FollowsReferencedMark(iClass) &&
+               std::none_of(marks.begin(), marks.end(), [iClass](const PendingMark& mark) {
+                   const int c = marc8::CanonicalCombiningClass(mark.cp);
+                   return c == iClass || c == 0;
+               });
     }
 };
 
@@ -210,6 +237,9 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
         if (cluster.bHasBase) {
             switchTo(cluster.cTable);
             out += cluster.sBase;
+            // A base written as a reference (unless a mark after it composed it into a character
+            // MARC-8 holds).
+            if (cluster.bBaseReferenced) bError = true;
         }
         if (!cluster.sReferences.empty()) {
             switchTo('1');
@@ -222,6 +252,88 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
     std::string sMarc8;
     std::string sTable;
     std::string sSetOut = m.CharacterSetOut;
+
+    // A character MARC-8 holds, translated to sMarc8 in table cTable: a directional mark, a mark
+    // of the cluster, or the next base.
+    auto takeHeld = [&](char32_t cp, char cTable) {
+        // The directional marks give nothing and count as marks.
+        if (sMarc8.empty()) {
+            bChanged = true;
+            return;
+        }
+        const int iClass = MarkClassOf(m.Marc8DiacriticClasses, cTable, sMarc8);
+        if (iClass >= 0) {
+            bChanged = true;
+            if (!cluster.referencedClasses.empty()) {
+                const int iUnicodeClass = marc8::CanonicalCombiningClass(cp);
+                if (cluster.FollowsReferencedMark(iUnicodeClass)) {
+                    // Written before the letter it would read back ahead of the reference.
+                    AppendReference(cluster.sReferences, cp);
+                    cluster.referencedClasses.push_back(iUnicodeClass);
+                    return;
+                }
+            }
+            cluster.marks.push_back({sMarc8[0], cTable, iClass, cp});
+            return;
+        }
+        if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster();
+        cluster.bHasBase = true;
+        cluster.sBase = sMarc8;
+        cluster.cTable = cTable;
+        cluster.cpBase = cp;
+        if (b880) baseCodes.push_back(cTable);
+    };
+
+    // Translates the character in sCharacter into sMarc8 and its table; false when MARC-8 lacks it.
+    auto translateHeld = [&](char& cTable) {
+        bool bOneChanged = false;
+        bool bCharacterError = false;
+        chars.TranslateUtf82MarcOneCharacter(sSetOut, sTable, sCharacter, sMarc8, bOneChanged, bCharacterError);
+        cTable = sTable.empty() ? '1' : sTable[0];
+        return !bCharacterError;
+    };
+
+    // A character MARC-8 lacks whose every piece of its canonical decomposition it holds is
+    // written as those pieces.
+    auto takeDecomposition = [&](char32_t cp) {
+        const char* sDecomposition = marc8::Marc8Decomposition(cp);
+        if (sDecomposition == nullptr) return false;
+        const std::string_view pieces(sDecomposition);
+        for (std::size_t at = 0; at < pieces.size();) {
+            char32_t piece = 0;
+            const std::size_t k = WellFormedCharacter(pieces, at, piece);
+            if (k == 0) break;
+            sCharacter.assign(pieces.substr(at, k));
+            at += k;
+            char cTable = '1';
+            if (translateHeld(cTable)) takeHeld(piece, cTable);
+        }
+        return true;
+    };
+
+    // A mark MARC-8 lacks that composes with the base before it into a character MARC-8 holds
+    // becomes that character, where composition reaches the base.
+    auto composeWithBase = [&](char32_t cp) {
+        if (!cluster.bHasBase || cluster.bReplacementAfterBase) return false;
+        const char32_t composite = marc8::Marc8Composition(cluster.cpBase, cp);
+        if (composite == 0 || !cluster.MarkReachesBase(marc8::CanonicalCombiningClass(cp))) return false;
+        sCharacter = chars.UcsNumericToUtf8(static_cast<int32_t>(composite));
+        char cTable = '1';
+        if (!translateHeld(cTable)) return false;
+        cluster.sBase = sMarc8;
+        cluster.cTable = cTable;
+        cluster.cpBase = composite;
+        if (b880) {
+            if (cluster.bBaseReferenced) {
+                baseCodes.push_back(cTable);
+            } else if (!baseCodes.empty()) {
+                baseCodes.back() = cTable;
+            }
+        }
+        cluster.bBaseReferenced = false;
+        return true;
+    };
+
     const std::size_t n = sPiece.size();
     while (i < n) {
         const unsigned char lead = OctetAt(sPiece, i);
@@ -239,6 +351,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
             cluster.bHasBase = true;
             cluster.sBase.assign(1, sPiece[last]);
             cluster.cTable = '1';
+            cluster.cpBase = OctetAt(sPiece, last);
             if (b880) baseCodes.insert(baseCodes.end(), last - i + 1, '1');
             i = last + 1;
             continue;
@@ -250,6 +363,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
             bError = true;
             bChanged = true;
             AppendReference(cluster.sReferences, 0xFFFD);
+            cluster.bReplacementAfterBase = true;
             ++i;
             continue;
         }
@@ -262,11 +376,15 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
         if (cp == 0x1B) bCharacterError = true;
         if (bOneChanged) bChanged = true;
         if (bCharacterError) {
-            bError = true;
             bChanged = true;
+            // A character MARC-8 holds in another normal form is written in that form: its
+            // decomposition, or the letter before it composed with it.
+            if (takeDecomposition(cp) || composeWithBase(cp)) continue;
             if (marc8::IsCombiningMark(cp)) {
+                bError = true;
                 // A mark MARC-8 lacks follows its base as a reference.
                 AppendReference(cluster.sReferences, cp);
+                cluster.referencedClasses.push_back(marc8::CanonicalCombiningClass(cp));
                 continue;
             }
             // Any other character is a base of its own: the marks that follow it stand before
@@ -275,25 +393,11 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
             cluster.bHasBase = true;
             AppendReference(cluster.sBase, cp);
             cluster.cTable = '1';
+            cluster.cpBase = cp;
+            cluster.bBaseReferenced = true;
             continue;
         }
-        const char cTable = sTable.empty() ? '1' : sTable[0];
-        // The directional marks give nothing and count as marks.
-        if (sMarc8.empty()) {
-            bChanged = true;
-            continue;
-        }
-        const int iClass = MarkClassOf(m.Marc8DiacriticClasses, cTable, sMarc8);
-        if (iClass >= 0) {
-            cluster.marks.push_back({sMarc8[0], cTable, iClass});
-            bChanged = true;
-            continue;
-        }
-        if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster();
-        cluster.bHasBase = true;
-        cluster.sBase = sMarc8;
-        cluster.cTable = cTable;
-        if (b880) baseCodes.push_back(cTable);
+        takeHeld(cp, sTable.empty() ? '1' : sTable[0]);
     }
     writeCluster();
     if (ExtendedG1(cInForce)) out += "\x1B)!E";

@@ -37,6 +37,7 @@ const std::string kBereshit =
     "\xD7\x91\xD6\xB0\xD6\xBC\xD7\xA8\xD6\xB5\xD7\x90\xD7\xA9\xD6\xB4\xD7\x81\xD7\x99\xD7\xAA";  // בְּרֵאשִׁית
 const std::string kKataba = "\xD9\x83\xD9\x8E\xD8\xAA\xD9\x8E\xD8\xA8\xD9\x8E";  // كَتَبَ
 const std::string kDotBelow = "\xCC\xA3", kLowLine = "\xCC\xB2";
+const std::string kInvertedBreve = "\xCC\x91", kGraphemeJoiner = "\xCD\x8F";  // MARC-8 lacks both
 
 struct FieldCase {
     std::string sName;
@@ -46,6 +47,36 @@ struct FieldCase {
     bool bChanged;
     bool bError;
 };
+
+// The field (through T()) written in MARC-8 "M", with the error flag (set when a reference is
+// written).
+std::string Written(const std::string& sText, const std::string& sTag, bool& bError) {
+    Utf8MarcRecordClass record;
+    record.CharacterSetOut("M");
+    std::string sSetList;
+    std::string sTagCopy = sTag;
+    std::string sField = T(sText);
+    bool bChanged = false;
+    bError = false;
+    record.TranslateUtf82MarcOneField(sSetList, sTagCopy, sField, bChanged, bError);
+    return sField;
+}
+
+std::string Written(const std::string& sText, const std::string& sTag = "500") {
+    bool bError = false;
+    return Written(sText, sTag, bError);
+}
+
+// MARC-8 field text read back to UTF-8 by this system's reader, which reports no error.
+std::string ReadBack(std::string sField, const std::string& sTag = "500") {
+    Utf8MarcRecordClass record;
+    std::string sIndicators = "  ";
+    bool bChanged = false;
+    bool bError = false;
+    record.TranslateMarc2Utf8OneField("a", sTag, sIndicators, sField, bChanged, bError);
+    EXPECT_FALSE(bError) << sField;
+    return sField;
+}
 
 class Utf8FieldToMarc8 : public ::testing::TestWithParam<FieldCase> {};
 
@@ -134,6 +165,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A character MARC-8 lacks is a base of its own: the acute after it stays with it.
         FieldCase{"MarkAfterMissingCharacter", "500", "|ax\xC9\x99" + kAcute + "n", "|ax\xE2&#x0259;n", true, true},
         FieldCase{"MissingMarkFollowsItsBase", "500", "|ax\xCD\x98" + kAcute + "n", "|a\xE2x&#x0358;n", true, true},
+        // A mark written as a reference keeps the later marks of its class behind it, as
+        // references too; a mark of another class still stands before the letter.
+        FieldCase{"HeldMarkAfterReferencedMarkOfItsClass", "500", "|aa" + kInvertedBreve + kAcute + "b",
+                  "|aa&#x0311;&#x0301;b", true, true},
+        FieldCase{"TwoHeldMarksAfterReferencedMarkOfTheirClass", "500", "|ao" + kInvertedBreve + kAcute + kDiaeresis,
+                  "|ao&#x0311;&#x0301;&#x0308;", true, true},
+        FieldCase{"HeldMarkOfOtherClassStillBeforeTheLetter", "500", "|aa" + kInvertedBreve + kDotBelow + kAcute,
+                  "|a\xF2" "a&#x0311;&#x0301;", true, true},
+        FieldCase{"HeldMarkBeforeReferencedMarkOfItsClass", "500", "|aa" + kAcute + kInvertedBreve,
+                  "|a\xE2" "a&#x0311;", true, true},
+        // The grapheme joiner (class 0) keeps every mark after it behind it.
+        FieldCase{"HeldMarkAfterReferencedJoiner", "500", "|aa" + kGraphemeJoiner + kAcute, "|aa&#x034f;&#x0301;",
+                  true, true},
         // Marks of one class keep their order.
         FieldCase{"MarksOfOneClassBelowKeepOrder", "500", "|ae" + kDotBelow + kLowLine + "x", "|a\xF2\xF6" "ex", true,
                   false},
@@ -171,23 +215,80 @@ TEST(TranslateUtf82MarcOneField, ReadsBackThroughTheMarc8Reader) {
     };
     for (const std::string& sText : texts) {
         for (const char* sTag : {"245", "880"}) {
-            Utf8MarcRecordClass record;
-            record.CharacterSetOut("M");
-            std::string sSetList;
-            std::string sTagCopy = sTag;
-            std::string sField = T(sText);
-            bool bChanged = false;
             bool bError = false;
-            record.TranslateUtf82MarcOneField(sSetList, sTagCopy, sField, bChanged, bError);
+            const std::string sField = Written(sText, sTag, bError);
             EXPECT_FALSE(bError) << sText;
-            std::string sIndicators = "  ";
-            bool bBackChanged = false;
-            bool bBackError = false;
-            record.TranslateMarc2Utf8OneField("a", sTag, sIndicators, sField, bBackChanged, bBackError);
-            EXPECT_FALSE(bBackError) << sText;
-            EXPECT_EQ(sField, T(sText)) << sTag;
+            EXPECT_EQ(ReadBack(sField, sTag), T(sText)) << sTag;
         }
     }
+}
+
+// Marks written as references after a mark of their class, or after one of class 0, read back
+// in the order they came in (given here in canonical order).
+TEST(TranslateUtf82MarcOneField, MarksOfOneClassReadBackInTheirOrder) {
+    const std::vector<std::string> texts = {
+        "|aa" + kInvertedBreve + kAcute + "b",
+        "|ao" + kInvertedBreve + kAcute + kDiaeresis + "|b" + kCyrI + kInvertedBreve + kBreve,
+        "|aa" + kDotBelow + kInvertedBreve + kAcute,
+        "|aa" + kGraphemeJoiner + kDotBelow + kAcute,
+    };
+    for (const std::string& sText : texts) EXPECT_EQ(ReadBack(Written(sText)), T(sText));
+}
+
+// Letters MARC-8 holds are written alike in whatever normal form they come: a character MARC-8
+// lacks as its decomposition, a letter and a mark it holds only composed as the composite (the
+// mark passing marks of other classes), without a reference.
+TEST(TranslateUtf82MarcOneField, OtherNormalFormsGiveTheSameOctets) {
+    const std::string kAlefMadda = "\xD8\xA2", kMadda = "\xD9\x93", kHamzaAbove = "\xD9\x94", kFatha = "\xD9\x8E";
+    const std::string kKa = "\xE3\x81\x8B", kGa = "\xE3\x81\x8C", kVoiced = "\xE3\x82\x99";
+    const std::string kHa = "\xE3\x81\xAF", kPa = "\xE3\x81\xB1", kSemiVoiced = "\xE3\x82\x9A";
+    const std::string kHorn = "\xCC\x9B", kOHorn = "\xC6\xA1", kOHornAcute = "\xE1\xBB\x9B";
+    const std::string kOHornDotBelow = "\xE1\xBB\xA3";
+    const struct {
+        std::string sName;
+        std::string sGiven;  // holds a character MARC-8 lacks
+        std::string sSame;   // the same text in a form MARC-8 holds
+    } cases[] = {
+        {"Athenai", "\xE1\xBC\x88\xCE\xB8\xE1\xBF\x86\xCE\xBD\xCE\xB1\xCE\xB9", kAthenai},
+        {"Rhetor", "\xE1\xBF\xA5\xCE\xAE\xCF\x84\xCF\x89\xCF\x81", kRhetor},
+        {"RhetorTonosOfTheExtendedBlock", "\xCF\x81\xCC\x94\xE1\xBD\xB5\xCF\x84\xCF\x89\xCF\x81", kRhetor},
+        {"Ode", "\xE1\xBE\xA0\xCE\xB4\xCE\xAE", kOde},
+        {"CyrillicWithGrave", "\xD1\x90 \xD1\x9D", "\xD0\xB5\xCC\x80 \xD0\xB8\xCC\x80"},
+        {"OhmAngstromKelvin", "\xE2\x84\xA6 \xE2\x84\xAB \xE2\x84\xAA", "\xCE\xA9 A\xCC\x8A K"},
+        {"MarkOfTwoMarks", "a\xCD\x84", "a" + kDiaeresis + kAcute},
+        {"HebrewPresentationForm", "\xEF\xAC\xAE" + kBet, kAlef + "\xD6\xB7" + kBet},
+        {"AlefWithMadda", kArAlif + kMadda + kArBa, kAlefMadda + kArBa},
+        {"MaddaPassesAHarakaOfAnotherClass", kArAlif + kFatha + kMadda, kAlefMadda + kFatha},
+        {"HamzaOnAnUnheldLetter", "\xDB\x95" + kHamzaAbove, "\xDB\x80"},
+        {"Kana", kKa + kVoiced + kHa + kSemiVoiced, kGa + kPa},
+        {"HornLetter", "o" + kHorn + "n", kOHorn + "n"},
+        {"HornAfterAMarkOfAnotherClass", "o" + kAcute + kHorn, kOHornAcute},
+        {"HornBeforeADotBelow", "o" + kHorn + kDotBelow, kOHornDotBelow},
+    };
+    for (const auto& c : cases) {
+        const std::string sWant = Written("|a" + c.sSame);
+        EXPECT_EQ(sWant.find("&#x"), std::string::npos) << c.sName;
+        bool bError = true;
+        EXPECT_EQ(Written("|a" + c.sGiven, "500", bError), sWant) << c.sName;
+        EXPECT_FALSE(bError) << c.sName;
+        EXPECT_EQ(Written("|a" + c.sGiven, "880"), Written("|a" + c.sSame, "880")) << c.sName;
+    }
+}
+
+// Where composition would not reach the letter, or a character's identity lies in its code, the
+// reference stays.
+TEST(TranslateUtf82MarcOneField, ReferencesThatStay) {
+    const std::pair<std::string, std::string> cases[] = {
+        // The voiced mark after a semi-voiced mark of its class (8) does not reach the letter.
+        {"|a\xE3\x81\x8B\xE3\x82\x9A\xE3\x82\x99", "|a^$1i$+^(B&#x309a;&#x3099;"},
+        // A CJK compatibility ideograph keeps its reference.
+        {"|a\xEF\xA4\x80", "|a&#xf900;"},
+        // A malformed octet between the letter and the horn.
+        {"|ao\xFF\xCC\x9B", "|ao&#xfffd;&#x031b;"},
+        // The letter is no partner of the mark.
+        {"|ae\xCC\x9B", "|ae&#x031b;"},
+    };
+    for (const auto& [sIn, sOut] : cases) EXPECT_EQ(Written(sIn), T(sOut)) << sIn;
 }
 
 // Controls come back through MARC-8 as they went: TAB, LF, CR and DEL as themselves, ESC as the
