@@ -391,7 +391,8 @@ TEST(DamagedRecords, ALetterInAnEntryOrAPartialEntryGivesNoFieldAnotherFieldsOct
             const std::string tag = r.substr(24 + i * 12, 3);
             for (size_t at = 3; at < 12; ++at) {
                 ++variants;
-                const std::string what = "entry " + std::to_string(i + 1) + " (" + tag + ") octet " + std::to_string(at);
+                const std::string what =
+                    "entry " + std::to_string(i + 1) + " (" + tag + ") octet " + std::to_string(at);
                 Utf8MarcRecordClass& record = load(r, std::string(r).replace(24 + i * 12 + at, 1, "x"));
                 const Fields loaded = LoadedFields(record);
                 const std::string warning = record.LoadWarningText();

@@ -264,10 +264,11 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     // (the data's start for the first entry); a length that cannot be read
     // ends the span on its first terminator. Any other doubtful span is empty.
     const auto isFree = [&](size_t start, size_t end) {
-        return end > start && wholeFieldAt(start, end) && std::none_of(byStart.begin(), byStart.end(), [&](int32_t other) {
-                   const EntrySpan& o = spans[static_cast<size_t>(other)];
-                   return o.Start < end && start < o.End;
-               });
+        const auto shares = [&](int32_t other) {
+            const EntrySpan& o = spans[static_cast<size_t>(other)];
+            return o.Start < end && start < o.End;
+        };
+        return end > start && wholeFieldAt(start, end) && std::none_of(byStart.begin(), byStart.end(), shares);
     };
     for (const int32_t i : doubtful) {
         EntrySpan& span = spans[static_cast<size_t>(i)];
@@ -330,10 +331,10 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             entryStarts.reserve(byStart.size());
             for (const int32_t i : byStart) {
                 // a start that could not be read is where its field was found
-                const EntrySpan& span = spans[static_cast<size_t>(i)];
-                entryStarts.push_back(span.Unreadable != 0
-                                          ? span.Start
-                                          : static_cast<size_t>(NumberAt(sDirectory, static_cast<size_t>(i) * 12 + 7, 5)));
+                const size_t at = spans[static_cast<size_t>(i)].Unreadable != 0
+                                      ? spans[static_cast<size_t>(i)].Start
+                                      : static_cast<size_t>(NumberAt(sDirectory, static_cast<size_t>(i) * 12 + 7, 5));
+                entryStarts.push_back(at);
             }
             std::sort(entryStarts.begin(), entryStarts.end());
         }
