@@ -13,7 +13,9 @@
 // damaged one loads or is refused with one of the record tests' messages;
 // every field of the sample that yaz keeps in a variant is in the variant's
 // load (by tag and content), unless the load's warning is about that field or
-// the load refuses the record. Each failure is listed with its variant.
+// the load refuses the record. A third test loads, alone, the samples with a
+// letter in one entry's length or start and with a partial entry after the
+// last one. Each failure is listed with its variant.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,6 +201,24 @@ bool WarningNames(const std::string& warning, const std::string& tag) {
     return warning.rfind("Field " + tag + " ", 0) == 0;
 }
 
+// One record object for each character set, set once: a sample's own.
+class RecordObjects {
+public:
+    Utf8MarcRecordClass& For(const std::string& sample) {
+        const std::string set = sample[9] == 'a' ? "U" : "M";
+        const auto [at, made] = objects_.try_emplace(set);
+        if (made) {
+            at->second.CharacterSetIn(set);
+            at->second.CharacterSetOut(set);
+            at->second.MakeNoChange(true);
+        }
+        return at->second;
+    }
+
+private:
+    std::map<std::string, Utf8MarcRecordClass> objects_;
+};
+
 // What the reading and the loads of all variants found, by the variant.
 struct Outcome {
     size_t variants = 0;
@@ -240,18 +260,8 @@ Outcome Check() {
     const std::map<size_t, std::string> yaz = YazRecords(path);
     if (yaz.empty()) outcome.fields.push_back("yaz-marcdump gave nothing");
 
-    // One record object for each character set, set once.
-    std::map<std::string, Utf8MarcRecordClass> objects;
-    const auto objectFor = [&](const std::string& sample) -> Utf8MarcRecordClass& {
-        const std::string set = sample[9] == 'a' ? "U" : "M";
-        const auto [at, made] = objects.try_emplace(set);
-        if (made) {
-            at->second.CharacterSetIn(set);
-            at->second.CharacterSetOut(set);
-            at->second.MakeNoChange(true);
-        }
-        return at->second;
-    };
+    RecordObjects objects;
+    const auto objectFor = [&](const std::string& sample) -> Utf8MarcRecordClass& { return objects.For(sample); };
     // Each sample loaded, and each of its fields as written (raw) and as
     // loaded alone in a record of its own (fields the load drops are left out).
     struct SampleField {
@@ -349,5 +359,71 @@ TEST(DamagedRecords, TheSoundRecordAfterADamagedOneIsNeverLost) {
 // Every field that yaz keeps in a variant is in the load, unless the load's
 // warning is about that field or the load refuses the record.
 TEST(DamagedRecords, NoFieldThatYazKeepsIsLost) { EXPECT_TRUE(Checked().fields.empty()) << Listed(Checked().fields); }
+
+// Each sample with one entry's length or start holding a letter, and with
+// a partial entry after its last one: no field takes another field's octets.
+// With a letter, every field loads as in the sample, but the one of that
+// entry, which may be dropped with a warning naming it. With a partial entry
+// the sample's fields load as they are, and the warning names the entry.
+TEST(DamagedRecords, ALetterInAnEntryOrAPartialEntryGivesNoFieldAnotherFieldsOctets) {
+    RecordObjects objects;
+    const auto load = [&](const std::string& sample, const std::string& text) -> Utf8MarcRecordClass& {
+        Utf8MarcRecordClass& record = objects.For(sample);
+        record.MarcRecordIn(text);
+        return record;
+    };
+    std::vector<std::string> failures;
+    size_t variants = 0, dropped = 0;
+    const std::vector<std::string> samples = SampleRecords();
+    ASSERT_GE(samples.size(), 20u);
+    for (size_t s = 0; s < samples.size(); ++s) {
+        const std::string& r = samples[s];
+        const Fields sound = LoadedFields(load(r, r));
+        const size_t base = Number(r, 12, 5);
+        const size_t entries = (base - 1 - 24) / 12;
+        // a sample whose every entry is a field, in directory order
+        if (!objects.For(r).LoadWarningText().empty() || sound.size() != entries) continue;
+        const auto fail = [&](const std::string& what, const Utf8MarcRecordClass& record) {
+            failures.push_back("record " + std::to_string(s) + ", " + what + ": \"" + record.IsMarcErrorText() +
+                               "\" \"" + record.LoadWarningText() + "\"");
+        };
+        for (size_t i = 0; i < entries; ++i) {
+            const std::string tag = r.substr(24 + i * 12, 3);
+            for (size_t at = 3; at < 12; ++at) {
+                ++variants;
+                const std::string what =
+                    "entry " + std::to_string(i + 1) + " (" + tag + ") octet " + std::to_string(at);
+                Utf8MarcRecordClass& record = load(r, std::string(r).replace(24 + i * 12 + at, 1, "x"));
+                const Fields loaded = LoadedFields(record);
+                const std::string warning = record.LoadWarningText();
+                if (loaded == sound && WarningNames(warning, tag)) continue;
+                // else the entry's field dropped, and said so
+                ++dropped;
+                Fields without = sound;
+                without.erase(without.begin() + static_cast<ptrdiff_t>(i));
+                if (loaded != without || !WarningNames(warning, tag) || !warning.ends_with(" dropped"))
+                    fail(what, record);
+            }
+        }
+        // Partial entries: cut copies of each entry, and octets of no entry.
+        std::vector<std::string> partials = {"1", "12", "123", "1234", "12345", "12345678", "12a4", "123456789"};
+        for (size_t i = 0; i < entries; ++i)
+            for (size_t keep = 1; keep < 12; ++keep) partials.push_back(r.substr(24 + i * 12, keep));
+        for (const std::string& partial : partials) {
+            ++variants;
+            std::string text = std::string(r).insert(base - 1, partial);
+            text.replace(12, 5, Digits(base + partial.size(), 5)).replace(0, 5, Digits(text.size(), 5));
+            Utf8MarcRecordClass& record = load(r, text);
+            const std::string warning = "Directory entry " + std::to_string(entries + 1) + " has only " +
+                                        std::to_string(partial.size()) + (partial.size() == 1 ? " octet" : " octets");
+            if (LoadedFields(record) != sound || record.LoadWarningText() != warning)
+                fail("partial entry \"" + Shown(partial) + "\"", record);
+        }
+    }
+    std::string list = std::to_string(variants) + " variants, " + std::to_string(dropped) + " fields dropped, " +
+                       std::to_string(failures.size()) + " failures:";
+    for (const std::string& f : failures) list += "\n" + f;
+    EXPECT_TRUE(failures.empty()) << list;
+}
 
 }  // namespace

@@ -14,16 +14,21 @@ constexpr char kEndOfField = '\x1E';
 constexpr char kEndOfRecord = '\x1D';
 
 // The number of a leader's or a directory's digits: blanks skipped anywhere,
-// reading stops at any other non-digit.
-int32_t NumberAt(const std::string& s, size_t start, size_t length) {
+// reading stops at any other non-digit. `pReadable`, where given, tells
+// whether the octets hold nothing but digits and blanks.
+int32_t NumberAt(const std::string& s, size_t start, size_t length, bool* pReadable = nullptr) {
     if (start >= s.size()) return 0;
     const std::string_view sDigits = std::string_view(s).substr(start, length);
     // Digits alone (the usual leader and directory number) are read here;
     // blanks and other characters as rt::Digits reads them.
     int32_t value = 0;
     for (const char c : sDigits) {
-        if (!rt::IsAsciiDigit(c))
+        if (!rt::IsAsciiDigit(c)) {
+            if (pReadable != nullptr)
+                *pReadable = std::all_of(sDigits.begin(), sDigits.end(),
+                                         [](char d) { return rt::IsAsciiDigit(d) || d == ' '; });
             return static_cast<int32_t>(rt::Digits(sDigits, rt::DigitSkip::Blanks));
+        }
         value = value * 10 + (c - '0');
     }
     return value;
@@ -198,25 +203,100 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const char fill = MarcFill()[0];
     const auto isEndOfField = [&sData](size_t at) { return at < sData.size() && sData[at] == kEndOfField; };
 
-    // Each entry's span of the data. A shorter last entry is read too; what
-    // is not digits counts as 0.
+    // Each entry's span of the data: its start and length read as far as
+    // their digits go, blanks passed over.
     struct EntrySpan {
         size_t Start = 0;
         size_t End = 0;
         int8_t Shift = 0;  // octets read later (> 0) or earlier (< 0) than the entry says
         bool Outside = false;
         int32_t Overlapped = -1;  // an entry whose span shares octets with this one
+        // A non-digit in the entry's length or start: the field is looked for
+        // between terminators (Unreadable says which of the two).
+        enum : uint8_t { kLength = 1, kStart = 2 };
+        uint8_t Unreadable = 0;
     };
     std::vector<EntrySpan> spans((sDirectory.size() + 11) / 12);
     std::vector<int32_t> byStart;
     byStart.reserve(spans.size());
+    // Entries whose span is settled once the others are placed: those with a
+    // non-digit, and a last entry of fewer than 12 octets.
+    std::vector<int32_t> doubtful;
     for (size_t i = 0; i < spans.size(); ++i) {
-        const size_t length = static_cast<size_t>(NumberAt(sDirectory, i * 12 + 3, 4));
         EntrySpan& span = spans[i];
-        span.Start = static_cast<size_t>(NumberAt(sDirectory, i * 12 + 7, 5));
+        bool bLengthRead = true;
+        bool bStartRead = true;
+        size_t length = static_cast<size_t>(NumberAt(sDirectory, i * 12 + 3, 4, &bLengthRead));
+        span.Start = static_cast<size_t>(NumberAt(sDirectory, i * 12 + 7, 5, &bStartRead));
+        if (i * 12 + 12 > sDirectory.size()) {
+            // The octets after the last whole entry: a field only where its
+            // tag, its length and the digits left of its start frame a whole
+            // field of no other entry.
+            if (sDirectory.size() - i * 12 >= 8 && bLengthRead && bStartRead && length > 0) {
+                span.End = span.Start + length;
+                doubtful.push_back(static_cast<int32_t>(i));
+            } else {
+                span.Start = 0;
+            }
+            continue;
+        }
+        // A non-digit in a field's entry: its span is looked for below. An
+        // entry of no field's tag is read as far as its digits go (it makes
+        // no field).
+        if ((!bLengthRead || !bStartRead) && IsLoadableTag(sDirectory.substr(i * 12, 3))) {
+            span.Unreadable = (bLengthRead ? 0 : EntrySpan::kLength) | (bStartRead ? 0 : EntrySpan::kStart);
+            doubtful.push_back(static_cast<int32_t>(i));
+            continue;
+        }
         span.End = span.Start + length;
         if (length > 0) byStart.push_back(static_cast<int32_t>(i));
     }
+    // A span that holds one whole field: it begins at the data's start or
+    // after a terminator and ends on the first terminator in it.
+    const auto wholeFieldAt = [&sData, &isEndOfField](size_t start, size_t end) {
+        return end <= sData.size() && (start == 0 || sData[start - 1] == kEndOfField) && isEndOfField(end - 1) &&
+               std::memchr(sData.data() + start, kEndOfField, end - 1 - start) == nullptr;
+    };
+    // The doubtful entries, in directory order. A span is taken only where it
+    // holds one whole field and shares no octet with another entry's span
+    // (no span below is moved onto it). A start that cannot be read is taken
+    // as far as its digits go, else where the span of the entry before ends
+    // (the data's start for the first entry); a length that cannot be read
+    // ends the span on its first terminator. Any other doubtful span is empty.
+    const auto isFree = [&](size_t start, size_t end) {
+        const auto shares = [&](int32_t other) {
+            const EntrySpan& o = spans[static_cast<size_t>(other)];
+            return o.Start < end && start < o.End;
+        };
+        return end > start && wholeFieldAt(start, end) && std::none_of(byStart.begin(), byStart.end(), shares);
+    };
+    for (const int32_t i : doubtful) {
+        EntrySpan& span = spans[static_cast<size_t>(i)];
+        const size_t entry = static_cast<size_t>(i) * 12;
+        const auto endFrom = [&](size_t start) {
+            if (!(span.Unreadable & EntrySpan::kLength))
+                return start + static_cast<size_t>(NumberAt(sDirectory, entry + 3, 4));
+            const size_t terminator = start < sData.size() ? sData.find(kEndOfField, start) : std::string::npos;
+            return terminator == std::string::npos ? start : terminator + 1;
+        };
+        bool bFree = false;
+        if (span.Unreadable & EntrySpan::kStart) {
+            const EntrySpan* pBefore = i > 0 ? &spans[static_cast<size_t>(i) - 1] : nullptr;
+            const size_t afterBefore =
+                pBefore == nullptr ? 0 : pBefore->End > pBefore->Start ? pBefore->End : sData.size();
+            for (const size_t start : {static_cast<size_t>(NumberAt(sDirectory, entry + 7, 5)), afterBefore}) {
+                span.Start = start;
+                span.End = endFrom(start);
+                if ((bFree = isFree(span.Start, span.End))) break;
+            }
+        } else {
+            span.End = endFrom(span.Start);
+            bFree = isFree(span.Start, span.End);
+        }
+        if (bFree) byStart.push_back(i);
+        else span.Start = span.End = 0;
+    }
+
     // The spans by start (a directory usually lists its fields in the order
     // of the data).
     const auto byStartOrder = [&spans](int32_t a, int32_t b) {
@@ -240,13 +320,8 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     // first), it holds one whole field: it begins at the data's start or
     // after a terminator, ends on the first terminator in it and is no other
     // entry's field (an entry that starts early or late, or a stray octet
-    // before the data). A span
-    // that begins on a terminator and holds more than that terminator is
-    // read from the octet after it.
-    const auto wholeFieldAt = [&sData, &isEndOfField](size_t start, size_t end) {
-        return end <= sData.size() && (start == 0 || sData[start - 1] == kEndOfField) && isEndOfField(end - 1) &&
-               std::memchr(sData.data() + start, kEndOfField, end - 1 - start) == nullptr;
-    };
+    // before the data). A span that begins on a terminator and holds more
+    // than that terminator is read from the octet after it.
     const auto moved = [](size_t at, int shift) { return static_cast<size_t>(static_cast<ptrdiff_t>(at) + shift); };
     // Where the entries say their fields begin, sorted on first use: a span
     // is not moved onto another entry's field.
@@ -254,8 +329,13 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const auto isEntryStart = [&](size_t at) {
         if (entryStarts.empty()) {
             entryStarts.reserve(byStart.size());
-            for (const int32_t i : byStart)
-                entryStarts.push_back(static_cast<size_t>(NumberAt(sDirectory, static_cast<size_t>(i) * 12 + 7, 5)));
+            for (const int32_t i : byStart) {
+                // a start that could not be read is where its field was found
+                const size_t at = spans[static_cast<size_t>(i)].Unreadable != 0
+                                      ? spans[static_cast<size_t>(i)].Start
+                                      : static_cast<size_t>(NumberAt(sDirectory, static_cast<size_t>(i) * 12 + 7, 5));
+                entryStarts.push_back(at);
+            }
             std::sort(entryStarts.begin(), entryStarts.end());
         }
         return std::binary_search(entryStarts.begin(), entryStarts.end(), at);
@@ -326,6 +406,13 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         const std::string sEntryName = "Directory entry " + std::to_string(i + 1);
         const std::string sField = "Field " + sTag;
         const EntrySpan& span = spans[i];
+        if (span.Unreadable != 0) {
+            const char* sWhich = span.Unreadable == EntrySpan::kLength  ? "length"
+                                 : span.Unreadable == EntrySpan::kStart ? "start"
+                                                                        : "length and start";
+            return sField + " has a non-digit in its " + sWhich +
+                   (sSpan.empty() ? " and is dropped" : " and is read between field terminators");
+        }
         if (sContent.empty()) {
             // An empty field, its terminator alone, loses nothing.
             if (sSpan.size() == 1) return "";
@@ -370,8 +457,8 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         // The first damage in directory order is reported, unless a later
         // field is dropped: the first field dropped is always named.
         if (!bWarningDrops &&
-            (!IsLoadableTag(sTag) || span.Shift != 0 || span.Outside || span.Overlapped >= 0 || sSpan.empty() ||
-             sSpan.back() != kEndOfField || (sContent.empty() && sSpan.size() > 1))) {
+            (!IsLoadableTag(sTag) || span.Shift != 0 || span.Outside || span.Overlapped >= 0 || span.Unreadable != 0 ||
+             sSpan.empty() || sSpan.back() != kEndOfField || (sContent.empty() && sSpan.size() > 1))) {
             std::string sWarning = warningOf(i, sSpan, sContent);
             bWarningDrops = sWarning.ends_with(" dropped");
             if (m.LoadWarningText.empty() || bWarningDrops) m.LoadWarningText = std::move(sWarning);

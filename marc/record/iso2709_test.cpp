@@ -576,6 +576,59 @@ TEST(RecordLoad, WarningsNameARealFieldAndWhatHappenedToItOrTheDirectoryEntry) {
     LoadDamagedCases(cases);
 }
 
+// Octets after the last whole entry make no field, whatever they hold; the
+// fields of the whole entries load as they are.
+TEST(RecordLoad, APartialEntryAfterTheLastOneIsNoField) {
+    const std::string entries = "001000400000245001000004500000900014";
+    const std::vector<DamagedCase> cases = {
+        // read as tag, length and start, these would frame 001's field or reach past the data
+        {"four octets", entries + "1234", kThreeFields, kThreeFieldsLoaded, "Directory entry 4 has only 4 octets"},
+        {"five octets", entries + "12345", kThreeFields, kThreeFieldsLoaded, "Directory entry 4 has only 5 octets"},
+        {"eight octets", entries + "12345678", kThreeFields, kThreeFieldsLoaded, "Directory entry 4 has only 8 octets"},
+        {"a letter in the tag", entries + "12a4", kThreeFields, kThreeFieldsLoaded,
+         "Directory entry 4 has only 4 octets"},
+        {"nine octets", entries + "123456789", kThreeFields, kThreeFieldsLoaded, "Directory entry 4 has only 9 octets"},
+        // a cut copy of 245's entry, its start read as 0; one that frames 245's field
+        {"eleven octets, a cut entry", entries + "24500100000", kThreeFields, kThreeFieldsLoaded,
+         "Directory entry 4 has only 11 octets"},
+        {"eleven octets framing another entry's field", entries + "245001000 4", kThreeFields, kThreeFieldsLoaded,
+         "Directory entry 4 has only 11 octets"},
+        {"eleven octets with a letter in the start", entries + "5000009000x", kThreeFields, kThreeFieldsLoaded,
+         "Directory entry 4 has only 11 octets"},
+    };
+    LoadDamagedCases(cases);
+}
+
+// A start or a length holding an octet other than a digit or a blank says
+// nothing certain: the field is read where it stands whole between field
+// terminators, next to the field of the entry before it, or dropped.
+TEST(RecordLoad, ANonDigitInAnEntryNeverGivesTheFieldAnotherFieldsOctets) {
+    const std::vector<DamagedCase> cases = {
+        {"letter in the start", "001000400000245001000x04500000900014", kThreeFields, kThreeFieldsLoaded,
+         "Field 245 has a non-digit in its start and is read between field terminators"},
+        {"letter O in the length", "0010004000002450O1000004500000900014", kThreeFields, kThreeFieldsLoaded,
+         "Field 245 has a non-digit in its length and is read between field terminators"},
+        {"letters in both", "0010004000002450O1000x04500000900014", kThreeFields, kThreeFieldsLoaded,
+         "Field 245 has a non-digit in its length and start and is read between field terminators"},
+        {"first entry's start", "00100040001x245001000004500000900014", kThreeFields, kThreeFieldsLoaded,
+         "Field 001 has a non-digit in its start and is read between field terminators"},
+        // a start whose digits, as far as they go, frame the field
+        {"letter after the start's digits, listed out of order", "00100040000050000090001424500100004x",
+         kThreeFields, {"001 abc", "500   $aNote", "245 10$aTitle"},
+         "Field 245 has a non-digit in its start and is read between field terminators"},
+        // the field before it in the directory ends elsewhere in the data
+        {"start after an entry listed out of order", "001000400000500000900014245001000x04", kThreeFields,
+         {"001 abc", "500   $aNote"}, "Field 245 has a non-digit in its start and is dropped"},
+        // the first terminator after the start ends another entry's field
+        {"length on another entry's field", "0010004000002450O1000000500000900014", kThreeFields,
+         {"001 abc", "500   $aNote"}, "Field 245 has a non-digit in its length and is dropped"},
+        // blanks are read past, as in every other number of the record
+        {"blanks in the start and length", "001000400000245  10    4500000900014", kThreeFields, kThreeFieldsLoaded,
+         ""},
+    };
+    LoadDamagedCases(cases);
+}
+
 // A field dropped is named even where an earlier field was only repaired or
 // kept with a warning.
 TEST(RecordLoad, AFieldDroppedIsNamedAfterAnEarlierRepair) {
