@@ -2158,6 +2158,11 @@ private:
     // subfields; leaves no current subfield.
     std::string FldTextByWalk(int32_t iOutput, const std::string& sSubfieldsToInclude,
                               const std::string& sSubfieldsToExclude);
+    // The current subfield's text as its field is read: in a record held in
+    // "M", "O" or "V" the delimiter of a live subfield after it ends a
+    // reference at its end, so such a reference is closed with ";" for a
+    // reading of the subfield alone.
+    std::string SfdTextAsReadInField();
 
     // ---- marc/record/: private members ----
 
