@@ -297,6 +297,13 @@ TEST(SfdTrim, KeepsABlankThatCarriesAMark) {
         ASSERT_TRUE(record.SfdFindFirst("b", ""));
         EXPECT_EQ(record.SfdText(), c.stored) << c.set << " change " << c.text;
     }
+
+    // A UTF-8 record as loaded (and decomposed).
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(record_test::Iso2709("00000nam a2200000 a 4500",
+                                             {{"245", D("10$a  \xCC\x81xyz  $b  \xCC\x81\xC3\xA9 ")}}));
+    ASSERT_TRUE(record.FldFindFirst("245", ""));
+    EXPECT_EQ(Listing(record), "$a \xCC\x81xyz$b \xCC\x81" "e\xCC\x81");
 }
 
 // Answers of the order test by a simple sequence of codes: a subfield belongs
