@@ -292,6 +292,56 @@ TEST(TranslateRecordMarc8ToUtf8, ReadsCutEscapesBlanksAndReferencesAsYazDoes) {
     }
 }
 
+// A blank that carries a mark is that mark's base, not padding: the load keeps it at either end of
+// a subfield, in every set, both in the record held in its 8-bit set and in the record loaded into
+// UTF-8, which reads as yaz-marcdump reads it. Plain blanks around it are trimmed.
+TEST(MarcRecordIn, KeepsABlankThatCarriesAMarkAsYazReadsIt) {
+    struct Case {
+        std::string sField;                       // the 500 field, through T()
+        std::map<std::string, std::string> held;  // each subfield as held in "M", "O" and "V"
+    };
+    const std::vector<Case> cases = {
+        {"  |aabc\xE2 ", {{"a", "abc\xE2 "}}},                     // an acute on the last blank
+        {"  |a\xE2 xyz", {{"a", "\xE2 xyz"}}},                     // ... on the first: in UTF-8 it is first
+        {"  |aabc\xE2\xE8 |b\xE2 ", {{"a", "abc\xE2\xE8 "}, {"b", "\xE2 "}}},
+        {"  |aabc\xE2^s ", {{"a", "abc\xE2^s "}}},                 // the mark waits across an escape
+        {"  |a^(Sab\x22 ", {{"a", "^(Sab\x22 "}}},                 // a Greek mark
+        {"  |a^(2\x60\x40 ", {{"a", "^(2\x60\x40 "}}},             // a Hebrew point
+        {"  |a^(3\x47\x6B ", {{"a", "^(3\x47\x6B "}}},             // an Arabic haraka
+        {"  |a  abc\xE2   |b  \xE2 xyz  ", {{"a", "abc\xE2 "}, {"b", "\xE2 xyz"}}},
+        {"  |a^(2\x60 |b^(3\x47 ", {{"a", "^(2\x60"}, {"b", "^(3\x47"}}},  // plain blanks under escapes
+    };
+    for (const Case& c : cases) {
+        const std::string sRecord = record_test::Iso2709("00000nam  2200000   4500", {{"001", "1"}, {"500", T(c.sField)}});
+        for (const char* sSet : {"M", "O", "V"}) {
+            Utf8MarcRecordClass record;
+            record.CharacterSetIn(sSet);
+            record.CharacterSetOut(sSet);
+            record.MarcRecordIn(sRecord);
+            ASSERT_TRUE(record.FldFindFirst("500", "")) << c.sField;
+            for (const auto& [sCode, sText] : c.held) {
+                ASSERT_TRUE(record.SfdFindFirst(sCode, "")) << c.sField;
+                EXPECT_EQ(record.SfdText(), T(sText)) << sSet << " " << c.sField;
+            }
+        }
+        // Loaded into UTF-8: each subfield as yaz reads the subfield held in "M".
+        Utf8MarcRecordClass utf8;
+        utf8.CharacterSetIn("M");
+        utf8.CharacterSetOut("U");
+        utf8.MarcRecordIn(sRecord);
+        ASSERT_TRUE(utf8.FldFindFirst("500", "")) << c.sField;
+        std::vector<record_test::TaggedField> heldFields = {{"001", "1"}, {"500", "  "}};
+        for (const auto& [sCode, sText] : c.held) heldFields[1].second += "\x1F" + sCode + T(sText);
+        const auto yaz = YazSubfields(record_test::Iso2709("00000nam  2200000   4500", heldFields));
+        for (const auto& held : c.held) {
+            const std::string key = "500" + held.first;
+            ASSERT_TRUE(yaz.count(key)) << key << " " << c.sField;
+            ASSERT_TRUE(utf8.SfdFindFirst(held.first, "")) << c.sField;
+            EXPECT_EQ(utf8.SfdText(), yaz.at(key)) << c.sField;
+        }
+    }
+}
+
 // Every character of the East Asian table reads as its UTF-8, the first and last of the table and
 // of each of its chunks among them.
 TEST(TranslateMarc2Utf8OneField, EveryEaccCharacterReads) {

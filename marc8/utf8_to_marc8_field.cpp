@@ -19,6 +19,7 @@
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
+#include "marc8/well_formed_utf8.h"
 #include "normalize/latin_letters.h"
 #include "platform/events.h"
 
@@ -28,44 +29,6 @@ constexpr char kDelimiter = '\x1F';
 constexpr char kEsc = marc8::kEscape;
 
 unsigned char OctetAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 character at `at`, and its code point; 0 when the octet
-// there does not start one (a stray continuation octet, an overlong or surrogate form, a lead
-// octet cut short).
-std::size_t WellFormedCharacter(std::string_view s, std::size_t at, char32_t& cp) {
-    const unsigned char lead = OctetAt(s, at);
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        if (lead == 0xE0) lo = 0xA0;
-        if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        if (lead == 0xF0) lo = 0x90;
-        if (lead == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + len > s.size()) return 0;
-    const unsigned char second = OctetAt(s, at + 1);
-    if (second < lo || second > hi) return 0;
-    cp = lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        const unsigned char c = OctetAt(s, at + k);
-        if (!IsContinuation(c)) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    return len;
-}
 
 void AppendHex4(std::string& out, unsigned value) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -301,7 +264,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
         const std::string_view pieces(sDecomposition);
         for (std::size_t at = 0; at < pieces.size();) {
             char32_t piece = 0;
-            const std::size_t k = WellFormedCharacter(pieces, at, piece);
+            const std::size_t k = marc8::WellFormedCharacter(pieces, at, piece);
             if (k == 0) break;
             sCharacter.assign(pieces.substr(at, k));
             at += k;
@@ -357,7 +320,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
             continue;
         }
         char32_t cp = 0;
-        const std::size_t len = WellFormedCharacter(sPiece, i, cp);
+        const std::size_t len = marc8::WellFormedCharacter(sPiece, i, cp);
         if (len == 0) {
             // A malformed octet stands alone as the replacement character.
             bError = true;

@@ -154,6 +154,7 @@ TEST(OneReading, DocumentsAndDisplaysOfTheHardCasesAreTheUtf8Records) {
     testsupport::TempSettingsFolder folder;
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"a reference", "x&#x03B1;y &#x0436;"},
+        {"a reference that the subfield's end ends", "Caf&#xe9"},
         {"ESC (N and 0xC0, the companion Cyrillic set", "\x1B(NABV\xC0\x1B(B end"},
         {"a Greek mark before its letter", "\x1B(Sb\x22" "a\x1B(B end"},
         {"East Asian text in G1", "a \x1B$)1\xA1\xB0\xA1\xA1\xB0\xE4\x1B)!E b"},

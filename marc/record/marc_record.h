@@ -1844,6 +1844,14 @@ private:
     // The same for the slot of a new subfield: its OrderPosition,
     // OrderStepType and OrderStepCodes.
     void SfdOrderPositionInto(SubfieldEntry& entry, std::string_view sCode, bool bTitleSeen);
+    // A subfield text without the blanks at its start and, with bBack, at its
+    // end; a blank that carries a mark is a character and stays: in UTF-8 the
+    // blank before a combining mark, in "M", "O" and "V" the blank after mark
+    // octets (as the field reader of a field of tag sTag reads them).
+    std::string_view SfdTrimBlanks(std::string_view sText, const std::string& sTag, bool bBack);
+    // Whether the blank that ends a text of a record held in "M", "O" or "V"
+    // carries marks; the text is read from its last delimiter on.
+    bool SfdBlankCarriesMarc8Marks(std::string_view sThroughBlank, const std::string& sTag);
     // A slot just taken for a subfield after the first: live, with its order
     // position, its code, its text (trimmed unless the blanks are kept) and
     // its forms, made or deferred.
@@ -2150,6 +2158,11 @@ private:
     // subfields; leaves no current subfield.
     std::string FldTextByWalk(int32_t iOutput, const std::string& sSubfieldsToInclude,
                               const std::string& sSubfieldsToExclude);
+    // The current subfield's text as its field is read: in a record held in
+    // "M", "O" or "V" the delimiter of a live subfield after it ends a
+    // reference at its end, so such a reference is closed with ";" for a
+    // reading of the subfield alone.
+    std::string SfdTextAsReadInField();
 
     // ---- marc/record/: private members ----
 

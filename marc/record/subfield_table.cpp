@@ -10,6 +10,9 @@
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
+#include "marc8/combining_mark_ranges.h"
+#include "marc8/escape_designation.h"
+#include "marc8/well_formed_utf8.h"
 
 namespace {
 
@@ -27,17 +30,19 @@ std::string_view TrimView(std::string_view s) {
 
 // Walks a data field's text subfield by subfield as the split reads it: the
 // text before the first delimiter is dropped, a delimiter's next character is
-// the code, and with trimming the code, the text and the rest are trimmed.
-// Positions are plain offsets, so texts of any length split whole.
+// the code, and with trimming the code, the text and the rest are trimmed
+// (trim(text, bBack) takes the blanks from the text's start, and from its end
+// with bBack). Positions are plain offsets, so texts of any length split whole.
+template <class Trim>
 class SubfieldReader {
 public:
-    SubfieldReader(std::string_view sText, bool bTrim) : trim_(bTrim) {
+    SubfieldReader(std::string_view sText, bool bTrim, Trim trim) : trim_(bTrim), trimmer_(trim) {
         const size_t first = sText.find(kDelimiter);
         if (first == std::string_view::npos) return;
         started_ = true;
         code_ = sText.substr(first + 1, 1);  // the first code is never trimmed
         rest_ = sText.substr(std::min(sText.size(), first + 2));
-        if (trim_) rest_ = TrimView(rest_);
+        if (trim_) rest_ = trimmer_(rest_, true);
     }
 
     // The next code and text; false when the text is used up.
@@ -53,9 +58,10 @@ public:
             code_ = rest_.substr(next + 1, 1);
             rest_ = rest_.substr(std::min(rest_.size(), next + 2));
             if (trim_) {
-                sText = TrimView(sText);
+                sText = trimmer_(sText, true);
                 code_ = TrimView(code_);
-                rest_ = TrimView(rest_);
+                // The rest's end is the field's, trimmed when the walk began.
+                rest_ = trimmer_(rest_, false);
             }
         }
         done_ = rest_.empty();
@@ -64,6 +70,7 @@ public:
 
 private:
     bool trim_;
+    Trim trimmer_;
     bool started_ = false;
     bool done_ = false;
     std::string_view code_;
@@ -109,6 +116,55 @@ std::string_view StoredCode(std::string_view sCode) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- blanks at a subfield's ends
+
+std::string_view Utf8MarcRecordClass::SfdTrimBlanks(std::string_view sText, const std::string& sTag, bool bBack) {
+    size_t first = 0;
+    while (first < sText.size() && sText[first] == ' ') ++first;
+    // In UTF-8 a mark follows its base: the last blank before a combining
+    // mark is that mark's base.
+    char32_t cp = 0;
+    if (first > 0 && first < sText.size() && m.RecordIsUtf8 &&
+        marc8::WellFormedCharacter(sText, first, cp) > 1 && marc8::IsCombiningMark(cp))
+        --first;
+    size_t last = sText.size();
+    if (bBack) {
+        while (last > first && sText[last - 1] == ' ') --last;
+        // In MARC-8 marks precede their base: the first blank after marks is
+        // their base.
+        if (last < sText.size() && last > first && SfdBlankCarriesMarc8Marks(sText.substr(0, last + 1), sTag))
+            ++last;
+    }
+    return sText.substr(first, last - first);
+}
+
+bool Utf8MarcRecordClass::SfdBlankCarriesMarc8Marks(std::string_view sThroughBlank, const std::string& sTag) {
+    if (m.RecordIsUtf8 || m.CharacterSetOut == "L") return false;
+    // The subfield the blank ends (a text of several starts after the last
+    // delimiter and its code).
+    const size_t delimiter = sThroughBlank.rfind(kDelimiter);
+    if (delimiter != std::string_view::npos)
+        sThroughBlank.remove_prefix(std::min(sThroughBlank.size() - 1, delimiter + 2));
+    // Without an escape the octets before 0x80 are basic Latin, which holds no
+    // mark; the reader decides the rest.
+    const size_t n = sThroughBlank.size();
+    if (sThroughBlank.find(marc8::kEscape) == std::string_view::npos &&
+        (n < 2 || static_cast<unsigned char>(sThroughBlank[n - 2]) < 0x80))
+        return false;
+    // Read as the field reader reads it, the blank is followed by the marks
+    // that it carries.
+    std::string sRead(sThroughBlank);
+    std::string sIndicators = "  ";
+    bool bChanged = false;
+    bool bError = false;
+    TranslateMarc2Utf8OneField(m.MarcRecordFormat, sTag, sIndicators, sRead, bChanged, bError);
+    size_t lead = sRead.size();
+    while (lead > 0 && (static_cast<unsigned char>(sRead[lead - 1]) & 0xC0) == 0x80) --lead;
+    char32_t cp = 0;
+    return lead > 0 && marc8::WellFormedCharacter(sRead, lead - 1, cp) == sRead.size() - (lead - 1) &&
+           marc8::IsCombiningMark(cp);
+}
+
 // ---------------------------------------------------------------- splitting
 
 void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
@@ -119,7 +175,9 @@ void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, co
     // Count the subfields that will take a slot: the first always, a later
     // one when it has text (or is 853 $a). Text in fields below 011 (the 010)
     // keeps its blanks.
-    SubfieldReader counter(sFieldText, TagFrom011(sTag));
+    // A text trims to nothing exactly when it is all blanks, whether or not
+    // blanks that carry marks are kept, so the plain trim counts the same.
+    SubfieldReader counter(sFieldText, TagFrom011(sTag), [](std::string_view s, bool) { return TrimView(s); });
     std::string_view sCode, sText;
     int32_t lSlots = 0;
     while (counter.Next(sCode, sText))
@@ -173,7 +231,9 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
         SfdAdd("", sFieldText);
         return;
     }
-    SubfieldReader reader(sFieldText, bTrim);
+    const std::string sTag = field.Tag;
+    SubfieldReader reader(sFieldText, bTrim,
+                          [this, &sTag](std::string_view s, bool bBack) { return SfdTrimBlanks(s, sTag, bBack); });
     std::string_view sCode, sText;
     while (reader.Next(sCode, sText)) {
         SplittingGuard splitting(m.SplittingField);
@@ -186,7 +246,7 @@ void Utf8MarcRecordClass::SfdFillSlot(SubfieldEntry& entry, std::string_view sCo
     entry.Deleted = false;
     SfdOrderPositionInto(entry, sCode, bTitleSeen);
     StoreCode(entry.Code, sCode);
-    entry.Text = bKeepBlanks ? sText : TrimView(sText);
+    entry.Text = bKeepBlanks ? sText : SfdTrimBlanks(sText, CurrentTag(), true);
     SfdStoreOrDeferForms(entry, nullptr, false, bPiece);
 }
 
@@ -841,7 +901,7 @@ void Utf8MarcRecordClass::SfdChange(const std::string& sSubfieldCode, const std:
     subfield->Code = sSubfieldCode;
     const bool bAuthority = m.MarcRecordFormat == "A";
     const bool bKeepBlanks = field->Tag == "010" && (!bAuthority || sSubfieldCode == "0");
-    subfield->Text = bKeepBlanks ? sSubfieldText : rt::Trim(sSubfieldText);
+    subfield->Text = bKeepBlanks ? sSubfieldText : std::string(SfdTrimBlanks(sSubfieldText, field->Tag, true));
     std::string sField;
     for (int16_t i = field->FirstSubfield; i >= 0;) {
         const SubfieldEntry& walked = field->Subfields[static_cast<size_t>(i)];

@@ -257,6 +257,55 @@ TEST(SfdInsert, TrimsExceptIn010AndAnAuthorityRecordsZero) {
     }
 }
 
+// A blank that carries a mark is a character, not padding: the split, the
+// insertions and the change keep it where they trim plain blanks. In UTF-8 it
+// is the blank before a combining mark, in "M", "O" and "V" the blank after
+// mark octets; Windows-1252 holds no marks.
+TEST(SfdTrim, KeepsABlankThatCarriesAMark) {
+    struct Case {
+        const char* set;
+        std::string text;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"U", "  \xCC\x81x  ", " \xCC\x81x"},                // U+0301 on the first blank
+        {"U", " \xE2\x83\x9D", " \xE2\x83\x9D"},             // U+20DD, an enclosing mark
+        {"U", " \xD6\xB8\xD7\x90 ", " \xD6\xB8\xD7\x90"},    // a Hebrew point, then alef
+        {"U", "x \xCC\x81  ", "x \xCC\x81"},
+        {"U", "  \xCC", "\xCC"},                             // a cut lead octet is no mark
+        {"U", "  x  ", "x"},
+        {"M", "  x\xE2  ", "x\xE2 "},
+        {"M", "  \xE2 x ", "\xE2 x"},
+        {"O", "x\xE2\xF0 ", "x\xE2\xF0 "},
+        {"V", "x\xE2 ", "x\xE2 "},
+        {"M", "x\xA5 ", "x\xA5"},                            // 0xA5 is a letter (AE)
+        {"M", "x\x1B(2\x60\x40 ", "x\x1B(2\x60\x40 "},       // a Hebrew point
+        {"M", "x\x1B(2\x60 ", "x\x1B(2\x60"},
+        {"L", "x\xE2 ", "x\xE2"},
+    };
+    for (const Case& c : cases) {
+        Utf8MarcRecordClass record;
+        record.CharacterSetOut(c.set);
+        record.NewRecord("a", "m");
+        record.FldAdd("245", "10", "\x1F" "a" + c.text + "\x1F" "bB", false);
+        ASSERT_TRUE(record.SfdFindFirst("a", ""));
+        EXPECT_EQ(record.SfdText(), c.stored) << c.set << " split " << c.text;
+        record.SfdInsertAfter("c", c.text);
+        EXPECT_EQ(record.SfdText(), c.stored) << c.set << " insert " << c.text;
+        ASSERT_TRUE(record.SfdFindFirst("b", ""));
+        record.SfdChange("b", c.text);
+        ASSERT_TRUE(record.SfdFindFirst("b", ""));
+        EXPECT_EQ(record.SfdText(), c.stored) << c.set << " change " << c.text;
+    }
+
+    // A UTF-8 record as loaded (and decomposed).
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(record_test::Iso2709("00000nam a2200000 a 4500",
+                                             {{"245", D("10$a  \xCC\x81xyz  $b  \xCC\x81\xC3\xA9 ")}}));
+    ASSERT_TRUE(record.FldFindFirst("245", ""));
+    EXPECT_EQ(Listing(record), "$a \xCC\x81xyz$b \xCC\x81" "e\xCC\x81");
+}
+
 // Answers of the order test by a simple sequence of codes: a subfield belongs
 // before a predecessor whose code comes later in the sequence, after a
 // successor whose code comes earlier.

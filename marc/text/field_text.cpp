@@ -92,12 +92,13 @@ const Form* FormOf(const std::array<Form, kFormCount>& table, int32_t iOutput, c
     return &table[static_cast<size_t>(iOutput)];
 }
 
+// Whether a form reads the record's text: every form but the hex and raw
+// ones, which show the octets as the record holds them.
+bool ReadsText(const Form& form) { return form.encoder != Encoder::Hex && form.encoder != Encoder::Raw; }
+
 // Whether a record not held in UTF-8 is shaped as the same text in a UTF-8
-// record (so that no step reads text an earlier step made UTF-8): every form
-// but the hex and raw ones, which show the octets as the record holds them.
-bool ShapedAsUtf8(bool bRecordIsUtf8, const Form& form) {
-    return !bRecordIsUtf8 && form.encoder != Encoder::Hex && form.encoder != Encoder::Raw;
-}
+// record (so that no step reads text an earlier step made UTF-8).
+bool ShapedAsUtf8(bool bRecordIsUtf8, const Form& form) { return !bRecordIsUtf8 && ReadsText(form); }
 
 bool IsRtfEncoder(Encoder encoder) {
     return encoder == Encoder::Rtf || encoder == Encoder::LabelsRtf || encoder == Encoder::NacoWalk ||
@@ -259,6 +260,25 @@ std::string Utf8MarcRecordClass::SfdTextFormatted(int32_t iOutput) {
     if (form == nullptr || form->encoder == Encoder::None) return "";
     if (form->encoder == Encoder::Proposal) return FldTextFormatted(4, false, 10, "", "");
     const auto shape = [&](const std::string& s) { return Shape(*this, *form, s); };
+    const std::string sSource = ReadsText(*form) ? SfdTextAsReadInField() : SfdText();
     const bool bAsUtf8 = ShapedAsUtf8(m.RecordIsUtf8, *form);
-    return bAsUtf8 ? DisplayAsUtf8(SfdText(), shape) : shape(SfdText());
+    return bAsUtf8 ? DisplayAsUtf8(sSource, shape) : shape(sSource);
+}
+
+std::string Utf8MarcRecordClass::SfdTextAsReadInField() {
+    std::string sText = SfdText();
+    if (m.RecordIsUtf8 || RecordHeldInWindows1252() || sText.find('&') == std::string::npos) return sText;
+    const FieldEntry* field = CurrentFieldEntry();
+    const SubfieldEntry* subfield = CurrentSubfieldEntry();
+    if (!field || !subfield) return sText;
+    // Only a live subfield after it puts a delimiter behind the text.
+    int16_t i = subfield->NextSubfield;
+    while (i >= 0 && field->Subfields[static_cast<size_t>(i)].Deleted)
+        i = field->Subfields[static_cast<size_t>(i)].NextSubfield;
+    if (i < 0) return sText;
+    // The delimiter after the text ends a reference at its end exactly when
+    // a ";" there is taken with it.
+    const std::string sDelimiter = MarcDelimiter();
+    if (TextReadAsUtf8(sText + sDelimiter) == TextReadAsUtf8(sText + ";" + sDelimiter)) sText += ';';
+    return sText;
 }

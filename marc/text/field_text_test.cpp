@@ -171,6 +171,34 @@ TEST(FieldTextFormatted, ByTagControlFieldsAndEightBitText) {
     EXPECT_EQ(marc8.r.SfdTextFormatted(7), "e(1)");
 }
 
+// In a record held in an 8-bit set the subfield forms read a reference that
+// the subfield's end ends as the field forms read it: taken where another
+// subfield follows (as a ";" would end it), text at the end of the field.
+TEST(FieldTextFormatted, SubfieldFormsReadAReferenceAtTheSubfieldsEndAsTheFieldDoes) {
+    for (const char* set : {"M", "O", "V"}) {
+        OneField ended(set, "245", T("$a&#x41$bCaf&#xe9$cX&#x42"));
+        OneField closed(set, "245", T("$a&#x41;$bCaf&#xe9;$cX&#x42"));
+        for (int32_t form : {1, 2, 7, 8, 9}) {
+            std::string sJoined;
+            bool bEnded = ended.r.SfdMoveFirst();
+            bool bClosed = closed.r.SfdMoveFirst();
+            for (; bEnded && bClosed; bEnded = ended.r.SfdMoveNext(), bClosed = closed.r.SfdMoveNext()) {
+                const std::string sShown = ended.r.SfdTextFormatted(form);
+                EXPECT_EQ(Hex(sShown), Hex(closed.r.SfdTextFormatted(form)))
+                    << set << " form " << form << " $" << ended.r.SfdCode();
+                sJoined += (sJoined.empty() ? "|" : " |") + ended.r.SfdCode() + " " + sShown;
+            }
+            EXPECT_EQ(bEnded, bClosed);
+            // The bars of forms 2 and 9 show the subfields side by side.
+            if (form == 2 || form == 9) {
+                EXPECT_EQ(Hex(ended.r.FldTextFormatted(form, false, 10, "", "")), Hex(sJoined)) << set << " " << form;
+            }
+        }
+        ended.r.SfdMoveLast();
+        EXPECT_EQ(ended.r.SfdTextFormatted(8), "X&#x42") << set;
+    }
+}
+
 TEST(FieldTextFormatted, WrapperSizeMustFitSixteenBits) {
     OneField f("U", "245", T("$aT"));
     EXPECT_EQ(f.r.FldTextFormatted(10, true, 0, "", ""), kWrapperHead + "0 \\u8225?a T\\par}");
