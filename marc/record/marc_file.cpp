@@ -82,6 +82,40 @@ size_t NextRecordStart(std::string_view sText) {
     return std::string_view::npos;
 }
 
+// Where a record whose length field is off begins in a text that ends with a
+// record terminator, when no record ends exactly there (NextRecordStart): the
+// first place after the text's first character with the shape of a leader,
+// whatever its first five characters: a letter at leader/05 and five digits
+// at leader/12-16 giving a base address that ends whole 12-character
+// directory entries (at least one) on a field terminator, the first field
+// terminator or delimiter after the leader, before the text's last
+// character. npos when there is none.
+size_t LeaderShapedStart(std::string_view sText) {
+    constexpr size_t kLeaderLength = 24;
+    constexpr size_t kEntryLength = 12;
+    constexpr size_t kBaseAddressAt = 12;
+    const size_t n = sText.size();
+    // The first field terminator or delimiter at or after a place; the places
+    // only grow, so the text is searched once.
+    size_t stop = 0;
+    const auto firstStopFrom = [&](size_t at) {
+        if (stop < at) stop = std::min(sText.find_first_of("\x1E\x1F", at), n);
+        return stop;
+    };
+    for (size_t p = std::max<size_t>(1, n - std::min(n, kMaxRecordLength)); p + kLeaderLength < n; ++p) {
+        if (!rt::IsAsciiLetter(sText[p + kLengthFieldWidth])) continue;
+        size_t base = 0;
+        size_t i = p + kBaseAddressAt;
+        for (; i < p + kBaseAddressAt + kLengthFieldWidth && rt::IsAsciiDigit(sText[i]); ++i)
+            base = base * 10 + static_cast<size_t>(sText[i] - '0');
+        if (i < p + kBaseAddressAt + kLengthFieldWidth || base < kLeaderLength + kEntryLength + 1 ||
+            (base - kLeaderLength - 1) % kEntryLength != 0 || p + base >= n)
+            continue;
+        if (sText[p + base - 1] == '\x1E' && firstStopFrom(p + kLeaderLength) == p + base - 1) return p;
+    }
+    return std::string_view::npos;
+}
+
 // The record's first d characters with its length field rewritten to d.
 std::string WithTrueLength(const std::string& sRecord, size_t d) {
     std::string sLength = std::to_string(d);
@@ -116,6 +150,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     CarryOver.clear();
     CarryOverPosition = 0;
     CarryOverSearched = 0;
+    NoRecordEndsOnNextTerminator = false;
     if (sMarcFileName.empty()) return;
     try {
         FileNumber = platform::FreeFile();
@@ -226,18 +261,32 @@ bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
     sRecord = std::move(sText);
     EndOfFile_ = false;
     ++RecordIndex_;
+    NoRecordEndsOnNextTerminator = false;
     return true;
 }
 
 bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, std::string&& sText, size_t d) {
     // Another record that ends on this terminator: the text before it (a
     // record that lost its terminator or was cut short) is delivered as read,
-    // for the load to refuse, and that record is read next.
-    const size_t next = NextRecordStart(std::string_view(sText).substr(0, d));
+    // for the load to refuse, and that record is read next. Where none ends
+    // exactly there, that record's own length may be off: it is found by the
+    // shape of its leader.
+    const std::string_view sUpTo = std::string_view(sText).substr(0, d);
+    size_t next = NoRecordEndsOnNextTerminator ? std::string_view::npos : NextRecordStart(sUpTo);
+    bool bShaped = false;
+    if (next == std::string_view::npos) {
+        next = LeaderShapedStart(sUpTo);
+        bShaped = next != std::string_view::npos;
+    }
     if (next != std::string_view::npos) {
         PushBack(std::string_view(sText).substr(next));
         sText.resize(next);
-        return Deliver(sRecord, std::move(sText));
+        Deliver(sRecord, std::move(sText));
+        // The record found is read next and ends on the same terminator (its
+        // leader/12-16 are digits, so the reading starts before it); no
+        // record ends exactly there in any part of this text.
+        NoRecordEndsOnNextTerminator = bShaped;
+        return true;
     }
     // Else the record ends here, and its length field tells the true length.
     PushBack(std::string_view(sText).substr(d));
