@@ -116,11 +116,15 @@ size_t LeaderShapedStart(std::string_view sText) {
     return std::string_view::npos;
 }
 
+// A length field telling d: five digits, zeros on the left.
+std::string LengthField(size_t d) {
+    std::string sLength = std::to_string(d);
+    return std::string(kLengthFieldWidth - std::min(kLengthFieldWidth, sLength.size()), '0') + sLength;
+}
+
 // The record's first d characters with its length field rewritten to d.
 std::string WithTrueLength(const std::string& sRecord, size_t d) {
-    std::string sLength = std::to_string(d);
-    std::string sOut(kLengthFieldWidth - std::min(kLengthFieldWidth, sLength.size()), '0');
-    sOut += sLength;
+    std::string sOut = LengthField(d);
     if (d > kLengthFieldWidth) sOut.append(sRecord, kLengthFieldWidth, d - kLengthFieldWidth);
     return sOut;
 }
@@ -150,7 +154,6 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     CarryOver.clear();
     CarryOverPosition = 0;
     CarryOverSearched = 0;
-    NoRecordEndsOnNextTerminator = false;
     if (sMarcFileName.empty()) return;
     try {
         FileNumber = platform::FreeFile();
@@ -261,7 +264,6 @@ bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
     sRecord = std::move(sText);
     EndOfFile_ = false;
     ++RecordIndex_;
-    NoRecordEndsOnNextTerminator = false;
     return true;
 }
 
@@ -272,21 +274,18 @@ bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, std::string&& sText, s
     // exactly there, that record's own length may be off: it is found by the
     // shape of its leader.
     const std::string_view sUpTo = std::string_view(sText).substr(0, d);
-    size_t next = NoRecordEndsOnNextTerminator ? std::string_view::npos : NextRecordStart(sUpTo);
-    bool bShaped = false;
+    size_t next = NextRecordStart(sUpTo);
     if (next == std::string_view::npos) {
         next = LeaderShapedStart(sUpTo);
-        bShaped = next != std::string_view::npos;
+        // Its length field is off: it is rewritten to the true length, as
+        // after a sound record, so that the record is read next whole,
+        // whatever its first five characters said.
+        if (next != std::string_view::npos) sText.replace(next, kLengthFieldWidth, LengthField(d - next));
     }
     if (next != std::string_view::npos) {
         PushBack(std::string_view(sText).substr(next));
         sText.resize(next);
-        Deliver(sRecord, std::move(sText));
-        // The record found is read next and ends on the same terminator (its
-        // leader/12-16 are digits, so the reading starts before it); no
-        // record ends exactly there in any part of this text.
-        NoRecordEndsOnNextTerminator = bShaped;
-        return true;
+        return Deliver(sRecord, std::move(sText));
     }
     // Else the record ends here, and its length field tells the true length.
     PushBack(std::string_view(sText).substr(d));

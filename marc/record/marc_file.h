@@ -117,8 +117,4 @@ private:
     // How many characters from CarryOverPosition on are known to hold no
     // record terminator.
     size_t CarryOverSearched = 0;
-    // The text read next begins with a record found by the shape of its
-    // leader, and no record ends exactly on its terminator: the search for
-    // one is not run again.
-    bool NoRecordEndsOnNextTerminator = false;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/runtime.h"
 #include "common/test_support.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_file.h"
@@ -365,15 +366,21 @@ TEST_F(MarcFileTest, ARecordWithAnOffLengthAfterADamagedOne) {
         {"-1", LengthPlus(second, -1)},
         {"+5", LengthPlus(second, 5)},
         {"not digits", WithLengthField(second, "0x073")},
+        {"blanks", WithLengthField(second, "     ")},
     };
     for (const Damage& d : damages) {
         for (const auto& [lengthName, offLength] : lengths) {
+            // After a sound record, what does not begin with a digit is
+            // passed over as what stands between records.
+            if (d.message.empty() && !rt::IsAsciiDigit(offLength[0])) continue;
             SCOPED_TRACE(std::string(d.name) + ", second record's length " + lengthName);
-            EXPECT_EQ(ReadFile(Join({zero, d.text, offLength, third})), (Records{zero, d.text, second, third}));
+            const Records got = ReadFile(Join({zero, d.text, offLength, third}));
+            EXPECT_EQ(got, (Records{zero, d.text, second, third}));
+            if (got.size() != 4) continue;
             Utf8MarcRecordClass record;
-            record.MarcRecordIn(d.text);
+            record.MarcRecordIn(got[1]);
             EXPECT_EQ(record.IsMarcErrorText(), d.message);
-            record.MarcRecordIn(second);
+            record.MarcRecordIn(got[2]);
             EXPECT_EQ(record.IsMarcErrorText(), "");
             EXPECT_EQ(record.LoadWarningText(), "");
             ASSERT_TRUE(record.FldFindFirst("001", ""));
