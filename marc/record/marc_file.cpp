@@ -82,11 +82,49 @@ size_t NextRecordStart(std::string_view sText) {
     return std::string_view::npos;
 }
 
+// Where a record whose length field is off begins in a text that ends with a
+// record terminator, when no record ends exactly there (NextRecordStart): the
+// first place after the text's first character with the shape of a leader,
+// whatever its first five characters: a letter at leader/05 and five digits
+// at leader/12-16 giving a base address that ends whole 12-character
+// directory entries (at least one) on a field terminator, the first field
+// terminator or delimiter after the leader, before the text's last
+// character. npos when there is none.
+size_t LeaderShapedStart(std::string_view sText) {
+    constexpr size_t kLeaderLength = 24;
+    constexpr size_t kEntryLength = 12;
+    constexpr size_t kBaseAddressAt = 12;
+    const size_t n = sText.size();
+    // The first field terminator or delimiter at or after a place; the places
+    // only grow, so the text is searched once.
+    size_t stop = 0;
+    const auto firstStopFrom = [&](size_t at) {
+        if (stop < at) stop = std::min(sText.find_first_of("\x1E\x1F", at), n);
+        return stop;
+    };
+    for (size_t p = std::max<size_t>(1, n - std::min(n, kMaxRecordLength)); p + kLeaderLength < n; ++p) {
+        if (!rt::IsAsciiLetter(sText[p + kLengthFieldWidth])) continue;
+        size_t base = 0;
+        size_t i = p + kBaseAddressAt;
+        for (; i < p + kBaseAddressAt + kLengthFieldWidth && rt::IsAsciiDigit(sText[i]); ++i)
+            base = base * 10 + static_cast<size_t>(sText[i] - '0');
+        if (i < p + kBaseAddressAt + kLengthFieldWidth || base < kLeaderLength + kEntryLength + 1 ||
+            (base - kLeaderLength - 1) % kEntryLength != 0 || p + base >= n)
+            continue;
+        if (sText[p + base - 1] == '\x1E' && firstStopFrom(p + kLeaderLength) == p + base - 1) return p;
+    }
+    return std::string_view::npos;
+}
+
+// A length field telling d: five digits, zeros on the left.
+std::string LengthField(size_t d) {
+    std::string sLength = std::to_string(d);
+    return std::string(kLengthFieldWidth - std::min(kLengthFieldWidth, sLength.size()), '0') + sLength;
+}
+
 // The record's first d characters with its length field rewritten to d.
 std::string WithTrueLength(const std::string& sRecord, size_t d) {
-    std::string sLength = std::to_string(d);
-    std::string sOut(kLengthFieldWidth - std::min(kLengthFieldWidth, sLength.size()), '0');
-    sOut += sLength;
+    std::string sOut = LengthField(d);
     if (d > kLengthFieldWidth) sOut.append(sRecord, kLengthFieldWidth, d - kLengthFieldWidth);
     return sOut;
 }
@@ -232,8 +270,18 @@ bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
 bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, std::string&& sText, size_t d) {
     // Another record that ends on this terminator: the text before it (a
     // record that lost its terminator or was cut short) is delivered as read,
-    // for the load to refuse, and that record is read next.
-    const size_t next = NextRecordStart(std::string_view(sText).substr(0, d));
+    // for the load to refuse, and that record is read next. Where none ends
+    // exactly there, that record's own length may be off: it is found by the
+    // shape of its leader.
+    const std::string_view sUpTo = std::string_view(sText).substr(0, d);
+    size_t next = NextRecordStart(sUpTo);
+    if (next == std::string_view::npos) {
+        next = LeaderShapedStart(sUpTo);
+        // Its length field is off: it is rewritten to the true length, as
+        // after a sound record, so that the record is read next whole,
+        // whatever its first five characters said.
+        if (next != std::string_view::npos) sText.replace(next, kLengthFieldWidth, LengthField(d - next));
+    }
     if (next != std::string_view::npos) {
         PushBack(std::string_view(sText).substr(next));
         sText.resize(next);

@@ -51,7 +51,9 @@ public:
     // another record that ends on that terminator begins after the first
     // character (a record without its terminator, or cut short, followed by
     // a sound one), the text before it is delivered as read and that record
-    // next: two records are never delivered as one. bDebug has no effect.
+    // next: two records are never delivered as one. When no record ends
+    // exactly there, one whose own length field is off is found by the shape
+    // of its leader. bDebug has no effect.
     bool ReadNextRecord(std::string& sRecord, bool bDebug = false);
     void CloseFile();
     // The file's character set, "M", "O", "V" or "U", from the verdicts of
@@ -95,7 +97,8 @@ private:
     bool Deliver(std::string& sRecord, std::string&& sText);
     // A plain record whose first terminator, at d, is not where its length
     // field says: delivered up to d with its true length, or up to where
-    // another record that ends at d begins; the rest is read next.
+    // another record that ends at d begins (by its length field, else by the
+    // shape of its leader); the rest is read next.
     bool DeliverUpTo(std::string& sRecord, std::string&& sText, size_t d);
     // The file's record object, made on first use.
     Utf8MarcRecordClass& Record();

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/runtime.h"
 #include "common/test_support.h"
+#include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
 
@@ -329,6 +331,61 @@ TEST_F(MarcFileTest, ADamagedRecordNeverTakesTheNextOne) {
         EXPECT_EQ(record.IsMarcErrorText(), c.message);
         record.MarcRecordIn(mic[3]);
         EXPECT_EQ(record.IsMarcErrorText(), "");
+    }
+}
+
+// A record that lost its terminator, or was cut short, followed by one whose
+// length field is off (so that nothing ends exactly on its terminator): the
+// damaged one ends where the next one's leader begins, and that one is
+// delivered on its own with its true length, as after a sound record. The
+// second record's note holds a leader-like text that is no record.
+TEST_F(MarcFileTest, ARecordWithAnOffLengthAfterADamagedOne) {
+    const auto small = [](const std::string& sId, const std::string& sNote) {
+        return record_test::Iso2709("00000nam a2200000 a 4500",
+                                    {{"001", sId}, {"245", "10\x1F" "aTitle"}, {"500", "  \x1F" "a" + sNote}});
+    };
+    const std::string zero = small("xyz", "Zero"), first = small("abc", "First");
+    const std::string second = small("def", "99999nam a2200037 a 4500 is not a record here");
+    const std::string third = small("ghi", "Third");
+    const std::string kLength = "Record length in leader does not match actual record length";
+    struct Damage {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Damage> damages = {
+        {"sound", first, ""},
+        {"record terminator removed", first.substr(0, first.size() - 1), kLength},
+        {"record terminator removed, CR LF between records", first.substr(0, first.size() - 1) + "\r\n",
+         "Record does not end with end-of-record character"},
+        {"cut short in its data", first.substr(0, 70), kLength},
+        {"cut short after its leader", first.substr(0, 24), "Too short to be a MARC record"},
+    };
+    const std::vector<std::pair<const char*, std::string>> lengths = {
+        {"+1", LengthPlus(second, 1)},
+        {"-1", LengthPlus(second, -1)},
+        {"+5", LengthPlus(second, 5)},
+        {"not digits", WithLengthField(second, "0x073")},
+        {"blanks", WithLengthField(second, "     ")},
+    };
+    for (const Damage& d : damages) {
+        for (const auto& [lengthName, offLength] : lengths) {
+            // After a sound record, what does not begin with a digit is
+            // passed over as what stands between records.
+            if (d.message.empty() && !rt::IsAsciiDigit(offLength[0])) continue;
+            SCOPED_TRACE(std::string(d.name) + ", second record's length " + lengthName);
+            const Records got = ReadFile(Join({zero, d.text, offLength, third}));
+            EXPECT_EQ(got, (Records{zero, d.text, second, third}));
+            if (got.size() != 4) continue;
+            Utf8MarcRecordClass record;
+            record.MarcRecordIn(got[1]);
+            EXPECT_EQ(record.IsMarcErrorText(), d.message);
+            record.MarcRecordIn(got[2]);
+            EXPECT_EQ(record.IsMarcErrorText(), "");
+            EXPECT_EQ(record.LoadWarningText(), "");
+            ASSERT_TRUE(record.FldFindFirst("001", ""));
+            EXPECT_EQ(record.FldText(), "def");
+        }
     }
 }
 
