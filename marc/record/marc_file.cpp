@@ -82,9 +82,10 @@ size_t NextRecordStart(std::string_view sText) {
     return std::string_view::npos;
 }
 
-// Where a record whose length field is off begins in a text that ends with a
-// record terminator, when no record ends exactly there (NextRecordStart): the
-// first place after the text's first character with the shape of a leader,
+// Where another record begins in a damaged text by the shape of its leader:
+// one whose length field is off, in a text that ends with a record terminator
+// where no record ends exactly there (NextRecordStart), or one that lost its
+// own terminator, before the record NextRecordStart found. The first place after the text's first character with the shape of a leader,
 // whatever its first five characters: a letter at leader/05 and five digits
 // at leader/12-16 giving a base address that ends whole 12-character
 // directory entries (at least one) on a field terminator, the first field
@@ -281,6 +282,11 @@ bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, std::string&& sText, s
         // after a sound record, so that the record is read next whole,
         // whatever its first five characters said.
         if (next != std::string_view::npos) sText.replace(next, kLengthFieldWidth, LengthField(d - next));
+    } else if (const size_t earlier = LeaderShapedStart(sUpTo.substr(0, next)); earlier != std::string_view::npos) {
+        // The text before that record holds another one's leader (two
+        // records in a row lost their terminators): the first ends there, and
+        // the next read takes the other one up to that record.
+        next = earlier;
     }
     if (next != std::string_view::npos) {
         PushBack(std::string_view(sText).substr(next));

@@ -389,6 +389,16 @@ TEST_F(MarcFileTest, ARecordWithAnOffLengthAfterADamagedOne) {
     }
 }
 
+// Two records in a row that lost their terminators, before a sound one: each
+// is delivered on its own, the second from its leader to the sound record.
+TEST_F(MarcFileTest, TwoRecordsThatLostTheirTerminatorsStayTwo) {
+    const Records& mic = MicrolifRecords();
+    const std::string first = mic[1].substr(0, mic[1].size() - 1);
+    const std::string second = mic[2].substr(0, mic[2].size() - 1);
+    EXPECT_EQ(ReadFile(Join({mic[0], first, second, mic[3]})), (Records{mic[0], first, second, mic[3]}));
+    EXPECT_EQ(ReadFile(Join({first, second, mic[3]})), (Records{first, second, mic[3]}));
+}
+
 TEST_F(MarcFileTest, FilesThatDoNotOpen) {
     // The Windows-path mapping places C:\Temp\ in the temporary folder.
     const char* oldTmp = std::getenv("TMPDIR");
