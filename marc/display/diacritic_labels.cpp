@@ -70,29 +70,19 @@ const EntryOfOctet& Windows1252Entries() {
     return table;
 }
 
-std::string LabelOctets(std::string_view sText, const EntryOfOctet& entryOf) {
-    std::string out;
-    out.reserve(sText.size() * 2);
-    for (char c : sText) {
-        const int16_t i = entryOf[static_cast<unsigned char>(c)];
-        if (i < 0) out += c;
-        else out += Label(DiacriticLabelTable[i].Name);
-    }
-    return out;
-}
-
-// MARC-8 text: the octets read in basic Latin (G0) or ANSEL (G1) are
-// labelled, each by itself; the escape sequences, and the octets read in any
-// other set (a Cyrillic, Greek, Hebrew, Arabic or East Asian run, a companion
-// G1 set, superscripts), pass as they are. The sets follow the escapes as the
-// field reader follows them, and every subfield starts in the basic sets.
-std::string LabelMarc8Octets(std::string_view sText, const EntryOfOctet& entryOf) {
+// The octets of an 8-bit text labelled by entryOf, each by itself. In MARC-8
+// text (bMarc8) only the octets read in basic Latin (G0) or ANSEL (G1) are
+// labelled; the escape sequences, and the octets read in any other set (a
+// Cyrillic, Greek, Hebrew, Arabic or East Asian run, a companion G1 set,
+// superscripts), pass as they are. The sets follow the escapes as the field
+// reader follows them, and every subfield starts in the basic sets.
+std::string LabelOctets(std::string_view sText, const EntryOfOctet& entryOf, bool bMarc8) {
     std::string out;
     out.reserve(sText.size() * 2);
     std::string g0 = "s", g1 = "s";
     for (size_t i = 0; i < sText.size();) {
         const char c = sText[i];
-        if (c == marc8::kEscape) {
+        if (bMarc8 && c == marc8::kEscape) {
             const marc8::EscapeSequence esc = marc8::ReadEscape(sText, i);
             if (esc.complete) marc8::FollowEscape(esc.designation, g0, g1);
             out += sText.substr(i, esc.Length());
@@ -142,7 +132,7 @@ std::string Utf8MarcRecordClass::TranslateDiacriticsIntoLabels(const std::string
     // A record held in an 8-bit set labels its own octets and gives its own
     // text back, so that the labels read back to it; a Windows-1252 octet is
     // labelled as its character, never as the MARC-8 character of its value.
-    if (RecordHeldInWindows1252()) return LabelOctets(sText, Windows1252Entries());
+    if (RecordHeldInWindows1252()) return LabelOctets(sText, Windows1252Entries(), false);
 
     // The characters of the MARC repertoire in this record's encoding now.
     std::array<std::string, kMarcLabelCount> forms;
@@ -157,7 +147,7 @@ std::string Utf8MarcRecordClass::TranslateDiacriticsIntoLabels(const std::string
         entryOf.fill(-1);
         for (int i = kEightBitLabelCount - 1; i >= 0; --i)
             if (forms[i].size() == 1) entryOf[OctetAt(forms[i], 0)] = static_cast<int16_t>(i);
-        return LabelMarc8Octets(sText, entryOf);
+        return LabelOctets(sText, entryOf, true);
     }
 
     Utf8CharClass& ch = SharedChar();
