@@ -1,8 +1,11 @@
 // Windows-1252 text and record text, both ways: MsoftAscii2Marc turns text
 // typed on a Windows workstation into the record's encoding, Marc2MsoftAscii
-// turns record text into Windows-1252 (or, in the other flavours, into UTF-8
-// limited to U+0000-U+00FF); a record held in an 8-bit set is shown as the
-// same record loaded into UTF-8.
+// turns record text into Windows-1252 (or, for UTF-8 text in the other
+// flavours, into UTF-8 limited to U+0000-U+00FF). Text of a record held in
+// "M", "O" or "V" is read as the same record loaded into UTF-8 reads it and
+// shown in Windows-1252 in every flavour, so that MsoftAscii2Marc takes the
+// display back to the record's octets; a record held in Windows-1252 is shown
+// as its text read by the chart into UTF-8.
 //
 // One table of the 128 octets 0x80-0xFF serves both: each row names the
 // Windows-1252 character (its code point) and its MARC-8, "V" and UTF-8
