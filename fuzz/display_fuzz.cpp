@@ -2,10 +2,13 @@
 // of each output set and in every display flavour, and checks what their
 // callers rely on: MsoftAscii2Marc changes a text exactly when it holds an
 // octet from 0x80; the Latin-1 form of UTF-8 text is UTF-8 of U+0000-U+00FF;
-// the plain-letter members never lengthen a text; in a UTF-8 record the
-// diacritic-label writer changes nothing in its own output and labels read
-// back to a well-formed text that held no "<-" of its own; the reader never
-// lengthens a text; the hex display reads back to the text
+// the plain-letter members never lengthen a text; Windows-1252 text written
+// into a record held in "M", "O" or "V" comes back through the display in
+// every flavour where the display shows each of its characters; the
+// diacritic-label writer changes nothing in its own output, the reader never
+// lengthens a text, and labels read back to the text when it held no "<-" of
+// its own (and, in a UTF-8 record, was well-formed); the hex display reads
+// back to the text
 // when it held no "|" and no "\&H", and hex digit strings to their octets;
 // the screen-font members leave text of sets "U" and "L" alone and, in set
 // "V", keep every combining mark and (on the way back) the length. RTF text
@@ -92,6 +95,22 @@ void CheckRtfAndText(Utf8MarcRecordClass& r, bool bUtf8, const std::string& text
     }
 }
 
+// Windows-1252 text written into a record held in "M", "O" or "V" comes back
+// through the Windows-1252 display in every flavour, wherever the display has
+// a character for each of its characters (no replacement in flavour 2) and no
+// mark is left without a letter after it. Text that the MARC-8 reader reads
+// otherwise than as the octets stand (escapes, delimiters, controls,
+// references) is left out.
+void CheckWindows1252ComesBack(Utf8MarcRecordClass& r, const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') return;
+    if (text.find("&#") != std::string::npos) return;
+    const std::string held = r.MsoftAscii2Marc(text);
+    if (!held.empty() && static_cast<unsigned char>(held.back()) >= 0xE0) return;
+    if (r.Marc2MsoftAscii(held, 2).find('\x95') != std::string::npos) return;
+    for (int32_t f : {0, 1, 2, 9}) Check(r.MsoftAscii2Marc(r.Marc2MsoftAscii(held, f)) == held);
+}
+
 // A record in the set with the text as a 245 and a 001: every form of the
 // field, subfield and record members.
 void CheckFormattedText(const char* set, const std::string& text) {
@@ -141,13 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(r.SubstituteRegularCharacters(text).size() <= text.size());
         Check(r.RemoveDiacritics(text).size() <= text.size());
 
-        // A record held in an 8-bit set labels its text as read into UTF-8,
-        // so its labels neither come back to the 8-bit octets nor label again alike.
+        if (i >= 1 && i <= 3) CheckWindows1252ComesBack(r, text);
+
+        // Every record labels its own octets, so labels read back to them.
         const std::string labelled = r.TranslateDiacriticsIntoLabels(text);
-        const bool bLabelsRoundTrip = bUtf8;
-        if (bLabelsRoundTrip) Check(r.TranslateDiacriticsIntoLabels(labelled) == labelled);
+        Check(r.TranslateDiacriticsIntoLabels(labelled) == labelled);
         Check(r.TranslateLabelsIntoDiacritics(text).size() <= text.size());
-        if (bLabelsRoundTrip && text.find("<-") == std::string::npos && (!bUtf8 || IsWellFormedUtf8(text)))
+        if (text.find("<-") == std::string::npos && (!bUtf8 || IsWellFormedUtf8(text)))
             Check(r.TranslateLabelsIntoDiacritics(labelled) == text);
 
         const std::string hex = r.Marc2HexDisplay(text);

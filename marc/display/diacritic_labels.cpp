@@ -17,12 +17,14 @@
 #include "marc/display/diacritic_label_table.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
+#include "marc8/escape_designation.h"
 
 namespace {
 
 using diacritic_labels::DiacriticLabelEntry;
 using diacritic_labels::DiacriticLabelTable;
 using display_text::BackwardText;
+using display_text::OctetAt;
 
 std::string Label(std::string_view name) {
     std::string s;
@@ -46,6 +48,65 @@ std::string ScriptLabel(const Utf8CharClass& ch, uint32_t first, uint32_t last) 
     return ch.Utf8Char();
 }
 
+// The entry that labels each octet of a text, -1 for none.
+using EntryOfOctet = std::array<int16_t, 256>;
+
+// Windows-1252 text: an octet is labelled as its character in the chart,
+// the same entry that labels that character in a UTF-8 record.
+const EntryOfOctet& Windows1252Entries() {
+    static const EntryOfOctet table = [] {
+        EntryOfOctet t;
+        t.fill(-1);
+        for (unsigned v = 0; v < 256; ++v) {
+            const uint32_t code = v < 0x80 ? v : display_text::Windows1252CodePoint(v);
+            for (int i = 0; i < diacritic_labels::kMarcLabelCount && code != 0; ++i)
+                if (DiacriticLabelTable[i].Code == code) {
+                    t[v] = static_cast<int16_t>(i);
+                    break;
+                }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The octets of an 8-bit text labelled by entryOf, each by itself. In MARC-8
+// text (bMarc8) only the octets read in basic Latin (G0) or ANSEL (G1) are
+// labelled; the escape sequences, and the octets read in any other set (a
+// Cyrillic, Greek, Hebrew, Arabic or East Asian run, a companion G1 set,
+// superscripts), pass as they are. The sets follow the escapes as the field
+// reader follows them, and every subfield starts in the basic sets.
+std::string LabelOctets(std::string_view sText, const EntryOfOctet& entryOf, bool bMarc8) {
+    std::string out;
+    out.reserve(sText.size() * 2);
+    std::string g0 = "s", g1 = "s";
+    for (size_t i = 0; i < sText.size();) {
+        const char c = sText[i];
+        if (bMarc8 && c == marc8::kEscape) {
+            const marc8::EscapeSequence esc = marc8::ReadEscape(sText, i);
+            if (esc.complete) marc8::FollowEscape(esc.designation, g0, g1);
+            out += sText.substr(i, esc.Length());
+            i += esc.Length();
+            continue;
+        }
+        ++i;
+        if (c == '\x1F') g0 = g1 = "s";
+        const unsigned v = static_cast<unsigned char>(c);
+        const bool bLatin = v < 0x80 ? marc8::IsLatinCodeG0(g0) : marc8::IsLatinCodeG1(g1);
+        if (!bLatin || entryOf[v] < 0) out += c;
+        else out += Label(DiacriticLabelTable[entryOf[v]].Name);
+    }
+    return out;
+}
+
+// The Windows-1252 octet of a code point, -1 where the set lacks it.
+int Windows1252Octet(uint32_t code) {
+    if (code < 0x80) return static_cast<int>(code);
+    for (unsigned v = 0x80; v < 0x100; ++v)
+        if (display_text::Windows1252CodePoint(v) == code) return static_cast<int>(v);
+    return -1;
+}
+
 // A code point of the basic plane as its 4-digit UcsHexString.
 std::string FourDigitHex(uint32_t code) {
     static const char digits[] = "0123456789ABCDEF";
@@ -66,15 +127,27 @@ std::string Utf8MarcRecordClass::TranslateDiacriticsIntoLabels_OneArabicCharacte
 
 std::string Utf8MarcRecordClass::TranslateDiacriticsIntoLabels(const std::string& sText) {
     using diacritic_labels::kMarcLabelCount;
+    using diacritic_labels::kEightBitLabelCount;
     if (sText.empty()) return sText;
-    if (!m.RecordIsUtf8)
-        return DisplayAsUtf8(sText, [&](const std::string& s) { return TranslateDiacriticsIntoLabels(s); });
+    // A record held in an 8-bit set labels its own octets and gives its own
+    // text back, so that the labels read back to it; a Windows-1252 octet is
+    // labelled as its character, never as the MARC-8 character of its value.
+    if (RecordHeldInWindows1252()) return LabelOctets(sText, Windows1252Entries(), false);
 
     // The characters of the MARC repertoire in this record's encoding now.
     std::array<std::string, kMarcLabelCount> forms;
     for (int i = 0; i < kMarcLabelCount; ++i) {
         const DiacriticLabelEntry& e = DiacriticLabelTable[i];
         forms[i] = e.Getter ? (this->*e.Getter)() : std::string(1, static_cast<char>(e.Marc8));
+    }
+
+    if (!m.RecordIsUtf8) {
+        // The octets of the output set in force; the first entry of a value wins.
+        EntryOfOctet entryOf;
+        entryOf.fill(-1);
+        for (int i = kEightBitLabelCount - 1; i >= 0; --i)
+            if (forms[i].size() == 1) entryOf[OctetAt(forms[i], 0)] = static_cast<int16_t>(i);
+        return LabelOctets(sText, entryOf, true);
     }
 
     Utf8CharClass& ch = SharedChar();
@@ -117,6 +190,7 @@ std::string Utf8MarcRecordClass::TranslateLabelsIntoDiacritics(std::string sText
     std::string rest;
     rest.reserve(sText.size());
     std::vector<size_t> arrows;
+    const bool bWindows1252 = RecordHeldInWindows1252();
     auto push = [&rest, &arrows](char c) {
         if (c == '-' && !rest.empty() && rest.back() == '>') arrows.push_back(rest.size() - 1);
         rest.push_back(c);
@@ -130,9 +204,13 @@ std::string Utf8MarcRecordClass::TranslateLabelsIntoDiacritics(std::string sText
             if (size - close >= 4) {
                 std::string name(rest.rbegin() + 1, rest.rend() - static_cast<std::ptrdiff_t>(close) - 2);
                 const DiacriticLabelEntry* e = diacritic_labels::FindLabelByName(name);
-                if (e && !(diacritic_labels::IsScriptLabel(*e) && !m.RecordIsUtf8)) {
+                // A Windows-1252 record writes the label's character as its
+                // octet of that set; a character the set lacks keeps its label.
+                const int cp1252 = e && bWindows1252 ? Windows1252Octet(e->Code) : -1;
+                if (e && !(diacritic_labels::IsScriptLabel(*e) && !m.RecordIsUtf8) && (!bWindows1252 || cp1252 >= 0)) {
                     std::string replacement;
-                    if (e->Getter) replacement = (this->*e->Getter)();
+                    if (bWindows1252) replacement = std::string(1, static_cast<char>(cp1252));
+                    else if (e->Getter) replacement = (this->*e->Getter)();
                     else if (e->Code < 0x80) replacement = std::string(1, static_cast<char>(e->Code));
                     else replacement = SharedChar().UcsHex2Utf8(FourDigitHex(e->Code));
                     rest.resize(close);

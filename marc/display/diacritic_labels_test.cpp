@@ -7,6 +7,7 @@
 
 #include "chars/test_octets.h"
 #include "common/runtime.h"
+#include "common/test_support.h"
 #include "marc/display/diacritic_label_table.h"
 #include "marc/display/display_test_text.h"
 #include "marc/record/marc_record.h"
@@ -152,11 +153,7 @@ TEST_F(DiacriticLabels, EveryTableCharacterThroughWriterAndReader) {
             labelled += "a" + L(std::string(e.Name));
         }
         EXPECT_EQ(written, utf8 ? 378 : 62) << set;
-        // An 8-bit record labels its text as read into UTF-8, where a mark
-        // follows the letter it stands before in MARC-8.
-        if (utf8) {
-            EXPECT_EQ(record.TranslateDiacriticsIntoLabels(text), labelled) << set;
-        }
+        EXPECT_EQ(record.TranslateDiacriticsIntoLabels(text), labelled) << set;
         EXPECT_EQ(Hex(record.TranslateLabelsIntoDiacritics(labelled)), Hex(text)) << set;
     }
 }
@@ -167,17 +164,17 @@ TEST_F(DiacriticLabels, WriterCases) {
         {"UMOV", "", ""},
         {"UMOV", "plain text 123 <b> & [c]", "plain text 123 <b> & [c]"},
         {"U", "e{CC 81}", "e<-acute->"},
-        // An 8-bit record labels its text as the same record loaded into
-        // UTF-8 reads it: the mark after its letter.
-        {"MOV", "{E2}e", "e<-acute->"},
+        // An 8-bit record labels its own octets: a MARC-8 mark before its letter.
+        {"MOV", "{E2}e", "<-acute->e"},
+        {"M", "{E8}u{C1}", "<-umlaut->u<-l script->"},
         {"UMOV", "_", "<-underscore (spacing)->"},
         {"UMOV", "~x^", "<-tilde (spacing)->x<-circumflex (spacing)->"},
         {"UMOV", "^_", "<-circumflex (spacing)-><-underscore (spacing)->"},
-        // Entries 29 to 33 as the output set reads its octets (in "V" 0xC0
-        // is the superscript zero; 0x90 is no character of "M" and "O").
-        {"V", "{90}{C0}{A0}{94}{95}{96}", "<-degree->{E2 81 B0}<-l script-><-sharp-><-? inverted-><-! inverted->"},
-        {"MO", "{C0}{C4}{C5}{C6}{90}", "<-degree-><-sharp-><-? inverted-><-! inverted->[MARC+90]"},
-        {"MO", "{C1}{BE}", "<-l script-><-l script->"},
+        // Entries 29 to 33 follow the output set.
+        {"V", "{90}{C0}{A0}{94}{95}{96}", "<-degree->{C0}<-l script-><-sharp-><-? inverted-><-! inverted->"},
+        {"MO", "{C0}{C4}{C5}{C6}{90}", "<-degree-><-sharp-><-? inverted-><-! inverted->{90}"},
+        {"M", "{C1}{BE}", "<-l script->{BE}"},
+        {"O", "{C1}{BE}", "{C1}<-l script->"},
         {"U", "{C2 B0}{E2 84 93}", "<-degree-><-l script->"},
         // Hebrew and Arabic characters in a UTF-8 record, and characters of
         // those blocks without an entry.
@@ -188,7 +185,7 @@ TEST_F(DiacriticLabels, WriterCases) {
         {"U", "{C3 B8}{C5 92}{E2 99 AD}{EF B8 A1}", "<-o slash-><-OE ligature-><-flat-><-ligature right half->"},
         // Registered, plus-minus, copyright and the Greek letters have no label.
         {"U", "{C2 AE}{C2 B1}{C2 A9}{CE B1}", "{C2 AE}{C2 B1}{C2 A9}{CE B1}"},
-        {"MOV", "{AA}{AB}", "{C2 AE}{C2 B1}"},
+        {"MOV", "{AA}{AB}", "{AA}{AB}"},
         // A lead octet without its continuation octets is no character.
         {"U", "{D7}A", "{D7}A"},
         {"U", "x{CC}", "x{CC}"},
@@ -196,23 +193,40 @@ TEST_F(DiacriticLabels, WriterCases) {
         {"U", "{CC}{CC 81}", "{CC}<-acute->"},
         // Stray continuation octets stay where they are.
         {"U", "{81}_{CC 81}{81}", "{81}<-underscore (spacing)-><-acute->{81}"},
-        // An 8-bit text is read as MARC-8 (a Hebrew run gets Hebrew labels),
-        // the octets of UTF-8 text among them, and labelled in UTF-8.
-        {"M", "{1B}(2`{1B}(B", "<-Hebrew letter alef->"},
-        {"M", "{E2 80 8F}", "[MARC+80][MARC+8F]<-acute->"},
-        {"MO", "{D7 90}", "{E2 82 87}[MARC+90]"},
-        {"V", "{D7 90}", "{E2 82 87}<-degree->"},
+        // Escape sequences pass unchanged, and so does every octet read in a
+        // set other than basic Latin or ANSEL: no label inside a Cyrillic run
+        // or its companion G1 set, a Greek, Hebrew or East Asian run, or a
+        // superscript run; a subfield starts in the basic sets.
+        {"MOV", "$a{1B}(N{C0}ab{1B}(B{E2}e", "$a{1B}(N{C0}ab{1B}(B<-acute->e"},
+        {"MOV", "{1B}(N{E2}{1B})!E{E2}^{1B}(B^", "{1B}(N{E2}{1B})!E<-acute->^{1B}(B<-circumflex (spacing)->"},
+        {"MOV", "{1B}(N{E2}_$b{E2}_", "{1B}(N{E2}_$b<-acute-><-underscore (spacing)->"},
+        {"MOV", "{1B}(S_~{1B}s_ {1B}(2^{1B}(B {1B}p^{1B}s^", "{1B}(S_~{1B}s<-underscore (spacing)-> {1B}(2^{1B}(B {1B}p^{1B}s<-circumflex (spacing)->"},
+        {"MO", "{1B 24})1{A1}{B0}{C0}{1B})!E{C0}", "{1B 24})1{A1}{B0}{C0}{1B})!E<-degree->"},
+        {"V", "{1B 24})1{A1}{B0}{90}{1B})!E{90}", "{1B 24})1{A1}{B0}{90}{1B})!E<-degree->"},
+        {"MOV", "{1B}(!E^{1B}(B^", "{1B}(!E^{1B}(B<-circumflex (spacing)->"},
+        // A cut escape changes no set; the octet that cut it is read.
+        {"MOV", "{1B}($^ _{1B}", "{1B}($<-circumflex (spacing)-> <-underscore (spacing)->{1B}"},
+        {"MOV", "{1B}(N{1B}(^{E2}{1B}", "{1B}(N{1B}(^<-acute->{1B}"},
+        // Each octet is judged by itself: the octets of UTF-8 text are taken as MARC-8.
+        {"M", "{E2 80 8F}", "<-acute->{80 8F}"},
+        {"MO", "{D7 90}", "{D7 90}"},
+        {"V", "{D7 90}", "{D7}<-degree->"},
+        // A Windows-1252 record labels the octets whose character has an
+        // entry, never an octet as the MARC-8 character of its value.
+        {"L", "Caf{E9} {E2}e {A9}{AE} {A3}{B0}{C6}{F8} {DF}{93}{94}{92}{95}_",
+         "Caf{E9} {E2}e {A9}{AE} <-pound sterling-><-degree-><-AE ligature-><-o slash-> {DF}{93}{94}{92}{95}<-underscore (spacing)->"},
+        {"L", "{8C}{9C}{A1}{B7}{BF}{D8}{DE}{E6}{F0}{FE}{D0}{B4}",
+         "<-OE ligature-><-oe ligature-><-! inverted-><-dot middle-><-? inverted-><-O slash-><-Thorn-><-ae ligature-><-eth-><-thorn->{D0}{B4}"},
     };
     for (const display_test::SetCase& k : cases)
         for (const char* set = k.sets; *set; ++set) {
             Utf8MarcRecordClass& record = In(std::string(1, *set));
             const std::string out = record.TranslateDiacriticsIntoLabels(B(k.in));
             EXPECT_EQ(Hex(out), Hex(B(k.out))) << k.in << " in " << *set;
-            // Running the writer over its own output changes nothing (an
-            // 8-bit record's output is UTF-8, no text of the record).
-            if (*set == 'U') {
-                EXPECT_EQ(Hex(record.TranslateDiacriticsIntoLabels(out)), Hex(out)) << k.in << " in " << *set;
-            }
+            // Running the writer over its own output changes nothing, and the
+            // reader gives the text back.
+            EXPECT_EQ(Hex(record.TranslateDiacriticsIntoLabels(out)), Hex(out)) << k.in << " in " << *set;
+            EXPECT_EQ(Hex(record.TranslateLabelsIntoDiacritics(out)), Hex(B(k.in))) << k.in << " in " << *set;
         }
 }
 
@@ -289,21 +303,58 @@ TEST_F(DiacriticLabels, ReaderCases) {
         {"M", "<-degree-><-l script->", "{C0 C1}"},
         {"O", "<-degree-><-l script->", "{C0 BE}"},
         {"U", "<-degree->", "{C2 B0}"},
+        // A Windows-1252 record writes the character's octet of that set;
+        // a label whose character the set lacks stays as written.
+        {"L", "<-pound sterling-><-degree-><-AE ligature-><-o slash-><-OE ligature-><-underscore (spacing)->",
+         "{A3 B0 C6 F8 8C}_"},
+        {"L", "<-acute->e<-l slash-><-RTL-><-Hebrew letter alef-><-alif->",
+         "<-acute->e<-l slash-><-RTL-><-Hebrew letter alef-><-alif->"},
     };
     ExpectInEachSet(
         cases, [](Utf8MarcRecordClass& record, const std::string& text) { return record.TranslateLabelsIntoDiacritics(text); },
         B);
 }
 
-// The same record reads 8-bit text by its output set at the time of the call.
+// The same record labels 8-bit text by its output set at the time of the call.
 TEST_F(DiacriticLabels, OutputSetChangeChangesLabels) {
     Utf8MarcRecordClass record;
     record.CharacterSetOut("M");
-    EXPECT_EQ(record.TranslateDiacriticsIntoLabels(B("{90}{C0}")), B("[MARC+90]<-degree->"));
+    EXPECT_EQ(record.TranslateDiacriticsIntoLabels(B("{90}{C0}")), B("{90}<-degree->"));
     record.CharacterSetOut("V");
-    EXPECT_EQ(record.TranslateDiacriticsIntoLabels(B("{90}{C0}")), B("<-degree->{E2 81 B0}"));
+    EXPECT_EQ(record.TranslateDiacriticsIntoLabels(B("{90}{C0}")), B("<-degree->{C0}"));
     record.CharacterSetOut("U");
     EXPECT_EQ(record.TranslateDiacriticsIntoLabels(B("{C2 B0}")), B("<-degree->"));
+}
+
+// Every field of every record of the MARC-8 sample files, held in "M", "O"
+// and "V", comes back through the labels octet for octet; and so does every
+// field of a record held in Windows-1252.
+TEST(DiacriticLabelRecords, EveryFieldComesBackThroughTheLabels) {
+    testsupport::TempSettingsFolder folder;
+    int fields = 0, labelled = 0;
+    const auto expectFieldsComeBack = [&](Utf8MarcRecordClass& record, const std::string& what) {
+        for (bool b = record.FldMoveFirst(true); b; b = record.FldMoveNext(true)) {
+            const std::string text = record.FldText();
+            const std::string labels = record.TranslateDiacriticsIntoLabels(text);
+            EXPECT_EQ(Hex(record.TranslateLabelsIntoDiacritics(labels)), Hex(text)) << what << " " << record.FldTag();
+            ++fields;
+            labelled += labels != text;
+        }
+    };
+    display_test::ForEachMarc8SampleRecordHeld(expectFieldsComeBack);
+    EXPECT_GT(fields, 1000);
+    EXPECT_GT(labelled, 100);
+
+    Utf8MarcRecordClass cp1252;
+    cp1252.CharacterSetIn("L");
+    cp1252.CharacterSetOut("L");
+    cp1252.NewRecord("a", "m");
+    cp1252.FldAdd("245", "10", B("$aCaf{E9} Stra{DF}e, {93}quoted{94} {91}single{92}$b{A3}5, 20{B0}C, {A9} 1999"), false);
+    cp1252.FldAdd("500", "  ", B("$a{C6}sir {F8}ster _~^ <b> -> <-x->"), false);
+    labelled = 0;
+    expectFieldsComeBack(cp1252, "Windows-1252");
+    EXPECT_EQ(labelled, 2);
+    EXPECT_EQ(cp1252.CharacterSetOut(), "L");
 }
 
 }  // namespace

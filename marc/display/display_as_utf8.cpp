@@ -3,7 +3,9 @@
 // UTF-8. The text is read into UTF-8 as the record's set gives it (Windows-1252
 // by its chart; "M", "O" and "V" by the one MARC-8 reader, which every load
 // into UTF-8 goes through), and the display runs on it with the record taken
-// as UTF-8 for the call.
+// as UTF-8 for the call. (The label writer and, for "M", "O" and "V", the
+// Windows-1252 display answer in the record's own set instead, since their
+// output is turned back into record text.)
 #include <string>
 
 #include "marc/display/display_text.h"

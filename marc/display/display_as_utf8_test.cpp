@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <libxml/c14n.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -63,14 +64,25 @@ std::string Canonical(const std::string& sDocument, const std::string& what) {
     return out;
 }
 
+// The letters of a Windows-1252 display: the text without the bullet 0x95
+// that stands for what has no display.
+std::string Letters(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '\x95'), s.end());
+    return s;
+}
+
 // Every document and display of the two records compared; the number of
-// comparisons made.
+// comparisons made. The Windows-1252 displays of the record held in an 8-bit
+// set are Windows-1252 in every flavour: their letters are those that the
+// record loaded into UTF-8 shows in flavour 1. Its labels are its own octets,
+// which read back to its text; form 11 labels the text read into UTF-8.
 int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClass& utf8, const std::string& what) {
     int compared = 0;
     const auto expectSame = [&](const std::string& a, const std::string& b, const std::string& which) {
         ++compared;
         EXPECT_EQ(Hex(a), Hex(b)) << what << ": " << which << "\n" << a << "\n" << b;
     };
+    const auto inFlavour1 = [&utf8](const std::string& s) { return utf8.Marc2MsoftAscii(s, 1); };
     for (int32_t form = 0; form <= 5; ++form) {
         const std::string sHeld = held.XMLRecordOut(form);
         const std::string sUtf8 = utf8.XMLRecordOut(form);
@@ -82,9 +94,6 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
     using Display = std::function<std::string(Utf8MarcRecordClass&, const std::string&)>;
     const std::vector<std::pair<const char*, Display>> members = {
         {"Windows-1252 flavour 1", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 1); }},
-        {"Latin-1 flavour 2", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 2); }},
-        {"Windows-1252 flavour 9", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 9); }},
-        {"labels", [](auto& r, const auto& s) { return r.TranslateDiacriticsIntoLabels(s); }},
         {"RTF", [](auto& r, const auto& s) { return r.TranslateMarc2RTF(s, true, 10); }},
         {"plain text", [](auto& r, const auto& s) { return r.Marc2PlainText(s); }},
         {"subject proposal", [](auto& r, const auto& s) { return r.Marc2SacoProposal(s); }},
@@ -103,15 +112,26 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
         const std::string field = what + " " + sTag;
         for (const auto& [name, show] : members)
             expectSame(show(held, held.FldText()), show(utf8, utf8.FldText()), field + " " + name);
-        for (int32_t form : {1, 2, 4, 7, 8, 9, 10, 11, 12})
+        const std::string sLabels = held.TranslateDiacriticsIntoLabels(held.FldText());
+        expectSame(held.TranslateLabelsIntoDiacritics(sLabels), held.FldText(), field + " labels read back");
+        // Flavours 2 and 9 give one text; the field forms compare its letters.
+        expectSame(held.Marc2MsoftAscii(held.FldText(), 2), held.Marc2MsoftAscii(held.FldText(), 9),
+                   field + " Windows-1252 flavours 2 and 9");
+        for (int32_t form : {1, 4, 7, 8, 10, 11, 12})
             expectSame(held.FldTextFormatted(form, true, 10, "", ""), utf8.FldTextFormatted(form, true, 10, "", ""),
                        field + " field form " + std::to_string(form));
+        for (int32_t form : {2, 9})
+            expectSame(Letters(held.FldTextFormatted(form, true, 10, "", "")),
+                       inFlavour1(utf8.FldTextFormatted(3, true, 10, "", "")), field + " field form " + std::to_string(form));
         bool bSfdHeld = held.SfdMoveFirst();
         bool bSfdUtf8 = utf8.SfdMoveFirst();
-        for (; bSfdHeld && bSfdUtf8; bSfdHeld = held.SfdMoveNext(), bSfdUtf8 = utf8.SfdMoveNext())
-            for (int32_t form : {1, 2, 7, 8, 9})
-                expectSame(held.SfdTextFormatted(form), utf8.SfdTextFormatted(form),
-                           field + " $" + held.SfdCode() + " subfield form " + std::to_string(form));
+        for (; bSfdHeld && bSfdUtf8; bSfdHeld = held.SfdMoveNext(), bSfdUtf8 = utf8.SfdMoveNext()) {
+            const std::string sfd = field + " $" + held.SfdCode() + " subfield form ";
+            for (int32_t form : {1, 7, 8})
+                expectSame(held.SfdTextFormatted(form), utf8.SfdTextFormatted(form), sfd + std::to_string(form));
+            for (int32_t form : {2, 9})
+                expectSame(Letters(held.SfdTextFormatted(form)), utf8.SfdTextFormatted(1), sfd + std::to_string(form));
+        }
         EXPECT_EQ(bSfdHeld, bSfdUtf8) << field;
     }
     // The 066 that a record written into MARC-8 gains may stand last.
@@ -119,9 +139,12 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
     EXPECT_EQ(bHeld, bUtf8) << what << ": the records hold other fields";
     // The record's text in every display form, without the fixed-field block
     // (leader/09 tells the sets apart).
-    for (int32_t form : {1, 2, 7, 8, 9, 10, 11, 12})
+    for (int32_t form : {1, 7, 8, 10, 11, 12})
         expectSame(held.TextFormatted(form, 3, sTags, false, 10), utf8.TextFormatted(form, 3, sTags, false, 10),
                    "record text form " + std::to_string(form));
+    // Forms 2 and 9 join the field forms compared above, the same in both.
+    expectSame(held.TextFormatted(2, 3, sTags, false, 10), held.TextFormatted(9, 3, sTags, false, 10),
+               "record text forms 2 and 9");
     return compared;
 }
 
@@ -203,6 +226,10 @@ TEST(OneReading, TheHardCasesShowTheirLetters) {
         {"V", "Stra\xC7" "e \xC8" "5", mods, "Stra\xC3\x9F" "e \xE2\x82\xAC" "5"},
         {"V", "Stra\xC7" "e \xC8" "5", fieldForm(1), "Stra\xDF" "e \x80" "5"},
         {"V", "Stra\xC7" "e \xC8" "5", fieldForm(4), "Strasse euro5"},
+        // Forms 2 and 9 give Windows-1252 with the marks merged, and R before
+        // the letter of a mark that merges with nothing.
+        {"MOV", "\xE1" "a la \xE8\xE2" "e \xE9r", fieldForm(2), "\xE0 la \x95\xE9 \x95r"},
+        {"MOV", "\xE1" "a la \xE8\xE2" "e \xE9r", fieldForm(9), "\xE0 la \x95\xE9 \x95r"},
         // The label stands outside the Cyrillic run, as RTF of its letters.
         {"MOV", "\x1B(N\x1B)!EAB\xC0" "CD\x1B(B", fieldForm(11), "\\u1073?<-degree->\\u1094?"},
     };

@@ -13,6 +13,7 @@
 
 #include "chars/test_octets.h"
 #include "common/utli_misc_non_utf8.h"
+#include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
 
 namespace display_test {
@@ -69,5 +70,28 @@ public:
 private:
     std::map<std::string, std::unique_ptr<Utf8MarcRecordClass>> records_;
 };
+
+// Every record of the MARC-8 sample files (testdata/records), held in each
+// of the 8-bit sets "M", "O" and "V" as it loads: visit(record, what).
+template <class Visit>
+void ForEachMarc8SampleRecordHeld(Visit visit) {
+    for (const char* file : {"bib-marc8.mrc", "auth-marc8.mrc", "microlif.mrc"}) {
+        Utf8MarcFileClass reader;
+        reader.OpenFile(std::string(EXITDESK_SOURCE_DIR) + "/testdata/records/" + file);
+        std::string sRecord;
+        int records = 0;
+        for (; reader.ReadNextRecord(sRecord); ++records)
+            for (const char* sSet : {"M", "O", "V"}) {
+                Utf8MarcRecordClass held;
+                held.CharacterSetIn("M");
+                held.CharacterSetOut(sSet);
+                held.MarcRecordIn(sRecord);
+                EXPECT_FALSE(held.MarcRecordIn().empty()) << file << " record " << records;
+                visit(held, std::string(file) + " record " + std::to_string(records) + " in " + sSet);
+            }
+        reader.CloseFile();
+        EXPECT_GT(records, 0) << file;
+    }
+}
 
 }  // namespace display_test

@@ -1,8 +1,11 @@
 // Windows-1252 text and record text, both ways: MsoftAscii2Marc turns text
 // typed on a Windows workstation into the record's encoding, Marc2MsoftAscii
-// turns record text into Windows-1252 (or, in the other flavours, into UTF-8
-// limited to U+0000-U+00FF); a record held in an 8-bit set is shown as the
-// same record loaded into UTF-8.
+// turns record text into Windows-1252 (or, for UTF-8 text in the other
+// flavours, into UTF-8 limited to U+0000-U+00FF). Text of a record held in
+// "M", "O" or "V" is read as the same record loaded into UTF-8 reads it and
+// shown in Windows-1252 in every flavour, so that MsoftAscii2Marc takes the
+// display back to the record's octets; a record held in Windows-1252 is shown
+// as its text read by the chart into UTF-8.
 //
 // One table of the 128 octets 0x80-0xFF serves both: each row names the
 // Windows-1252 character (its code point) and its MARC-8, "V" and UTF-8
@@ -14,9 +17,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
+#include "marc8/combining_mark_ranges.h"
 #include "normalize/latin_letters.h"
 
 namespace {
@@ -231,21 +236,36 @@ bool Utf8Display(uint32_t ucs, std::string_view octets, bool bCp1252, std::strin
     return false;
 }
 
-std::string Utf8ToCp1252(const std::string& sIn, int32_t sFlavor, std::string_view R, Utf8CharClass& chars) {
-    const bool bCp1252 = sFlavor == 1 || sFlavor == 9;
-    const bool bMerge = sFlavor != 9;
+// How combining marks merge with the letter they belong to.
+enum class MarkRule : uint8_t {
+    None,        // no mark merges (flavour 9 of UTF-8 text)
+    AfterLetter, // only the mark right after the letter (UTF-8 text)
+    NearestFirst // the marks of a letter from the last back to the first (8-bit text read into UTF-8)
+};
+
+// The display of one character of U+0080 and up other than a mark, or of an
+// ASCII character; R when it has none.
+std::string CharacterDisplay(uint32_t ucs, std::string_view c, bool bCp1252, MarkRule rule, std::string_view R,
+                             Utf8CharClass& chars);
+
+std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, std::string_view R, Utf8CharClass& chars) {
     BackwardText out(sIn.size() + 8);
     std::string_view last;
     std::string sText;
-    for (size_t end = sIn.size(); end > 0;) {
+    // The character that ends at `end`, or an empty view for a stray octet.
+    auto characterBefore = [&sIn](size_t end) {
         const size_t k = display_text::CharacterEndingAt(sIn, end);
-        if (k == 0) {  // a stray octet
+        return std::string_view(sIn.data() + end - k, k);
+    };
+    for (size_t end = sIn.size(); end > 0;) {
+        const std::string_view c = characterBefore(end);
+        if (c.empty()) {  // a stray octet
             out.Prepend(R);
             --end;
             continue;
         }
+        const size_t k = c.size();
         const size_t p = end - k;
-        const std::string_view c(sIn.data() + p, k);
         last = c;
         end = p;
         const uint32_t ucs = CodePoint(c);
@@ -253,9 +273,39 @@ std::string Utf8ToCp1252(const std::string& sIn, int32_t sFlavor, std::string_vi
             ShowDelimiter(out, p > 0 && sIn[p - 1] != ' ', !bCp1252);
         } else if (k == 1) {
             out.Prepend(c);
-        } else if (Utf8Display(ucs, c, bCp1252, sText)) {
-            out.Prepend(sText);
-        } else if (const Mark mark = bMerge ? MarkOfUcs(ucs) : kNoMark; mark != kNoMark) {
+        } else if (rule == MarkRule::NearestFirst && marc8::IsCombiningMark(ucs)) {
+            // The marks of one letter, as MARC-8 puts them before it: the one
+            // nearest the letter is tried first, and each one further out sees
+            // what the walk made of the letter. A mark that merges with
+            // nothing gives R where it stands, before the letter.
+            std::vector<uint32_t> marks{ucs};
+            while (end > 0) {
+                const std::string_view before = characterBefore(end);
+                if (before.size() < 2 || !marc8::IsCombiningMark(CodePoint(before))) break;
+                marks.push_back(CodePoint(before));
+                end -= before.size();
+            }
+            std::string shown;
+            if (const std::string_view base = end > 0 ? characterBefore(end) : std::string_view();
+                !base.empty() && CodePoint(base) != 0x1F) {
+                shown = CharacterDisplay(CodePoint(base), base, bCp1252, rule, R, chars);
+                end -= base.size();
+            }
+            size_t replaced = 0;
+            bool bBlocked = false;
+            for (const uint32_t cp : marks) {
+                const Mark mark = MarkOfUcs(cp);
+                const uint8_t letter = !bBlocked && shown.size() == 1 ? Merged(mark, OctetAt(shown, 0)) : 0;
+                if (mark != kNoMark && letter != 0) {
+                    shown.assign(1, static_cast<char>(letter));
+                } else {
+                    ++replaced;
+                    bBlocked = !R.empty();
+                }
+            }
+            out.Prepend(shown);
+            for (size_t i = 0; i < replaced; ++i) out.Prepend(R);
+        } else if (const Mark mark = rule == MarkRule::AfterLetter ? MarkOfUcs(ucs) : kNoMark; mark != kNoMark) {
             // Only the octet right before the mark may be its letter.
             const uint8_t letter = p > 0 ? Merged(mark, static_cast<int>(OctetAt(sIn, p - 1))) : 0;
             if (letter == 0) {
@@ -266,17 +316,25 @@ std::string Utf8ToCp1252(const std::string& sIn, int32_t sFlavor, std::string_vi
                 else out.Prepend(sIn[p - 1]);
                 end = p - 1;
             }
-        } else if (const char* decomposition = latin_letters::Decomposition(ucs)) {
-            // A precomposed letter that the target lacks shows as its base
-            // letter and marks would.
-            out.Prepend(Utf8ToCp1252(decomposition, sFlavor, R, chars));
         } else {
-            out.Prepend(R);
+            out.Prepend(CharacterDisplay(ucs, c, bCp1252, rule, R, chars));
         }
     }
     // The walk leaves the character object on the last character it examined.
     if (!last.empty()) chars.Utf8Char(std::string(last));
     return out.Text();
+}
+
+std::string CharacterDisplay(uint32_t ucs, std::string_view c, bool bCp1252, MarkRule rule, std::string_view R,
+                             Utf8CharClass& chars) {
+    std::string sText;
+    if (c.size() == 1) return std::string(c);
+    if (Utf8Display(ucs, c, bCp1252, sText)) return sText;
+    // A precomposed letter that the target lacks shows as its base letter
+    // and marks would.
+    if (const char* decomposition = latin_letters::Decomposition(ucs))
+        return Utf8ToCp1252(decomposition, bCp1252, rule, R, chars);
+    return std::string(R);
 }
 
 }  // namespace
@@ -308,10 +366,18 @@ std::string Utf8MarcRecordClass::MsoftAscii2Marc(const std::string& sIn) {
 }
 
 std::string Utf8MarcRecordClass::Marc2MsoftAscii(const std::string& sIn, int32_t sFlavor) {
-    if (!m.RecordIsUtf8)
+    if (RecordHeldInWindows1252())
         return DisplayAsUtf8(sIn, [&](const std::string& s) { return Marc2MsoftAscii(s, sFlavor); });
+    if (!m.RecordIsUtf8) return Marc8ReadingToMsoftAscii(TextReadAsUtf8(sIn), sFlavor);
     Utf8CharClass& chars = SharedChar();
     // The Latin-1 form writes the bullet as U+0095, so that it stays UTF-8.
     const std::string_view R = sFlavor == 2 ? "\xC2\x95" : sFlavor == 9 ? "\x95" : "";
-    return Utf8ToCp1252(sIn, sFlavor, R, chars);
+    const bool bCp1252 = sFlavor == 1 || sFlavor == 9;
+    return Utf8ToCp1252(sIn, bCp1252, sFlavor == 9 ? MarkRule::None : MarkRule::AfterLetter, R, chars);
+}
+
+std::string Utf8MarcRecordClass::Marc8ReadingToMsoftAscii(const std::string& sUtf8, int32_t sFlavor) {
+    // Windows-1252 in every flavour, the marks merged in every flavour.
+    const std::string_view R = sFlavor == 2 || sFlavor == 9 ? "\x95" : "";
+    return Utf8ToCp1252(sUtf8, true, MarkRule::NearestFirst, R, SharedChar());
 }

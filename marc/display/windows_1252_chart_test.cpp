@@ -1,6 +1,7 @@
 // A record held in Windows-1252 (output set "L") in the display members: each
-// display and label gives what it gives for the same text read by the
-// Windows-1252 chart into UTF-8, in a UTF-8 record.
+// display gives what it gives for the same text read by the Windows-1252
+// chart into UTF-8, in a UTF-8 record; the labels are those of that text,
+// written in Windows-1252.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "marc/display/display_test_text.h"
+#include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -40,7 +42,6 @@ TEST(Windows1252Record, DisplaysAsTheSameTextInUtf8) {
         {"Windows-1252, flavour 1", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 1); }},
         {"Latin-1 form, flavour 2", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 2); }},
         {"Windows-1252, flavour 9", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 9); }},
-        {"labels", [](auto& r, const auto& s) { return r.TranslateDiacriticsIntoLabels(s); }},
         {"RTF", [](auto& r, const auto& s) { return r.TranslateMarc2RTF(s, false, 10); }},
         {"RTF with its wrapper", [](auto& r, const auto& s) { return r.TranslateMarc2RTF(s, true, 12); }},
         {"plain text", [](auto& r, const auto& s) { return r.Marc2PlainText(s); }},
@@ -61,6 +62,13 @@ TEST(Windows1252Record, DisplaysAsTheSameTextInUtf8) {
     // no letter is taken for a MARC-8 mark.
     EXPECT_EQ(Hex(l.r.Marc2MsoftAscii(kCp1252, 1)), Hex(kCp1252));
     EXPECT_EQ(l.r.TranslateDiacriticsIntoLabels(kCp1252).find("<-"), std::string::npos);
+    // The labels are those of the text read into UTF-8, written in the
+    // record's own set, and read back to its octets.
+    const std::string signs = kCp1252 + " \xA3" "5, 20\xB0, \xC6\xF8 _";
+    const std::string labelled = l.r.TranslateDiacriticsIntoLabels(signs);
+    EXPECT_EQ(Hex(display_text::Windows1252ToUtf8(labelled)),
+              Hex(u.r.TranslateDiacriticsIntoLabels(display_text::Windows1252ToUtf8(signs))));
+    EXPECT_EQ(Hex(l.r.TranslateLabelsIntoDiacritics(labelled)), Hex(signs));
     // The record itself keeps its set and its octets.
     EXPECT_EQ(l.r.CharacterSetOut(), "L");
     EXPECT_EQ(l.r.FldText(), "\x1F" "a" + kCp1252 + "\x1F" "bsub");

@@ -1212,9 +1212,11 @@ public:
     // dropped. Octets below 0x80 pass unchanged and every other octet is
     // replaced, so the result equals sIn exactly when sIn is ASCII.
     std::string MsoftAscii2Marc(const std::string& sIn);
-    // Record text for display: Windows-1252 for an 8-bit record and, for a
-    // UTF-8 record, in flavours 1 and 9; UTF-8 limited to U+0000-U+00FF for a
-    // UTF-8 record in the other flavours. Marks merge with their letters,
+    // Record text for display: Windows-1252 for a record held in "M", "O" or
+    // "V" (its text read as the load into UTF-8 reads it) and, for a UTF-8
+    // record, in flavours 1 and 9; UTF-8 limited to U+0000-U+00FF for a UTF-8
+    // record in the other flavours. A record held in Windows-1252 shows as
+    // its text read by the chart into UTF-8. Marks merge with their letters,
     // delimiters show as " |a ", and what has no equivalent becomes the
     // bullet in flavours 2 and 9 (U+0095 in the UTF-8 form) and nothing in
     // the others.
@@ -1231,8 +1233,11 @@ public:
     // The text with every character of the diacritic-label table written as
     // "<-", its label name and "->": in a UTF-8 record the MARC repertoire,
     // the direction controls and the Hebrew and Arabic characters (whole,
-    // well-formed characters only); in an 8-bit record the 62 MARC-8 octets
-    // for the output set in force. Everything else stays octet for octet.
+    // well-formed characters only); in a record held in "M", "O" or "V" the
+    // 62 MARC-8 octets for the output set in force where they are read in
+    // basic Latin or ANSEL (escape sequences and octets of other sets pass);
+    // in a record held in Windows-1252 the octets whose character has an
+    // entry. Everything else stays octet for octet.
     std::string TranslateDiacriticsIntoLabels(const std::string& sText);
     // The label of the object's current character when it is one of the
     // Hebrew (Arabic) entries, judged by its 4-digit UcsHex; otherwise the
@@ -1242,7 +1247,9 @@ public:
     // The reverse: each label whose name is in the table (exact octets)
     // becomes its character in the record's encoding at the time of the call;
     // a direction label vanishes in an 8-bit record, Hebrew and Arabic labels
-    // stay there as they are. Other text, unknown labels included, stays.
+    // stay there as they are; a record held in Windows-1252 writes the
+    // character's octet of that set, and keeps a label whose character the
+    // set lacks. Other text, unknown labels included, stays.
     std::string TranslateLabelsIntoDiacritics(std::string sText);
     // Record text shown octet by octet: "\&H" and two hex digits for every
     // octet of a multi-octet character (UTF-8 record) or for every octet up
@@ -1561,6 +1568,16 @@ private:
     // member gives it for the same record loaded into UTF-8: the text read by
     // TextReadAsUtf8 and the record taken as UTF-8 while display runs.
     std::string DisplayAsUtf8(const std::string& sText, const std::function<std::string(const std::string&)>& display);
+    // The Windows-1252 display of text of a record held in "M", "O" or "V",
+    // given as TextReadAsUtf8 reads it: Windows-1252 in every flavour, the
+    // marks of a letter merged from the one nearest it in MARC-8 (the last),
+    // and a mark that merges with nothing shown as the replacement (0x95 in
+    // flavours 2 and 9, nothing in the others) before its letter.
+    std::string Marc8ReadingToMsoftAscii(const std::string& sUtf8, int32_t sFlavor);
+    // The Windows-1252 display that the field and subfield forms give their
+    // shaped text, chosen by the record's set before the text is read into
+    // UTF-8 (Marc8ReadingToMsoftAscii for "M", "O" and "V").
+    std::function<std::string(const std::string&, int32_t)> ShownInWindows1252();
 
     // ---- marc/xml/: private members ----
 

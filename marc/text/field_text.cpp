@@ -2,6 +2,7 @@
 // of a table: which steps shape the text and which encoder turns it into the
 // result; the field member and the subfield member each have their table.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -141,15 +142,17 @@ std::string SpacedWithoutDelimiters(Utf8MarcRecordClass& r, const std::string& s
     return sOut;
 }
 
-// The shaping steps and the encoder of a row, on source text.
-std::string Shape(Utf8MarcRecordClass& r, const Form& form, std::string sText) {
+// The shaping steps and the encoder of a row, on source text; toCp1252 is
+// the Windows-1252 display of the text in a flavour.
+template <class ToCp1252>
+std::string Shape(Utf8MarcRecordClass& r, const Form& form, std::string sText, const ToCp1252& toCp1252) {
     if (form.delimiters == Delimiters::Bar) sText = SpacedWithoutDelimiters(r, sText, "|");
     else if (form.delimiters == Delimiters::Blank) sText = SpacedWithoutDelimiters(r, sText, "");
     else if (form.delimiters != Delimiters::Untouched) sText = r.AddSpacesAroundDelimiters(sText);
     if (form.collapse) sText = r.RemoveRepeatedCharacters(sText, " ");
     switch (form.encoder) {
         case Encoder::Hex: sText = r.Marc2HexDisplay(sText); break;
-        case Encoder::Windows1252: sText = r.Marc2MsoftAscii(sText, form.flavour); break;
+        case Encoder::Windows1252: sText = toCp1252(sText, form.flavour); break;
         case Encoder::Rtf: sText = r.TranslateMarc2RTF(sText, false, 10); break;
         case Encoder::LabelsRtf: sText = r.TranslateMarc2RTF(r.TranslateDiacriticsIntoLabels(sText), false, 10); break;
         case Encoder::Plain: sText = r.Marc2PlainText(sText); break;
@@ -214,6 +217,15 @@ std::string Utf8MarcRecordClass::FldTextByWalk(int32_t iOutput, const std::strin
     return sSource;
 }
 
+std::function<std::string(const std::string&, int32_t)> Utf8MarcRecordClass::ShownInWindows1252() {
+    // A record held in "M", "O" or "V" is shaped as its text read into UTF-8
+    // and shown in Windows-1252 as Marc2MsoftAscii shows its text; every other
+    // record as Marc2MsoftAscii shows the shaped text.
+    if (!m.RecordIsUtf8 && !RecordHeldInWindows1252())
+        return [this](const std::string& s, int32_t f) { return Marc8ReadingToMsoftAscii(s, f); };
+    return [this](const std::string& s, int32_t f) { return Marc2MsoftAscii(s, f); };
+}
+
 std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bIncludeRtfWrapper,
                                                   int16_t iRtfFontSizeInPoints,
                                                   const std::string& sSubfieldsToInclude,
@@ -244,7 +256,9 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
             const std::string sSource = sSubfieldsToInclude.empty()
                                             ? FldTextWithoutCertainSubfields(sSubfieldsToExclude)
                                             : FldTextWithOnlyCertainSubfields(sSubfieldsToInclude, sSubfieldsToExclude);
-            const auto shape = [&](const std::string& s) { return Shape(*this, *form, s); };
+            // Chosen before the text is read into UTF-8, for the record's own set.
+            const auto toCp1252 = ShownInWindows1252();
+            const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252); };
             const bool bAsUtf8 = ShapedAsUtf8(m.RecordIsUtf8, *form);
             sText = bAsUtf8 ? DisplayAsUtf8(sSource, shape) : shape(sSource);
         }
@@ -259,7 +273,9 @@ std::string Utf8MarcRecordClass::SfdTextFormatted(int32_t iOutput) {
     const Form* form = FormOf(kSubfieldForms, iOutput, FldTag());
     if (form == nullptr || form->encoder == Encoder::None) return "";
     if (form->encoder == Encoder::Proposal) return FldTextFormatted(4, false, 10, "", "");
-    const auto shape = [&](const std::string& s) { return Shape(*this, *form, s); };
+    // Chosen before the text is read into UTF-8, for the record's own set.
+    const auto toCp1252 = ShownInWindows1252();
+    const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252); };
     const std::string sSource = ReadsText(*form) ? SfdTextAsReadInField() : SfdText();
     const bool bAsUtf8 = ShapedAsUtf8(m.RecordIsUtf8, *form);
     return bAsUtf8 ? DisplayAsUtf8(sSource, shape) : shape(sSource);
