@@ -112,7 +112,17 @@ size_t LeaderShapedStart(std::string_view sText) {
         if (i < p + kBaseAddressAt + kLengthFieldWidth || base < kLeaderLength + kEntryLength + 1 ||
             (base - kLeaderLength - 1) % kEntryLength != 0 || p + base >= n)
             continue;
-        if (sText[p + base - 1] == '\x1E' && firstStopFrom(p + kLeaderLength) == p + base - 1) return p;
+        if (sText[p + base - 1] != '\x1E' || firstStopFrom(p + kLeaderLength) != p + base - 1) continue;
+        // Each entry's length and start are digits (or blanks), so that text
+        // in a field that only looks like a leader is passed over.
+        bool bEntries = true;
+        for (size_t entry = p + kLeaderLength; bEntries && entry + kEntryLength < p + base; entry += kEntryLength)
+            for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
+                if (!rt::IsAsciiDigit(sText[k]) && sText[k] != ' ') {
+                    bEntries = false;
+                    break;
+                }
+        if (bEntries) return p;
     }
     return std::string_view::npos;
 }
@@ -276,17 +286,20 @@ bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, std::string&& sText, s
     // shape of its leader.
     const std::string_view sUpTo = std::string_view(sText).substr(0, d);
     size_t next = NextRecordStart(sUpTo);
-    if (next == std::string_view::npos) {
-        next = LeaderShapedStart(sUpTo);
-        // Its length field is off: it is rewritten to the true length, as
-        // after a sound record, so that the record is read next whole,
-        // whatever its first five characters said.
-        if (next != std::string_view::npos) sText.replace(next, kLengthFieldWidth, LengthField(d - next));
-    } else if (const size_t earlier = LeaderShapedStart(sUpTo.substr(0, next)); earlier != std::string_view::npos) {
-        // The text before that record holds another one's leader (two
-        // records in a row lost their terminators): the first ends there, and
-        // the next read takes the other one up to that record.
-        next = earlier;
+    // A leader's shape before that record (two records in a row lost their
+    // terminators), or anywhere when none ends exactly there (the next
+    // record's own length may be off): the text before it ends there.
+    const bool bEndsHere = next != std::string_view::npos;
+    if (const size_t shaped = LeaderShapedStart(sUpTo.substr(0, bEndsHere ? next : d));
+        shaped != std::string_view::npos) {
+        // The last record before the terminator, where none ends exactly
+        // there, has its length field rewritten to the true length, as after
+        // a sound record, so that it is read next whole whatever its first
+        // five characters said. One with another leader after it keeps its
+        // own: it lost its terminator, and the next read ends it there.
+        if (!bEndsHere && LeaderShapedStart(sUpTo.substr(shaped)) == std::string_view::npos)
+            sText.replace(shaped, kLengthFieldWidth, LengthField(d - shaped));
+        next = shaped;
     }
     if (next != std::string_view::npos) {
         PushBack(std::string_view(sText).substr(next));

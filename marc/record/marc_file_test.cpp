@@ -397,6 +397,24 @@ TEST_F(MarcFileTest, TwoRecordsThatLostTheirTerminatorsStayTwo) {
     const std::string second = mic[2].substr(0, mic[2].size() - 1);
     EXPECT_EQ(ReadFile(Join({mic[0], first, second, mic[3]})), (Records{mic[0], first, second, mic[3]}));
     EXPECT_EQ(ReadFile(Join({first, second, mic[3]})), (Records{first, second, mic[3]}));
+    // Followed by a record whose length is off, then a sound one: that record
+    // too is delivered on its own, with its true length.
+    const std::string cut = mic[2].substr(0, mic[2].size() / 2);
+    for (const std::string& damaged : {second, cut}) {
+        const Records got = ReadFile(Join({first, damaged, LengthPlus(mic[3], 1), mic[4]}));
+        EXPECT_EQ(got, (Records{first, damaged, mic[3], mic[4]}));
+    }
+}
+
+// Text in a field that looks like a leader up to its base address is no
+// record: a record with its length off is delivered whole after a sound one.
+TEST_F(MarcFileTest, ALeaderInAFieldsTextSplitsNoRecord) {
+    const std::string looksLikeALeader = record_test::Iso2709(
+        "00000nam a2200061 a 4500",
+        {{"001", "abc"}, {"500", "  \x1F" "aTech. report no. 00061 of the Water Board, see the annual indexxx"}});
+    const Records& mic = MicrolifRecords();
+    EXPECT_EQ(ReadFile(Join({mic[0], LengthPlus(looksLikeALeader, 1), mic[1]})),
+              (Records{mic[0], looksLikeALeader, mic[1]}));
 }
 
 TEST_F(MarcFileTest, FilesThatDoNotOpen) {
