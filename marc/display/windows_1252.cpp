@@ -286,13 +286,16 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
                 end -= before.size();
             }
             std::string shown;
+            // Only a basic Latin letter merges with a mark: a special letter
+            // shown as its look-alike (dotless i as "i", o hook as "o") does not.
+            bool bBlocked = true;
             if (const std::string_view base = end > 0 ? characterBefore(end) : std::string_view();
                 !base.empty() && CodePoint(base) != 0x1F) {
                 shown = CharacterDisplay(CodePoint(base), base, bCp1252, rule, R, chars);
                 end -= base.size();
+                bBlocked = base.size() != 1;
             }
             size_t replaced = 0;
-            bool bBlocked = false;
             for (const uint32_t cp : marks) {
                 const Mark mark = MarkOfUcs(cp);
                 const uint8_t letter = !bBlocked && shown.size() == 1 ? Merged(mark, OctetAt(shown, 0)) : 0;
@@ -300,7 +303,7 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
                     shown.assign(1, static_cast<char>(letter));
                 } else {
                     ++replaced;
-                    bBlocked = !R.empty();
+                    bBlocked = bBlocked || !R.empty();
                 }
             }
             out.Prepend(shown);

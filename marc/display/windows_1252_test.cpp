@@ -235,8 +235,10 @@ TEST_F(Windows1252, EightBitTextToWindows1252) {
         // letter or R is no letter, while a mark that vanishes leaves it.
         {"MOV", {0, 1, 7, -3}, "<E8><E2>e <E2><F2>e <E8><E5>u", "<E9> <E9> <FC>"},
         {"MOV", {2, 9}, "<E8><E2>e <E2><F2>e <E8><E5>u", "<95><E9> <95><E9> <95><95>u"},
-        // The display of a special letter is the letter a mark may merge with.
-        {"MOV", all, "<E8><B8>", "<EF>"},
+        // A special letter shown as its look-alike merges with no mark, as
+        // the same letter read from UTF-8.
+        {"MOV", {0, 1, 7, -3}, "<E8><B8> <E4><BC> <E8><E2><B8>", "i o i"},
+        {"MOV", {2, 9}, "<E8><B8> <E4><BC> <E8><E2><B8>", "<95>i <95>o <95><95>i"},
         {"MOV", {0, 1, 7}, "<E2><A1> <E2><F6>", "L "},
         {"MOV", {2}, "<E2><A1> <E2><F6>", "<95>L<95><95> "},
         // MARC-8 special characters.
