@@ -118,6 +118,16 @@ std::string_view StoredCode(std::string_view sCode) {
 
 // ---------------------------------------------------------------- blanks at a subfield's ends
 
+namespace {
+
+// Whether a text has a blank to trim at its start, or at its end with bBack:
+// most have none, and they need no closer look.
+inline bool HasEdgeBlank(std::string_view sText, bool bBack) {
+    return !sText.empty() && (sText.front() == ' ' || (bBack && sText.back() == ' '));
+}
+
+}  // namespace
+
 std::string_view Utf8MarcRecordClass::SfdTrimBlanks(std::string_view sText, const std::string& sTag, bool bBack) {
     size_t first = 0;
     while (first < sText.size() && sText[first] == ' ') ++first;
@@ -231,9 +241,12 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
         SfdAdd("", sFieldText);
         return;
     }
-    const std::string sTag = field.Tag;
+    // The split adds subfields to this field, never fields, so its tag stays put.
+    const std::string& sTag = field.Tag;
     SubfieldReader reader(sFieldText, bTrim,
-                          [this, &sTag](std::string_view s, bool bBack) { return SfdTrimBlanks(s, sTag, bBack); });
+                          [this, &sTag](std::string_view s, bool bBack) {
+                              return HasEdgeBlank(s, bBack) ? SfdTrimBlanks(s, sTag, bBack) : s;
+                          });
     std::string_view sCode, sText;
     while (reader.Next(sCode, sText)) {
         SplittingGuard splitting(m.SplittingField);
@@ -246,7 +259,7 @@ void Utf8MarcRecordClass::SfdFillSlot(SubfieldEntry& entry, std::string_view sCo
     entry.Deleted = false;
     SfdOrderPositionInto(entry, sCode, bTitleSeen);
     StoreCode(entry.Code, sCode);
-    entry.Text = bKeepBlanks ? sText : SfdTrimBlanks(sText, CurrentTag(), true);
+    entry.Text = bKeepBlanks || !HasEdgeBlank(sText, true) ? sText : SfdTrimBlanks(sText, CurrentTag(), true);
     SfdStoreOrDeferForms(entry, nullptr, false, bPiece);
 }
 
