@@ -251,7 +251,6 @@ std::string CharacterDisplay(uint32_t ucs, std::string_view c, bool bCp1252, Mar
 std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, std::string_view R, Utf8CharClass& chars) {
     BackwardText out(sIn.size() + 8);
     std::string_view last;
-    std::string sText;
     // The character that ends at `end`, or an empty view for a stray octet.
     auto characterBefore = [&sIn](size_t end) {
         const size_t k = display_text::CharacterEndingAt(sIn, end);
