@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "common/raised_error.h"
@@ -15,9 +18,19 @@ namespace {
 // No record is longer than its five-digit length field can say.
 constexpr size_t kMaxRecordLength = 99999;
 constexpr size_t kLengthFieldWidth = 5;
+constexpr size_t kLeaderLength = 24;
+constexpr size_t kEntryLength = 12;
+constexpr size_t kBaseAddressAt = 12;
+// A leader, one entry and the directory's terminator: the least base address.
+constexpr size_t kLeastBaseAddress = kLeaderLength + kEntryLength + 1;
+constexpr char kEndOfField = '\x1E';
+constexpr char kEndOfRecord = '\x1D';
 constexpr size_t kProbeLength = 29;
 // Octets read at a time while looking for the start of a record.
 constexpr size_t kBlockLength = 4096;
+// Octets already taken that the buffer keeps in front of what is still to be
+// read: the blanks that may stand for the first digits of a length field.
+constexpr size_t kKeptBehind = kLengthFieldWidth - 1;
 // The platform's error for a read past the end of a file.
 constexpr int32_t kInputPastEnd = 62;
 
@@ -39,9 +52,7 @@ bool IsRecordSegmentStart(std::string_view s) {
     return rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing) >= 10 && rt::IsAsciiLetter(s[10]);
 }
 
-int64_t LengthValue(const std::string& sText) {
-    return rt::Digits(sText, rt::DigitSkip::BlanksTabsLineFeeds);
-}
+int64_t LengthValue(std::string_view sText) { return rt::Digits(sText, rt::DigitSkip::BlanksTabsLineFeeds); }
 
 // Four characters that read as a segment length: digits, with the blanks,
 // tabs and line feeds that the reading passes over, of at least the header's
@@ -51,93 +62,225 @@ bool IsSegmentLength(const std::string& sLength) {
            LengthValue(sLength) >= static_cast<int64_t>(kLengthFieldWidth);
 }
 
-// Where another record begins in a text that ends with a record terminator:
-// the first place after the text's first character with five digits that
-// count exactly the characters from there to the end, a letter at leader/05
-// and five digits at leader/12-16. npos when there is none. A record that
-// lost its terminator, or was cut short, followed by a sound one, reads as
-// one record up to the sound one's terminator; this finds where it ends.
-size_t NextRecordStart(std::string_view sText) {
-    constexpr size_t kBaseAddressEnd = 17;
-    const size_t n = sText.size();
-    const auto spellsLength = [&](size_t p) {
-        size_t value = n - p;
-        for (size_t i = kLengthFieldWidth; i-- > 0; value /= 10)
-            if (sText[p + i] != static_cast<char>('0' + value % 10)) return false;
-        return value == 0;
-    };
-    const auto digits = [&](size_t at) {
-        for (size_t i = at; i < at + kLengthFieldWidth; ++i)
-            if (!rt::IsAsciiDigit(sText[i])) return false;
-        return true;
-    };
-    size_t p = std::max<size_t>(1, n - std::min(n, kMaxRecordLength));
-    // The last digit of the length field, which rules out most places, is
-    // tested first; it counts down by one from one place to the next.
-    for (char last = static_cast<char>('0' + (n - p) % 10); p + kBaseAddressEnd < n;
-         ++p, last = last == '0' ? '9' : static_cast<char>(last - 1))
-        if (sText[p + kLengthFieldWidth - 1] == last && spellsLength(p) &&
-            rt::IsAsciiLetter(sText[p + kLengthFieldWidth]) && digits(p + 12))
-            return p;
-    return std::string_view::npos;
+// The number that `width` digits at `at` spell; false where one is no digit.
+bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
+    value = 0;
+    for (size_t i = at; i < at + width; ++i) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(s[i]) - '0');
+        if (digit > 9) return false;
+        value = value * 10 + digit;
+    }
+    return true;
 }
 
-// Where another record begins in a damaged text by the shape of its leader:
-// one whose length field is off, in a text that ends with a record terminator
-// where no record ends exactly there (NextRecordStart), or one that lost its
-// own terminator, before the record NextRecordStart found. The first place after the text's first character with the shape of a leader,
-// whatever its first five characters: a letter at leader/05 and five digits
-// at leader/12-16 giving a base address that ends whole 12-character
-// directory entries (at least one) on a field terminator, the first field
-// terminator or delimiter after the leader, before the text's last
-// character. npos when there is none.
-size_t LeaderShapedStart(std::string_view sText) {
-    constexpr size_t kLeaderLength = 24;
-    constexpr size_t kEntryLength = 12;
-    constexpr size_t kBaseAddressAt = 12;
+// The length and start of the directory entry at `entry`, when both are
+// digits.
+bool SpanAt(std::string_view s, size_t entry, size_t& length, size_t& start) {
+    return DigitsAt(s, entry + 3, 4, length) && DigitsAt(s, entry + 7, kLengthFieldWidth, start);
+}
+
+// Whether five digits at p spell the number of octets from p to the end.
+bool SpellsLengthToEnd(std::string_view s, size_t p) {
+    size_t value = s.size() - p;
+    for (size_t i = kLengthFieldWidth; i-- > 0; value /= 10)
+        if (s[p + i] != static_cast<char>('0' + value % 10)) return false;
+    return value == 0;
+}
+
+// The base address of a leader at p, where it ends whole directory entries
+// (at least one) and lies before the text's last octet; 0 where it does not.
+size_t EntriesBaseAt(std::string_view s, size_t p) {
+    size_t base = 0;
+    if (p + kBaseAddressAt + kLengthFieldWidth > s.size() ||
+        !DigitsAt(s, p + kBaseAddressAt, kLengthFieldWidth, base) || base < kLeastBaseAddress ||
+        (base - kLeaderLength - 1) % kEntryLength != 0 || p + base >= s.size())
+        return 0;
+    return base;
+}
+
+// Whether a text that ends with a record terminator is exactly one whole
+// record: its directory of whole entries ends on a field terminator at its
+// base address, and the fields' spans, as their entries give them, each end
+// on a field terminator, hold none before it, and cover the data up to the
+// record terminator with no gap and no overlap. Such a text is one record
+// whatever its length field says. The spans are walked once, and the data is
+// searched once for field terminators.
+bool IsWholeRecord(std::string_view s) {
+    const size_t base = EntriesBaseAt(s, 0);
+    if (base == 0 || s[base - 1] != kEndOfField) return false;
+    const std::string_view sData = s.substr(base, s.size() - 1 - base);
+    // The spans in directory order; one that does not follow the one before
+    // sends all of them through a sort.
+    bool bInOrder = true;
+    size_t expected = 0;
+    size_t covered = 0;
+    for (size_t entry = kLeaderLength; entry + 1 < base; entry += kEntryLength) {
+        size_t length = 0;
+        size_t start = 0;
+        if (!SpanAt(s, entry, length, start) || length == 0 || start + length > sData.size() ||
+            sData[start + length - 1] != kEndOfField)
+            return false;
+        bInOrder = bInOrder && start == expected;
+        expected = start + length;
+        covered += length;
+    }
+    if (covered != sData.size()) return false;
+    if (!bInOrder) {
+        std::vector<std::pair<size_t, size_t>> spans;
+        for (size_t entry = kLeaderLength; entry + 1 < base; entry += kEntryLength) {
+            auto& [start, length] = spans.emplace_back();
+            SpanAt(s, entry, length, start);
+        }
+        std::sort(spans.begin(), spans.end());
+        expected = 0;
+        for (const auto& [start, length] : spans) {
+            if (start != expected) return false;
+            expected = start + length;
+        }
+    }
+    // The spans cover the data, each ending on a field terminator: any other
+    // field terminator stands inside a span.
+    size_t terminators = 0;
+    for (const char* p = sData.data(); (p = static_cast<const char*>(
+                                            std::memchr(p, kEndOfField, sData.data() + sData.size() - p))) != nullptr;
+         ++p)
+        ++terminators;
+    return terminators == (base - kLeaderLength - 1) / kEntryLength;
+}
+
+
+using PlaceSearch = MarcFilePlaceSearch;
+constexpr size_t npos = std::string_view::npos;
+
+// The first place of sText from `from` up to `to` that passes `test`; sText's
+// first octet is the file's octet `origin`.
+template <class Test>
+size_t ResumeSearch(PlaceSearch& search, size_t origin, size_t end, size_t from, size_t to, const Test& test) {
+    const size_t fromInFile = origin + from;
+    if (search.End != origin + end || fromInFile < search.From) search = {origin + end, fromInFile, fromInFile};
+    if (search.Found != npos && search.Found >= fromInFile) return search.Found - origin;
+    for (size_t p = std::max(search.Tested, fromInFile) - origin; p < to; ++p)
+        if (test(p)) {
+            search.Found = origin + p;
+            search.Tested = search.Found + 1;
+            return p;
+        }
+    search.Found = npos;
+    search.Tested = std::max(search.Tested, origin + to);
+    return npos;
+}
+
+// The base address of a leader's shape at p: a letter at leader/05, and a
+// base address that ends whole 12-character directory entries (at least one)
+// on a field terminator before the text's last octet, that terminator the
+// first field terminator or delimiter after the leader (`firstStop` gives
+// the first at or after a place), each entry's length and start digits or
+// blanks, so that text in a field that only looks like a leader is passed
+// over. 0 where there is none.
+template <class FirstStop>
+size_t LeaderShapeBase(std::string_view s, size_t p, const FirstStop& firstStop) {
+    if (!rt::IsAsciiLetter(s[p + kLengthFieldWidth])) return 0;
+    const size_t base = EntriesBaseAt(s, p);
+    if (base == 0 || s[p + base - 1] != kEndOfField || firstStop(p + kLeaderLength) != p + base - 1) return 0;
+    for (size_t entry = p + kLeaderLength; entry + kEntryLength < p + base; entry += kEntryLength)
+        for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
+            if (!rt::IsAsciiDigit(s[k]) && s[k] != ' ') return 0;
+    return base;
+}
+
+// Where another record begins in a text that ends with a record terminator:
+// the first place after the text's first character (or `from`) with five
+// digits that count exactly the characters from there to the end, a letter at
+// leader/05 and five digits at leader/12-16. npos when there is none. A record
+// that lost its terminator, or was cut short, followed by a sound one, reads
+// as one record up to the sound one's terminator; this finds where it ends.
+size_t NextRecordStart(std::string_view sText, size_t origin, PlaceSearch& search) {
+    constexpr size_t kBaseAddressEnd = kBaseAddressAt + kLengthFieldWidth;
     const size_t n = sText.size();
+    if (n <= kBaseAddressEnd) return npos;
+    size_t base = 0;
+    // The last digit of the length field, which rules out most places, is
+    // tested first.
+    return ResumeSearch(search, origin, n, std::max<size_t>(1, n - std::min(n, kMaxRecordLength)),
+                        n - kBaseAddressEnd, [&](size_t p) {
+                            return sText[p + kLengthFieldWidth - 1] == static_cast<char>('0' + (n - p) % 10) &&
+                                   SpellsLengthToEnd(sText, p) && rt::IsAsciiLetter(sText[p + kLengthFieldWidth]) &&
+                                   DigitsAt(sText, p + kBaseAddressAt, kLengthFieldWidth, base);
+                        });
+}
+
+// Where another record begins in a damaged text by the shape of its leader
+// (LeaderShapeBase), whatever its first five characters: one whose length
+// field is off, in a text that ends with a record terminator where no record
+// ends exactly there (NextRecordStart), or one that lost its own terminator,
+// before the record NextRecordStart found. The first such place from `from`
+// on (at least the text's second character) before the text's last
+// character; npos when there is none.
+size_t LeaderShapedStart(std::string_view sText, size_t origin, PlaceSearch& search, size_t from = 1) {
+    const size_t n = sText.size();
+    if (n <= kLeaderLength) return npos;
     // The first field terminator or delimiter at or after a place; the places
     // only grow, so the text is searched once.
-    size_t stop = 0;
     const auto firstStopFrom = [&](size_t at) {
-        if (stop < at) stop = std::min(sText.find_first_of("\x1E\x1F", at), n);
-        return stop;
+        if (search.Stop < origin + at) search.Stop = origin + std::min(sText.find_first_of("\x1E\x1F", at), n);
+        return search.Stop - origin;
     };
-    for (size_t p = std::max<size_t>(1, n - std::min(n, kMaxRecordLength)); p + kLeaderLength < n; ++p) {
-        if (!rt::IsAsciiLetter(sText[p + kLengthFieldWidth])) continue;
-        size_t base = 0;
-        size_t i = p + kBaseAddressAt;
-        for (; i < p + kBaseAddressAt + kLengthFieldWidth && rt::IsAsciiDigit(sText[i]); ++i)
-            base = base * 10 + static_cast<size_t>(sText[i] - '0');
-        if (i < p + kBaseAddressAt + kLengthFieldWidth || base < kLeaderLength + kEntryLength + 1 ||
-            (base - kLeaderLength - 1) % kEntryLength != 0 || p + base >= n)
-            continue;
-        if (sText[p + base - 1] != '\x1E' || firstStopFrom(p + kLeaderLength) != p + base - 1) continue;
-        // Each entry's length and start are digits (or blanks), so that text
-        // in a field that only looks like a leader is passed over.
-        bool bEntries = true;
-        for (size_t entry = p + kLeaderLength; bEntries && entry + kEntryLength < p + base; entry += kEntryLength)
-            for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
-                if (!rt::IsAsciiDigit(sText[k]) && sText[k] != ' ') {
-                    bEntries = false;
-                    break;
-                }
-        if (bEntries) return p;
+    return ResumeSearch(search, origin, n, std::max(from, n - std::min(n, kMaxRecordLength)), n - kLeaderLength,
+                        [&](size_t p) { return LeaderShapeBase(sText, p, firstStopFrom) != 0; });
+}
+
+// Where a record of its own begins inside a text whose record terminator is
+// where its length field says, but which is no whole record (IsWholeRecord):
+// a record cut short, and after it a record whose length makes up the cut.
+// Looked for only where that record can stand: inside a field whose span
+// does not end on a field terminator, or holds one before its end, and inside
+// the directory before the base address when no field terminator stands
+// there. It has a leader's
+// shape, a length field that counts the octets to the end, and entries whose
+// spans each end on a field terminator. npos when there is none.
+size_t InnerRecordStart(std::string_view s) {
+    const size_t n = s.size();
+    size_t base = 0;
+    if (n <= kLeaderLength || !DigitsAt(s, kBaseAddressAt, kLengthFieldWidth, base) || base == 0) return npos;
+    std::vector<std::pair<size_t, size_t>> stretches;
+    if (base > n || s[base - 1] != kEndOfField) stretches.emplace_back(1, std::min(base, n));
+    for (size_t entry = kLeaderLength; entry + kEntryLength < std::min(base, n); entry += kEntryLength) {
+        size_t length = 0;
+        size_t start = 0;
+        if (!SpanAt(s, entry, length, start) || base + start >= n - 1) continue;
+        const size_t first = base + start;
+        const size_t last = std::min(first + length, n - 1) - 1;
+        if (last > first && (last + 1 != first + length || s[last] != kEndOfField ||
+                             std::memchr(s.data() + first, kEndOfField, last - first) != nullptr))
+            stretches.emplace_back(first, last);
     }
-    return std::string_view::npos;
+    std::sort(stretches.begin(), stretches.end());
+    const auto firstStopFrom = [&](size_t at) { return std::min(s.find_first_of("\x1E\x1F", at), n); };
+    const auto isRecordAt = [&](size_t p) {
+        if (s[p + kLengthFieldWidth - 1] != static_cast<char>('0' + (n - p) % 10) || !SpellsLengthToEnd(s, p))
+            return false;
+        const size_t innerBase = LeaderShapeBase(s, p, firstStopFrom);
+        if (innerBase == 0) return false;
+        for (size_t entry = p + kLeaderLength; entry + 1 < p + innerBase; entry += kEntryLength) {
+            size_t length = 0;
+            size_t start = 0;
+            if (!SpanAt(s, entry, length, start) || length == 0) return false;
+            const size_t last = p + innerBase + start + length - 1;
+            if (last >= n - 1 || s[last] != kEndOfField) return false;
+        }
+        return true;
+    };
+    size_t p = 1;
+    for (const auto& [first, last] : stretches)
+        for (p = std::max(p, first); p < last && p + kLeastBaseAddress + 1 < n; ++p)
+            if (isRecordAt(p)) return p;
+    return npos;
 }
 
 // A length field telling d: five digits, zeros on the left.
 std::string LengthField(size_t d) {
     std::string sLength = std::to_string(d);
     return std::string(kLengthFieldWidth - std::min(kLengthFieldWidth, sLength.size()), '0') + sLength;
-}
-
-// The record's first d characters with its length field rewritten to d.
-std::string WithTrueLength(const std::string& sRecord, size_t d) {
-    std::string sOut = LengthField(d);
-    if (d > kLengthFieldWidth) sOut.append(sRecord, kLengthFieldWidth, d - kLengthFieldWidth);
-    return sOut;
 }
 
 }  // namespace
@@ -164,7 +307,11 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     EndOfFile_ = true;
     CarryOver.clear();
     CarryOverPosition = 0;
-    CarryOverSearched = 0;
+    BufferStart = 0;
+    ClearFrom = ClearTo = 0;
+    TerminatorAtClearTo = false;
+    SpellSearch = {};
+    ShapeSearch = {};
     if (sMarcFileName.empty()) return;
     try {
         FileNumber = platform::FreeFile();
@@ -206,52 +353,45 @@ void Utf8MarcFileClass::CloseFile() {
 
 size_t Utf8MarcFileClass::Buffered() const { return CarryOver.size() - CarryOverPosition; }
 
-void Utf8MarcFileClass::Consume(size_t n) {
-    CarryOverPosition += n;
-    CarryOverSearched = CarryOverSearched > n ? CarryOverSearched - n : 0;
-    if (CarryOverPosition == CarryOver.size()) {
-        CarryOver.clear();
-        CarryOverPosition = 0;
-    }
-}
+void Utf8MarcFileClass::Consume(size_t n) { CarryOverPosition += n; }
 
 bool Utf8MarcFileClass::Fill(size_t n) {
-    // What was taken is dropped once it outweighs a record, so that the
-    // buffer stays within two records' length.
+    // What was taken is dropped once it outweighs a record, but for its last
+    // few octets, so that the buffer stays within two records' length.
     if (CarryOverPosition > kMaxRecordLength) {
-        CarryOver.erase(0, CarryOverPosition);
-        CarryOverPosition = 0;
+        const size_t dropped = CarryOverPosition - kKeptBehind;
+        CarryOver.erase(0, dropped);
+        CarryOverPosition -= dropped;
+        BufferStart += dropped;
     }
     return platform::ReadChars(FileNumber, n, CarryOver);
 }
 
+bool Utf8MarcFileClass::Ensure(size_t n) {
+    if (Buffered() < n) Fill(std::max(n - Buffered(), kBlockLength));
+    return Buffered() >= n;
+}
+
 bool Utf8MarcFileClass::NextChar(char& c) {
-    if (Buffered() == 0) Fill(kBlockLength);
-    if (Buffered() == 0) return false;
+    if (!Ensure(1)) return false;
     c = CarryOver[CarryOverPosition];
     Consume(1);
     return true;
 }
 
 bool Utf8MarcFileClass::TakeChars(size_t n, std::string& sOut) {
-    const size_t fromBuffer = std::min(n, Buffered());
-    sOut.append(CarryOver, CarryOverPosition, fromBuffer);
-    Consume(fromBuffer);
-    return fromBuffer == n || platform::ReadChars(FileNumber, n - fromBuffer, sOut);
+    const bool bAll = Ensure(n);
+    const size_t taken = std::min(n, Buffered());
+    sOut.append(CarryOver, CarryOverPosition, taken);
+    Consume(taken);
+    return bAll;
 }
 
 void Utf8MarcFileClass::PushBack(std::string_view sText) {
-    if (sText.empty()) return;
-    // Into the place of characters already taken where there is room, so that
-    // what is still buffered is not copied.
-    if (CarryOverPosition >= sText.size()) {
-        CarryOverPosition -= sText.size();
-        CarryOver.replace(CarryOverPosition, sText.size(), sText);
-    } else {
-        CarryOver.replace(0, CarryOverPosition, sText);
-        CarryOverPosition = 0;
-    }
-    CarryOverSearched = 0;
+    // Into the place of the characters taken, which the buffer still holds.
+    const size_t n = std::min(sText.size(), CarryOverPosition);
+    CarryOverPosition -= n;
+    CarryOver.replace(CarryOverPosition, n, sText.substr(sText.size() - n));
 }
 
 bool Utf8MarcFileClass::NextCharAfterHighOctets(char& c) {
@@ -278,37 +418,101 @@ bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
     return true;
 }
 
-bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, std::string&& sText, size_t d) {
+bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength) {
+    std::string sText;
+    if (bTrueLength) {
+        // A length field telling the true length, over the first five
+        // octets, or in place of a record shorter than that.
+        const size_t d = behind + n;
+        sText = LengthField(d);
+        if (d > kLengthFieldWidth)
+            sText.append(CarryOver, CarryOverPosition - behind + kLengthFieldWidth, d - kLengthFieldWidth);
+    } else {
+        sText.assign(CarryOver, CarryOverPosition - behind, behind + n);
+    }
+    Consume(n);
+    return Deliver(sRecord, std::move(sText));
+}
+
+size_t Utf8MarcFileClass::FindTerminator(size_t from, size_t to) {
+    const size_t here = BufferStart + CarryOverPosition;
+    const size_t fromInFile = here + from;
+    const size_t toInFile = here + to;
+    // The first terminator from a place up to another, npos where none.
+    const auto search = [&](size_t fromPlace, size_t toPlace) {
+        if (fromPlace >= toPlace) return npos;
+        const char* sFrom = CarryOver.data() + (fromPlace - BufferStart);
+        const auto* hit = static_cast<const char*>(std::memchr(sFrom, kEndOfRecord, toPlace - fromPlace));
+        return hit != nullptr ? fromPlace + static_cast<size_t>(hit - sFrom) : npos;
+    };
+    if (fromInFile > ClearTo) {
+        ClearFrom = ClearTo = fromInFile;
+        TerminatorAtClearTo = false;
+    } else if (fromInFile < ClearFrom) {
+        // A record that lost its terminator read a little into the next one,
+        // which starts before the stretch known: the octets before that
+        // stretch are searched, and join it when they reach it.
+        const size_t before = std::min(ClearFrom, toInFile);
+        if (const size_t hit = search(fromInFile, before); hit != npos) {
+            ClearFrom = fromInFile;
+            ClearTo = hit;
+            TerminatorAtClearTo = true;
+            return hit - here;
+        }
+        if (before < ClearFrom) return npos;
+        ClearFrom = fromInFile;
+    }
+    if (TerminatorAtClearTo) return ClearTo < toInFile ? ClearTo - here : npos;
+    const size_t hit = search(ClearTo, toInFile);
+    TerminatorAtClearTo = hit != npos;
+    ClearTo = hit != npos ? hit : std::max(ClearTo, toInFile);
+    return hit != npos ? hit - here : npos;
+}
+
+bool Utf8MarcFileClass::DeliverSound(std::string& sRecord, size_t d) {
+    const std::string_view sText(CarryOver.data() + CarryOverPosition, d);
+    if (!IsWholeRecord(sText))
+        if (const size_t inner = InnerRecordStart(sText); inner != npos)
+            return DeliverBuffered(sRecord, 0, inner, false);
+    return DeliverBuffered(sRecord, 0, d, false);
+}
+
+bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, size_t d, size_t blanks) {
+    const size_t here = CarryOverPosition;
+    const size_t origin = BufferStart + here;
+    const std::string_view sUpTo(CarryOver.data() + here, d);
+    // Octets that form one whole record are one record, whatever its length
+    // field said: nothing that its text quotes splits it. Its length field
+    // may have begun with blanks.
+    for (size_t behind = 0; behind <= blanks; ++behind)
+        if (IsWholeRecord(std::string_view(CarryOver.data() + here - behind, d + behind)))
+            return DeliverBuffered(sRecord, behind, d, true);
     // Another record that ends on this terminator: the text before it (a
     // record that lost its terminator or was cut short) is delivered as read,
     // for the load to refuse, and that record is read next. Where none ends
     // exactly there, that record's own length may be off: it is found by the
     // shape of its leader.
-    const std::string_view sUpTo = std::string_view(sText).substr(0, d);
-    size_t next = NextRecordStart(sUpTo);
+    size_t next = NextRecordStart(sUpTo, origin, SpellSearch);
     // A leader's shape before that record (two records in a row lost their
     // terminators), or anywhere when none ends exactly there (the next
     // record's own length may be off): the text before it ends there.
-    const bool bEndsHere = next != std::string_view::npos;
-    if (const size_t shaped = LeaderShapedStart(sUpTo.substr(0, bEndsHere ? next : d));
-        shaped != std::string_view::npos) {
+    const bool bEndsHere = next != npos;
+    if (const size_t shaped = LeaderShapedStart(sUpTo.substr(0, bEndsHere ? next : d), origin, ShapeSearch);
+        shaped != npos) {
         // The last record before the terminator, where none ends exactly
         // there, has its length field rewritten to the true length, as after
         // a sound record, so that it is read next whole whatever its first
         // five characters said. One with another leader after it keeps its
         // own: it lost its terminator, and the next read ends it there.
-        if (!bEndsHere && LeaderShapedStart(sUpTo.substr(shaped)) == std::string_view::npos)
-            sText.replace(shaped, kLengthFieldWidth, LengthField(d - shaped));
+        if (!bEndsHere && LeaderShapedStart(sUpTo, origin, ShapeSearch, shaped + 1) == npos) {
+            CarryOver.replace(here + shaped, kLengthFieldWidth, LengthField(d - shaped));
+            SpellSearch = {};
+            ShapeSearch = {};
+        }
         next = shaped;
     }
-    if (next != std::string_view::npos) {
-        PushBack(std::string_view(sText).substr(next));
-        sText.resize(next);
-        return Deliver(sRecord, std::move(sText));
-    }
     // Else the record ends here, and its length field tells the true length.
-    PushBack(std::string_view(sText).substr(d));
-    return Deliver(sRecord, WithTrueLength(sText, d));
+    return next != npos ? DeliverBuffered(sRecord, 0, next, false) : DeliverBuffered(sRecord, 0, d, true);
 }
 
 bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
@@ -318,51 +522,45 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     if (FileIsSegmented_) return ReadSegmentedRecord(sRecord);
 
     // The length field: the first digit after anything that is not one, and
-    // the four characters after it.
-    char c = 0;
-    do {
-        if (!NextCharAfterHighOctets(c)) return EndReading();
-    } while (!rt::IsAsciiDigit(c));
+    // the four characters after it. The blanks just before it, up to four,
+    // may stand for its first digits.
+    size_t blanks = 0;
+    for (;; Consume(1)) {
+        if (!Ensure(1)) return EndReading();
+        const char c = CarryOver[CarryOverPosition];
+        if (SkipLeadingHighOctets && IsHighOctet(c)) continue;
+        SkipLeadingHighOctets = false;
+        if (rt::IsAsciiDigit(c)) break;
+        blanks = c == ' ' ? std::min(blanks + 1, kKeptBehind) : 0;
+    }
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
-    std::string sText(1, c);
-    if (!TakeChars(kLengthFieldWidth - 1, sText)) return Deliver(sRecord, std::move(sText));
-    const auto lLength = static_cast<size_t>(LengthValue(sText));
-    const bool bWhole = lLength <= kLengthFieldWidth || TakeChars(lLength - kLengthFieldWidth, sText);
+    if (!Ensure(kLengthFieldWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
+    const auto lLength =
+        static_cast<size_t>(LengthValue(std::string_view(CarryOver).substr(CarryOverPosition, kLengthFieldWidth)));
+    const bool bWhole = Ensure(std::max(lLength, kLengthFieldWidth));
+    const size_t lRead = std::min(std::max(lLength, kLengthFieldWidth), Buffered());
 
     // The record ends at its first terminator. Where that is where the length
-    // field says, the record is delivered as read; elsewhere (an overstated
-    // length, or the end of the file before the stated length) it is cut
-    // there (or where another record begins before it), and what follows is
-    // read next.
-    const std::string sEnd = Record().MarcEndOfRecord();
-    const size_t at = sText.find(sEnd);
-    if (at != std::string::npos) {
+    // field says, the record is delivered as read (unless another record
+    // begins inside it); elsewhere (an overstated length, or the end of the
+    // file before the stated length) it is cut there (or where another record
+    // begins before it), and what follows is read next.
+    if (const size_t at = FindTerminator(0, lRead); at != npos) {
         const size_t d = at + 1;
-        if (d == lLength && d == sText.size()) return Deliver(sRecord, std::move(sText));
-        return DeliverUpTo(sRecord, std::move(sText), d);
+        if (d == lLength && d == lRead) return DeliverSound(sRecord, d);
+        return DeliverUpTo(sRecord, d, blanks);
     }
-    if (!bWhole) return Deliver(sRecord, std::move(sText));
+    if (!bWhole) return DeliverBuffered(sRecord, 0, lRead, false);
 
     // An understated length: reading goes on to the next terminator, up to
     // the longest record there can be. Without one there, the record is
-    // delivered as its length field says and the rest is read next. The
-    // search looks ahead in the buffer, and what it has searched is not
-    // searched again for the records that follow.
-    const size_t lMore = kMaxRecordLength - std::min(kMaxRecordLength, sText.size());
-    if (Buffered() < lMore) Fill(lMore - Buffered());
-    const size_t lLookAhead = std::min(lMore, Buffered());
-    const size_t found = std::string_view(CarryOver)
-                             .substr(CarryOverPosition, lLookAhead)
-                             .find(sEnd, std::min(CarryOverSearched, lLookAhead));
-    if (found != std::string_view::npos) {
-        sText.append(CarryOver, CarryOverPosition, found + 1);
-        Consume(found + 1);
-        const size_t d = sText.size();
-        return DeliverUpTo(sRecord, std::move(sText), d);
-    }
-    CarryOverSearched = lLookAhead;
-    return Deliver(sRecord, std::move(sText));
+    // delivered as its length field says and the rest is read next. What the
+    // search has searched is not searched again for the records that follow.
+    Ensure(kMaxRecordLength);
+    if (const size_t found = FindTerminator(lRead, std::min(kMaxRecordLength, Buffered())); found != npos)
+        return DeliverUpTo(sRecord, found + 1, blanks);
+    return DeliverBuffered(sRecord, 0, lRead, false);
 }
 
 bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {

@@ -15,7 +15,7 @@
 // (by the end of the file, by the next record, or in a segmented file by a
 // bad segment) is delivered as far as it goes, for the load to refuse.
 // The file is read in blocks through the platform's numbered files; at most
-// one record (and the characters pushed back after it) is held at a time.
+// one record, and the block read ahead, is held at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,20 @@
 #include <string_view>
 
 class Utf8MarcRecordClass;
+
+// The reader's search of a text's places for the first that passes a test,
+// which the next search of the same text, to the same end, takes up where it
+// left off when it starts at no earlier place. The records of a run that lost
+// their terminators each search the stretch up to the one terminator after
+// the run, each from its own start: so each place is tested once. Places are
+// counted from the start of the file.
+struct MarcFilePlaceSearch {
+    size_t End = std::string_view::npos;  // the end of the text searched
+    size_t From = 0;                      // the places from From up to Tested
+    size_t Tested = 0;                    // are tested, and Found, if any,
+    size_t Found = std::string_view::npos;  // is the one of them that passed
+    size_t Stop = 0;  // the leader-shape search: the first field terminator or delimiter found
+};
 
 class Utf8MarcFileClass {
 public:
@@ -75,19 +89,21 @@ private:
     // segment begins, or to the end of the file.
     void SkipToRecordSegment();
 
-    // The reading source: CarryOver, which holds the characters pushed back
-    // and a block read ahead, then the file. NextChar takes one octet;
-    // TakeChars appends n octets and is false when the file ends first (what
-    // there was is appended).
+    // The reading source: CarryOver, which holds a block read ahead and, in
+    // front of it, the last few octets taken; reading goes on from
+    // CarryOverPosition. NextChar takes one octet; TakeChars appends n octets
+    // and is false when the file ends first (what there was is appended).
     bool NextChar(char& c);
     bool TakeChars(size_t n, std::string& sOut);
-    // Puts characters back in front of what is still to be read.
+    // Puts back characters just taken, in front of what is still to be read.
     void PushBack(std::string_view sText);
     // Characters in CarryOver not yet taken; taking n of them; reading up to
-    // n more from the file behind them (false when the file ends first).
+    // n more from the file behind them (false when the file ends first);
+    // making n of them buffered (false when the file ends first).
     size_t Buffered() const;
     void Consume(size_t n);
     bool Fill(size_t n);
+    bool Ensure(size_t n);
     // NextChar with the leading octets above 127 passed over while
     // SkipLeadingHighOctets is set.
     bool NextCharAfterHighOctets(char& c);
@@ -95,11 +111,24 @@ private:
     bool EndReading();
     // A record delivered.
     bool Deliver(std::string& sRecord, std::string&& sText);
+    // A plain record delivered from the buffer: the `behind` octets before the
+    // reading place and the n after it, which are taken; with bTrueLength its
+    // first five octets are rewritten to its length.
+    bool DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength);
+    // A plain record whose terminator, at d, is where its length field says:
+    // delivered whole, or up to where a record of its own begins inside it.
+    bool DeliverSound(std::string& sRecord, size_t d);
     // A plain record whose first terminator, at d, is not where its length
-    // field says: delivered up to d with its true length, or up to where
+    // field says: delivered whole with its true length where the octets up to
+    // d are one whole record (counting the `blanks` before the reading place
+    // that may stand for the length field's first digits); else up to where
     // another record that ends at d begins (by its length field, else by the
-    // shape of its leader); the rest is read next.
-    bool DeliverUpTo(std::string& sRecord, std::string&& sText, size_t d);
+    // shape of its leader), or up to d with its true length; the rest is
+    // read next.
+    bool DeliverUpTo(std::string& sRecord, size_t d, size_t blanks);
+    // The first record terminator from `from` up to `to`, places counted from
+    // the reading place; npos where none.
+    size_t FindTerminator(size_t from, size_t to);
     // The file's record object, made on first use.
     Utf8MarcRecordClass& Record();
 
@@ -112,9 +141,18 @@ private:
     std::unique_ptr<Utf8MarcRecordClass> RecordObject;
     // Characters read beyond the end of the last record: the beginning of the
     // next one, read first by the next call, from CarryOverPosition on.
+    // BufferStart is the place in the file of CarryOver's first octet.
     std::string CarryOver;
     size_t CarryOverPosition = 0;
-    // How many characters from CarryOverPosition on are known to hold no
-    // record terminator.
-    size_t CarryOverSearched = 0;
+    size_t BufferStart = 0;
+    // What the searches of a damaged stretch found, by places in the file,
+    // so that the records of a run that lost their terminators do not search
+    // the same stretch again: no record terminator from ClearFrom up to
+    // ClearTo, where one stands when TerminatorAtClearTo; and the searches
+    // for where another record begins.
+    size_t ClearFrom = 0;
+    size_t ClearTo = 0;
+    bool TerminatorAtClearTo = false;
+    MarcFilePlaceSearch SpellSearch;
+    MarcFilePlaceSearch ShapeSearch;
 };

@@ -5,6 +5,8 @@
 // length field is the sample's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -415,6 +417,172 @@ TEST_F(MarcFileTest, ALeaderInAFieldsTextSplitsNoRecord) {
     const Records& mic = MicrolifRecords();
     EXPECT_EQ(ReadFile(Join({mic[0], LengthPlus(looksLikeALeader, 1), mic[1]})),
               (Records{mic[0], looksLikeALeader, mic[1]}));
+}
+
+// A record of exactly `length` octets, its note padded to make it up.
+std::string RecordOfLength(size_t length, const std::string& sId) {
+    const auto record = [&](size_t pad) {
+        return record_test::Iso2709("00000nam a2200000 a 4500",
+                                    {{"001", sId}, {"500", "  \x1F" "a" + std::string(pad, 'x')}});
+    };
+    const size_t least = record(0).size();
+    return length >= least ? record(length - least) : "";
+}
+
+// Ways a length field is off: by a few octets, letters in place of digits,
+// blanks in place of leading zeros.
+std::vector<std::pair<std::string, std::string>> OffLengths(const std::string& sRecord) {
+    return {{"+1", LengthPlus(sRecord, 1)},
+            {"-1", LengthPlus(sRecord, -1)},
+            {"+5", LengthPlus(sRecord, 5)},
+            {"-5", LengthPlus(sRecord, -5)},
+            {"0x", WithLengthField(sRecord, "0x" + sRecord.substr(2, 3))},
+            {"two leading blanks", WithLengthField(sRecord, "  " + sRecord.substr(2, 3))}};
+}
+
+// A record whose text quotes another record's leader and directory, up to a
+// field terminator, is one whole record when its fields are whole: it is never
+// split at the quote, whether its own length field is right or off, and
+// whatever record stands before it.
+TEST_F(MarcFileTest, ARecordThatQuotesALeaderIsNeverSplitAtIt) {
+    const std::string kQuote = "00100nam a2200037 a 4500245001000000";
+    const auto quoting = [&](const std::vector<record_test::TaggedField>& fields) {
+        return record_test::Iso2709("00000nam a2200000 a 4500", fields);
+    };
+    const std::vector<std::pair<const char*, std::string>> quotes = {
+        {"at the last field's end", quoting({{"001", "q1"}, {"245", "10\x1F" "aTitle"},
+                                             {"500", "  \x1F" "aQuoted: " + kQuote}})},
+        {"in a field in the middle", quoting({{"001", "q2"}, {"500", "  \x1F" "aQuoted: " + kQuote},
+                                              {"650", " 0\x1F" "aSubject"}})},
+        {"as a control field", quoting({{"001", "q3"}, {"009", kQuote}, {"245", "10\x1F" "aTitle"}})},
+    };
+    const Records& mic = MicrolifRecords();
+    const std::string& damaged = mic[2];
+    const size_t base = std::stoul(damaged.substr(12, 5));
+    const std::vector<std::pair<const char*, std::string>> before = {
+        {"sound", mic[1]},
+        {"record terminator removed", damaged.substr(0, damaged.size() - 1)},
+        {"cut in its data", damaged.substr(0, (base + damaged.size()) / 2)},
+        {"cut in its directory", damaged.substr(0, 24 + (base - 24) / 2)},
+        {"cut after its leader", damaged.substr(0, 24)},
+        {"length +1", LengthPlus(damaged, 1)},
+    };
+    for (const auto& [quoteName, record] : quotes) {
+        Utf8MarcRecordClass alone;
+        alone.MarcRecordIn(record);
+        ASSERT_EQ(alone.IsMarcErrorText(), "");
+        const std::string sFields = alone.MarcRecordOut();
+        // Between sound records, with its own length off.
+        for (const auto& [lengthName, offLength] : OffLengths(record)) {
+            SCOPED_TRACE(std::string(quoteName) + ", length " + lengthName);
+            const Records got = ReadFile(Join({mic[0], offLength, mic[1]}));
+            EXPECT_EQ(got, (Records{mic[0], record, mic[1]}));
+            if (got.size() != 3) continue;
+            Utf8MarcRecordClass loaded;
+            loaded.MarcRecordIn(got[1]);
+            EXPECT_EQ(loaded.IsMarcErrorText(), "");
+            EXPECT_EQ(loaded.LoadWarningText(), "");
+            EXPECT_EQ(loaded.MarcRecordOut(), sFields);
+        }
+        // Sound, after a damaged record: it is delivered as it stands.
+        for (const auto& [damageName, text] : before) {
+            SCOPED_TRACE(std::string(quoteName) + ", after a record " + damageName);
+            const Records got = ReadFile(Join({mic[0], text, record, mic[3]}));
+            ASSERT_GE(got.size(), 3U);
+            EXPECT_EQ(got[got.size() - 2], record);
+            EXPECT_EQ(got.back(), mic[3]);
+        }
+    }
+}
+
+// A record cut short, followed by a record whose length makes up exactly the
+// octets that were cut off, reads as one record whose terminator is where its
+// length says. The record inside it, whole from its leader to that
+// terminator, is delivered on its own; the cut record ends where it begins.
+TEST_F(MarcFileTest, ACutRecordNeverSwallowsTheRecordThatMakesUpTheCut) {
+    const Records& mic = MicrolifRecords();
+    const std::string& cutOne = mic[2];
+    const size_t base = std::stoul(cutOne.substr(12, 5));
+    const std::vector<std::pair<const char*, size_t>> cuts = {
+        {"cut in its data", cutOne.size() - 100},
+        {"cut in the middle of its data", (base + cutOne.size()) / 2},
+        {"cut after its directory", base + 1},
+        {"cut in its directory", 24 + (base - 24) / 2},
+        {"cut after its leader", 24},
+    };
+    for (const auto& [name, keep] : cuts) {
+        SCOPED_TRACE(name);
+        const std::string cut = cutOne.substr(0, keep);
+        const std::string makesUp = RecordOfLength(cutOne.size() - keep, "made-up");
+        ASSERT_EQ(makesUp.size(), cutOne.size() - keep);
+        const Records got = ReadFile(Join({mic[0], cut, makesUp, mic[3]}));
+        EXPECT_EQ(got, (Records{mic[0], cut, makesUp, mic[3]}));
+        Utf8MarcRecordClass record;
+        record.MarcRecordIn(cut);
+        EXPECT_NE(record.IsMarcErrorText(), "");
+        record.MarcRecordIn(makesUp);
+        EXPECT_EQ(record.IsMarcErrorText(), "");
+        EXPECT_EQ(record.LoadWarningText(), "");
+    }
+}
+
+// Runs of records that lost their terminators, each run ended by a record
+// with its terminator: every record of a run is delivered on its own, up to
+// the next one's leader, and the run's last one whole.
+TEST_F(MarcFileTest, RunsOfRecordsWithoutTerminators) {
+    Records run;
+    std::string file;
+    for (int i = 0; i < 300; ++i) {
+        const std::string record = RecordOfLength(80 + i % 40, "r" + std::to_string(i));
+        run.push_back(i % 100 == 99 ? record : record.substr(0, record.size() - 1));
+        file += run.back();
+    }
+    ExpectRecords(ReadFile(file), run);
+    // Pieces that have a leader's shape, each with its length off.
+    Records pieces;
+    file.clear();
+    for (int i = 0; i < 300; ++i) {
+        std::string piece = LengthPlus(RecordOfLength(60, "p" + std::to_string(i)), 7);
+        if (i % 100 != 99) piece.pop_back();
+        file += piece;
+        pieces.push_back(i % 100 == 99 ? RecordOfLength(60, "p" + std::to_string(i)) : piece);
+    }
+    ExpectRecords(ReadFile(file), pieces);
+}
+
+// Each record of a run that lost its terminators searches the stretch up to
+// the run's one terminator: done again from every record, that takes the
+// square of the run's length, a hundred times a sound file's time or more.
+// A file of such runs reads in a few times the time of a sound file of the
+// same size.
+TEST_F(MarcFileTest, RunsOfRecordsWithoutTerminatorsAreReadInLinearTime) {
+    constexpr size_t kSize = 1000000;
+    std::string sound, runs;
+    // 39-octet records of one empty field; 2,600 in a run nearly fill the
+    // longest stretch a record is searched for.
+    const std::string piece = record_test::Iso2709("00000nam a2200000 a 4500", {{"245", ""}});
+    for (size_t i = 0; runs.size() < kSize; ++i) {
+        sound += piece;
+        runs += i % 2600 == 2599 ? piece : piece.substr(0, piece.size() - 1);
+    }
+    const auto bestSeconds = [&](const std::string& sName) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            Utf8MarcFileClass reader;
+            reader.OpenFile(folder.File(sName));
+            const auto start = std::chrono::steady_clock::now();
+            std::string sRecord;
+            while (reader.ReadNextRecord(sRecord)) {
+            }
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    Write(sound, "sound.mrc");
+    Write(runs, "runs.mrc");
+    const double soundSeconds = bestSeconds("sound.mrc");
+    const double runsSeconds = bestSeconds("runs.mrc");
+    EXPECT_LT(runsSeconds, 25 * soundSeconds + 0.01) << runsSeconds << " s against " << soundSeconds << " s";
 }
 
 TEST_F(MarcFileTest, FilesThatDoNotOpen) {
