@@ -2,6 +2,7 @@
 // its directory into the field table, and the getters of the loaded record.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -440,25 +441,41 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             return sField + " overlaps " +
                    (IsLoadableTag(sOther) ? "field " + sOther : "directory entry " + std::to_string(other + 1));
         }
+        if (sSpan.back() == kEndOfField) return sField + " holds a field terminator before its end";
         return sField + " has no field terminator";
     };
 
-    // The texts of all fields pass through one buffer.
+    // The texts of all fields pass through one buffer; a content without
+    // the terminators inside its span through another.
     std::string sText;
+    std::string sJoined;
     bool bWarningDrops = false;  // the warning names a field that is dropped
     for (size_t i = 0; i < spans.size(); ++i) {
         const std::string_view sEntry = std::string_view(sDirectory).substr(i * 12, 12);
         std::string sTag(sEntry.substr(0, 3));
         const EntrySpan& span = spans[i];
-        // The content: the span up to its first field terminator, or all of it.
+        // The content: the span up to its first field terminator, or all of
+        // it. A terminator before the span's last octet, after some content,
+        // in a span that ends on a terminator inside the data and shares no
+        // octet with another field's: the octets after it are the field's
+        // own, kept as its text without the terminators. Elsewhere the span's
+        // end is in doubt, and the content ends on the first terminator.
         const std::string_view sSpan = std::string_view(sData).substr(span.Start, span.End - span.Start);
-        const std::string_view sContent = sSpan.substr(0, sSpan.find(kEndOfField));
+        const size_t firstEnd = sSpan.find(kEndOfField);
+        std::string_view sContent = sSpan.substr(0, firstEnd);
+        const bool bInnerEnd = firstEnd != std::string_view::npos && firstEnd > 0 && firstEnd + 1 < sSpan.size();
+        if (bInnerEnd && span.Overlapped < 0 && !span.Outside && sSpan.back() == kEndOfField) {
+            sJoined.assign(sContent);
+            std::remove_copy(sSpan.begin() + static_cast<ptrdiff_t>(firstEnd), sSpan.end(), std::back_inserter(sJoined),
+                             kEndOfField);
+            sContent = sJoined;
+        }
 
         // The first damage in directory order is reported, unless a later
         // field is dropped: the first field dropped is always named.
         if (!bWarningDrops &&
             (!IsLoadableTag(sTag) || span.Shift != 0 || span.Outside || span.Overlapped >= 0 || span.Unreadable != 0 ||
-             sSpan.empty() || sSpan.back() != kEndOfField || (sContent.empty() && sSpan.size() > 1))) {
+             sSpan.empty() || sSpan.back() != kEndOfField || bInnerEnd || (sContent.empty() && sSpan.size() > 1))) {
             std::string sWarning = warningOf(i, sSpan, sContent);
             bWarningDrops = sWarning.ends_with(" dropped");
             if (m.LoadWarningText.empty() || bWarningDrops) m.LoadWarningText = std::move(sWarning);

@@ -654,6 +654,33 @@ TEST(RecordLoad, AMovedEntryNeverTakesAnotherEntrysField) {
     LoadDamagedCases(cases);
 }
 
+// A field terminator inside a field's span (not shared with another field)
+// cuts nothing: the field keeps every other octet of its span and is named.
+// (A subfield's text loses its blanks at either end, as in every load.)
+TEST(RecordLoad, AFieldTerminatorInsideAFieldIsNamedAndItsOctetsAfterItKept) {
+    const std::string head = "001000400000245001000004";
+    const std::vector<DamagedCase> cases = {
+        {"data field, text after the terminator", head + "500002900014", "abc#10$aTitle#  $aNote one.#  $aLost part.#",
+         {"001 abc", "245 10$aTitle", "500   $aNote one.$aLost part."},
+         "Field 500 holds a field terminator before its end"},
+        {"control field", "001000600000245001000006", "ab#cd#10$aTitle#", {"001 abcd", "245 10$aTitle"},
+         "Field 001 holds a field terminator before its end"},
+        {"right before the end", head + "500000700014", "abc#10$aTitle#  $aA##",
+         {"001 abc", "245 10$aTitle", "500   $aA"}, "Field 500 holds a field terminator before its end"},
+        {"several, one between the indicators", head + "500001200014", "abc#10$aTitle# #0$aA#$bB##",
+         {"001 abc", "245 10$aTitle", "500  0$aA$bB"}, "Field 500 holds a field terminator before its end"},
+        // the first damage in directory order is named; the octets are kept all the same
+        {"after an earlier repair", "001000400000245001000003500002900014",
+         "abc#10$aTitle#  $aNote one.#  $aLost part.#",
+         {"001 abc", "245 10$aTitle", "500   $aNote one.$aLost part."},
+         "Field 245 is read one octet later than its directory entry says"},
+        // the octets after the terminator are another entry's field: cut there, as before
+        {"span over the next field", "001000400000245001900004500000900014", kThreeFields, kThreeFieldsLoaded,
+         "Field 245 overlaps field 500"},
+    };
+    LoadDamagedCases(cases);
+}
+
 TEST(RecordLoad, ARecordWithoutAReadableFieldIsRefused) {
     const std::string data = std::string("abc\x1E") + "10\x1F" "aT\x1E" + std::string(30, 'x') + "\x1E";
     // The base address points into the leader, where a field terminator stands.
