@@ -11,6 +11,7 @@
 #include "chars/utf8_char.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
+#include "marc8/baseless_marks.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
 
@@ -319,15 +320,23 @@ void WriteMarker(const Utf8CharClass& chars, std::string_view octets, std::strin
 // hold (a code that selects no set).
 class Marc8TextReader {
 public:
-    Marc8TextReader(Utf8MarcRecordState& state, Utf8CharClass& chars, bool b880)
+    Marc8TextReader(Utf8MarcRecordState& state, Utf8CharClass& chars, bool b880, bool bBaselessMarksShown = false)
         : m(state),
           chars(chars),
           // Inside a record run the octets are in the set the record came in; outside one (the RTF
           // writer) in the set the record is held in.
           sSetIn(state.Marc8ToUtf8RecordRun ? state.CharacterSetInEffective : state.CharacterSetOut),
           bSetV(SameCode(sSetIn, "V")),
-          b880(b880) {
+          b880(b880),
+          bBaselessMarksShown(bBaselessMarksShown) {
         if (!m.Utf8MarkClasses.Built) BuildMarkClasses(m);
+    }
+
+    // The marks that no base character follows onto sOut, behind marc8::kBaselessMarksAhead
+    // when the reader was asked to show them.
+    void FlushBaselessMarks(std::string& sOut) {
+        if (bBaselessMarksShown && m.CombiningMarkCount > 0) sOut += marc8::kBaselessMarksAhead;
+        FlushMarks(m, sOut);
     }
 
     // The UTF-8 of `text`, read in the sets sCode0 (octets below 0x80) and sCode1 (from 0x80),
@@ -360,6 +369,7 @@ private:
     const std::string& sSetIn;
     const bool bSetV;
     const bool b880;
+    const bool bBaselessMarksShown;
     // The East Asian designation reads three octets as they stand in the one EACC table.
     inline static const bool bEaccByTable = [] {
         const auto eacc = marc8::FindDesignation("$1");
@@ -545,7 +555,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
         }
         if (bOneChanged) bChanged = true;
         if (utf8.size() == 1 && utf8[0] == kDelimiter) {
-            FlushMarks(m, sOut);
+            FlushBaselessMarks(sOut);
             sOut += utf8;
             continue;
         }
@@ -568,7 +578,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
         sOut += utf8;
         FlushMarks(m, sOut);
     }
-    if (!bHoldMarks) FlushMarks(m, sOut);
+    if (!bHoldMarks) FlushBaselessMarks(sOut);
 }
 
 }  // namespace
@@ -639,6 +649,12 @@ const std::array<bool, 128>& PlainLatinOctets(bool bSetV) {
 void Utf8MarcRecordClass::TranslateMarc2Utf8OneField(std::string sMarcRecordFormat, std::string sTag,
                                                      std::string& sIndicators, std::string& sField, bool& bChanged,
                                                      bool& bError) {
+    ReadMarc8Field(sMarcRecordFormat, sTag, sIndicators, sField, bChanged, bError, false);
+}
+
+void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, const std::string& sTag,
+                                         std::string& sIndicators, std::string& sField, bool& bChanged, bool& bError,
+                                         bool bBaselessMarksShown) {
     // The nonfiling count: marks at the end of the skipped zone belong to the first filing
     // character, so they leave the count.
     int iIndicator = 0;
@@ -680,7 +696,7 @@ void Utf8MarcRecordClass::TranslateMarc2Utf8OneField(std::string sMarcRecordForm
         return;
 
     Utf8CharClass& chars = SharedChar();
-    Marc8TextReader reader(m, chars, SameCode(sTag, "880"));
+    Marc8TextReader reader(m, chars, SameCode(sTag, "880"), bBaselessMarksShown);
     std::string sCode0 = "s";
     std::string sCode1 = "s";
     std::string sNext0 = "s";
@@ -713,7 +729,7 @@ void Utf8MarcRecordClass::TranslateMarc2Utf8OneField(std::string sMarcRecordForm
         }
         if (!sUnreadEscape.empty()) {
             // A cut escape ends the piece: the marks before it have no base, and it is a marker.
-            FlushMarks(m, sOut);
+            reader.FlushBaselessMarks(sOut);
             WriteMarker(chars, sUnreadEscape, sOut);
             sUnreadEscape.clear();
             bError = true;
@@ -726,7 +742,7 @@ void Utf8MarcRecordClass::TranslateMarc2Utf8OneField(std::string sMarcRecordForm
     }
     if (m.CombiningMarkCount > 0) {
         // Marks with no base character left in the field.
-        FlushMarks(m, sOut);
+        reader.FlushBaselessMarks(sOut);
         bError = true;
     }
     // Also "&" with marks behind it and then "#": the marks before a reference.

@@ -11,7 +11,7 @@
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
 
-std::string Utf8MarcRecordClass::TextReadAsUtf8(const std::string& sText) {
+std::string Utf8MarcRecordClass::TextReadAsUtf8(const std::string& sText, bool bBaselessMarksShown) {
     if (m.RecordIsUtf8) return sText;
     if (RecordHeldInWindows1252()) return display_text::Windows1252ToUtf8(sText);
     // Read as a field of the current field's tag is read on its way into
@@ -20,13 +20,14 @@ std::string Utf8MarcRecordClass::TextReadAsUtf8(const std::string& sText) {
     std::string sIndicators = FldInd();
     bool bChanged = false;
     bool bError = false;
-    TranslateMarc2Utf8OneField(m.MarcRecordFormat, FldTag(), sIndicators, sOut, bChanged, bError);
+    ReadMarc8Field(m.MarcRecordFormat, FldTag(), sIndicators, sOut, bChanged, bError, bBaselessMarksShown);
     return sOut;
 }
 
 std::string Utf8MarcRecordClass::DisplayAsUtf8(const std::string& sText,
-                                               const std::function<std::string(const std::string&)>& display) {
-    std::string sUtf8 = TextReadAsUtf8(sText);
+                                               const std::function<std::string(const std::string&)>& display,
+                                               bool bBaselessMarksShown) {
+    std::string sUtf8 = TextReadAsUtf8(sText, bBaselessMarksShown);
     // The record counts as UTF-8 for the time of the display only; its text
     // is not touched.
     struct Restore {

@@ -184,6 +184,9 @@ TEST(OneReading, DocumentsAndDisplaysOfTheHardCasesAreTheUtf8Records) {
         {"sharp s and euro sign", "Stra\xC7" "e \xC8" "5"},
         {"a label inside a Cyrillic run", "\x1B(N\x1B)!EAB\xC0\xE2" "CD\x1B(B"},
         {"Latin marks", "\xE2" "ecole \xF0" "c \xE8" "u"},
+        {"a mark with no letter after it, after a letter's own", "Caf\xE2" "e\xE1"},
+        {"a mark with no letter after it, after a letter of none", "Cafe\xE2"},
+        {"a Greek mark with no letter after it", "\xE8" "o\x1B(S\x22\x1B(B"},
     };
     for (const auto& [what, text] : cases)
         for (bool bAuthority : {false, true})

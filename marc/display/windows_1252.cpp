@@ -21,6 +21,7 @@
 
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
+#include "marc8/baseless_marks.h"
 #include "marc8/combining_mark_ranges.h"
 #include "normalize/latin_letters.h"
 
@@ -240,7 +241,8 @@ bool Utf8Display(uint32_t ucs, std::string_view octets, bool bCp1252, std::strin
 enum class MarkRule : uint8_t {
     None,        // no mark merges (flavour 9 of UTF-8 text)
     AfterLetter, // only the mark right after the letter (UTF-8 text)
-    NearestFirst // the marks of a letter from the last back to the first (8-bit text read into UTF-8)
+    NearestFirst // the marks of a letter from the last back to the first (8-bit text read into UTF-8,
+                 // the marks that no letter followed in MARC-8 behind marc8::kBaselessMarksAhead)
 };
 
 // The display of one character of U+0080 and up other than a mark, or of an
@@ -257,6 +259,11 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
         return std::string_view(sIn.data() + end - k, k);
     };
     for (size_t end = sIn.size(); end > 0;) {
+        if (rule == MarkRule::NearestFirst && sIn[end - 1] == marc8::kBaselessMarksAhead) {
+            // Met here only before marks that the walk below does not gather.
+            --end;
+            continue;
+        }
         const std::string_view c = characterBefore(end);
         if (c.empty()) {  // a stray octet
             out.Prepend(R);
@@ -278,7 +285,15 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
             // what the walk made of the letter. A mark that merges with
             // nothing gives R where it stands, before the letter.
             std::vector<uint32_t> marks{ucs};
+            // The first marks met that no letter followed in MARC-8 (a
+            // subfield's end), which the reader hung on this letter.
+            size_t baseless = 0;
             while (end > 0) {
+                if (sIn[end - 1] == marc8::kBaselessMarksAhead) {
+                    baseless = marks.size();
+                    --end;
+                    continue;
+                }
                 const std::string_view before = characterBefore(end);
                 if (before.size() < 2 || !marc8::IsCombiningMark(CodePoint(before))) break;
                 marks.push_back(CodePoint(before));
@@ -294,9 +309,13 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
                 end -= base.size();
                 bBlocked = base.size() != 1;
             }
+            // A letter with marks of its own takes none of those: each gives
+            // R where it stands, after the letter. A letter without is tried
+            // with them as with its own.
+            const size_t after = baseless < marks.size() ? baseless : 0;
             size_t replaced = 0;
-            for (const uint32_t cp : marks) {
-                const Mark mark = MarkOfUcs(cp);
+            for (size_t i = after; i < marks.size(); ++i) {
+                const Mark mark = MarkOfUcs(marks[i]);
                 const uint8_t letter = !bBlocked && shown.size() == 1 ? Merged(mark, OctetAt(shown, 0)) : 0;
                 if (mark != kNoMark && letter != 0) {
                     shown.assign(1, static_cast<char>(letter));
@@ -305,6 +324,7 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
                     bBlocked = bBlocked || !R.empty();
                 }
             }
+            for (size_t i = 0; i < after; ++i) out.Prepend(R);
             out.Prepend(shown);
             for (size_t i = 0; i < replaced; ++i) out.Prepend(R);
         } else if (const Mark mark = rule == MarkRule::AfterLetter ? MarkOfUcs(ucs) : kNoMark; mark != kNoMark) {
@@ -370,7 +390,7 @@ std::string Utf8MarcRecordClass::MsoftAscii2Marc(const std::string& sIn) {
 std::string Utf8MarcRecordClass::Marc2MsoftAscii(const std::string& sIn, int32_t sFlavor) {
     if (RecordHeldInWindows1252())
         return DisplayAsUtf8(sIn, [&](const std::string& s) { return Marc2MsoftAscii(s, sFlavor); });
-    if (!m.RecordIsUtf8) return Marc8ReadingToMsoftAscii(TextReadAsUtf8(sIn), sFlavor);
+    if (!m.RecordIsUtf8) return Marc8ReadingToMsoftAscii(TextReadAsUtf8(sIn, true), sFlavor);
     Utf8CharClass& chars = SharedChar();
     // The Latin-1 form writes the bullet as U+0095, so that it stays UTF-8.
     const std::string_view R = sFlavor == 2 ? "\xC2\x95" : sFlavor == 9 ? "\x95" : "";

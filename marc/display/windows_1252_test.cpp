@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,120 @@ TEST_F(Windows1252, EightBitTextToWindows1252) {
         {"MOV", {1}, "$<E2>e<E1>a", "|<E9> <E0>"},
     };
     ExpectDisplays(cases);
+}
+
+// A mark with no letter after it at a subfield's end (before a delimiter or
+// at the text's end, an escape between them or not) merges only with a
+// letter that has no mark of its own. After a letter with its own marks it
+// merges with nothing and gives R where it stands, after the letter, as the
+// same text loaded into UTF-8 shows it. The display gives the letter's own
+// mark back.
+TEST_F(Windows1252, AMarkAtASubfieldsEndNeverDisplacesALettersOwnMark) {
+    const std::vector<int32_t> noR = {0, 1, 7, -3};
+    const std::vector<int32_t> bullet = {2, 9};
+    const std::vector<ToCp1252Case> cases = {
+        {"MOV", noR, "$aCaf<E2>e<E1>$bx", "|a Caf<E9> |b x"},
+        {"MOV", bullet, "$aCaf<E2>e<E1>$bx", "|a Caf<E9><95> |b x"},
+        {"MOV", noR, "$aNi<E4>n<E2>", "|a Ni<F1>"},
+        {"MOV", bullet, "$aNi<E4>n<E2>", "|a Ni<F1><95>"},
+        // A Greek mark left at the end, its escape closed or not.
+        {"MOV", noR, "$a<E8>o<1B>(S\"<1B>(B", "|a <F6>"},
+        {"MOV", bullet, "$a<E8>o<1B>(S\"<1B>(B$bx", "|a <F6><95> |b x"},
+        {"MOV", bullet, "$a<E8>o<1B>(S\"", "|a <F6><95>"},
+        // Each mark of its own stays before the letter; the stray one after it.
+        {"MOV", bullet, "$a<E9>e<E2>", "|a <95>e<95>"},
+        {"MOV", bullet, "$a<E8><E2>e<E1><E3>", "|a <95><E9><95><95>"},
+        // A letter with no mark of its own takes it, as it did.
+        {"MOV", {0, 1, 2, 7, 9, -3}, "$aCafe<E2>$bCafe<E2>", "|a Caf<E9> |b Caf<E9>"},
+        {"MOV", noR, "x<E2>", "x"},
+        {"MOV", bullet, "x<E2>", "<95>x"},
+        // Not at a subfield's end: the mark stands on the character after it.
+        {"MOV", bullet, "<E2>e<E1> x", "<E9><95> x"},
+    };
+    ExpectDisplays(cases);
+    for (const char* set : {"M", "O", "V"}) {
+        Utf8MarcRecordClass& record = In(set);
+        for (const char* text : {"Caf<E2>e<E1>", "Cafe<E2>", "Caf<E2>e<E8>"})
+            for (int32_t flavour : {0, 1, 2, 9})
+                EXPECT_EQ(Hex(record.MsoftAscii2Marc(record.Marc2MsoftAscii(T(text), flavour))), Hex(T("Caf<E2>e")))
+                    << text << " in " << set << ", flavour " << flavour;
+        EXPECT_EQ(Hex(record.MsoftAscii2Marc(record.Marc2MsoftAscii(T("Ni<E4>n<E2>"), 9))), Hex(T("Ni<E4>n"))) << set;
+    }
+}
+
+// Random fields of letters that carry at most one mark that Windows-1252
+// merges, and of letters, digits and signs with none, each subfield ending
+// with a stray mark or not: in flavour 1 every letter shows with its own
+// mark (a stray mark after a letter of no mark merges with it where
+// Windows-1252 holds the pair), flavours 2 and 9 add only bullets, and the
+// display comes back with each letter's own mark.
+TEST_F(Windows1252, RandomFieldsShowEveryLetterWithItsOwnMark) {
+    // The Windows-1252 letters with a mark, by their mark and base letter in MARC-8.
+    std::map<std::string, std::string> merged;
+    std::vector<std::string> lettersWithMark;
+    for (unsigned v = 0x80; v <= 0xFF; ++v) {
+        const std::string marc8 = In("M").MsoftAscii2Marc(Octet(v));
+        if (marc8.size() != 2 || static_cast<unsigned char>(marc8[0]) < 0xE0 || !rt::IsAsciiLetter(marc8[1])) continue;
+        merged[marc8] = Octet(v);
+        lettersWithMark.push_back(Octet(v));
+    }
+    ASSERT_EQ(lettersWithMark.size(), 58u);
+    const std::string plain = "abcdefghijklmnopqrstuvwxyzAEINOUYZ0123456789.,-( )";
+    const std::string strayMarks = T("<E1><E2><E3><E4><E8><E9><EA><F0><E5><E6><F2>");
+    std::mt19937 random(1252);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+    int strays = 0, takenByBareLetters = 0;
+    for (int field = 0; field < 250; ++field) {
+        std::string text, shown, back;
+        const size_t subfields = 1 + pick(3);
+        for (size_t s = 0; s < subfields; ++s) {
+            const std::string code(1, static_cast<char>('a' + s));
+            text += "\x1F" + code;
+            shown += (s == 0 ? "|" : " |") + code + " ";
+            back += (s == 0 ? "|" : " |") + code + " ";
+            std::string lastPlain;  // the last character, when it is an ASCII one
+            for (size_t k = 1 + pick(6); k > 0; --k) {
+                if (pick(3) == 0) {
+                    const std::string letter = lettersWithMark[pick(lettersWithMark.size())];
+                    text += In("M").MsoftAscii2Marc(letter);
+                    back += In("M").MsoftAscii2Marc(letter);
+                    shown += letter;
+                    lastPlain.clear();
+                } else {
+                    // No blank at either end of a subfield: the display spaces its delimiters.
+                    char c = plain[pick(plain.size())];
+                    if (c == ' ' && (k == 1 || (lastPlain.empty() && shown.back() == ' '))) c = 'x';
+                    text += c;
+                    back += c;
+                    shown += c;
+                    lastPlain.assign(1, c);
+                }
+            }
+            if (pick(2) == 0) {
+                const std::string mark(1, strayMarks[pick(strayMarks.size())]);
+                text += mark;
+                ++strays;
+                if (const auto pair = merged.find(mark + lastPlain); !lastPlain.empty() && pair != merged.end()) {
+                    shown.back() = pair->second[0];
+                    back.insert(back.size() - 1, mark);
+                    ++takenByBareLetters;
+                }
+            }
+        }
+        for (const char* set : {"M", "O", "V"}) {
+            Utf8MarcRecordClass& record = In(set);
+            const std::string inFlavour1 = record.Marc2MsoftAscii(text, 1);
+            ASSERT_EQ(Hex(inFlavour1), Hex(shown)) << Hex(text) << " in " << set;
+            std::string inFlavour2 = record.Marc2MsoftAscii(text, 2);
+            EXPECT_EQ(Hex(record.Marc2MsoftAscii(text, 9)), Hex(inFlavour2)) << Hex(text) << " in " << set;
+            inFlavour2.erase(std::remove(inFlavour2.begin(), inFlavour2.end(), '\x95'), inFlavour2.end());
+            EXPECT_EQ(Hex(inFlavour2), Hex(shown)) << Hex(text) << " in " << set;
+            EXPECT_EQ(Hex(record.MsoftAscii2Marc(inFlavour1)), Hex(back)) << Hex(text) << " in " << set;
+        }
+    }
+    // The cases the check is for are there.
+    EXPECT_GT(strays, 150);
+    EXPECT_GT(takenByBareLetters, 10);
 }
 
 // UTF-8 text: flavours 1 and 9 give Windows-1252, the others UTF-8 limited

@@ -1562,17 +1562,24 @@ private:
     // A text of the record in UTF-8, as the same record loaded into UTF-8
     // reads it: Windows-1252 by its chart, "M", "O" and "V" by the one
     // MARC-8 reader (TranslateMarc2Utf8OneField, as a field of the current
-    // field's tag). UTF-8 text is given back as it is.
-    std::string TextReadAsUtf8(const std::string& sText);
+    // field's tag). UTF-8 text is given back as it is. With
+    // bBaselessMarksShown, the MARC-8 reading tells the marks that no base
+    // character follows from the marks of the character before them, for
+    // Marc8ReadingToMsoftAscii (marc8::kBaselessMarksAhead).
+    std::string TextReadAsUtf8(const std::string& sText, bool bBaselessMarksShown = false);
     // The display of a text of a record held in an 8-bit set as a display
     // member gives it for the same record loaded into UTF-8: the text read by
     // TextReadAsUtf8 and the record taken as UTF-8 while display runs.
-    std::string DisplayAsUtf8(const std::string& sText, const std::function<std::string(const std::string&)>& display);
+    std::string DisplayAsUtf8(const std::string& sText, const std::function<std::string(const std::string&)>& display,
+                              bool bBaselessMarksShown = false);
     // The Windows-1252 display of text of a record held in "M", "O" or "V",
-    // given as TextReadAsUtf8 reads it: Windows-1252 in every flavour, the
-    // marks of a letter merged from the one nearest it in MARC-8 (the last),
-    // and a mark that merges with nothing shown as the replacement (0x95 in
-    // flavours 2 and 9, nothing in the others) before its letter.
+    // given as TextReadAsUtf8 reads it with its baseless marks shown:
+    // Windows-1252 in every flavour, the marks of a letter merged from the one
+    // nearest it in MARC-8 (the last), and a mark that merges with nothing
+    // shown as the replacement (0x95 in flavours 2 and 9, nothing in the
+    // others) before its letter. A mark that no letter follows at a
+    // subfield's end is tried only on a letter with no mark of its own; after
+    // one with its own marks it gives the replacement after the letter.
     std::string Marc8ReadingToMsoftAscii(const std::string& sUtf8, int32_t sFlavor);
     // The Windows-1252 display that the field and subfield forms give their
     // shaped text, chosen by the record's set before the text is read into
@@ -1706,6 +1713,10 @@ private:
 
     // Every field of the loaded record from MARC-8 to UTF-8; 066 goes, leader/09 becomes "a".
     void TranslateRecordMarc8ToUtf8();
+    // TranslateMarc2Utf8OneField; with bBaselessMarksShown, each run of marks that no base
+    // character follows is put behind marc8::kBaselessMarksAhead (for the Windows-1252 display).
+    void ReadMarc8Field(const std::string& sMarcRecordFormat, const std::string& sTag, std::string& sIndicators,
+                        std::string& sField, bool& bChanged, bool& bError, bool bBaselessMarksShown);
     // The next piece of sField from iAt, which ends at iPieceEnd, and the escape that ends it read
     // into the next codes; iAt moves to where the piece after it starts. A cut escape (the text ends
     // inside it, or a delimiter, a terminator or ESC follows before it is whole) changes no code

@@ -101,6 +101,10 @@ bool ReadsText(const Form& form) { return form.encoder != Encoder::Hex && form.e
 // record (so that no step reads text an earlier step made UTF-8).
 bool ShapedAsUtf8(bool bRecordIsUtf8, const Form& form) { return !bRecordIsUtf8 && ReadsText(form); }
 
+// Whether the form's encoder tells the marks that no letter follows in
+// MARC-8 from a letter's own (the Windows-1252 display of "M", "O" and "V").
+bool ShowsBaselessMarks(const Form& form) { return form.encoder == Encoder::Windows1252; }
+
 bool IsRtfEncoder(Encoder encoder) {
     return encoder == Encoder::Rtf || encoder == Encoder::LabelsRtf || encoder == Encoder::NacoWalk ||
            encoder == Encoder::NormWalk;
@@ -260,7 +264,7 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
             const auto toCp1252 = ShownInWindows1252();
             const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252); };
             const bool bAsUtf8 = ShapedAsUtf8(m.RecordIsUtf8, *form);
-            sText = bAsUtf8 ? DisplayAsUtf8(sSource, shape) : shape(sSource);
+            sText = bAsUtf8 ? DisplayAsUtf8(sSource, shape, ShowsBaselessMarks(*form)) : shape(sSource);
         }
     }
     if (IsRtfEncoder(form->encoder) && bIncludeRtfWrapper)
@@ -278,7 +282,7 @@ std::string Utf8MarcRecordClass::SfdTextFormatted(int32_t iOutput) {
     const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252); };
     const std::string sSource = ReadsText(*form) ? SfdTextAsReadInField() : SfdText();
     const bool bAsUtf8 = ShapedAsUtf8(m.RecordIsUtf8, *form);
-    return bAsUtf8 ? DisplayAsUtf8(sSource, shape) : shape(sSource);
+    return bAsUtf8 ? DisplayAsUtf8(sSource, shape, ShowsBaselessMarks(*form)) : shape(sSource);
 }
 
 std::string Utf8MarcRecordClass::SfdTextAsReadInField() {

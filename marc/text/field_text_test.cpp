@@ -199,6 +199,42 @@ TEST(FieldTextFormatted, SubfieldFormsReadAReferenceAtTheSubfieldsEndAsTheFieldD
     }
 }
 
+// In a record held in an 8-bit set, a mark with no letter after it at a
+// subfield's end leaves a letter's own mark in place in the Windows-1252
+// forms, as the same record loaded into UTF-8 shows it: after a letter with a
+// mark of its own it is the bullet of forms 2 and 9, after one without it
+// merges. A Greek mark left at the end does the same.
+TEST(FieldTextFormatted, AMarkAtASubfieldsEndLeavesALettersOwnMark) {
+    struct Shown {
+        int32_t form;
+        const char* field;
+        std::vector<const char*> subfields;
+    };
+    const std::vector<Shown> forms = {
+        {1, "|a Caf<E9> |b Ni<F1> |c <F6> |d Caf<E9>", {"Caf<E9>", "Ni<F1>", "<F6>", "Caf<E9>"}},
+        {2, "|a Caf<E9><95> |b Ni<F1><95> |c <F6><95> |d Caf<E9>", {"Caf<E9><95>", "Ni<F1><95>", "<F6><95>", "Caf<E9>"}},
+        {8, "Caf<E9> Ni<F1> <F6> Caf<E9>", {"Caf<E9>", "Ni<F1>", "<F6>", "Caf<E9>"}},
+        {9, "|a Caf<E9><95> |b Ni<F1><95> |c <F6><95> |d Caf<E9>", {"Caf<E9><95>", "Ni<F1><95>", "<F6><95>", "Caf<E9>"}},
+    };
+    for (const char* set : {"M", "O", "V"}) {
+        OneField f(set, "245", T("$aCaf<E2>e<E1>$bNi<E4>n<E2>$c<E8>o<1B>(S\"<1B>(B$dCafe<E2>"));
+        for (const Shown& k : forms) {
+            EXPECT_EQ(Hex(f.r.FldTextFormatted(k.form, false, 10, "", "")), Hex(T(k.field))) << set << " form " << k.form;
+            size_t i = 0;
+            for (bool b = f.r.SfdMoveFirst(); b && i < k.subfields.size(); b = f.r.SfdMoveNext(), ++i)
+                EXPECT_EQ(Hex(f.r.SfdTextFormatted(k.form)), Hex(T(k.subfields[i])))
+                    << set << " form " << k.form << " $" << f.r.SfdCode();
+            EXPECT_EQ(i, k.subfields.size());
+        }
+        // Each letter's own mark comes back from the display.
+        f.r.SfdMoveFirst();
+        EXPECT_EQ(Hex(f.r.MsoftAscii2Marc(f.r.SfdTextFormatted(1))), Hex(T("Caf<E2>e"))) << set;
+        EXPECT_EQ(Hex(f.r.MsoftAscii2Marc(f.r.FldTextFormatted(9, false, 10, "", ""))),
+                  Hex(T("|a Caf<E2>e |b Ni<E4>n |c <E8>o |d Caf<E2>e")))
+            << set;
+    }
+}
+
 TEST(FieldTextFormatted, WrapperSizeMustFitSixteenBits) {
     OneField f("U", "245", T("$aT"));
     EXPECT_EQ(f.r.FldTextFormatted(10, true, 0, "", ""), kWrapperHead + "0 \\u8225?a T\\par}");
