@@ -20,8 +20,8 @@
 // Checked: a sound record is delivered as it is and loads as it loads alone;
 // a record whose fields are whole but whose length field is off is delivered
 // with its true length; what the reader delivers of a damaged record loads or
-// is refused with one of the record tests' messages, and nothing else is
-// delivered that loads; no field of a record is lost or changed in its load
+// is refused with one of the record tests' messages (or as a text with no
+// readable field), and nothing else is delivered that loads; no field of a record is lost or changed in its load
 // unless the load's warning names it (or, for a record damaged in several
 // places, warns at all) or the load refuses the record; no loaded field holds
 // a terminator. For the entry damages only the fields that yaz keeps are owed.
