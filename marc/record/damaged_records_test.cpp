@@ -1,29 +1,43 @@
 // Damaged variants of the sample records (Debian's libmarc-perl examples and
-// the fixtures in testdata/), each followed by a sound record, in one file:
-// every directory entry's start and length moved by -2 to +2, a terminator
-// removed (the record length told), one stray octet before the data (the
-// record length told, the base address not), the record terminator removed,
-// the record cut. The file is read by Utf8MarcFileClass and every record it
-// delivers is loaded. yaz-marcdump reads the same file once; what it keeps of
-// each variant (its record at the variant's offset, written back by it as
-// ISO 2709) is the reference.
+// the fixtures in testdata/), in files read by Utf8MarcFileClass, every
+// record it delivers loaded. Each family is one file in which every variant
+// stands between sound records:
+// - entry damages: every directory entry's start and length moved by -2 to
+//   +2, a terminator removed (the record length told), one stray octet
+//   before the data (the record length told, the base address not), the
+//   record terminator removed, the record cut. yaz-marcdump reads this file
+//   once; what it keeps of each variant (its record at the variant's offset,
+//   written back by it as ISO 2709) is the reference for the fields;
+// - a leader and one entry quoted (at a field's end, in the middle of a
+//   field's text, as a control field), the record's own length right and off;
+// - a field terminator written over or into the middle of a field's text;
+// - a record cut in its directory or data, then a sound record whose length
+//   makes up exactly the octets cut off;
+// - chains of two and three damaged records;
+// - random mutants of three-record files (1-3 octets written over, added or
+//   removed), with a fixed seed.
 //
-// Checked, in two tests: the sound record after a damaged one is delivered as
-// it is and loads as it loads alone, and what the reader delivers of the
-// damaged one loads or is refused with one of the record tests' messages;
-// every field of the sample that yaz keeps in a variant is in the variant's
-// load (by tag and content), unless the load's warning is about that field or
-// the load refuses the record. A third test loads, alone, the samples with a
-// letter in one entry's length or start and with a partial entry after the
-// last one. Each failure is listed with its variant.
+// Checked: a sound record is delivered as it is and loads as it loads alone;
+// a record whose fields are whole but whose length field is off is delivered
+// with its true length; what the reader delivers of a damaged record loads or
+// is refused with one of the record tests' messages (or as a text with no
+// readable field), and nothing else is delivered that loads; no field of a record is lost or changed in its load
+// unless the load's warning names it (or, for a record damaged in several
+// places, warns at all) or the load refuses the record; no loaded field holds
+// a terminator. For the entry damages only the fields that yaz keeps are owed.
+// A last test loads, alone, the samples with a letter in one entry's length
+// or start and with a partial entry after the last one. Each failure is
+// listed with its variant.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,8 +54,10 @@ using Fields = std::vector<TaggedField>;
 constexpr char kEndOfField = '\x1E';
 constexpr char kEndOfRecord = '\x1D';
 
-// The messages with which the record tests refuse a text.
-const std::set<std::string>& RecordTestMessages() {
+// The messages with which the load refuses a text: the record tests' eight,
+// and the one for a text from which no field can be read (what a reader
+// delivers of a record after a record terminator written into its text).
+const std::set<std::string>& RefusalMessages() {
     static const std::set<std::string> messages = {
         "Too short to be a MARC record",
         "First 5 characters not all numeric",
@@ -51,6 +67,7 @@ const std::set<std::string>& RecordTestMessages() {
         "Directory does not end with end-of-field character",
         "Record does not end with end-of-record character",
         "Last field does not end with end-of-field character",
+        "No readable field in the record",
     };
     return messages;
 }
@@ -79,48 +96,179 @@ std::string Digits(size_t value, size_t width) {
     return std::string(width - std::min(width, s.size()), '0') + s;
 }
 
-struct Variant {
-    std::string description;
-    std::string text;
-    size_t sample;  // the record it was made from
+// The record length told anew after octets were added or removed.
+std::string Told(std::string text) { return text.replace(0, 5, Digits(text.size(), 5)); }
+
+// A record as it stands in the file, and what the reader and the load owe it.
+struct Piece {
+    enum class Kind {
+        Sound,    // delivered as written
+        Whole,    // its fields whole, its length field off: delivered with its true length
+        Damaged,  // delivered as far as the reader can tell it
+    };
+    std::string variant;  // the variant it belongs to, for the list of failures
+    std::string role;     // its place in the variant; "" for the variant's own record
+    Kind kind = Kind::Sound;
+    std::string text;    // as written
+    std::string fields;  // a sound record with the fields that its load owes; "" where none can be told
+    // Besides a warning that names the field, a field lost or changed is
+    // excused where yaz lost it too, or by any warning where the record is
+    // damaged in several places (the load names the first).
+    bool yazGated = false;
+    bool anyWarning = false;
 };
 
-// The variants of one sound record.
-void AddVariants(const std::string& r, size_t sample, std::vector<Variant>& out) {
+// What the reader owes a record that is not damaged.
+std::string Owed(const Piece& p) { return p.kind == Piece::Kind::Whole ? Told(p.text) : p.text; }
+
+// The variants of one family, each followed by a sound record, and a sound
+// record first, so that every variant stands between sound records.
+class Family {
+public:
+    explicit Family(const std::vector<std::string>& samples) : samples_(samples) {
+        pieces_.push_back({"the file's first record", "", Piece::Kind::Sound, samples.back(), samples.back()});
+    }
+    // The variant's records, then the sample after `sample` as the sound record after it.
+    void Add(const std::vector<Piece>& records, size_t sample) {
+        pieces_.insert(pieces_.end(), records.begin(), records.end());
+        const std::string& sound = samples_[(sample + 1) % samples_.size()];
+        pieces_.push_back({records.front().variant, "the sound record after it", Piece::Kind::Sound, sound, sound});
+        ++variants_;
+    }
+    void Add(std::string variant, Piece::Kind kind, std::string text, std::string fields, size_t sample) {
+        Add({{std::move(variant), "", kind, std::move(text), std::move(fields)}}, sample);
+    }
+    const std::vector<Piece>& Pieces() const { return pieces_; }
+    size_t Variants() const { return variants_; }
+
+private:
+    const std::vector<std::string>& samples_;
+    std::vector<Piece> pieces_;
+    size_t variants_ = 0;
+};
+
+// The entry damages of every sample: each read with the fields that yaz keeps.
+Family EntryDamages(const std::vector<std::string>& samples) {
+    Family family(samples);
+    for (size_t sample = 0; sample < samples.size(); ++sample) {
+        const std::string& r = samples[sample];
+        const size_t base = Number(r, 12, 5);
+        const size_t entries = (base - 1 - 24) / 12;
+        const auto add = [&](const std::string& what, std::string text) {
+            family.Add({{"record " + std::to_string(sample) + ": " + what, "", Piece::Kind::Damaged, std::move(text), r,
+                         true}},
+                       sample);
+        };
+        for (size_t i = 0; i < entries; ++i) {
+            const size_t entry = 24 + i * 12;
+            const std::string tag = r.substr(entry, 3);
+            const size_t length = Number(r, entry + 3, 4);
+            const size_t start = Number(r, entry + 7, 5);
+            for (const int delta : {-2, -1, 1, 2}) {
+                const std::string sDelta = (delta > 0 ? "+" : "") + std::to_string(delta);
+                const int movedStart = static_cast<int>(start) + delta;
+                const int movedLength = static_cast<int>(length) + delta;
+                if (movedStart >= 0)
+                    add("entry " + std::to_string(i + 1) + " (" + tag + ") start " + sDelta,
+                        std::string(r).replace(entry + 7, 5, Digits(static_cast<size_t>(movedStart), 5)));
+                if (movedLength >= 0)
+                    add("entry " + std::to_string(i + 1) + " (" + tag + ") length " + sDelta,
+                        std::string(r).replace(entry + 3, 4, Digits(static_cast<size_t>(movedLength), 4)));
+            }
+            const size_t terminator = base + start + length - 1;
+            if (length > 0 && terminator < r.size() && r[terminator] == kEndOfField)
+                add("terminator of field " + std::to_string(i + 1) + " (" + tag + ") removed",
+                    Told(std::string(r).erase(terminator, 1)));
+        }
+        add("directory terminator removed", Told(std::string(r).erase(base - 1, 1)));
+        add("one stray octet before the data", Told(std::string(r).insert(base, 1, 'x')));
+        add("record terminator removed", r.substr(0, r.size() - 1));
+        for (const size_t keep : {size_t{3}, size_t{14}, size_t{24}, size_t{30}, 24 + (base - 24) / 2, base - 1, base,
+                                  base + 5, (base + r.size()) / 2, r.size() - 2})
+            add("cut after " + std::to_string(keep) + " octets", r.substr(0, keep));
+    }
+    return family;
+}
+
+// The fields of a record with a sound directory, as written.
+Fields YazFields(const std::string& r) {
+    Fields fields;
+    if (r.size() < 25) return fields;
     const size_t base = Number(r, 12, 5);
-    const size_t entries = (base - 1 - 24) / 12;
-    const auto add = [&](const std::string& what, std::string text) {
-        out.push_back({"record " + std::to_string(sample) + ": " + what, std::move(text), sample});
-    };
-    // The record length told anew after an octet was added or removed.
-    const auto told = [](std::string text) { return text.replace(0, 5, Digits(text.size(), 5)); };
-    for (size_t i = 0; i < entries; ++i) {
-        const size_t entry = 24 + i * 12;
-        const std::string tag = r.substr(entry, 3);
+    for (size_t entry = 24; entry + 12 < base && base <= r.size(); entry += 12) {
         const size_t length = Number(r, entry + 3, 4);
         const size_t start = Number(r, entry + 7, 5);
-        for (const int delta : {-2, -1, 1, 2}) {
-            const std::string sDelta = (delta > 0 ? "+" : "") + std::to_string(delta);
-            const int movedStart = static_cast<int>(start) + delta;
-            const int movedLength = static_cast<int>(length) + delta;
-            if (movedStart >= 0)
-                add("entry " + std::to_string(i + 1) + " (" + tag + ") start " + sDelta,
-                    std::string(r).replace(entry + 7, 5, Digits(static_cast<size_t>(movedStart), 5)));
-            if (movedLength >= 0)
-                add("entry " + std::to_string(i + 1) + " (" + tag + ") length " + sDelta,
-                    std::string(r).replace(entry + 3, 4, Digits(static_cast<size_t>(movedLength), 4)));
-        }
-        const size_t terminator = base + start + length - 1;
-        if (length > 0 && terminator < r.size() && r[terminator] == kEndOfField)
-            add("terminator of field " + std::to_string(i + 1) + " (" + tag + ") removed",
-                told(std::string(r).erase(terminator, 1)));
+        if (length == 0 || base + start + length > r.size()) continue;
+        fields.emplace_back(r.substr(entry, 3), r.substr(base + start, length - 1));
     }
-    add("directory terminator removed", told(std::string(r).erase(base - 1, 1)));
-    add("one stray octet before the data", told(std::string(r).insert(base, 1, 'x')));
-    add("record terminator removed", r.substr(0, r.size() - 1));
-    for (const size_t keep : {size_t{3}, size_t{14}, size_t{24}, size_t{30}, 24 + (base - 24) / 2, base - 1, base,
-                              base + 5, (base + r.size()) / 2, r.size() - 2})
-        add("cut after " + std::to_string(keep) + " octets", r.substr(0, keep));
+    return fields;
+}
+
+// The sample written anew with these fields: its leader, the lengths told.
+std::string Rebuilt(const std::string& r, const Fields& fields) { return record_test::Iso2709(r.substr(0, 24), fields); }
+
+// A damaged (or sound) form of a sample: what was done, and the record.
+struct Form {
+    std::string what;
+    Piece::Kind kind;
+    std::string text;
+    std::string fields;  // the sound record whose fields its load owes
+};
+
+// The record's own length field: right, off by a few octets, or not digits.
+constexpr size_t kLengthFields = 7;
+Form WithLengthField(const Form& form, size_t which) {
+    const std::string& t = form.text;
+    const auto off = [&](int delta) { return Digits(static_cast<size_t>(static_cast<int>(t.size()) + delta), 5); };
+    static const std::array<const char*, kLengthFields> names = {"right", "+1", "-1", "+5", "-5", "0x",
+                                                                 "two leading blanks"};
+    const std::array<std::string, kLengthFields> fields = {
+        t.substr(0, 5), off(1), off(-1), off(5), off(-5), "0x" + t.substr(2, 3), "  " + t.substr(2, 3)};
+    if (which == 0) return {form.what + ", length right", form.kind, t, form.fields};
+    return {form.what + ", length " + names[which], Piece::Kind::Whole, fields[which] + t.substr(5), form.fields};
+}
+
+// A leader and one entry whose base address falls on the field terminator
+// after them, as a record quotes another record's leader.
+const std::string kQuotedLeader = "00100nam a2200037 a 4500245001000000";
+constexpr size_t kQuotePlaces = 4;
+
+// The sample with a field that quotes a leader: at the end of a field that is
+// the last, or in the middle of the record; in the middle of a field's text;
+// as a control field before all others. The quoted length says 100, or the
+// octets from the quote to the record's end.
+Form QuotingALeader(const std::string& r, size_t place, bool toTheEnd) {
+    static const std::array<const char*, kQuotePlaces> names = {
+        "at the end of its last field", "at the end of a field in its middle", "in the middle of a field's text",
+        "as a control field"};
+    Fields fields = YazFields(r);
+    const std::string note = "  \x1F" "aQuoted: " + kQuotedLeader;
+    const auto middle = fields.begin() + static_cast<std::ptrdiff_t>(fields.size() / 2);
+    if (place == 0) fields.emplace_back("500", note);
+    else if (place == 1) fields.insert(middle, {"500", note});
+    else if (place == 2) fields.insert(middle, {"500", note + " of the same title"});
+    else fields.insert(fields.begin(), {"009", kQuotedLeader});
+    std::string text = Rebuilt(r, fields);
+    if (toTheEnd) {
+        const size_t at = text.find(kQuotedLeader);
+        text.replace(at, 5, Digits(text.size() - at, 5));
+    }
+    return {std::string("quotes a leader (length ") + (toTheEnd ? "to the record's end" : "100") + ") " +
+                names[place],
+            Piece::Kind::Sound, text, text};
+}
+
+// The sample with a field terminator written over the middle octet of a
+// field's text, or added there; its fields are owed as the sample's.
+Form WithATerminatorInAField(const std::string& r, size_t field, bool over) {
+    Fields fields = YazFields(r);
+    const std::string sound = Rebuilt(r, fields);
+    std::string& content = fields[field].second;
+    if (over) content[content.size() / 2] = kEndOfField;
+    else content.insert(content.size() / 2, 1, kEndOfField);
+    return {"a field terminator " + std::string(over ? "written over" : "added in") + " the middle of field " +
+                std::to_string(field + 1) + " (" + fields[field].first + ")",
+            Piece::Kind::Sound, Rebuilt(r, fields), sound};
 }
 
 // The fields of the loaded record: tag and content (a data field's
@@ -157,20 +305,6 @@ std::map<size_t, std::string> YazRecords(const std::string& path) {
     return records;
 }
 
-// The fields of a record with a sound directory, as written.
-Fields YazFields(const std::string& r) {
-    Fields fields;
-    if (r.size() < 25) return fields;
-    const size_t base = Number(r, 12, 5);
-    for (size_t entry = 24; entry + 12 < base && base <= r.size(); entry += 12) {
-        const size_t length = Number(r, entry + 3, 4);
-        const size_t start = Number(r, entry + 7, 5);
-        if (length == 0 || base + start + length > r.size()) continue;
-        fields.emplace_back(r.substr(entry, 3), r.substr(base + start, length - 1));
-    }
-    return fields;
-}
-
 // A field's content as it is printed: the delimiter as $, a field terminator
 // as #, other octets outside printable ASCII in hex.
 std::string Shown(const std::string& s) {
@@ -201,11 +335,16 @@ bool WarningNames(const std::string& warning, const std::string& tag) {
     return warning.rfind("Field " + tag + " ", 0) == 0;
 }
 
+// The warning is about the field of the tag, or names it as the other field.
+bool WarningMentions(const std::string& warning, const std::string& tag) {
+    return WarningNames(warning, tag) || warning.find(" field " + tag) != std::string::npos;
+}
+
 // One record object for each character set, set once: a sample's own.
 class RecordObjects {
 public:
     Utf8MarcRecordClass& For(const std::string& sample) {
-        const std::string set = sample[9] == 'a' ? "U" : "M";
+        const std::string set = sample.size() > 9 && sample[9] == 'a' ? "U" : "M";
         const auto [at, made] = objects_.try_emplace(set);
         if (made) {
             at->second.CharacterSetIn(set);
@@ -219,35 +358,39 @@ private:
     std::map<std::string, Utf8MarcRecordClass> objects_;
 };
 
-// What the reading and the loads of all variants found, by the variant.
+// What the reading and the loads of a family found, by the variant.
 struct Outcome {
     size_t variants = 0;
-    // The sound records and what the reader delivered of the damaged ones.
+    // The records delivered: sound ones lost, parts that should not load.
     std::vector<std::string> records;
-    // Fields that yaz keeps and the load loses without a word.
+    // Fields lost or changed without a word.
     std::vector<std::string> fields;
 };
 
-Outcome Check() {
-    Outcome outcome;
-    const std::vector<std::string> samples = SampleRecords();
-    if (samples.size() < 20) {
-        outcome.records.push_back("too few sample records");
-        return outcome;
-    }
-    std::vector<Variant> variants;
-    for (size_t s = 0; s < samples.size(); ++s) AddVariants(samples[s], s, variants);
-
-    // Each variant, then the next sample as the sound record.
-    const auto soundAfter = [&](const Variant& v) -> const std::string& {
-        return samples[(v.sample + 1) % samples.size()];
+// A record loaded alone: its fields and the load's words; each of its fields
+// as written and as loaded alone in a record of its own (fields the load
+// drops left out), for the fields that yaz keeps.
+struct Alone {
+    bool loaded = false;
+    std::string error, warning;
+    Fields fields;
+    struct Field {
+        std::string tag, raw, loaded;
     };
+    std::vector<Field> each;
+};
+
+Outcome Check(const Family& family, bool withYaz) {
+    Outcome outcome;
+    outcome.variants = family.Variants();
+    const std::vector<Piece>& pieces = family.Pieces();
     std::string file;
     std::vector<size_t> offsets;
-    for (const Variant& v : variants) {
+    for (const Piece& p : pieces) {
         offsets.push_back(file.size());
-        file += v.text + soundAfter(v);
+        file += p.text;
     }
+    offsets.push_back(file.size());
     testsupport::TempSettingsFolder folder;
     const std::string path = folder.File("variants.mrc");
     testsupport::WriteFile(path, file);
@@ -257,95 +400,172 @@ Outcome Check() {
     reader.OpenFile(path, false);
     for (std::string sRecord; reader.ReadNextRecord(sRecord, false);) delivered.push_back(sRecord);
 
-    const std::map<size_t, std::string> yaz = YazRecords(path);
-    if (yaz.empty()) outcome.fields.push_back("yaz-marcdump gave nothing");
+    std::map<size_t, std::string> yaz;
+    if (withYaz) yaz = YazRecords(path);
+    if (withYaz && yaz.empty()) outcome.fields.push_back("yaz-marcdump gave nothing");
 
     RecordObjects objects;
-    const auto objectFor = [&](const std::string& sample) -> Utf8MarcRecordClass& { return objects.For(sample); };
-    // Each sample loaded, and each of its fields as written (raw) and as
-    // loaded alone in a record of its own (fields the load drops are left out).
-    struct SampleField {
-        std::string tag, raw, loaded;
-    };
-    std::vector<Fields> alone;
-    std::vector<std::vector<SampleField>> sampleFields;
-    for (const std::string& sample : samples) {
-        Utf8MarcRecordClass& record = objectFor(sample);
-        record.MarcRecordIn(sample);
-        alone.push_back(LoadedFields(record));
-        sampleFields.emplace_back();
-        for (const auto& [tag, raw] : YazFields(sample)) {
-            record.MarcRecordIn(record_test::Iso2709(sample.substr(0, 24), {{tag, raw}}));
-            const Fields one = LoadedFields(record);
-            if (one.size() == 1) sampleFields.back().push_back({tag, raw, one[0].second});
+    std::map<std::string, Alone> alone;
+    const auto loadAlone = [&](const std::string& text, bool each) {
+        Alone& a = alone[text];
+        if (!a.loaded) {
+            Utf8MarcRecordClass& record = objects.For(text);
+            record.MarcRecordIn(text);
+            a = {true, record.IsMarcErrorText(), record.LoadWarningText(), LoadedFields(record), {}};
         }
+        if (each && a.each.empty())
+            for (const auto& [tag, raw] : YazFields(text)) {
+                Utf8MarcRecordClass& record = objects.For(text);
+                record.MarcRecordIn(record_test::Iso2709(text.substr(0, 24), {{tag, raw}}));
+                const Fields one = LoadedFields(record);
+                if (one.size() == 1) a.each.push_back({tag, raw, one[0].second});
+            }
+    };
+    // Each record loaded alone before any is read.
+    for (const Piece& p : pieces) {
+        if (!p.fields.empty()) loadAlone(p.fields, p.yazGated);
+        if (p.kind != Piece::Kind::Damaged) loadAlone(Owed(p), false);
     }
 
-    outcome.variants = variants.size();
-    const auto fail = [&](const Variant& v, const std::string& kind, const std::string& what) {
-        (kind == "field lost" ? outcome.fields : outcome.records).push_back(v.description + ": " + kind + what);
+    const auto fail = [&](const Piece& p, std::vector<std::string>& list, const std::string& what) {
+        list.push_back(p.variant + ": " + (p.role.empty() ? "the record" : p.role) + " " + what);
     };
-    size_t next = 0;
-    for (size_t i = 0; i < variants.size(); ++i) {
-        const Variant& v = variants[i];
-        const std::string& sound = soundAfter(v);
-        // What the reader delivered of the variant, up to the sound record.
-        size_t found = next;
-        while (found < delivered.size() && found < next + 4 && delivered[found] != sound) ++found;
-        if (found == delivered.size() || delivered[found] != sound) {
-            fail(v, "the sound record after it is lost", "");
-            ++next;  // taken, most likely, into the damaged one
-            continue;
-        }
-        Utf8MarcRecordClass& record = objectFor(samples[v.sample]);
-        for (size_t part = next; part < found; ++part) {
-            record.MarcRecordIn(delivered[part]);
-            const std::string error = record.IsMarcErrorText();
-            if (!error.empty() && RecordTestMessages().count(error) == 0) {
-                fail(v, "refused with a message of no record test", ": " + error);
-                continue;
-            }
-            if (part > next) {
-                if (error.empty()) fail(v, "a second record delivered and loaded", "");
-                continue;
-            }
-            if (!error.empty()) continue;
-            const Fields loaded = LoadedFields(record);
-            const std::string warning = record.LoadWarningText();
-            // The fields of the sound record that yaz keeps in the variant:
+    // The fields that a record just loaded owes to the piece at `at`: none
+    // lost or changed without a word, none with a terminator in it.
+    const auto checkFields = [&](const Piece& p, size_t at, Utf8MarcRecordClass& record) {
+        const Fields loaded = LoadedFields(record);
+        const std::string warning = record.LoadWarningText();
+        for (const auto& [tag, content] : loaded)
+            if (content.find_first_of("\x1D\x1E") != std::string::npos)
+                fail(p, outcome.fields, "loads field " + tag + " \"" + Shown(content) + "\" with a terminator in it");
+        if (p.fields.empty()) return;
+        const auto excused = [&](const std::string& tag) {
+            return p.anyWarning ? !warning.empty() : WarningMentions(warning, tag);
+        };
+        Fields lost;
+        const Alone& owed = alone.at(p.fields);
+        if (p.yazGated) {
             // yaz's field of the tag holds the field as written, but perhaps
             // for one octet at either end.
-            const auto atOffset = yaz.find(offsets[i]);
-            if (atOffset == yaz.end()) continue;
+            const auto atOffset = yaz.find(at);
+            if (atOffset == yaz.end()) return;
             const Fields yazFields = YazFields(atOffset->second);
-            for (const SampleField& field : sampleFields[v.sample]) {
+            for (const Alone::Field& field : owed.each) {
                 const std::string core = field.raw.size() > 2 ? field.raw.substr(1, field.raw.size() - 2) : field.raw;
-                if (!HasField(yazFields, field.tag, core) || HasField(loaded, field.tag, field.loaded) ||
-                    WarningNames(warning, field.tag))
-                    continue;
-                fail(v, "field lost", " " + field.tag + " \"" + Shown(field.raw) + "\" (warning \"" + warning + "\")");
+                if (HasField(yazFields, field.tag, core) && !HasField(loaded, field.tag, field.loaded) &&
+                    !excused(field.tag))
+                    lost.emplace_back(field.tag, field.raw);
+            }
+        } else {
+            std::multiset<TaggedField> found(loaded.begin(), loaded.end());
+            for (const TaggedField& field : owed.fields) {
+                if (const auto it = found.find(field); it != found.end()) found.erase(it);
+                else if (!excused(field.first)) lost.push_back(field);
             }
         }
-        Utf8MarcRecordClass& soundRecord = objectFor(sound);
-        soundRecord.MarcRecordIn(delivered[found]);
-        if (soundRecord.IsMarcErrorText() != "" || LoadedFields(soundRecord) != alone[(v.sample + 1) % samples.size()])
-            fail(v, "the sound record after it loads otherwise than alone", "");
-        next = found + 1;
+        if (lost.empty()) return;
+        std::string more;
+        for (size_t i = 1; i < lost.size(); ++i) more += " " + lost[i].first;
+        fail(p, outcome.fields,
+             "loses field " + lost[0].first + " \"" + Shown(lost[0].second) + "\"" +
+                 (more.empty() ? "" : " and" + more) + " (warning \"" + warning + "\")");
+    };
+
+    // Where each record delivered was read: its octets after the length
+    // field (which the reader may have rewritten) stand in the file after
+    // those of the record before. A record of five octets or less is where
+    // the last one ended.
+    std::vector<size_t> origin(delivered.size());
+    for (size_t d = 0, end = 0; d < delivered.size(); ++d) {
+        origin[d] = end;
+        if (delivered[d].size() <= 5) continue;
+        const std::string_view body = std::string_view(delivered[d]).substr(5);
+        const size_t from = end + 5 <= file.size() ? end + 5 : file.size();
+        const size_t at = std::string_view(file).substr(from, body.size() + 100000).find(body);
+        if (at == std::string_view::npos) continue;
+        origin[d] = from + at - 5;
+        end = origin[d] + delivered[d].size();
+    }
+    // The piece where each was read, and the one delivered whole of each piece owed whole.
+    const auto pieceAt = [&](size_t at) {
+        return std::min(pieces.size() - 1,
+                        static_cast<size_t>(std::upper_bound(offsets.begin(), offsets.end(), at) - offsets.begin()) - 1);
+    };
+    std::vector<size_t> readFrom(delivered.size());
+    std::vector<size_t> whole(pieces.size(), delivered.size());
+    for (size_t d = 0; d < delivered.size(); ++d) {
+        const size_t k = readFrom[d] = pieceAt(origin[d]);
+        if (pieces[k].kind != Piece::Kind::Damaged && origin[d] == offsets[k] && delivered[d] == Owed(pieces[k]))
+            whole[k] = d;
     }
 
+    // Each record delivered: a record owed whole loads as it loads alone;
+    // any other part is refused, or is the only part of a damaged record
+    // that loads, and holds its fields.
+    std::vector<std::string> told(delivered.size());
+    std::set<size_t> loadedFrom;
+    for (size_t d = 0; d < delivered.size(); ++d) {
+        const Piece& p = pieces[readFrom[d]];
+        Utf8MarcRecordClass& record = objects.For(p.fields.empty() ? p.text : p.fields);
+        record.MarcRecordIn(delivered[d]);
+        const std::string error = record.IsMarcErrorText();
+        const std::string warning = record.LoadWarningText();
+        told[d] = std::to_string(delivered[d].size()) + " octets " +
+                  (!error.empty() ? "\"" + error + "\"" : warning.empty() ? "loaded" : "loaded, \"" + warning + "\"");
+        if (whole[readFrom[d]] == d) {
+            const Alone& a = alone.at(delivered[d]);
+            if (!error.empty() || !a.error.empty()) fail(p, outcome.records, "is refused: " + error);
+            else if (warning != a.warning || LoadedFields(record) != a.fields)
+                fail(p, outcome.records, "loads otherwise than alone");
+            else checkFields(p, offsets[readFrom[d]], record);
+            continue;
+        }
+        if (!error.empty()) {
+            if (RefusalMessages().count(error) == 0)
+                fail(p, outcome.records, "is refused with a message of no record test: " + error);
+            continue;
+        }
+        if (whole[readFrom[d]] != delivered.size() || !loadedFrom.insert(readFrom[d]).second)
+            fail(p, outcome.records, "gives a second record that loads");
+        else if (p.kind == Piece::Kind::Damaged) checkFields(p, offsets[readFrom[d]], record);
+    }
+
+    // A record owed whole and not delivered so: what was delivered of it, or
+    // the record that took its first octet.
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (pieces[k].kind == Piece::Kind::Damaged || whole[k] != delivered.size()) continue;
+        std::string list;
+        size_t d = static_cast<size_t>(std::lower_bound(origin.begin(), origin.end(), offsets[k]) - origin.begin());
+        if (d > 0 && origin[d - 1] + delivered[d - 1].size() > offsets[k]) list = told[d - 1] + " read from before it";
+        for (size_t parts = 0; d < delivered.size() && readFrom[d] == k && parts < 4; ++d, ++parts)
+            list += (list.empty() ? "" : ", ") + told[d];
+        fail(pieces[k], outcome.records, "is not delivered whole; delivered: " + (list.empty() ? "nothing" : list));
+    }
     return outcome;
 }
 
-const Outcome& Checked() {
-    static const Outcome outcome = Check();
-    return outcome;
-}
-
-std::string Listed(const std::vector<std::string>& failures) {
+// A family's failures, listed.
+std::string Listed(const Outcome& outcome, const std::vector<std::string>& failures) {
     std::string list =
-        std::to_string(Checked().variants) + " variants, " + std::to_string(failures.size()) + " failures:";
+        std::to_string(outcome.variants) + " variants, " + std::to_string(failures.size()) + " failures:";
     for (const std::string& f : failures) list += "\n" + f;
     return list;
+}
+
+void ExpectNoFailure(const Outcome& outcome) {
+    std::vector<std::string> failures = outcome.records;
+    failures.insert(failures.end(), outcome.fields.begin(), outcome.fields.end());
+    EXPECT_TRUE(failures.empty()) << Listed(outcome, failures);
+}
+
+const std::vector<std::string>& Samples() {
+    static const std::vector<std::string> samples = SampleRecords();
+    return samples;
+}
+
+const Outcome& EntryDamagesChecked() {
+    static const Outcome outcome = Check(EntryDamages(Samples()), true);
+    return outcome;
 }
 
 // The sound record after a damaged one is delivered whole and loads as it
@@ -353,12 +573,291 @@ std::string Listed(const std::vector<std::string>& failures) {
 // message, and nothing else is delivered before the sound one but what the
 // record tests refuse.
 TEST(DamagedRecords, TheSoundRecordAfterADamagedOneIsNeverLost) {
-    EXPECT_TRUE(Checked().records.empty()) << Listed(Checked().records);
+    ASSERT_GE(Samples().size(), 20u);
+    EXPECT_TRUE(EntryDamagesChecked().records.empty())
+        << Listed(EntryDamagesChecked(), EntryDamagesChecked().records);
 }
 
 // Every field that yaz keeps in a variant is in the load, unless the load's
 // warning is about that field or the load refuses the record.
-TEST(DamagedRecords, NoFieldThatYazKeepsIsLost) { EXPECT_TRUE(Checked().fields.empty()) << Listed(Checked().fields); }
+TEST(DamagedRecords, NoFieldThatYazKeepsIsLost) {
+    ASSERT_GE(Samples().size(), 20u);
+    EXPECT_TRUE(EntryDamagesChecked().fields.empty()) << Listed(EntryDamagesChecked(), EntryDamagesChecked().fields);
+}
+
+// A record that quotes a leader and an entry in its text is read whole with
+// its fields, whatever its own length field says: with it right, as it is;
+// with it off, with its true length.
+TEST(DamagedRecords, ARecordThatQuotesALeaderIsReadWhole) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    for (size_t s = 0; s < Samples().size(); ++s)
+        for (size_t place = 0; place < kQuotePlaces; ++place)
+            for (const bool toTheEnd : {false, true})
+                for (size_t length = 0; length < kLengthFields; ++length) {
+                    const Form form = WithLengthField(QuotingALeader(Samples()[s], place, toTheEnd), length);
+                    family.Add("record " + std::to_string(s) + ": " + form.what, form.kind, form.text, form.fields, s);
+                }
+    ExpectNoFailure(Check(family, false));
+}
+
+// A field terminator inside a field's span: the record is delivered as it
+// is, and the load names the field (no field holds the terminator).
+TEST(DamagedRecords, AFieldTerminatorInAFieldIsNeverASilentCut) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    for (size_t s = 0; s < Samples().size(); ++s) {
+        const Fields fields = YazFields(Samples()[s]);
+        for (size_t i = 0; i < fields.size(); ++i)
+            for (const bool over : {true, false}) {
+                if (fields[i].second.size() < 3) continue;
+                const Form form = WithATerminatorInAField(Samples()[s], i, over);
+                family.Add("record " + std::to_string(s) + ": " + form.what, form.kind, form.text, form.fields, s);
+            }
+    }
+    ExpectNoFailure(Check(family, false));
+}
+
+// A sound record of `size` octets to follow a record cut short: its length
+// makes up exactly the octets cut off. "" where none is that short.
+std::string MakingUpTheCut(const std::string& leader, size_t size) {
+    const auto made = [&](size_t pad) {
+        return record_test::Iso2709(leader, {{"001", "made up"}, {"500", "  \x1F" "a" + std::string(pad, 'x')}});
+    };
+    const size_t least = made(0).size();
+    return size < least || size - least > 9000 ? "" : made(size - least);
+}
+
+// A record cut in its directory or data, then a sound record whose length
+// makes up the cut, so that the first one's length field ends on the second
+// one's terminator: the second is delivered whole. Cut in the sample's
+// directory, and in a long note added as the last field or in the middle, so
+// that the second record's leader stands inside the directory, where no field
+// terminator ends it, or inside a field whose span holds a field terminator
+// before its end.
+TEST(DamagedRecords, ACutRecordNeverTakesTheRecordThatMakesUpItsLength) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    std::string note = "  \x1F" "a";
+    while (note.size() < 300) note += "Notes on the edition and its printings. ";
+    for (size_t s = 0; s < Samples().size(); ++s) {
+        const std::string& r = Samples()[s];
+        const size_t base = Number(r, 12, 5);
+        const size_t middle = (base - 1 - 24) / 12 / 2;
+        Fields fields = YazFields(r);
+        fields.emplace_back("500", note);
+        const std::string noteLast = Rebuilt(r, fields);
+        fields.pop_back();
+        fields.insert(fields.begin() + static_cast<std::ptrdiff_t>(fields.size() / 2), {"500", note});
+        const std::string noteInTheMiddle = Rebuilt(r, fields);
+        struct Cut {
+            std::string where;
+            const std::string& record;
+            size_t keep;
+        };
+        const std::vector<Cut> cuts = {
+            {"in its directory, inside entry " + std::to_string(middle + 1), r, 24 + middle * 12 + 5},
+            {"in its directory, before its terminator", r, base - 1},
+            {"in its data, at the start of a long note that ends it", noteLast, noteLast.find(note)},
+            {"in its data, inside a long note that ends it", noteLast, noteLast.find(note) + note.size() / 3},
+            {"in its data, inside a long note in its middle", noteInTheMiddle,
+             noteInTheMiddle.find(note) + note.size() / 3},
+        };
+        for (const Cut& cut : cuts) {
+            const std::string after = MakingUpTheCut(r.substr(0, 24), cut.record.size() - cut.keep);
+            ASSERT_FALSE(after.empty()) << s << " " << cut.where;
+            const std::string variant = "record " + std::to_string(s) + ": cut " + cut.where + " (" +
+                                        std::to_string(cut.keep) + " octets kept), then a record of " +
+                                        std::to_string(after.size()) + " octets";
+            family.Add({{variant, "", Piece::Kind::Damaged, cut.record.substr(0, cut.keep), cut.record},
+                        {variant, "the record after the cut", Piece::Kind::Sound, after, after}},
+                       s);
+        }
+    }
+    ExpectNoFailure(Check(family, false));
+}
+
+// The alternatives of one record in a chain of damaged records.
+constexpr size_t kChainLinks = 7;
+Form ChainLink(const std::string& r, size_t link, size_t turn) {
+    const size_t base = Number(r, 12, 5);
+    const Form sound = {"", Piece::Kind::Sound, r, r};
+    switch (link) {
+        case 0:
+            return {"record terminator removed", Piece::Kind::Damaged, r.substr(0, r.size() - 1), r};
+        case 1:
+            return {"cut in its data", Piece::Kind::Damaged, r.substr(0, (base + r.size()) / 2), r};
+        case 2:
+            return {"cut in its directory", Piece::Kind::Damaged, r.substr(0, 24 + (base - 24) / 2), r};
+        case 3: {
+            const Form form = WithLengthField(sound, 1 + turn % (kLengthFields - 1));
+            return {form.what.substr(2), form.kind, form.text, form.fields};
+        }
+        case 4:
+            return QuotingALeader(r, turn % kQuotePlaces, turn % 2 == 1);
+        case 5:
+            return WithLengthField(QuotingALeader(r, turn % kQuotePlaces, turn % 2 == 1), 1 + turn % (kLengthFields - 1));
+        default: {
+            const size_t field = turn % YazFields(r).size();
+            return YazFields(r)[field].second.size() < 3 ? Form{"sound", Piece::Kind::Sound, r, r}
+                                                         : WithATerminatorInAField(r, field, turn % 2 == 0);
+        }
+    }
+}
+
+// Chains of two and three records, each sound, damaged or with its length
+// off, in every order: none of them takes the next one, the ones whose fields
+// are whole are delivered whole, and the sound record after them too.
+TEST(DamagedRecords, ChainsOfDamagedRecordsLoseNoRecord) {
+    ASSERT_GE(Samples().size(), 20u);
+    const size_t n = Samples().size();
+    Family family(Samples());
+    size_t turn = 0;
+    for (const size_t records : {2, 3}) {
+        size_t chains = 1;
+        for (size_t i = 0; i < records; ++i) chains *= kChainLinks;
+        for (size_t chain = 0; chain < chains; ++chain, ++turn) {
+            std::string variant = "chain " + std::to_string(turn) + " of records";
+            std::vector<Form> forms;
+            for (size_t i = 0, rest = chain; i < records; ++i, rest /= kChainLinks) {
+                const size_t s = (turn + i) % n;
+                forms.push_back(ChainLink(Samples()[s], rest % kChainLinks, turn + i));
+                variant += (i == 0 ? " " : "; ") + std::to_string(s) + " (" + forms.back().what + ")";
+            }
+            std::vector<Piece> pieces;
+            for (size_t i = 0; i < forms.size(); ++i)
+                pieces.push_back({variant, "its record " + std::to_string(i + 1), forms[i].kind, forms[i].text,
+                                  forms[i].fields});
+            family.Add(pieces, (turn + records - 1) % n);
+        }
+    }
+    ExpectNoFailure(Check(family, false));
+}
+
+// What an octet of a sound record is.
+enum class Octet { Length, BaseAddress, Leader, Tag, EntryNumber, DirectoryEnd, Text, FieldEnd, RecordEnd };
+Octet OctetOf(const std::string& r, size_t at) {
+    const size_t base = Number(r, 12, 5);
+    if (at < 5) return Octet::Length;
+    if (at >= 12 && at < 17) return Octet::BaseAddress;
+    if (at < 24) return Octet::Leader;
+    if (at + 1 == base) return Octet::DirectoryEnd;
+    if (at < base) return (at - 24) % 12 < 3 ? Octet::Tag : Octet::EntryNumber;
+    if (at + 1 == r.size()) return Octet::RecordEnd;
+    return r[at] == kEndOfField ? Octet::FieldEnd : Octet::Text;
+}
+
+// The record with an octet added before, or removed at, `at` in a field's
+// text, its lengths told.
+std::string EditedInAField(std::string r, size_t at, bool add, char octet) {
+    const size_t base = Number(r, 12, 5);
+    for (size_t entry = 24; entry + 12 < base; entry += 12) {
+        const size_t start = Number(r, entry + 7, 5), length = Number(r, entry + 3, 4);
+        if (base + start > at) r.replace(entry + 7, 5, Digits(add ? start + 1 : start - 1, 5));
+        else if (at < base + start + length) r.replace(entry + 3, 4, Digits(add ? length + 1 : length - 1, 4));
+    }
+    if (add) r.insert(at, 1, octet);
+    else r.erase(at, 1);
+    return Told(r);
+}
+
+// An octet to write: the terminators and the delimiter, digits, a blank and
+// letters more often than the rest.
+char RandomOctet(std::mt19937& random) {
+    switch (random() % 8) {
+        case 0: return kEndOfRecord;
+        case 1: return kEndOfField;
+        case 2: return '\x1F';
+        case 3: return static_cast<char>('0' + random() % 10);
+        case 4: return ' ';
+        case 5: return static_cast<char>('a' + random() % 26);
+        default: return static_cast<char>(random() % 256);
+    }
+}
+
+std::string Hex(char c) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
+    return hex;
+}
+
+// Three records in a row, 1-3 octets in them written over, added or removed
+// (the seed fixed): a record left sound is delivered whole, and no record
+// after a damaged one is lost. An octet written over a leader's position
+// other than the lengths, over a tag or within a field's text (but a field
+// terminator) is the record's own: its load owes the fields as changed. Any
+// other change damages the record, and its load owes the sample's fields but
+// where it warns.
+TEST(DamagedRecords, RandomMutantsOfThreeRecordFilesLoseNoRecord) {
+    ASSERT_GE(Samples().size(), 20u);
+    const size_t n = Samples().size();
+    Family family(Samples());
+    std::mt19937 random(90125u);
+    for (size_t m = 0; m < 2000; ++m) {
+        struct Mutant {
+            std::string text;    // as written
+            std::string fields;  // the sample with the record's own changes; "" where its leader was shifted
+            size_t damages = 0;
+            bool damaged = false;  // elsewhere than by a field terminator written into a field's text
+            bool aligned = true;   // each octet added or removed in `text` is also in `fields`
+            bool widely = false;   // every field moved: the base address, the leader or directory shifted
+        };
+        std::array<Mutant, 3> mutants;
+        for (size_t i = 0; i < 3; ++i) mutants[i].text = mutants[i].fields = Samples()[(m + i) % n];
+        std::string variant = "mutant " + std::to_string(m) + " of records " + std::to_string(m % n) + ", " +
+                              std::to_string((m + 1) % n) + ", " + std::to_string((m + 2) % n) + ":";
+        for (size_t changes = 1 + random() % 3, c = 0; c < changes; ++c) {
+            const size_t which = random() % 3;
+            Mutant& mu = mutants[which];
+            const size_t way = random() % 5;  // 0-2 written over, 3 added, 4 removed
+            const char octet = RandomOctet(random);
+            const size_t at = random() % (mu.text.size() + (way == 3 ? 1 : 0));
+            const Octet kind = mu.aligned ? OctetOf(mu.fields, at) : Octet::EntryNumber;
+            variant += (c == 0 ? " record " : "; record ") + std::to_string(which + 1) + ", ";
+            if (way >= 3) {
+                variant += way == 3 ? Hex(octet) + " added at " + std::to_string(at)
+                                    : "octet " + std::to_string(at) + " removed";
+                if (way == 3) mu.text.insert(at, 1, octet);
+                else mu.text.erase(at, 1);
+                // Within a field's text, the record's own change (its lengths
+                // not told); a terminator added is a second damage.
+                const bool terminator = way == 3 && (octet == kEndOfRecord || octet == kEndOfField);
+                if (kind == Octet::Text && !terminator) mu.fields = EditedInAField(mu.fields, at, way == 3, octet);
+                else mu.aligned = false;
+                // A leader shifted says nothing sure of its fields.
+                if (at < 24 && kind != Octet::EntryNumber) mu.fields.clear();
+                mu.damages += terminator ? 2 : 1;
+                mu.damaged = true;
+                mu.widely = mu.widely || (kind != Octet::Text && kind != Octet::FieldEnd && kind != Octet::RecordEnd);
+                continue;
+            }
+            variant += Hex(octet) + " over " + Hex(mu.text[at]) + " at " + std::to_string(at);
+            if (mu.text[at] == octet) continue;
+            mu.text[at] = octet;
+            if (octet != kEndOfRecord && (kind == Octet::Leader || kind == Octet::Tag ||
+                                          (kind == Octet::Text && octet != kEndOfField))) {
+                if (!mu.fields.empty()) mu.fields[at] = octet;
+                // A tag changed may drop its field, and the warning names that one.
+                if (kind == Octet::Tag) ++mu.damages;
+                continue;
+            }
+            // A record terminator cuts the record there: the fields after it
+            // are lost, and the load names the first.
+            mu.damages += octet == kEndOfRecord ? 2 : 1;
+            mu.damaged = mu.damaged || kind != Octet::Text || octet == kEndOfRecord;
+            mu.widely = mu.widely || kind == Octet::BaseAddress;
+        }
+        std::vector<Piece> pieces;
+        for (size_t i = 0; i < 3; ++i) {
+            const Mutant& mu = mutants[i];
+            pieces.push_back({variant, "record " + std::to_string(i + 1),
+                              mu.damaged ? Piece::Kind::Damaged : Piece::Kind::Sound, mu.text, mu.fields, false,
+                              mu.damages > 1 || mu.widely});
+        }
+        family.Add(pieces, (m + 2) % n);
+    }
+    ExpectNoFailure(Check(family, false));
+}
 
 // Each sample with one entry's length or start holding a letter, and with
 // a partial entry after its last one: no field takes another field's octets.
@@ -374,7 +873,7 @@ TEST(DamagedRecords, ALetterInAnEntryOrAPartialEntryGivesNoFieldAnotherFieldsOct
     };
     std::vector<std::string> failures;
     size_t variants = 0, dropped = 0;
-    const std::vector<std::string> samples = SampleRecords();
+    const std::vector<std::string>& samples = Samples();
     ASSERT_GE(samples.size(), 20u);
     for (size_t s = 0; s < samples.size(); ++s) {
         const std::string& r = samples[s];
