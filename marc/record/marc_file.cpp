@@ -42,6 +42,10 @@ constexpr size_t kSegmentStartLength = 11;
 
 bool IsHighOctet(char c) { return static_cast<unsigned char>(c) > 127; }
 
+// An ASCII letter, tested in line: the searches test most octets of a
+// damaged stretch.
+bool IsLetter(char c) { return static_cast<unsigned>((static_cast<unsigned char>(c) | 0x20) - 'a') < 26; }
+
 // Where a record's first segment begins: type "0" or "1", a segment length
 // of digits that holds a record length, the record length in five digits and
 // leader/05, a letter. Reading resumes there after a bad segment.
@@ -179,7 +183,7 @@ size_t ResumeSearch(PlaceSearch& search, size_t origin, size_t end, size_t from,
 // over. 0 where there is none.
 template <class FirstStop>
 size_t LeaderShapeBase(std::string_view s, size_t p, const FirstStop& firstStop) {
-    if (!rt::IsAsciiLetter(s[p + kLengthFieldWidth])) return 0;
+    if (!IsLetter(s[p + kLengthFieldWidth])) return 0;
     const size_t base = EntriesBaseAt(s, p);
     if (base == 0 || s[p + base - 1] != kEndOfField || firstStop(p + kLeaderLength) != p + base - 1) return 0;
     for (size_t entry = p + kLeaderLength; entry + kEntryLength < p + base; entry += kEntryLength)
@@ -199,12 +203,14 @@ size_t NextRecordStart(std::string_view sText, size_t origin, PlaceSearch& searc
     const size_t n = sText.size();
     if (n <= kBaseAddressEnd) return npos;
     size_t base = 0;
-    // The last digit of the length field, which rules out most places, is
-    // tested first.
+    // The last digit of the length field and the letter after it, which rule
+    // out most places, are tested first.
     return ResumeSearch(search, origin, n, std::max<size_t>(1, n - std::min(n, kMaxRecordLength)),
                         n - kBaseAddressEnd, [&](size_t p) {
-                            return sText[p + kLengthFieldWidth - 1] == static_cast<char>('0' + (n - p) % 10) &&
-                                   SpellsLengthToEnd(sText, p) && rt::IsAsciiLetter(sText[p + kLengthFieldWidth]) &&
+                            return rt::IsAsciiDigit(sText[p + kLengthFieldWidth - 1]) &&
+                                   IsLetter(sText[p + kLengthFieldWidth]) &&
+                                   sText[p + kLengthFieldWidth - 1] == static_cast<char>('0' + (n - p) % 10) &&
+                                   SpellsLengthToEnd(sText, p) &&
                                    DigitsAt(sText, p + kBaseAddressAt, kLengthFieldWidth, base);
                         });
 }
@@ -226,7 +232,14 @@ size_t LeaderShapedStart(std::string_view sText, size_t origin, PlaceSearch& sea
         return search.Stop - origin;
     };
     return ResumeSearch(search, origin, n, std::max(from, n - std::min(n, kMaxRecordLength)), n - kLeaderLength,
-                        [&](size_t p) { return LeaderShapeBase(sText, p, firstStopFrom) != 0; });
+                        [&](size_t p) {
+                            // The letter at leader/05 and the base address's
+                            // first and last digits rule out most places.
+                            return IsLetter(sText[p + kLengthFieldWidth]) &&
+                                   rt::IsAsciiDigit(sText[p + kBaseAddressAt + kLengthFieldWidth - 1]) &&
+                                   rt::IsAsciiDigit(sText[p + kBaseAddressAt]) &&
+                                   LeaderShapeBase(sText, p, firstStopFrom) != 0;
+                        });
 }
 
 // Where a record of its own begins inside a text whose record terminator is
@@ -494,11 +507,12 @@ bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, size_t d, size_t blank
     // shape of its leader.
     size_t next = NextRecordStart(sUpTo, origin, SpellSearch);
     // A leader's shape before that record (two records in a row lost their
-    // terminators), or anywhere when none ends exactly there (the next
+    // terminators, or the record found is text that a record with its length
+    // off quotes), or anywhere when none ends exactly there (the next
     // record's own length may be off): the text before it ends there.
     const bool bEndsHere = next != npos;
-    if (const size_t shaped = LeaderShapedStart(sUpTo.substr(0, bEndsHere ? next : d), origin, ShapeSearch);
-        shaped != npos) {
+    if (const size_t shaped = LeaderShapedStart(sUpTo, origin, ShapeSearch);
+        shaped != npos && (!bEndsHere || shaped < next)) {
         // The last record before the terminator, where none ends exactly
         // there, has its length field rewritten to the true length, as after
         // a sound record, so that it is read next whole whatever its first
