@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -298,7 +299,7 @@ std::map<size_t, std::string> YazRecords(const std::string& path) {
         if (offset == std::string::npos || body == std::string::npos) break;
         const size_t start = body + 4;
         const size_t next = out.find(kMark, start);
-        records[std::stoul(out.substr(offset + 8))] =
+        records[std::strtoul(out.c_str() + offset + 8, nullptr, 10)] =
             out.substr(start, next == std::string::npos ? next : next - start);
         at = next;
     }
