@@ -29,6 +29,7 @@
 
 #include "chars/utf8_char.h"
 #include "marc/record/slot_table.h"
+#include "marc8/read_units.h"
 
 // One rule of a field-order table: a range of tags and its order method.
 struct FieldOrderRule {
@@ -1714,6 +1715,11 @@ private:
                                              const std::string& sCharacterSet0, const std::string& sCharacterSet1,
                                              std::string& sNextCharacterSet0, std::string& sNextCharacterSet1,
                                              std::string& sUnreadEscape);
+    // The stretches in which the field reader (TranslateMarc2Utf8OneField) reads the octets of a
+    // MARC-8 text as a field: each escape sequence, each one-octet character with whether it is
+    // read in basic Latin or ANSEL, each character of several octets; in text order, covering it.
+    // A text without a delimiter is read as one subfield's.
+    void ReadMarc8Units(std::string_view sField, std::vector<marc8::ReadUnit>& units) const;
     // "&#x" references with one to four hex digits left in the text, either case of x.
     void TranslateHexCharacterReferences(std::string& sText);
     // Which octet ranges a text holds: 0x20-0x2F, 0x30-0x3F, anything else.
