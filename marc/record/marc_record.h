@@ -1871,7 +1871,16 @@ private:
     // end; a blank that carries a mark is a character and stays: in UTF-8 the
     // blank before a combining mark, in "M", "O" and "V" the blank after mark
     // octets (as the field reader of a field of tag sTag reads them).
-    std::string_view SfdTrimBlanks(std::string_view sText, const std::string& sTag, bool bBack);
+    // An octet that the field reader reads with the octets before it (an East
+    // Asian code, an escape sequence) is never padding either. sCode is the
+    // code the text follows, empty for none.
+    std::string_view SfdTrimBlanks(std::string_view sText, std::string_view sCode, const std::string& sTag,
+                                   bool bBack);
+    // The end of a text of a record held in "M", "O" or "V" that the back
+    // trim keeps when its blanks from `last` on would go: past the blanks
+    // the field reader takes with the octets before them, or past a blank
+    // that carries marks; `last` in any other record.
+    size_t SfdMarc8TrimEnd(std::string_view sText, std::string_view sCode, size_t last, const std::string& sTag);
     // Whether the blank that ends a text of a record held in "M", "O" or "V"
     // carries marks; the text is read from its last delimiter on.
     bool SfdBlankCarriesMarc8Marks(std::string_view sThroughBlank, const std::string& sTag);

@@ -306,6 +306,64 @@ TEST(SfdTrim, KeepsABlankThatCarriesAMark) {
     EXPECT_EQ(Listing(record), "$a \xCC\x81xyz$b \xCC\x81" "e\xCC\x81");
 }
 
+// An octet that the MARC-8 field reader reads as part of a character of
+// several octets is not padding either: a 0x20 that ends an East Asian code
+// (the set in G0 or in G1), or East Asian octets short of a code, or an
+// escape sequence, stays; a plain blank after it goes. ESC "$1" "!#" 0x20 is
+// the ideographic space.
+TEST(SfdTrim, KeepsABlankThatTheReaderReadsInsideACharacter) {
+    struct Case {
+        const char* sets;
+        std::string text;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"MOV", "\x1B$1!# ", "\x1B$1!# "},
+        {"MOV", "  \x1B$1!#  ", "\x1B$1!# "},
+        {"MOV", "x\x1B$)1\xA1\xA3 ", "x\x1B$)1\xA1\xA3 "},
+        {"MOV", "x\x1B$-1\xA1   ", "x\x1B$-1\xA1  "},
+        {"MOV", "x\x1B$)1\xA1 ", "x\x1B$)1\xA1 "},              // short of a code
+        {"MOV", "x\x1B$1\x1B)B!\xA3 ", "x\x1B$1\x1B)B!\xA3 "},  // G0 reads the G1 octet
+        {"MOV", "x\x1B( ", "x\x1B( "},                          // the final of an escape
+        // Blanks read as themselves stay trimmed.
+        {"MOV", "\x1B$1!#!  ", "\x1B$1!#!"},
+        {"MOV", "x\x1B$1  ", "x\x1B$1"},
+        {"MOV", "x\x1B(N  ", "x\x1B(N"},
+        {"U", "\x1B$1!# ", "\x1B$1!#"},
+        {"L", "\x1B$1!# ", "\x1B$1!#"},
+    };
+    for (const Case& c : cases)
+        for (const char* set = c.sets; *set; ++set) {
+            Utf8MarcRecordClass record;
+            record.CharacterSetOut(std::string(1, *set));
+            record.NewRecord("a", "m");
+            record.FldAdd("245", "10", "\x1F" "a" + c.text + "\x1F" "bB", false);
+            ASSERT_TRUE(record.SfdFindFirst("a", ""));
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " split " << c.text;
+            record.FldAdd("246", "10", "\x1F" "a" + c.text, false);
+            ASSERT_TRUE(record.SfdFindFirst("a", ""));
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " split at the end " << c.text;
+            record.SfdAdd("c", c.text);
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " add " << c.text;
+            ASSERT_TRUE(record.SfdFindFirst("a", ""));
+            record.SfdChange("b", c.text);
+            ASSERT_TRUE(record.SfdFindFirst("b", ""));
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " change " << c.text;
+        }
+
+    // A code that is ESC begins an escape sequence that takes the text's
+    // first octets.
+    Utf8MarcRecordClass record;
+    record.CharacterSetOut("M");
+    record.NewRecord("a", "m");
+    record.FldAdd("500", "  ", "\x1F" "\x1B" "$1!# \x1F" "bB", false);
+    ASSERT_TRUE(record.SfdFindFirst("\x1B", ""));
+    EXPECT_EQ(record.SfdText(), "$1!# ");
+    record.SfdChange("\x1B", "$1!# ");
+    ASSERT_TRUE(record.SfdFindFirst("\x1B", ""));
+    EXPECT_EQ(record.SfdText(), "$1!# ");
+}
+
 // Answers of the order test by a simple sequence of codes: a subfield belongs
 // before a predecessor whose code comes later in the sequence, after a
 // successor whose code comes earlier.
