@@ -155,22 +155,17 @@ size_t Utf8MarcRecordClass::SfdMarc8TrimEnd(std::string_view sText, std::string_
     // it is read in the basic sets, where no character but a reference has
     // several octets, and no reference ends in a blank.
     const size_t delimiter = sText.rfind(kDelimiter, last);
-    std::string sCodeAndText;
-    std::string_view sRead;
-    size_t blank = 0;  // the first blank to go, in sRead
-    if (delimiter != std::string_view::npos) {
-        sRead = sText.substr(delimiter);
-        blank = last - delimiter;
-    } else {
-        sCodeAndText.reserve(sCode.size() + sText.size());
-        sCodeAndText.append(sCode).append(sText);
-        sRead = sCodeAndText;
-        blank = sCode.size() + last;
-    }
-    if (sRead.find(marc8::kEscape) != std::string_view::npos) {
+    const size_t from = delimiter == std::string_view::npos ? 0 : delimiter;
+    const std::string_view sCodeRead = delimiter == std::string_view::npos ? sCode : std::string_view();
+    if (sCodeRead.find(marc8::kEscape) != std::string_view::npos ||
+        sText.substr(from, last - from).find(marc8::kEscape) != std::string_view::npos) {
         // A blank that the reader takes with the octets before it (the end
         // of an East Asian code, of East Asian octets short of a code, of an
         // escape sequence) stays, with the blanks that code takes.
+        std::string sCodeAndText;
+        std::string_view sRead = sText.substr(from);
+        if (!sCodeRead.empty()) sRead = sCodeAndText.assign(sCodeRead).append(sText);
+        const size_t blank = sCodeRead.size() + last - from;  // the first blank to go, in sRead
         std::vector<marc8::ReadUnit> units;
         ReadMarc8Units(sRead, units);
         for (const marc8::ReadUnit& unit : units)
