@@ -311,7 +311,7 @@ void Utf8MarcRecordClass::ReadMarc8Units(std::string_view sField, std::vector<ma
                 const bool bLatin = static_cast<unsigned char>(piece[i]) < 0x80 ? bG0Latin : bG1Latin;
                 as = bLatin ? marc8::ReadAs::Latin : marc8::ReadAs::OtherSet;
             }
-            units.push_back({pieces.Start() + i, step.size, as});
+            units.push_back({pieces.Start() + i, step.size, as, bG0Wide});
             i += step.size;
         }
         // The marks that end the piece are read as ANSEL.

@@ -21,6 +21,9 @@ struct ReadUnit {
     std::size_t at = 0;
     std::size_t size = 0;
     ReadAs as = ReadAs::Latin;
+    // Read in a piece whose G0 set is East Asian: such a piece is read three octets at a time from
+    // its start, so what an octet is there depends on every octet before it in the piece.
+    bool eastAsianG0 = false;
 };
 
 }  // namespace marc8

@@ -71,9 +71,15 @@ const EntryOfOctet& Windows1252Entries() {
 }
 
 // The octets of an 8-bit text labelled by entryOf, each by itself: every
-// octet, or in MARC-8 text those in `latin` only.
+// octet, or in MARC-8 text only those that `units`, the field reader's
+// reading of it, gives as one-octet basic Latin or ANSEL characters. In an
+// East Asian G0 run, which is read three octets at a time from its start, an
+// ANSEL octet between codes passes too: its label would move the octets
+// after it onto other codes, and the writer run over its own output would
+// label those. The basic Latin octets that end such a run are labelled, for
+// nothing of the run follows them.
 std::string LabelOctets(std::string_view sText, const EntryOfOctet& entryOf,
-                        const std::vector<marc8::ReadUnit>* latin = nullptr) {
+                        const std::vector<marc8::ReadUnit>* units = nullptr) {
     std::string out;
     out.reserve(sText.size() * 2);
     auto put = [&](std::size_t i) {
@@ -81,12 +87,12 @@ std::string LabelOctets(std::string_view sText, const EntryOfOctet& entryOf,
         if (entryOf[v] < 0) out += sText[i];
         else out += Label(DiacriticLabelTable[entryOf[v]].Name);
     };
-    if (!latin) {
+    if (!units) {
         for (size_t i = 0; i < sText.size(); ++i) put(i);
         return out;
     }
-    for (const marc8::ReadUnit& unit : *latin) {
-        if (unit.as == marc8::ReadAs::Latin) put(unit.at);
+    for (const marc8::ReadUnit& unit : *units) {
+        if (unit.as == marc8::ReadAs::Latin && !(unit.eastAsianG0 && OctetAt(sText, unit.at) >= 0x80)) put(unit.at);
         else out += sText.substr(unit.at, unit.size);
     }
     return out;

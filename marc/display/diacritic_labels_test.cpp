@@ -216,6 +216,10 @@ TEST_F(DiacriticLabels, WriterCases) {
         {"MOV", "$a{1B 24}1!#! ^", "$a{1B 24}1!#! <-circumflex (spacing)->"},
         {"MOV", "$a{1B 24}1{1B})Bv{EC}$b_", "$a{1B 24}1{1B})Bv<-ligature right half->$b<-underscore (spacing)->"},
         {"MOV", "$a{1B 24})1{A1}_{E2}_", "$a{1B 24})1{A1}_{E2}<-underscore (spacing)->"},
+        // Octets from 0x80 that an East Asian G0 run reads one by one in
+        // ANSEL pass: a label there would move the run's later octets onto
+        // other codes, and the writer run over its output would label them.
+        {"MOV", "$a{1B 24}1{1B})B{EC}a{E2}b{A5}", "$a{1B 24}1{1B})B{EC}a{E2}b{A5}"},
         // A cut escape changes no set; the octet that cut it is read.
         {"MOV", "{1B}($^ _{1B}", "{1B}($<-circumflex (spacing)-> <-underscore (spacing)->{1B}"},
         {"MOV", "{1B}(N{1B}(^{E2}{1B}", "{1B}(N{1B}(^<-acute->{1B}"},
