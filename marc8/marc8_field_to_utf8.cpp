@@ -154,13 +154,12 @@ void Utf8MarcRecordClass::TranslateMarc2Utf8OneFieldFindBreakAdjustCode(std::str
     sWork.erase(0, std::min(sWork.size(), at + seq.Length()));
 }
 
-void Utf8MarcRecordClass::TranslateMarc2Utf8OneFieldFindBreak(const std::string& sField, std::size_t& iAt,
-                                                             std::size_t& iPieceEnd,
-                                                             const std::string& sCharacterSet0,
-                                                             const std::string& sCharacterSet1,
-                                                             std::string& sNextCharacterSet0,
-                                                             std::string& sNextCharacterSet1,
-                                                             std::string& sUnreadEscape) {
+namespace {
+
+// The next piece of sField from iAt, as TranslateMarc2Utf8OneFieldFindBreak states it.
+void ReadBreak(std::string_view sField, std::size_t& iAt, std::size_t& iPieceEnd, const std::string& sCharacterSet0,
+               const std::string& sCharacterSet1, std::string& sNextCharacterSet0, std::string& sNextCharacterSet1,
+               std::string& sUnreadEscape) {
     sUnreadEscape.clear();
     const std::size_t start = iAt;
     const std::size_t a = sField.find(marc8::kEscape, start);
@@ -193,13 +192,133 @@ void Utf8MarcRecordClass::TranslateMarc2Utf8OneFieldFindBreak(const std::string&
     } else {
         // An escape cut by the end of the field, a delimiter, a terminator or another escape:
         // kept for the caller to write as octets; the sets stay, and the octet that cut it is read.
-        sUnreadEscape.assign(sField, a, seq.Length());
+        sUnreadEscape.assign(sField.substr(a, seq.Length()));
     }
     iAt = a + seq.Length();
     if (iAt < sField.size() && sField[iAt] == kDelimiter) {
         // An escape directly before a delimiter: the next subfield starts in the basic sets.
         sNextCharacterSet0 = "s";
         sNextCharacterSet1 = "s";
+    }
+}
+
+// A field cut into the pieces the reader reads, one after the other. Of each piece, the octets
+// [Start(), Cut()) are read under Code0() (below 0x80) and Code1() (from 0x80); under a Latin G1
+// the marks that end the piece, [Cut(), End()), are taken apart and wait for the first character
+// of the pieces after it; [End(), After()) is the escape sequence after the piece, which changed
+// no set when UnreadEscape() holds it.
+class PieceWalk {
+public:
+    PieceWalk(std::string_view sField, const std::string& sMarks) : field_(sField), marks_(sMarks) {}
+
+    // The next piece; false when the field is used up (an empty field has one empty piece).
+    bool Next() {
+        if (started_) {
+            if (next_ >= field_.size()) return false;
+            code0_ = next0_;
+            code1_ = next1_;
+            start_ = next_;
+        }
+        started_ = true;
+        ReadBreak(field_, next_, end_, code0_, code1_, next0_, next1_, unread_);
+        cut_ = end_;
+        if (SameCode(code1_, "s") || SameCode(code1_, ")!E") || SameCode(code1_, "(!E")) {
+            while (cut_ > start_ && marks_.find(field_[cut_ - 1]) != std::string::npos) --cut_;
+        }
+        return true;
+    }
+
+    std::size_t Start() const { return start_; }
+    std::size_t Cut() const { return cut_; }
+    std::size_t End() const { return end_; }
+    std::size_t After() const { return next_; }
+    const std::string& Code0() const { return code0_; }
+    const std::string& Code1() const { return code1_; }
+    const std::string& UnreadEscape() const { return unread_; }
+
+private:
+    std::string_view field_;
+    const std::string& marks_;
+    bool started_ = false;
+    std::size_t start_ = 0, cut_ = 0, end_ = 0, next_ = 0;
+    std::string code0_ = "s", code1_ = "s", next0_ = "s", next1_ = "s";
+    std::string unread_;
+};
+
+// How the reader takes the octets at i of a piece whose G0 and G1 sets are East Asian (wide) or not.
+enum class Step : uint8_t {
+    One,        // one octet, read in its half's set
+    EaccLatin,  // one octet of an East Asian G0 run read as basic Latin
+    Wide,       // three octets, one East Asian code
+    Short,      // the rest of the piece, East Asian octets short of a code
+    Reference,  // a reference, whose character is left in sReference
+};
+struct PieceStep {
+    std::size_t size;
+    Step kind;
+};
+
+inline PieceStep StepAt(std::string_view text, std::size_t i, bool bG0Wide, bool bG1Wide, std::string& sReference) {
+    const auto octet = static_cast<unsigned char>(text[i]);
+    const bool bFromG0 = octet < 0x80;
+    const std::size_t n = text.size();
+    if (!(bFromG0 ? bG0Wide : bG1Wide)) {
+        if (octet == '&') {
+            if (const std::size_t len = ReadReference(text, i, false, 6, true, sReference)) return {len, Step::Reference};
+        }
+        return {1, Step::One};
+    }
+    // A blank where an East Asian character would start, and basic punctuation that ends the run
+    // short of a character, are basic Latin.
+    if (bFromG0 && (marc8::IsEaccBlank(octet) || (i + 3 > n && marc8::IsEaccLatinTail(text.substr(i)))))
+        return {1, Step::EaccLatin};
+    if (i + 3 > n) return {n - i, Step::Short};
+    return {3, Step::Wide};
+}
+
+// Whether the G1 set of a code reads three octets a character: an East Asian G1 designation, or
+// ESC "$1" until another G1 set is designated.
+bool WideG1(const std::string& sCode1) { return IsEaccG1(sCode1) || SameCode(sCode1, "$1"); }
+
+}  // namespace
+
+void Utf8MarcRecordClass::TranslateMarc2Utf8OneFieldFindBreak(const std::string& sField, std::size_t& iAt,
+                                                             std::size_t& iPieceEnd,
+                                                             const std::string& sCharacterSet0,
+                                                             const std::string& sCharacterSet1,
+                                                             std::string& sNextCharacterSet0,
+                                                             std::string& sNextCharacterSet1,
+                                                             std::string& sUnreadEscape) {
+    ReadBreak(sField, iAt, iPieceEnd, sCharacterSet0, sCharacterSet1, sNextCharacterSet0, sNextCharacterSet1,
+              sUnreadEscape);
+}
+
+void Utf8MarcRecordClass::ReadMarc8Units(std::string_view sField, std::vector<marc8::ReadUnit>& units) const {
+    units.clear();
+    PieceWalk pieces(sField, m.Marc8Diacritics);
+    std::string sReference;
+    while (pieces.Next()) {
+        const std::string_view piece = sField.substr(pieces.Start(), pieces.Cut() - pieces.Start());
+        const bool bG0Wide = SameCode(pieces.Code0(), "$1");
+        const bool bG1Wide = WideG1(pieces.Code1());
+        const bool bG0Latin = marc8::IsLatinCodeG0(pieces.Code0());
+        const bool bG1Latin = marc8::IsLatinCodeG1(pieces.Code1());
+        for (std::size_t i = 0; i < piece.size();) {
+            const PieceStep step = StepAt(piece, i, bG0Wide, bG1Wide, sReference);
+            marc8::ReadAs as = marc8::ReadAs::Several;
+            if (step.kind == Step::EaccLatin) {
+                as = marc8::ReadAs::Latin;
+            } else if (step.kind == Step::One) {
+                const bool bLatin = static_cast<unsigned char>(piece[i]) < 0x80 ? bG0Latin : bG1Latin;
+                as = bLatin ? marc8::ReadAs::Latin : marc8::ReadAs::OtherSet;
+            }
+            units.push_back({pieces.Start() + i, step.size, as, bG0Wide});
+            i += step.size;
+        }
+        // The marks that end the piece are read as ANSEL.
+        for (std::size_t k = pieces.Cut(); k < pieces.End(); ++k) units.push_back({k, 1, marc8::ReadAs::Latin});
+        if (pieces.After() > pieces.End())
+            units.push_back({pieces.End(), pieces.After() - pieces.End(), marc8::ReadAs::Escape});
     }
 }
 
@@ -437,9 +556,8 @@ void Marc8TextReader::WriteRejected(std::string_view octets, std::string& sOut) 
 void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode1, std::string_view text,
                              std::string& sOut, bool& bChanged, bool& bError, bool bHoldMarks) {
     const bool bEaccG0 = SameCode(sCode0, "$1");
-    // Octets from 0x80 take the width of the G1 set: three under an East Asian G1 designation,
-    // or under ESC "$1" until another G1 set is designated.
-    const bool bEaccG1 = IsEaccG1(sCode1) || SameCode(sCode1, "$1");
+    // Octets from 0x80 take the width of the G1 set.
+    const bool bEaccG1 = WideG1(sCode1);
     Prepare(g0, sCode0, bEaccG0);
     Prepare(g1, sCode1, bEaccG1);
     char buffer[4];
@@ -450,17 +568,6 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
         const unsigned char octet = static_cast<unsigned char>(text[i]);
         const bool bFromG0 = octet < 0x80;
         const Half& half = bFromG0 ? g0 : g1;
-        if (!half.wide && octet == '&') {
-            const std::size_t len = ReadReference(text, i, false, 6, true, sReference);
-            if (len > 0) {
-                // The marks before a reference belong to its character.
-                sOut += sReference;
-                FlushMarks(m, sOut);
-                bChanged = true;
-                i += len;
-                continue;
-            }
-        }
         if (bFromG0 && half.table && half.shift == marc8::OctetShift::None) {
             // A run of octets the set reads as themselves (no set holds 0x00) is copied whole;
             // marks waiting go behind its first character.
@@ -479,22 +586,29 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
                 continue;
             }
         }
-        if (half.wide && bFromG0 &&
-            (marc8::IsEaccBlank(octet) || (i + 3 > n && marc8::IsEaccLatinTail(text.substr(i))))) {
-            // A blank where an East Asian character would start, and basic punctuation that ends
-            // the run short of a character, are basic Latin.
+        // The octets read as one here, decided as for every walk of the reader's reading.
+        const PieceStep step = StepAt(text, i, bEaccG0, bEaccG1, sReference);
+        if (step.kind == Step::Reference) {
+            // The marks before a reference belong to its character.
+            sOut += sReference;
+            FlushMarks(m, sOut);
+            bChanged = true;
+            i += step.size;
+            continue;
+        }
+        if (step.kind == Step::EaccLatin) {
             sOut += text[i];
             FlushMarks(m, sOut);
             ++i;
             continue;
         }
-        const std::size_t width = half.wide ? 3 : 1;
-        if (i + width > n) {
+        if (step.kind == Step::Short) {
             // EACC octets short of a whole character.
             bError = true;
             WriteRejected(text.substr(i), sOut);
             break;
         }
+        const std::size_t width = step.size;
         std::string_view utf8;
         char32_t cp = 0;
         bool bHaveCodePoint = false;
@@ -697,48 +811,29 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
 
     Utf8CharClass& chars = SharedChar();
     Marc8TextReader reader(m, chars, SameCode(sTag, "880"), bBaselessMarksShown);
-    std::string sCode0 = "s";
-    std::string sCode1 = "s";
-    std::string sNext0 = "s";
-    std::string sNext1 = "s";
-    std::string sUnreadEscape;
     std::string sOut;
     sOut.reserve(sField.size() * 2);
     bool bPieceChanged = false;
-    std::size_t iAt = 0;
-    std::size_t iPieceStart = 0;
-    std::size_t iPieceEnd = 0;
-    TranslateMarc2Utf8OneFieldFindBreak(sField, iAt, iPieceEnd, sCode0, sCode1, sNext0, sNext1, sUnreadEscape);
+    PieceWalk pieces(sField, m.Marc8Diacritics);
     // Marks with no base yet in their piece stay in the record's mark buffer, with their classes,
     // and go with the first base character of the pieces after it, in one canonical order with
     // that character's own marks.
-    for (;;) {
-        std::size_t iCutStart = iPieceEnd;
-        if (SameCode(sCode1, "s") || SameCode(sCode1, ")!E") || SameCode(sCode1, "(!E")) {
-            // Marks that end the piece wait for the first character of the next one.
-            while (iCutStart > iPieceStart && m.Marc8Diacritics.find(sField[iCutStart - 1]) != std::string::npos)
-                --iCutStart;
-        }
-        reader.Append(sCode0, sCode1, std::string_view(sField).substr(iPieceStart, iCutStart - iPieceStart), sOut,
+    while (pieces.Next()) {
+        reader.Append(pieces.Code0(), pieces.Code1(),
+                      std::string_view(sField).substr(pieces.Start(), pieces.Cut() - pieces.Start()), sOut,
                       bPieceChanged, bError, true);
         // The marks cut from the piece's end stood behind the marks the piece left (a Greek
         // breathing before an escape).
-        for (std::size_t k = iCutStart; k < iPieceEnd; ++k) {
+        for (std::size_t k = pieces.Cut(); k < pieces.End(); ++k) {
             chars.Marc8Char(std::string(1, sField[k]));
             CollectCombiningMark(chars.Utf8Char(), m.Utf8DiacriticClasses);
         }
-        if (!sUnreadEscape.empty()) {
+        if (!pieces.UnreadEscape().empty()) {
             // A cut escape ends the piece: the marks before it have no base, and it is a marker.
             reader.FlushBaselessMarks(sOut);
-            WriteMarker(chars, sUnreadEscape, sOut);
-            sUnreadEscape.clear();
+            WriteMarker(chars, pieces.UnreadEscape(), sOut);
             bError = true;
         }
-        if (iAt >= sField.size()) break;
-        sCode0 = sNext0;
-        sCode1 = sNext1;
-        iPieceStart = iAt;
-        TranslateMarc2Utf8OneFieldFindBreak(sField, iAt, iPieceEnd, sCode0, sCode1, sNext0, sNext1, sUnreadEscape);
     }
     if (m.CombiningMarkCount > 0) {
         // Marks with no base character left in the field.

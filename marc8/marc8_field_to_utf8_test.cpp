@@ -292,10 +292,11 @@ TEST(TranslateRecordMarc8ToUtf8, ReadsCutEscapesBlanksAndReferencesAsYazDoes) {
     }
 }
 
-// A blank that carries a mark is that mark's base, not padding: the load keeps it at either end of
-// a subfield, in every set, both in the record held in its 8-bit set and in the record loaded into
-// UTF-8, which reads as yaz-marcdump reads it. Plain blanks around it are trimmed.
-TEST(MarcRecordIn, KeepsABlankThatCarriesAMarkAsYazReadsIt) {
+// A blank that carries a mark is that mark's base, and a blank inside an East Asian character is
+// part of it, not padding: the load keeps either at the ends of a subfield, in every set, both in
+// the record held in its 8-bit set and in the record loaded into UTF-8, which reads as
+// yaz-marcdump reads it. Plain blanks around it are trimmed.
+TEST(MarcRecordIn, KeepsABlankThatCarriesAMarkOrEndsACharacterAsYazReadsIt) {
     struct Case {
         std::string sField;                       // the 500 field, through T()
         std::map<std::string, std::string> held;  // each subfield as held in "M", "O" and "V"
@@ -310,6 +311,10 @@ TEST(MarcRecordIn, KeepsABlankThatCarriesAMarkAsYazReadsIt) {
         {"  |a^(3\x47\x6B ", {{"a", "^(3\x47\x6B "}}},             // an Arabic haraka
         {"  |a  abc\xE2   |b  \xE2 xyz  ", {{"a", "abc\xE2 "}, {"b", "\xE2 xyz"}}},
         {"  |a^(2\x60 |b^(3\x47 ", {{"a", "^(2\x60"}, {"b", "^(3\x47"}}},  // plain blanks under escapes
+        // A blank that ends an East Asian code is part of that character: the ideographic space
+        // (EACC 0x212320) with the set in G0 and in G1, a blank after it trimmed.
+        {"  |a^$1!# |bend", {{"a", "^$1!# "}, {"b", "end"}}},
+        {"  |ax^$)1\xA1\xA3 |b^$1!#  ", {{"a", "x^$)1\xA1\xA3 "}, {"b", "^$1!# "}}},
     };
     for (const Case& c : cases) {
         const std::string sRecord = record_test::Iso2709("00000nam  2200000   4500", {{"001", "1"}, {"500", T(c.sField)}});
@@ -340,6 +345,20 @@ TEST(MarcRecordIn, KeepsABlankThatCarriesAMarkAsYazReadsIt) {
             EXPECT_EQ(utf8.SfdText(), yaz.at(key)) << c.sField;
         }
     }
+    // The ideographic space held in "M" is written out whole and reads as U+3000.
+    const std::string sRecord =
+        record_test::Iso2709("00000nam  2200000   4500", {{"001", "1"}, {"500", T("  |a^$1!# |bend")}});
+    Utf8MarcRecordClass held;
+    held.CharacterSetIn("M");
+    held.CharacterSetOut("M");
+    held.MarcRecordIn(sRecord);
+    EXPECT_NE(held.MarcRecordOut().find(T("|a^$1!# |bend")), std::string::npos);
+    Utf8MarcRecordClass utf8;
+    utf8.CharacterSetIn("M");
+    utf8.CharacterSetOut("U");
+    utf8.MarcRecordIn(sRecord);
+    ASSERT_TRUE(utf8.FldFindFirst("500", ""));
+    EXPECT_EQ(utf8.FldText(), T("|a\xE3\x80\x80|bend"));
 }
 
 // Every character of the East Asian table reads as its UTF-8, the first and last of the table and

@@ -17,7 +17,7 @@
 #include "marc/display/diacritic_label_table.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
-#include "marc8/escape_designation.h"
+#include "marc8/read_units.h"
 
 namespace {
 
@@ -70,31 +70,30 @@ const EntryOfOctet& Windows1252Entries() {
     return table;
 }
 
-// The octets of an 8-bit text labelled by entryOf, each by itself. In MARC-8
-// text (bMarc8) only the octets read in basic Latin (G0) or ANSEL (G1) are
-// labelled; the escape sequences, and the octets read in any other set (a
-// Cyrillic, Greek, Hebrew, Arabic or East Asian run, a companion G1 set,
-// superscripts), pass as they are. The sets follow the escapes as the field
-// reader follows them, and every subfield starts in the basic sets.
-std::string LabelOctets(std::string_view sText, const EntryOfOctet& entryOf, bool bMarc8) {
+// The octets of an 8-bit text labelled by entryOf, each by itself: every
+// octet, or in MARC-8 text only those that `units`, the field reader's
+// reading of it, gives as one-octet basic Latin or ANSEL characters. In an
+// East Asian G0 run, which is read three octets at a time from its start, an
+// ANSEL octet between codes passes too: its label would move the octets
+// after it onto other codes, and the writer run over its own output would
+// label those. The basic Latin octets that end such a run are labelled, for
+// nothing of the run follows them.
+std::string LabelOctets(std::string_view sText, const EntryOfOctet& entryOf,
+                        const std::vector<marc8::ReadUnit>* units = nullptr) {
     std::string out;
     out.reserve(sText.size() * 2);
-    std::string g0 = "s", g1 = "s";
-    for (size_t i = 0; i < sText.size();) {
-        const char c = sText[i];
-        if (bMarc8 && c == marc8::kEscape) {
-            const marc8::EscapeSequence esc = marc8::ReadEscape(sText, i);
-            if (esc.complete) marc8::FollowEscape(esc.designation, g0, g1);
-            out += sText.substr(i, esc.Length());
-            i += esc.Length();
-            continue;
-        }
-        ++i;
-        if (c == '\x1F') g0 = g1 = "s";
-        const unsigned v = static_cast<unsigned char>(c);
-        const bool bLatin = v < 0x80 ? marc8::IsLatinCodeG0(g0) : marc8::IsLatinCodeG1(g1);
-        if (!bLatin || entryOf[v] < 0) out += c;
+    auto put = [&](std::size_t i) {
+        const unsigned v = OctetAt(sText, i);
+        if (entryOf[v] < 0) out += sText[i];
         else out += Label(DiacriticLabelTable[entryOf[v]].Name);
+    };
+    if (!units) {
+        for (size_t i = 0; i < sText.size(); ++i) put(i);
+        return out;
+    }
+    for (const marc8::ReadUnit& unit : *units) {
+        if (unit.as == marc8::ReadAs::Latin && !(unit.eastAsianG0 && OctetAt(sText, unit.at) >= 0x80)) put(unit.at);
+        else out += sText.substr(unit.at, unit.size);
     }
     return out;
 }
@@ -132,7 +131,7 @@ std::string Utf8MarcRecordClass::TranslateDiacriticsIntoLabels(const std::string
     // A record held in an 8-bit set labels its own octets and gives its own
     // text back, so that the labels read back to it; a Windows-1252 octet is
     // labelled as its character, never as the MARC-8 character of its value.
-    if (RecordHeldInWindows1252()) return LabelOctets(sText, Windows1252Entries(), false);
+    if (RecordHeldInWindows1252()) return LabelOctets(sText, Windows1252Entries());
 
     // The characters of the MARC repertoire in this record's encoding now.
     std::array<std::string, kMarcLabelCount> forms;
@@ -147,7 +146,14 @@ std::string Utf8MarcRecordClass::TranslateDiacriticsIntoLabels(const std::string
         entryOf.fill(-1);
         for (int i = kEightBitLabelCount - 1; i >= 0; --i)
             if (forms[i].size() == 1) entryOf[OctetAt(forms[i], 0)] = static_cast<int16_t>(i);
-        return LabelOctets(sText, entryOf, true);
+        // Only the octets the field reader reads as basic Latin or ANSEL
+        // characters are labelled; escape sequences, the octets of any other
+        // set (a Cyrillic, Greek, Hebrew or Arabic run, a companion G1 set,
+        // superscripts) and every octet of an East Asian code, whichever of
+        // G0 and G1 holds the set, pass as they are.
+        std::vector<marc8::ReadUnit> units;
+        ReadMarc8Units(sText, units);
+        return LabelOctets(sText, entryOf, &units);
     }
 
     Utf8CharClass& ch = SharedChar();

@@ -204,6 +204,22 @@ TEST_F(DiacriticLabels, WriterCases) {
         {"MO", "{1B 24})1{A1}{B0}{C0}{1B})!E{C0}", "{1B 24})1{A1}{B0}{C0}{1B})!E<-degree->"},
         {"V", "{1B 24})1{A1}{B0}{90}{1B})!E{90}", "{1B 24})1{A1}{B0}{90}{1B})!E<-degree->"},
         {"MOV", "{1B}(!E^{1B}(B^", "{1B}(!E^{1B}(B<-circumflex (spacing)->"},
+        // The octets take the field reader's reading: three octets of an
+        // East Asian code, whichever of G0 and G1 holds the set and whichever
+        // sets the octets fall in, are never labelled; the octets the reader
+        // takes as basic Latin in an East Asian run (a blank, punctuation that
+        // ends the run short of a code) are, and so are the marks that end a
+        // piece, which the reader takes apart from the run.
+        {"MOV", "$a{1B 24}-1v{EC} _", "$a{1B 24}-1v{EC} _"},
+        {"MOV", "$a{1B 24})1v{EC} _{1B}(B", "$a{1B 24})1v{EC} _{1B}(B"},
+        {"MOV", "$a{1B 24}1{1B})Bv{EC} _", "$a{1B 24}1{1B})Bv{EC} <-underscore (spacing)->"},
+        {"MOV", "$a{1B 24}1!#! ^", "$a{1B 24}1!#! <-circumflex (spacing)->"},
+        {"MOV", "$a{1B 24}1{1B})Bv{EC}$b_", "$a{1B 24}1{1B})Bv<-ligature right half->$b<-underscore (spacing)->"},
+        {"MOV", "$a{1B 24})1{A1}_{E2}_", "$a{1B 24})1{A1}_{E2}<-underscore (spacing)->"},
+        // Octets from 0x80 that an East Asian G0 run reads one by one in
+        // ANSEL pass: a label there would move the run's later octets onto
+        // other codes, and the writer run over its output would label them.
+        {"MOV", "$a{1B 24}1{1B})B{EC}a{E2}b{A5}", "$a{1B 24}1{1B})B{EC}a{E2}b{A5}"},
         // A cut escape changes no set; the octet that cut it is read.
         {"MOV", "{1B}($^ _{1B}", "{1B}($<-circumflex (spacing)-> <-underscore (spacing)->{1B}"},
         {"MOV", "{1B}(N{1B}(^{E2}{1B}", "{1B}(N{1B}(^<-acute->{1B}"},

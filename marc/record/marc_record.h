@@ -29,6 +29,7 @@
 
 #include "chars/utf8_char.h"
 #include "marc/record/slot_table.h"
+#include "marc8/read_units.h"
 
 // One rule of a field-order table: a range of tags and its order method.
 struct FieldOrderRule {
@@ -1725,6 +1726,11 @@ private:
                                              const std::string& sCharacterSet0, const std::string& sCharacterSet1,
                                              std::string& sNextCharacterSet0, std::string& sNextCharacterSet1,
                                              std::string& sUnreadEscape);
+    // The stretches in which the field reader (TranslateMarc2Utf8OneField) reads the octets of a
+    // MARC-8 text as a field: each escape sequence, each one-octet character with whether it is
+    // read in basic Latin or ANSEL, each character of several octets; in text order, covering it.
+    // A text without a delimiter is read as one subfield's.
+    void ReadMarc8Units(std::string_view sField, std::vector<marc8::ReadUnit>& units) const;
     // "&#x" references with one to four hex digits left in the text, either case of x.
     void TranslateHexCharacterReferences(std::string& sText);
     // Which octet ranges a text holds: 0x20-0x2F, 0x30-0x3F, anything else.
@@ -1876,7 +1882,16 @@ private:
     // end; a blank that carries a mark is a character and stays: in UTF-8 the
     // blank before a combining mark, in "M", "O" and "V" the blank after mark
     // octets (as the field reader of a field of tag sTag reads them).
-    std::string_view SfdTrimBlanks(std::string_view sText, const std::string& sTag, bool bBack);
+    // An octet that the field reader reads with the octets before it (an East
+    // Asian code, an escape sequence) is never padding either. sCode is the
+    // code the text follows, empty for none.
+    std::string_view SfdTrimBlanks(std::string_view sText, std::string_view sCode, const std::string& sTag,
+                                   bool bBack);
+    // The end of a text of a record held in "M", "O" or "V" that the back
+    // trim keeps when its blanks from `last` on would go: past the blanks
+    // the field reader takes with the octets before them, or past a blank
+    // that carries marks; `last` in any other record.
+    size_t SfdMarc8TrimEnd(std::string_view sText, std::string_view sCode, size_t last, const std::string& sTag);
     // Whether the blank that ends a text of a record held in "M", "O" or "V"
     // carries marks; the text is read from its last delimiter on.
     bool SfdBlankCarriesMarc8Marks(std::string_view sThroughBlank, const std::string& sTag);

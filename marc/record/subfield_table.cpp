@@ -31,8 +31,9 @@ std::string_view TrimView(std::string_view s) {
 // Walks a data field's text subfield by subfield as the split reads it: the
 // text before the first delimiter is dropped, a delimiter's next character is
 // the code, and with trimming the code, the text and the rest are trimmed
-// (trim(text, bBack) takes the blanks from the text's start, and from its end
-// with bBack). Positions are plain offsets, so texts of any length split whole.
+// (trim(text, code, bBack) takes the blanks from the start of a text that
+// follows the code, and from its end with bBack). Positions are plain
+// offsets, so texts of any length split whole.
 template <class Trim>
 class SubfieldReader {
 public:
@@ -42,7 +43,7 @@ public:
         started_ = true;
         code_ = sText.substr(first + 1, 1);  // the first code is never trimmed
         rest_ = sText.substr(std::min(sText.size(), first + 2));
-        if (trim_) rest_ = trimmer_(rest_, true);
+        if (trim_) rest_ = trimmer_(rest_, code_, true);
     }
 
     // The next code and text; false when the text is used up.
@@ -58,10 +59,10 @@ public:
             code_ = rest_.substr(next + 1, 1);
             rest_ = rest_.substr(std::min(rest_.size(), next + 2));
             if (trim_) {
-                sText = trimmer_(sText, true);
+                sText = trimmer_(sText, sCode, true);
                 code_ = TrimView(code_);
                 // The rest's end is the field's, trimmed when the walk began.
-                rest_ = trimmer_(rest_, false);
+                rest_ = trimmer_(rest_, code_, false);
             }
         }
         done_ = rest_.empty();
@@ -128,7 +129,8 @@ inline bool HasEdgeBlank(std::string_view sText, bool bBack) {
 
 }  // namespace
 
-std::string_view Utf8MarcRecordClass::SfdTrimBlanks(std::string_view sText, const std::string& sTag, bool bBack) {
+std::string_view Utf8MarcRecordClass::SfdTrimBlanks(std::string_view sText, std::string_view sCode,
+                                                    const std::string& sTag, bool bBack) {
     size_t first = 0;
     while (first < sText.size() && sText[first] == ' ') ++first;
     // In UTF-8 a mark follows its base: the last blank before a combining
@@ -140,12 +142,38 @@ std::string_view Utf8MarcRecordClass::SfdTrimBlanks(std::string_view sText, cons
     size_t last = sText.size();
     if (bBack) {
         while (last > first && sText[last - 1] == ' ') --last;
-        // In MARC-8 marks precede their base: the first blank after marks is
-        // their base.
-        if (last < sText.size() && last > first && SfdBlankCarriesMarc8Marks(sText.substr(0, last + 1), sTag))
-            ++last;
+        if (last < sText.size() && last > first) last = SfdMarc8TrimEnd(sText, sCode, last, sTag);
     }
     return sText.substr(first, last - first);
+}
+
+size_t Utf8MarcRecordClass::SfdMarc8TrimEnd(std::string_view sText, std::string_view sCode, size_t last,
+                                             const std::string& sTag) {
+    if (m.RecordIsUtf8 || m.CharacterSetOut == "L") return last;
+    // The subfield the blanks end, as the field reader reads it: from the
+    // text's last delimiter, else the code and the text. Without an escape
+    // it is read in the basic sets, where no character but a reference has
+    // several octets, and no reference ends in a blank.
+    const size_t delimiter = sText.rfind(kDelimiter, last);
+    const size_t from = delimiter == std::string_view::npos ? 0 : delimiter;
+    const std::string_view sCodeRead = delimiter == std::string_view::npos ? sCode : std::string_view();
+    if (sCodeRead.find(marc8::kEscape) != std::string_view::npos ||
+        sText.substr(from, last - from).find(marc8::kEscape) != std::string_view::npos) {
+        // A blank that the reader takes with the octets before it (the end
+        // of an East Asian code, of East Asian octets short of a code, of an
+        // escape sequence) stays, with the blanks that code takes.
+        std::string sCodeAndText;
+        std::string_view sRead = sText.substr(from);
+        if (!sCodeRead.empty()) sRead = sCodeAndText.assign(sCodeRead).append(sText);
+        const size_t blank = sCodeRead.size() + last - from;  // the first blank to go, in sRead
+        std::vector<marc8::ReadUnit> units;
+        ReadMarc8Units(sRead, units);
+        for (const marc8::ReadUnit& unit : units)
+            if (unit.at < blank && unit.at + unit.size > blank) return last + (unit.at + unit.size - blank);
+    }
+    // In MARC-8 marks precede their base: the first blank after marks is
+    // their base.
+    return SfdBlankCarriesMarc8Marks(sText.substr(0, last + 1), sTag) ? last + 1 : last;
 }
 
 bool Utf8MarcRecordClass::SfdBlankCarriesMarc8Marks(std::string_view sThroughBlank, const std::string& sTag) {
@@ -187,7 +215,8 @@ void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, co
     // keeps its blanks.
     // A text trims to nothing exactly when it is all blanks, whether or not
     // blanks that carry marks are kept, so the plain trim counts the same.
-    SubfieldReader counter(sFieldText, TagFrom011(sTag), [](std::string_view s, bool) { return TrimView(s); });
+    SubfieldReader counter(sFieldText, TagFrom011(sTag),
+                           [](std::string_view s, std::string_view, bool) { return TrimView(s); });
     std::string_view sCode, sText;
     int32_t lSlots = 0;
     while (counter.Next(sCode, sText))
@@ -243,10 +272,9 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
     }
     // The split adds subfields to this field, never fields, so its tag stays put.
     const std::string& sTag = field.Tag;
-    SubfieldReader reader(sFieldText, bTrim,
-                          [this, &sTag](std::string_view s, bool bBack) {
-                              return HasEdgeBlank(s, bBack) ? SfdTrimBlanks(s, sTag, bBack) : s;
-                          });
+    SubfieldReader reader(sFieldText, bTrim, [this, &sTag](std::string_view s, std::string_view sCode, bool bBack) {
+        return HasEdgeBlank(s, bBack) ? SfdTrimBlanks(s, sCode, sTag, bBack) : s;
+    });
     std::string_view sCode, sText;
     while (reader.Next(sCode, sText)) {
         SplittingGuard splitting(m.SplittingField);
@@ -259,7 +287,7 @@ void Utf8MarcRecordClass::SfdFillSlot(SubfieldEntry& entry, std::string_view sCo
     entry.Deleted = false;
     SfdOrderPositionInto(entry, sCode, bTitleSeen);
     StoreCode(entry.Code, sCode);
-    entry.Text = bKeepBlanks || !HasEdgeBlank(sText, true) ? sText : SfdTrimBlanks(sText, CurrentTag(), true);
+    entry.Text = bKeepBlanks || !HasEdgeBlank(sText, true) ? sText : SfdTrimBlanks(sText, sCode, CurrentTag(), true);
     SfdStoreOrDeferForms(entry, nullptr, false, bPiece);
 }
 
@@ -914,7 +942,8 @@ void Utf8MarcRecordClass::SfdChange(const std::string& sSubfieldCode, const std:
     subfield->Code = sSubfieldCode;
     const bool bAuthority = m.MarcRecordFormat == "A";
     const bool bKeepBlanks = field->Tag == "010" && (!bAuthority || sSubfieldCode == "0");
-    subfield->Text = bKeepBlanks ? sSubfieldText : std::string(SfdTrimBlanks(sSubfieldText, field->Tag, true));
+    subfield->Text =
+        bKeepBlanks ? sSubfieldText : std::string(SfdTrimBlanks(sSubfieldText, sSubfieldCode, field->Tag, true));
     std::string sField;
     for (int16_t i = field->FirstSubfield; i >= 0;) {
         const SubfieldEntry& walked = field->Subfields[static_cast<size_t>(i)];

@@ -257,13 +257,18 @@ TEST(SfdInsert, TrimsExceptIn010AndAnAuthorityRecordsZero) {
     }
 }
 
-// A blank that carries a mark is a character, not padding: the split, the
-// insertions and the change keep it where they trim plain blanks. In UTF-8 it
-// is the blank before a combining mark, in "M", "O" and "V" the blank after
-// mark octets; Windows-1252 holds no marks.
-TEST(SfdTrim, KeepsABlankThatCarriesAMark) {
+// A blank that carries a mark is a character, not padding: the split (within
+// a field and at its end), the insertions, the add and the change keep it
+// where they trim plain blanks. In UTF-8 it is the blank before a combining
+// mark, in "M", "O" and "V" the blank after mark octets; Windows-1252 holds no
+// marks. Nor is an octet that the MARC-8 field reader reads as part of a
+// character of several octets padding: a 0x20 that ends an East Asian code
+// (the set in G0 or in G1; ESC "$1" "!#" 0x20 is the ideographic space),
+// East Asian octets short of a code, or an escape sequence; a plain blank
+// after it goes.
+TEST(SfdTrim, KeepsABlankThatIsACharacterOrPartOfOne) {
     struct Case {
-        const char* set;
+        const char* sets;
         std::string text;
         std::string stored;
     };
@@ -282,21 +287,38 @@ TEST(SfdTrim, KeepsABlankThatCarriesAMark) {
         {"M", "x\x1B(2\x60\x40 ", "x\x1B(2\x60\x40 "},       // a Hebrew point
         {"M", "x\x1B(2\x60 ", "x\x1B(2\x60"},
         {"L", "x\xE2 ", "x\xE2"},
+        {"MOV", "\x1B$1!# ", "\x1B$1!# "},
+        {"MOV", "  \x1B$1!#  ", "\x1B$1!# "},
+        {"MOV", "x\x1B$)1\xA1\xA3 ", "x\x1B$)1\xA1\xA3 "},
+        {"MOV", "x\x1B$-1\xA1   ", "x\x1B$-1\xA1  "},
+        {"MOV", "x\x1B$)1\xA1 ", "x\x1B$)1\xA1 "},              // short of a code
+        {"MOV", "x\x1B$1\x1B)B!\xA3 ", "x\x1B$1\x1B)B!\xA3 "},  // G0 reads the G1 octet
+        {"MOV", "x\x1B( ", "x\x1B( "},                          // the final of an escape
+        {"MOV", "\x1B$1!#!  ", "\x1B$1!#!"},                    // blanks read as themselves
+        {"MOV", "x\x1B$1  ", "x\x1B$1"},
+        {"MOV", "x\x1B(N  ", "x\x1B(N"},
+        {"UL", "\x1B$1!# ", "\x1B$1!#"},
     };
-    for (const Case& c : cases) {
-        Utf8MarcRecordClass record;
-        record.CharacterSetOut(c.set);
-        record.NewRecord("a", "m");
-        record.FldAdd("245", "10", "\x1F" "a" + c.text + "\x1F" "bB", false);
-        ASSERT_TRUE(record.SfdFindFirst("a", ""));
-        EXPECT_EQ(record.SfdText(), c.stored) << c.set << " split " << c.text;
-        record.SfdInsertAfter("c", c.text);
-        EXPECT_EQ(record.SfdText(), c.stored) << c.set << " insert " << c.text;
-        ASSERT_TRUE(record.SfdFindFirst("b", ""));
-        record.SfdChange("b", c.text);
-        ASSERT_TRUE(record.SfdFindFirst("b", ""));
-        EXPECT_EQ(record.SfdText(), c.stored) << c.set << " change " << c.text;
-    }
+    for (const Case& c : cases)
+        for (const char* set = c.sets; *set; ++set) {
+            Utf8MarcRecordClass record;
+            record.CharacterSetOut(std::string(1, *set));
+            record.NewRecord("a", "m");
+            record.FldAdd("245", "10", "\x1F" "a" + c.text + "\x1F" "bB", false);
+            ASSERT_TRUE(record.SfdFindFirst("a", ""));
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " split " << c.text;
+            record.SfdInsertAfter("c", c.text);
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " insert " << c.text;
+            ASSERT_TRUE(record.SfdFindFirst("b", ""));
+            record.SfdChange("b", c.text);
+            ASSERT_TRUE(record.SfdFindFirst("b", ""));
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " change " << c.text;
+            record.FldAdd("246", "10", "\x1F" "a" + c.text, false);
+            ASSERT_TRUE(record.SfdFindFirst("a", ""));
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " split at the end " << c.text;
+            record.SfdAdd("c", c.text);
+            EXPECT_EQ(record.SfdText(), c.stored) << *set << " add " << c.text;
+        }
 
     // A UTF-8 record as loaded (and decomposed).
     Utf8MarcRecordClass record;
@@ -304,6 +326,18 @@ TEST(SfdTrim, KeepsABlankThatCarriesAMark) {
                                              {{"245", D("10$a  \xCC\x81xyz  $b  \xCC\x81\xC3\xA9 ")}}));
     ASSERT_TRUE(record.FldFindFirst("245", ""));
     EXPECT_EQ(Listing(record), "$a \xCC\x81xyz$b \xCC\x81" "e\xCC\x81");
+
+    // A code that is ESC begins an escape sequence that takes the text's
+    // first octets.
+    Utf8MarcRecordClass marc8;
+    marc8.CharacterSetOut("M");
+    marc8.NewRecord("a", "m");
+    marc8.FldAdd("500", "  ", "\x1F" "\x1B" "$1!# \x1F" "bB", false);
+    ASSERT_TRUE(marc8.SfdFindFirst("\x1B", ""));
+    EXPECT_EQ(marc8.SfdText(), "$1!# ");
+    marc8.SfdChange("\x1B", "$1!# ");
+    ASSERT_TRUE(marc8.SfdFindFirst("\x1B", ""));
+    EXPECT_EQ(marc8.SfdText(), "$1!# ");
 }
 
 // Answers of the order test by a simple sequence of codes: a subfield belongs
