@@ -16,16 +16,23 @@
 // proposals ASCII or four Windows-1252 signs; printer lines lose no octet
 // other than blanks and the break characters, at any width (0 included); and
 // every output form of a field, a subfield and a record built from the text
-// is made without a fault.
+// is made without a fault. In "M", "O" and "V", judged by the record's own
+// MARC-8 field reader: no diacritic label stands for an octet read in another
+// set than basic Latin or ANSEL; a letter with one mark of its own that
+// Windows-1252 merges, put in a subfield after the text with stray marks
+// after it, shows merged with that mark in every flavour and comes back with
+// it; and the subfield trims keep every octet read as part of a character.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/raised_error.h"
 #include "common/utli_misc_non_utf8.h"
 #include "fuzz/fuzz_utf8.h"
+#include "marc/display/eight_bit_text_checks.h"
 #include "marc/record/marc_record.h"
 #include "platform/printer.h"
 
@@ -111,6 +118,50 @@ void CheckWindows1252ComesBack(Utf8MarcRecordClass& r, const std::string& text) 
     for (int32_t f : {0, 1, 2, 9}) Check(r.MsoftAscii2Marc(r.Marc2MsoftAscii(held, f)) == held);
 }
 
+// The text followed by a subfield that ends in a letter with one mark of
+// its own that Windows-1252 merges and `pick`'s choice of up to three stray
+// marks (ANSEL marks, or a Greek mark in a run left open or closed): every
+// flavour shows the letter merged, followed in flavours 2 and 9 by one
+// replacement for each stray mark, and MsoftAscii2Marc gives it back with
+// its mark.
+void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eight_bit_text::MergedLetter>& letters,
+                                  const std::string& text, uint32_t pick) {
+    const eight_bit_text::MergedLetter& letter = letters[pick % letters.size()];
+    pick /= static_cast<uint32_t>(letters.size());
+    std::string field = text + "\x1F" "z" + " xk"[pick % 3] + letter.Marc8;
+    pick /= 3;
+    const size_t strays = pick % 4;
+    pick /= 4;
+    for (size_t i = 0; i < strays; ++i, pick /= 8) {
+        if (pick % 8 == 0) field += "\x1B(S\x22\x1B(B";
+        else if (pick % 8 == 1) field += "\x1B(S\x21";
+        else field += static_cast<char>(0xE0 + pick % 8);
+    }
+    for (int32_t f : {0, 1, 2, 9}) {
+        const std::string shown = r.Marc2MsoftAscii(field, f);
+        const size_t replacements = f == 2 || f == 9 ? strays : 0;
+        Check(eight_bit_text::EndsWith(eight_bit_text::ShownSubfields(shown).back(),
+                                       letter.Cp1252 + std::string(replacements, '\x95')));
+        Check(eight_bit_text::EndsWith(eight_bit_text::ShownSubfields(r.MsoftAscii2Marc(shown)).back(), letter.Marc8));
+    }
+}
+
+// The text up to its first delimiter as a subfield of a record held in the
+// set of `reader`, split from a field and changed: the trims keep every
+// octet that the field reader reads as part of a character.
+void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& held, const std::string& text) {
+    const std::string sub = text.substr(0, text.find('\x1F'));
+    if (sub.find_first_of("\x1D\x1E") != std::string::npos || eight_bit_text::EndBlanksEndAnEscapeOrReference(sub))
+        return;
+    held.NewRecord("a", "m");
+    held.FldAdd("500", "  ", "\x1F" "a" + sub, false);
+    held.SfdFindFirst("a", "");
+    Check(eight_bit_text::TrimKeepsCharacters(reader, sub, held.SfdText()));
+    held.SfdChange("a", sub);
+    held.SfdFindFirst("a", "");
+    Check(eight_bit_text::TrimKeepsCharacters(reader, sub, held.SfdText()));
+}
+
 // A record in the set with the text as a 245 and a 001: every form of the
 // field, subfield and record members.
 void CheckFormattedText(const char* set, const std::string& text) {
@@ -137,10 +188,16 @@ void CheckFormattedText(const char* set, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kSets[] = {"U", "M", "O", "V", "L"};
     static std::unique_ptr<Utf8MarcRecordClass> records[5];
+    // Records whose fields the trims change.
+    static std::unique_ptr<Utf8MarcRecordClass> edited[5];
+    static std::vector<eight_bit_text::MergedLetter> letters[5];
     if (!records[0]) {
         for (int i = 0; i < 5; ++i) {
             records[i] = std::make_unique<Utf8MarcRecordClass>();
             records[i]->CharacterSetOut(kSets[i]);
+            edited[i] = std::make_unique<Utf8MarcRecordClass>();
+            edited[i]->CharacterSetOut(kSets[i]);
+            letters[i] = eight_bit_text::MergedLetters(*records[i]);
         }
     }
     // The first four octets give one more flavour, the rest is the text.
@@ -160,7 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(r.SubstituteRegularCharacters(text).size() <= text.size());
         Check(r.RemoveDiacritics(text).size() <= text.size());
 
-        if (i >= 1 && i <= 3) CheckWindows1252ComesBack(r, text);
+        if (i >= 1 && i <= 3) {
+            CheckWindows1252ComesBack(r, text);
+            CheckMarkedLetterShowsMerged(r, letters[i], text, static_cast<uint32_t>(flavour));
+            if (text.size() <= 2000) CheckTrimsKeepCharacters(r, *edited[i], text);
+        }
 
         // Every record labels its own octets, so labels read back to them.
         const std::string labelled = r.TranslateDiacriticsIntoLabels(text);
@@ -168,6 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(r.TranslateLabelsIntoDiacritics(text).size() <= text.size());
         if (text.find("<-") == std::string::npos && (!bUtf8 || IsWellFormedUtf8(text)))
             Check(r.TranslateLabelsIntoDiacritics(labelled) == text);
+        // Each label's octet is read in basic Latin or ANSEL (a probe reads
+        // the text twice for each label, so short texts only).
+        if (i >= 1 && i <= 3 && text.size() <= 128 && text.find('<') == std::string::npos)
+            Check(eight_bit_text::LabelOutsideBasicSets(r, text) == text.size());
 
         const std::string hex = r.Marc2HexDisplay(text);
         if (text.find('|') == std::string::npos && text.find("\\&H") == std::string::npos)

@@ -1,0 +1,187 @@
+#pragma once
+// Properties of the text of a record held in "M", "O" or "V" that hold for
+// any text, checked by the display tests and the display fuzz target. The
+// judge of which octets make which character is the record's own MARC-8 field
+// reader (TranslateMarc2Utf8OneField), never a reader of the checks' own:
+// - the diacritic labels stand only for octets that the reader reads as
+//   basic Latin or ANSEL characters;
+// - a letter with one mark of its own that Windows-1252 holds merged shows
+//   merged in Marc2MsoftAscii whatever stray marks follow it, and
+//   MsoftAscii2Marc gives it back with that mark;
+// - the subfield trims drop only blanks at the ends of a subfield that are
+//   characters of their own, never the last octets of an East Asian
+//   character.
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/runtime.h"
+#include "marc/record/marc_record.h"
+#include "marc8/combining_mark_ranges.h"
+#include "marc8/escape_designation.h"
+#include "marc8/well_formed_utf8.h"
+
+namespace eight_bit_text {
+
+// The text as the field reader of the record reads it into UTF-8, as the
+// text of a 500 field.
+inline std::string ReadAsUtf8(Utf8MarcRecordClass& record, std::string text) {
+    std::string indicators = "  ";
+    bool bChanged = false;
+    bool bError = false;
+    record.TranslateMarc2Utf8OneField(record.MarcRecordFormat(), "500", indicators, text, bChanged, bError);
+    return text;
+}
+
+inline size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// Whether the field reader reads octet i of the text as a character of basic
+// Latin (an octet below 0x80) or of ANSEL (from 0x80); `read` is the text as
+// the reader reads it. The octet is replaced by a probe of another value
+// that those sets read as a character no other set gives, and that keeps
+// what the reader asks of the octet (below 0x80 or not, a blank, basic
+// punctuation, an ANSEL mark): "|" for an octet below 0x80; for a mark the
+// hook above 0xE0 (the macron 0xE5 for 0xE0 itself); thorn 0xA4 (D with
+// stroke 0xA3 for 0xA4 itself) for any other octet. The octet is read there
+// in those sets exactly when the probe's character appears once more in the
+// text read.
+inline bool ReadInBasicSets(Utf8MarcRecordClass& record, const std::string& text, const std::string& read, size_t i) {
+    struct Probe {
+        char octet;
+        const char* read;
+    };
+    static constexpr Probe kLatin = {'|', "|"};
+    static constexpr Probe kMarks[] = {{'\xE0', "\xCC\x89"}, {'\xE5', "\xCC\x84"}};    // U+0309, U+0304
+    static constexpr Probe kLetters[] = {{'\xA4', "\xC3\x9E"}, {'\xA3', "\xC4\x90"}};  // U+00DE, U+0110
+    const auto octet = static_cast<unsigned char>(text[i]);
+    const Probe* probes = octet >= 0xE0 ? kMarks : kLetters;
+    const Probe& probe = octet < 0x80 ? kLatin : probes[probes[0].octet == text[i] ? 1 : 0];
+    std::string probed = text;
+    probed[i] = probe.octet;
+    return Occurrences(ReadAsUtf8(record, probed), probe.read) == Occurrences(read, probe.read) + 1;
+}
+
+// The positions of the octets of a text (which holds no "<") that the label
+// writer's output replaced by labels; false when the output is not the text
+// with some of its octets so replaced.
+inline bool LabelledOctets(const std::string& text, const std::string& labelled, std::vector<size_t>& positions) {
+    positions.clear();
+    size_t j = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (labelled.compare(j, 2, "<-") == 0) {
+            const size_t close = labelled.find("->", j + 2);
+            if (close == std::string::npos) return false;
+            positions.push_back(i);
+            j = close + 2;
+        } else if (j < labelled.size() && labelled[j] == text[i]) {
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return j == labelled.size();
+}
+
+// The first octet of a text (which holds no "<") that the label writer
+// labels although the field reader reads it in another set than basic Latin
+// or ANSEL; text.size() when there is none, and also when the writer's output
+// is no labelling of the text (the caller checks the pair).
+inline size_t LabelOutsideBasicSets(Utf8MarcRecordClass& record, const std::string& text) {
+    std::vector<size_t> positions;
+    if (!LabelledOctets(text, record.TranslateDiacriticsIntoLabels(text), positions)) return text.size();
+    const std::string read = positions.empty() ? std::string() : ReadAsUtf8(record, text);
+    for (size_t i : positions)
+        if (!ReadInBasicSets(record, text, read, i)) return i;
+    return text.size();
+}
+
+// A letter that Windows-1252 holds merged with one mark: its Windows-1252
+// octet and the record's octets for it, the mark before the letter.
+struct MergedLetter {
+    char Cp1252;
+    std::string Marc8;
+};
+
+// Every such letter, as the record's MsoftAscii2Marc writes them.
+inline std::vector<MergedLetter> MergedLetters(Utf8MarcRecordClass& record) {
+    std::vector<MergedLetter> letters;
+    for (unsigned v = 0x80; v <= 0xFF; ++v) {
+        const std::string c(1, static_cast<char>(v));
+        const std::string held = record.MsoftAscii2Marc(c);
+        if (held.size() == 2 && static_cast<unsigned char>(held[0]) >= 0xE0 && rt::IsAsciiLetter(held[1]))
+            letters.push_back({c[0], held});
+    }
+    return letters;
+}
+
+// The pieces of a Windows-1252 display of field text between the "|" that
+// show its delimiters, each without the blanks that end it: piece k (from 1)
+// shows the subfield after the k-th delimiter when no subfield shows a "|"
+// of its own.
+inline std::vector<std::string> ShownSubfields(const std::string& shown) {
+    std::vector<std::string> pieces(1);
+    for (char c : shown) {
+        if (c == '|') pieces.emplace_back();
+        else pieces.back() += c;
+    }
+    for (std::string& piece : pieces)
+        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    return pieces;
+}
+
+inline bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The text as the field reader reads it into UTF-8, without the combining
+// marks: where the reader puts a mark depends on what follows it.
+inline std::string ReadWithoutMarks(Utf8MarcRecordClass& record, const std::string& text) {
+    const std::string read = ReadAsUtf8(record, text);
+    std::string out;
+    for (size_t i = 0; i < read.size();) {
+        char32_t cp = 0;
+        const size_t n = std::max<size_t>(marc8::WellFormedCharacter(read, i, cp), 1);
+        if (n == 1 || !marc8::IsCombiningMark(cp)) out.append(read, i, n);
+        i += n;
+    }
+    return out;
+}
+
+// Whether a subfield text that the record holds, made by a trim of the given
+// text, keeps every octet that the field reader reads as part of a
+// character: it is the given text less blanks at its ends, and the given
+// text read begins with the blanks dropped at its start and what is kept,
+// read (marks aside), so that the blanks dropped at its end are characters
+// of their own, never the last octets of an East Asian character.
+inline bool TrimKeepsCharacters(Utf8MarcRecordClass& record, const std::string& given, const std::string& held) {
+    const size_t lead = given.find_first_not_of(' ');
+    if (lead == std::string::npos) return held.empty();
+    if (given.compare(lead, held.size(), held) != 0 ||
+        given.find_first_not_of(' ', lead + held.size()) != std::string::npos)
+        return false;
+    const std::string kept = std::string(lead, ' ') + ReadWithoutMarks(record, held);
+    return ReadWithoutMarks(record, given).compare(0, kept.size(), kept) == 0;
+}
+
+// Whether the blanks that end a text complete an escape sequence ("ESC ("
+// and a blank) or end a reference short of its ";": blanks that are no
+// characters, which the trims check is not about.
+inline bool EndBlanksEndAnEscapeOrReference(const std::string& text) {
+    const size_t end = text.find_last_not_of(' ') + 1;
+    if (end == text.size()) return false;
+    const size_t escape = text.rfind('\x1B');
+    if (escape != std::string::npos && escape + marc8::ReadEscape(text, escape).Length() > end) return true;
+    const size_t reference = text.rfind("&#", end);
+    if (reference == std::string::npos || reference + 2 >= end || (text[reference + 2] | 0x20) != 'x') return false;
+    for (size_t i = reference + 3; i < end; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+}  // namespace eight_bit_text
