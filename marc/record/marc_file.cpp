@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "common/raised_error.h"
 #include "common/runtime.h"
@@ -27,7 +30,7 @@ constexpr char kEndOfField = '\x1E';
 constexpr char kEndOfRecord = '\x1D';
 constexpr size_t kProbeLength = 29;
 // Octets read at a time while looking for the start of a record.
-constexpr size_t kBlockLength = 4096;
+constexpr size_t kBlockLength = 65536;
 // Octets already taken that the buffer keeps in front of what is still to be
 // read: the blanks that may stand for the first digits of a length field.
 constexpr size_t kKeptBehind = kLengthFieldWidth - 1;
@@ -102,6 +105,29 @@ size_t EntriesBaseAt(std::string_view s, size_t p) {
     return base;
 }
 
+// How many times an octet stands in a text: sixteen octets at a step where
+// the processor has SSE2, so that the test of every sound record costs little
+// beside reading it.
+size_t CountOf(std::string_view s, char octet) {
+    size_t count = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi8(octet);
+    while (i + 16 <= s.size()) {
+        // Each match subtracts -1 from its lane; 255 steps at most, so that
+        // no lane overflows before the lanes are summed.
+        __m128i lanes = _mm_setzero_si128();
+        for (size_t steps = std::min<size_t>((s.size() - i) / 16, 255); steps > 0; --steps, i += 16)
+            lanes = _mm_sub_epi8(lanes,
+                                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), needle));
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < s.size(); ++i) count += s[i] == octet ? 1 : 0;
+    return count;
+}
+
 // Whether a text that ends with a record terminator is exactly one whole
 // record: its directory of whole entries ends on a field terminator at its
 // base address, and the fields' spans, as their entries give them, each end
@@ -144,12 +170,7 @@ bool IsWholeRecord(std::string_view s) {
     }
     // The spans cover the data, each ending on a field terminator: any other
     // field terminator stands inside a span.
-    size_t terminators = 0;
-    for (const char* p = sData.data(); (p = static_cast<const char*>(
-                                            std::memchr(p, kEndOfField, sData.data() + sData.size() - p))) != nullptr;
-         ++p)
-        ++terminators;
-    return terminators == (base - kLeaderLength - 1) / kEntryLength;
+    return CountOf(sData, kEndOfField) == (base - kLeaderLength - 1) / kEntryLength;
 }
 
 
@@ -432,19 +453,22 @@ bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
 }
 
 bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength) {
-    std::string sText;
+    if (RecordIndex_ == INT32_MAX) RaiseRuntimeError(ErrorNumber::Overflow);
+    // Into the caller's string, whose room serves again record after record.
     if (bTrueLength) {
         // A length field telling the true length, over the first five
         // octets, or in place of a record shorter than that.
         const size_t d = behind + n;
-        sText = LengthField(d);
+        sRecord = LengthField(d);
         if (d > kLengthFieldWidth)
-            sText.append(CarryOver, CarryOverPosition - behind + kLengthFieldWidth, d - kLengthFieldWidth);
+            sRecord.append(CarryOver, CarryOverPosition - behind + kLengthFieldWidth, d - kLengthFieldWidth);
     } else {
-        sText.assign(CarryOver, CarryOverPosition - behind, behind + n);
+        sRecord.assign(CarryOver, CarryOverPosition - behind, behind + n);
     }
     Consume(n);
-    return Deliver(sRecord, std::move(sText));
+    EndOfFile_ = false;
+    ++RecordIndex_;
+    return true;
 }
 
 size_t Utf8MarcFileClass::FindTerminator(size_t from, size_t to) {
