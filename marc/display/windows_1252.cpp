@@ -313,6 +313,10 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
             // R where it stands, after the letter. A letter without is tried
             // with them as with its own.
             const size_t after = baseless < marks.size() ? baseless : 0;
+            // Those marks were met from the last back; the one nearest the
+            // letter, the first after it, is tried first, as the same text
+            // read from UTF-8 merges the mark right after its letter.
+            if (after == 0) std::reverse(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(baseless));
             size_t replaced = 0;
             for (size_t i = after; i < marks.size(); ++i) {
                 const Mark mark = MarkOfUcs(marks[i]);

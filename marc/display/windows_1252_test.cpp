@@ -291,6 +291,9 @@ TEST_F(Windows1252, AMarkAtASubfieldsEndNeverDisplacesALettersOwnMark) {
         {"MOV", bullet, "$a<E8><E2>e<E1><E3>", "|a <95><E9><95><95>"},
         // A letter with no mark of its own takes it, as it did.
         {"MOV", {0, 1, 2, 7, 9, -3}, "$aCafe<E2>$bCafe<E2>", "|a Caf<E9> |b Caf<E9>"},
+        // Of two such marks, the one right after the letter is tried first.
+        {"MOV", noR, "$aCafe<E2><E1>", "|a Caf<E9>"},
+        {"MOV", noR, "$aCafe<E1><E2>", "|a Caf<E8>"},
         {"MOV", noR, "x<E2>", "x"},
         {"MOV", bullet, "x<E2>", "<95>x"},
         // Not at a subfield's end: the mark stands on the character after it.
@@ -299,7 +302,7 @@ TEST_F(Windows1252, AMarkAtASubfieldsEndNeverDisplacesALettersOwnMark) {
     ExpectDisplays(cases);
     for (const char* set : {"M", "O", "V"}) {
         Utf8MarcRecordClass& record = In(set);
-        for (const char* text : {"Caf<E2>e<E1>", "Cafe<E2>", "Caf<E2>e<E8>"})
+        for (const char* text : {"Caf<E2>e<E1>", "Cafe<E2>", "Caf<E2>e<E8>", "Cafe<E2><E1>"})
             for (int32_t flavour : {0, 1, 2, 9})
                 EXPECT_EQ(Hex(record.MsoftAscii2Marc(record.Marc2MsoftAscii(T(text), flavour))), Hex(T("Caf<E2>e")))
                     << text << " in " << set << ", flavour " << flavour;
