@@ -444,16 +444,20 @@ bool Utf8MarcFileClass::EndReading() {
     return false;
 }
 
-bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
+void Utf8MarcFileClass::CountDelivered() {
     if (RecordIndex_ == INT32_MAX) RaiseRuntimeError(ErrorNumber::Overflow);
-    sRecord = std::move(sText);
     EndOfFile_ = false;
     ++RecordIndex_;
+}
+
+bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
+    CountDelivered();
+    sRecord = std::move(sText);
     return true;
 }
 
 bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength) {
-    if (RecordIndex_ == INT32_MAX) RaiseRuntimeError(ErrorNumber::Overflow);
+    CountDelivered();
     // Into the caller's string, whose room serves again record after record.
     if (bTrueLength) {
         // A length field telling the true length, over the first five
@@ -466,8 +470,6 @@ bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, siz
         sRecord.assign(CarryOver, CarryOverPosition - behind, behind + n);
     }
     Consume(n);
-    EndOfFile_ = false;
-    ++RecordIndex_;
     return true;
 }
 
@@ -563,14 +565,14 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     // the four characters after it. The blanks just before it, up to four,
     // may stand for its first digits.
     size_t blanks = 0;
-    for (;; Consume(1)) {
-        if (!Ensure(1)) return EndReading();
-        const char c = CarryOver[CarryOverPosition];
-        if (SkipLeadingHighOctets && IsHighOctet(c)) continue;
-        SkipLeadingHighOctets = false;
+    char c = 0;
+    for (;;) {
+        if (!NextCharAfterHighOctets(c)) return EndReading();
         if (rt::IsAsciiDigit(c)) break;
         blanks = c == ' ' ? std::min(blanks + 1, kKeptBehind) : 0;
     }
+    // The buffer still holds the digit just taken: the record starts there.
+    --CarryOverPosition;
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
     if (!Ensure(kLengthFieldWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);

@@ -109,7 +109,9 @@ private:
     bool NextCharAfterHighOctets(char& c);
     // The end of reading: the file closed, no record, False.
     bool EndReading();
-    // A record delivered.
+    // One more record delivered (raises past the last record index); a
+    // record delivered.
+    void CountDelivered();
     bool Deliver(std::string& sRecord, std::string&& sText);
     // A plain record delivered from the buffer: the `behind` octets before the
     // reading place and the n after it, which are taken; with bTrueLength its
