@@ -8,6 +8,7 @@
 
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/record_layout.h"
 
 namespace {
 
@@ -33,6 +34,37 @@ int32_t NumberAt(const std::string& s, size_t start, size_t length, bool* pReada
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// The warning for octets of the data that no field takes, named by their
+// places in the data as the directory counts them (from 0), given the spans
+// the fields take in order of their starts: the first three stretches, and
+// how many more; "" where every octet is taken.
+template <class Spans, class StartOf, class EndOf>
+std::string UntakenOctetsWarning(const Spans& spans, size_t dataSize, const StartOf& startOf, const EndOf& endOf) {
+    constexpr size_t kNamed = 3;
+    std::vector<std::string> named;
+    size_t stretches = 0;
+    size_t octets = 0;
+    size_t covered = 0;
+    const auto gap = [&](size_t from, size_t to) {
+        if (from >= to) return;
+        octets += to - from;
+        if (stretches++ < kNamed)
+            named.push_back(to - from == 1 ? std::to_string(from)
+                                           : std::to_string(from) + "\xE2\x80\x93" + std::to_string(to - 1));
+    };
+    for (const auto& span : spans) {
+        gap(covered, std::min(startOf(span), dataSize));
+        covered = std::max(covered, endOf(span));
+    }
+    gap(covered, dataSize);
+    if (stretches == 0) return "";
+    std::string sWarning = octets == 1 ? "Octet " : "Octets ";
+    for (size_t i = 0; i < named.size(); ++i)
+        sWarning += (i == 0 ? "" : i + 1 == named.size() && stretches == named.size() ? " and " : ", ") + named[i];
+    if (stretches > named.size()) sWarning += " and " + std::to_string(stretches - named.size()) + " more stretches";
+    return sWarning + (octets == 1 ? " of the data belongs to no field" : " of the data belong to no field");
 }
 
 }  // namespace
@@ -203,6 +235,61 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const std::string& sDirectory = m.Directory;
     const char fill = MarcFill()[0];
     const auto isEndOfField = [&sData](size_t at) { return at < sData.size() && sData[at] == kEndOfField; };
+
+    // One field from its tag, its content (without its terminator) and its
+    // directory entry. A digit tag says what the field is; any other tag is a
+    // data field when a delimiter follows two indicator characters (a
+    // delimiter is none: a text that begins with one has no indicators).
+    // The texts of all fields pass through one buffer.
+    std::string sText;
+    const auto addField = [&](std::string sTag, std::string_view sContent, std::string_view sEntry) {
+        const bool bControl = IsDigitTag(sTag) ? sTag.compare(0, 2, "00") == 0
+                                               : !(sContent.size() > 2 && sContent[2] == '\x1F' &&
+                                                   sContent[0] != '\x1F' && sContent[1] != '\x1F');
+        const int16_t iBefore = m.FldPointer;
+        if (!bControl) {
+            sText.assign(sContent.size() > 2 ? sContent.substr(2) : std::string_view());
+            FldAddOfKind(std::move(sTag), std::string(sContent.substr(0, 2)), sText, false, FieldKind::Data);
+        } else {
+            sText.assign(sContent);
+            // A control tag's delimiters become fill characters; a local tag's
+            // text is held as read, so that the output writes it back unchanged.
+            if (IsDigitTag(sTag) && sText.find('\x1F') != std::string::npos)
+                std::replace(sText.begin(), sText.end(), '\x1F', fill);
+            // The first 008 is the record's; a second one is a field of its own.
+            if (sTag == "008" && m.Fld008Pointer < 0) m.Fld008Length = static_cast<int16_t>(sText.size());
+            FldAddOfKind(std::move(sTag), std::string(), sText, false, FieldKind::Control);
+        }
+        if (m.FldPointer != iBefore && m.FldPointer >= 0 && m.FldPointer < m.FldCount)
+            m.Fields[static_cast<size_t>(m.FldPointer)].DirectoryEntry.assign(sEntry);
+    };
+
+    // A directory that the shared test reads at the data's terminators, or
+    // with one five-digit length: each field where the test places it, the
+    // first field not where its entry says named in the warning.
+    iso2709::RecordLayout layout;
+    if (!iso2709::SpansCoverData(sDirectory, sData))
+        iso2709::ReadRecordLayout(sDirectory, iso2709::DataTerminators{sData}, layout);
+    if (layout.Way == iso2709::FieldReading::ByTerminators ||
+        (layout.Way == iso2709::FieldReading::BySpans && layout.WideEntry != iso2709::npos)) {
+        const bool bWide = layout.Way == iso2709::FieldReading::BySpans;
+        const iso2709::FieldPlace& named = layout.Fields[bWide ? layout.WideEntry : layout.FirstMoved];
+        m.LoadWarningText = "Field " + sDirectory.substr(named.Entry, 3) +
+                            (bWide ? " has a length of five digits in its directory entry"
+                                   : " on: directory positions do not count octets; fields read at their terminators");
+        for (const iso2709::FieldPlace& field : layout.Fields) {
+            std::string sTag = sDirectory.substr(field.Entry, 3);
+            const std::string_view sContent = std::string_view(sData).substr(field.Start, field.End - 1 - field.Start);
+            if (!IsLoadableTag(sTag)) {
+                m.LoadWarningText = "Directory entry " + std::to_string(&field - layout.Fields.data() + 1) +
+                                    " has no tag of three printable characters; its field is dropped";
+                continue;
+            }
+            if (!sContent.empty())
+                addField(std::move(sTag), sContent, std::string_view(sDirectory).substr(field.Entry, field.EntryWidth));
+        }
+        return;
+    }
 
     // Each entry's span of the data: its start and length read as far as
     // their digits go, blanks passed over.
@@ -445,9 +532,8 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         return sField + " has no field terminator";
     };
 
-    // The texts of all fields pass through one buffer; a content without
-    // the terminators inside its span through another.
-    std::string sText;
+    // A content without the terminators inside its span passes through one
+    // buffer.
     std::string sJoined;
     bool bWarningDrops = false;  // the warning names a field that is dropped
     for (size_t i = 0; i < spans.size(); ++i) {
@@ -481,30 +567,15 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             if (m.LoadWarningText.empty() || bWarningDrops) m.LoadWarningText = std::move(sWarning);
         }
         if (sContent.empty()) continue;
-
-        // A digit tag says what the field is; any other tag is a data field
-        // when a delimiter follows two indicator characters (a delimiter is
-        // none: a text that begins with one has no indicators).
-        const bool bControl = IsDigitTag(sTag) ? sTag.compare(0, 2, "00") == 0
-                                               : !(sContent.size() > 2 && sContent[2] == '\x1F' &&
-                                                   sContent[0] != '\x1F' && sContent[1] != '\x1F');
-        const int16_t iBefore = m.FldPointer;
-        if (!bControl) {
-            sText.assign(sContent.size() > 2 ? sContent.substr(2) : std::string_view());
-            FldAddOfKind(std::move(sTag), std::string(sContent.substr(0, 2)), sText, false, FieldKind::Data);
-        } else {
-            sText.assign(sContent);
-            // A control tag's delimiters become fill characters; a local tag's
-            // text is held as read, so that the output writes it back unchanged.
-            if (IsDigitTag(sTag) && sText.find('\x1F') != std::string::npos)
-                std::replace(sText.begin(), sText.end(), '\x1F', fill);
-            // The first 008 is the record's; a second one is a field of its own.
-            if (sTag == "008" && m.Fld008Pointer < 0) m.Fld008Length = static_cast<int16_t>(sText.size());
-            FldAddOfKind(std::move(sTag), std::string(), sText, false, FieldKind::Control);
-        }
-        if (m.FldPointer != iBefore && m.FldPointer >= 0 && m.FldPointer < m.FldCount)
-            m.Fields[static_cast<size_t>(m.FldPointer)].DirectoryEntry.assign(sEntry);
+        addField(std::move(sTag), sContent, sEntry);
     }
+
+    // Octets of the data that no span takes (a removed entry, a start moved
+    // forward, junk between fields) are named where nothing else is.
+    if (m.LoadWarningText.empty())
+        m.LoadWarningText = UntakenOctetsWarning(
+            byStart, sData.size(), [&](int32_t i) { return spans[static_cast<size_t>(i)].Start; },
+            [&](int32_t i) { return spans[static_cast<size_t>(i)].End; });
 }
 
 std::string Utf8MarcRecordClass::MarcRecordIn() const { return m.MarcRecordIn; }

@@ -380,7 +380,9 @@ void Walk(Utf8MarcRecordClass& record, std::vector<std::string>& tags, std::stri
 
 TEST(RecordLoad, DamagedDirectoriesLoadEveryFieldWholeAndSayWhat) {
     // The entries are written by hand over a data part of "abc" FT "10" $a "T" FT "xyz" FT
-    // (at 0, 4 and 10).
+    // (at 0, 4 and 10); no entry takes "xyz", and the warning names its octets where nothing
+    // else is named.
+    const std::string kXyzUntaken = "Octets 10\xE2\x80\x93" "13 of the data belong to no field";
     const std::string data = std::string("abc\x1E") + "10\x1F" "aT\x1E" + "xyz\x1E";
     struct Case {
         const char* name;
@@ -390,8 +392,9 @@ TEST(RecordLoad, DamagedDirectoriesLoadEveryFieldWholeAndSayWhat) {
         std::string warning;
     };
     const std::vector<Case> cases = {
-        {"sound entries", "001000400000245000600004", {"001", "245"}, D("abc$aT"), ""},
-        {"length 1 holding only the terminator adds nothing", "001000100003245000600004", {"245"}, D("$aT"), ""},
+        {"sound entries", "001000400000245000600004", {"001", "245"}, D("abc$aT"), kXyzUntaken},
+        {"length 1 holding only the terminator adds nothing", "001000100003245000600004", {"245"}, D("$aT"),
+         "Octets 0\xE2\x80\x93" "2 and 10\xE2\x80\x93" "13 of the data belong to no field"},
         // a content is the span up to its first terminator, or the whole span without one
         {"field without its terminator keeps its last character", "001000300000245000600004", {"001", "245"},
          D("abc$aT"), "Field 001 has no field terminator"},
@@ -409,10 +412,10 @@ TEST(RecordLoad, DamagedDirectoriesLoadEveryFieldWholeAndSayWhat) {
         // an entry inside another field: both loaded, the first in directory order named
         {"bogus entry inside a field", "245000600004500000300005", {"245", "500"}, D("$aT$aa"),
          "Field 245 overlaps field 500"},
-        {"digits with blanks and letters", "0010 04   0 245000600004", {"001", "245"}, D("abc$aT"), ""},
-        {"shorter last entry", "00100040000024500060004", {"001", "245"}, D("abc$aT"), ""},
+        {"digits with blanks and letters", "0010 04   0 245000600004", {"001", "245"}, D("abc$aT"), kXyzUntaken},
+        {"shorter last entry", "00100040000024500060004", {"001", "245"}, D("abc$aT"), kXyzUntaken},
         // a tag of three printable characters is kept, one of other octets is not
-        {"tag not three digits", "ABC000400000245000600004", {"245", "ABC"}, D("$aTabc"), ""},
+        {"tag not three digits", "ABC000400000245000600004", {"245", "ABC"}, D("$aTabc"), kXyzUntaken},
         {"tag of control octets", "\x01\x02\x03" "000400000245000600004", {"245"}, D("$aT"),
          "Directory entry 1 has no tag of three printable characters; its field is dropped"},
     };
@@ -511,9 +514,11 @@ TEST(RecordLoad, EntriesThatStartEarlyOrLateAreReadWhereTheirFieldStands) {
     const std::vector<DamagedCase> cases = {
         {"entry one early, on the terminator before it", "001000400000245001000003500000900014", kThreeFields,
          kThreeFieldsLoaded, "Field 245 is read one octet later than its directory entry says"},
-        // every entry one early: the first field keeps the stray octet
+        // every entry one early: the fields are read at their terminators, the first keeps the
+        // stray octet
         {"one stray octet before the data", "001000400000245001000004500000900014", "x" + kThreeFields,
-         {"001 xabc", "245 10$aTitle", "500   $aNote"}, "Field 001 has no field terminator"},
+         {"001 xabc", "245 10$aTitle", "500   $aNote"},
+         "Field 001 on: directory positions do not count octets; fields read at their terminators"},
         {"a stray terminator before the data", "001000400000245001000004500000900014", "#" + kThreeFields,
          kThreeFieldsLoaded, "Field 001 is read one octet later than its directory entry says"},
         {"entry two early", "001000400000245001000002500000900014", kThreeFields, kThreeFieldsLoaded,

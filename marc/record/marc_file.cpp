@@ -7,13 +7,11 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/record_layout.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -22,12 +20,14 @@ namespace {
 constexpr size_t kMaxRecordLength = 99999;
 constexpr size_t kLengthFieldWidth = 5;
 constexpr size_t kLeaderLength = 24;
-constexpr size_t kEntryLength = 12;
 constexpr size_t kBaseAddressAt = 12;
-// A leader, one entry and the directory's terminator: the least base address.
-constexpr size_t kLeastBaseAddress = kLeaderLength + kEntryLength + 1;
-constexpr char kEndOfField = '\x1E';
 constexpr char kEndOfRecord = '\x1D';
+// The longest stretch up to a record terminator that is divided into records
+// by their structure; the reader holds at most this much of a file, and
+// reads a file without a terminator in this many octets record by record as
+// the length fields say.
+constexpr size_t kLargestStretch = 1000000;
+constexpr size_t npos = std::string_view::npos;
 constexpr size_t kProbeLength = 29;
 // Octets read at a time while looking for the start of a record.
 constexpr size_t kBlockLength = 65536;
@@ -80,12 +80,6 @@ bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
     return true;
 }
 
-// The length and start of the directory entry at `entry`, when both are
-// digits.
-bool SpanAt(std::string_view s, size_t entry, size_t& length, size_t& start) {
-    return DigitsAt(s, entry + 3, 4, length) && DigitsAt(s, entry + 7, kLengthFieldWidth, start);
-}
-
 // Whether five digits at p spell the number of octets from p to the end.
 bool SpellsLengthToEnd(std::string_view s, size_t p) {
     size_t value = s.size() - p;
@@ -94,228 +88,272 @@ bool SpellsLengthToEnd(std::string_view s, size_t p) {
     return value == 0;
 }
 
-// The base address of a leader at p, where it ends whole directory entries
-// (at least one) and lies before the text's last octet; 0 where it does not.
-size_t EntriesBaseAt(std::string_view s, size_t p) {
-    size_t base = 0;
-    if (p + kBaseAddressAt + kLengthFieldWidth > s.size() ||
-        !DigitsAt(s, p + kBaseAddressAt, kLengthFieldWidth, base) || base < kLeastBaseAddress ||
-        (base - kLeaderLength - 1) % kEntryLength != 0 || p + base >= s.size())
-        return 0;
-    return base;
-}
-
-// How many times an octet stands in a text: sixteen octets at a step where
-// the processor has SSE2, so that the test of every sound record costs little
-// beside reading it.
-size_t CountOf(std::string_view s, char octet) {
-    size_t count = 0;
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i needle = _mm_set1_epi8(octet);
-    while (i + 16 <= s.size()) {
-        // Each match subtracts -1 from its lane; 255 steps at most, so that
-        // no lane overflows before the lanes are summed.
-        __m128i lanes = _mm_setzero_si128();
-        for (size_t steps = std::min<size_t>((s.size() - i) / 16, 255); steps > 0; --steps, i += 16)
-            lanes = _mm_sub_epi8(lanes,
-                                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), needle));
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
-    }
-#endif
-    for (; i < s.size(); ++i) count += s[i] == octet ? 1 : 0;
-    return count;
-}
-
-// Whether a text that ends with a record terminator is exactly one whole
-// record: its directory of whole entries ends on a field terminator at its
-// base address, and the fields' spans, as their entries give them, each end
-// on a field terminator, hold none before it, and cover the data up to the
-// record terminator with no gap and no overlap. Such a text is one record
-// whatever its length field says. The spans are walked once, and the data is
-// searched once for field terminators.
-bool IsWholeRecord(std::string_view s) {
-    const size_t base = EntriesBaseAt(s, 0);
-    if (base == 0 || s[base - 1] != kEndOfField) return false;
-    const std::string_view sData = s.substr(base, s.size() - 1 - base);
-    // The spans in directory order; one that does not follow the one before
-    // sends all of them through a sort.
-    bool bInOrder = true;
-    size_t expected = 0;
-    size_t covered = 0;
-    for (size_t entry = kLeaderLength; entry + 1 < base; entry += kEntryLength) {
-        size_t length = 0;
-        size_t start = 0;
-        if (!SpanAt(s, entry, length, start) || length == 0 || start + length > sData.size() ||
-            sData[start + length - 1] != kEndOfField)
-            return false;
-        bInOrder = bInOrder && start == expected;
-        expected = start + length;
-        covered += length;
-    }
-    if (covered != sData.size()) return false;
-    if (!bInOrder) {
-        std::vector<std::pair<size_t, size_t>> spans;
-        for (size_t entry = kLeaderLength; entry + 1 < base; entry += kEntryLength) {
-            auto& [start, length] = spans.emplace_back();
-            SpanAt(s, entry, length, start);
-        }
-        std::sort(spans.begin(), spans.end());
-        expected = 0;
-        for (const auto& [start, length] : spans) {
-            if (start != expected) return false;
-            expected = start + length;
-        }
-    }
-    // The spans cover the data, each ending on a field terminator: any other
-    // field terminator stands inside a span.
-    return CountOf(sData, kEndOfField) == (base - kLeaderLength - 1) / kEntryLength;
-}
-
-
-using PlaceSearch = MarcFilePlaceSearch;
-constexpr size_t npos = std::string_view::npos;
-
-// The first place of sText from `from` up to `to` that passes `test`; sText's
-// first octet is the file's octet `origin`.
-template <class Test>
-size_t ResumeSearch(PlaceSearch& search, size_t origin, size_t end, size_t from, size_t to, const Test& test) {
-    const size_t fromInFile = origin + from;
-    if (search.End != origin + end || fromInFile < search.From) search = {origin + end, fromInFile, fromInFile};
-    if (search.Found != npos && search.Found >= fromInFile) return search.Found - origin;
-    for (size_t p = std::max(search.Tested, fromInFile) - origin; p < to; ++p)
-        if (test(p)) {
-            search.Found = origin + p;
-            search.Tested = search.Found + 1;
-            return p;
-        }
-    search.Found = npos;
-    search.Tested = std::max(search.Tested, origin + to);
-    return npos;
-}
-
-// The base address of a leader's shape at p: a letter at leader/05, and a
-// base address that ends whole 12-character directory entries (at least one)
-// on a field terminator before the text's last octet, that terminator the
-// first field terminator or delimiter after the leader (`firstStop` gives
-// the first at or after a place), each entry's length and start digits or
-// blanks, so that text in a field that only looks like a leader is passed
-// over. 0 where there is none.
-template <class FirstStop>
-size_t LeaderShapeBase(std::string_view s, size_t p, const FirstStop& firstStop) {
-    if (!IsLetter(s[p + kLengthFieldWidth])) return 0;
-    const size_t base = EntriesBaseAt(s, p);
-    if (base == 0 || s[p + base - 1] != kEndOfField || firstStop(p + kLeaderLength) != p + base - 1) return 0;
-    for (size_t entry = p + kLeaderLength; entry + kEntryLength < p + base; entry += kEntryLength)
-        for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
-            if (!rt::IsAsciiDigit(s[k]) && s[k] != ' ') return 0;
-    return base;
-}
-
-// Where another record begins in a text that ends with a record terminator:
-// the first place after the text's first character (or `from`) with five
-// digits that count exactly the characters from there to the end, a letter at
-// leader/05 and five digits at leader/12-16. npos when there is none. A record
-// that lost its terminator, or was cut short, followed by a sound one, reads
-// as one record up to the sound one's terminator; this finds where it ends.
-size_t NextRecordStart(std::string_view sText, size_t origin, PlaceSearch& search) {
-    constexpr size_t kBaseAddressEnd = kBaseAddressAt + kLengthFieldWidth;
-    const size_t n = sText.size();
-    if (n <= kBaseAddressEnd) return npos;
-    size_t base = 0;
-    // The last digit of the length field and the letter after it, which rule
-    // out most places, are tested first.
-    return ResumeSearch(search, origin, n, std::max<size_t>(1, n - std::min(n, kMaxRecordLength)),
-                        n - kBaseAddressEnd, [&](size_t p) {
-                            return rt::IsAsciiDigit(sText[p + kLengthFieldWidth - 1]) &&
-                                   IsLetter(sText[p + kLengthFieldWidth]) &&
-                                   sText[p + kLengthFieldWidth - 1] == static_cast<char>('0' + (n - p) % 10) &&
-                                   SpellsLengthToEnd(sText, p) &&
-                                   DigitsAt(sText, p + kBaseAddressAt, kLengthFieldWidth, base);
-                        });
-}
-
-// Where another record begins in a damaged text by the shape of its leader
-// (LeaderShapeBase), whatever its first five characters: one whose length
-// field is off, in a text that ends with a record terminator where no record
-// ends exactly there (NextRecordStart), or one that lost its own terminator,
-// before the record NextRecordStart found. The first such place from `from`
-// on (at least the text's second character) before the text's last
-// character; npos when there is none.
-size_t LeaderShapedStart(std::string_view sText, size_t origin, PlaceSearch& search, size_t from = 1) {
-    const size_t n = sText.size();
-    if (n <= kLeaderLength) return npos;
-    // The first field terminator or delimiter at or after a place; the places
-    // only grow, so the text is searched once.
-    const auto firstStopFrom = [&](size_t at) {
-        if (search.Stop < origin + at) search.Stop = origin + std::min(sText.find_first_of("\x1E\x1F", at), n);
-        return search.Stop - origin;
-    };
-    return ResumeSearch(search, origin, n, std::max(from, n - std::min(n, kMaxRecordLength)), n - kLeaderLength,
-                        [&](size_t p) {
-                            // The letter at leader/05 and the base address's
-                            // first and last digits rule out most places.
-                            return IsLetter(sText[p + kLengthFieldWidth]) &&
-                                   rt::IsAsciiDigit(sText[p + kBaseAddressAt + kLengthFieldWidth - 1]) &&
-                                   rt::IsAsciiDigit(sText[p + kBaseAddressAt]) &&
-                                   LeaderShapeBase(sText, p, firstStopFrom) != 0;
-                        });
-}
-
-// Where a record of its own begins inside a text whose record terminator is
-// where its length field says, but which is no whole record (IsWholeRecord):
-// a record cut short, and after it a record whose length makes up the cut.
-// Looked for only where that record can stand: inside a field whose span
-// does not end on a field terminator, or holds one before its end, and inside
-// the directory before the base address when no field terminator stands
-// there. It has a leader's
-// shape, a length field that counts the octets to the end, and entries whose
-// spans each end on a field terminator. npos when there is none.
-size_t InnerRecordStart(std::string_view s) {
-    const size_t n = s.size();
-    size_t base = 0;
-    if (n <= kLeaderLength || !DigitsAt(s, kBaseAddressAt, kLengthFieldWidth, base) || base == 0) return npos;
-    std::vector<std::pair<size_t, size_t>> stretches;
-    if (base > n || s[base - 1] != kEndOfField) stretches.emplace_back(1, std::min(base, n));
-    for (size_t entry = kLeaderLength; entry + kEntryLength < std::min(base, n); entry += kEntryLength) {
-        size_t length = 0;
-        size_t start = 0;
-        if (!SpanAt(s, entry, length, start) || base + start >= n - 1) continue;
-        const size_t first = base + start;
-        const size_t last = std::min(first + length, n - 1) - 1;
-        if (last > first && (last + 1 != first + length || s[last] != kEndOfField ||
-                             std::memchr(s.data() + first, kEndOfField, last - first) != nullptr))
-            stretches.emplace_back(first, last);
-    }
-    std::sort(stretches.begin(), stretches.end());
-    const auto firstStopFrom = [&](size_t at) { return std::min(s.find_first_of("\x1E\x1F", at), n); };
-    const auto isRecordAt = [&](size_t p) {
-        if (s[p + kLengthFieldWidth - 1] != static_cast<char>('0' + (n - p) % 10) || !SpellsLengthToEnd(s, p))
-            return false;
-        const size_t innerBase = LeaderShapeBase(s, p, firstStopFrom);
-        if (innerBase == 0) return false;
-        for (size_t entry = p + kLeaderLength; entry + 1 < p + innerBase; entry += kEntryLength) {
-            size_t length = 0;
-            size_t start = 0;
-            if (!SpanAt(s, entry, length, start) || length == 0) return false;
-            const size_t last = p + innerBase + start + length - 1;
-            if (last >= n - 1 || s[last] != kEndOfField) return false;
-        }
-        return true;
-    };
-    size_t p = 1;
-    for (const auto& [first, last] : stretches)
-        for (p = std::max(p, first); p < last && p + kLeastBaseAddress + 1 < n; ++p)
-            if (isRecordAt(p)) return p;
-    return npos;
-}
-
-// A length field telling d: five digits, zeros on the left.
+// A length field telling d: five digits, zeros on the left; 99999 for a
+// record longer than that (the load takes a text longer than its length
+// field says).
 std::string LengthField(size_t d) {
-    std::string sLength = std::to_string(d);
+    std::string sLength = std::to_string(std::min(d, kMaxRecordLength));
     return std::string(kLengthFieldWidth - std::min(kLengthFieldWidth, sLength.size()), '0') + sLength;
 }
+
+using iso2709::FieldReading;
+using iso2709::RecordLayout;
+
+}  // namespace
+
+// The division of the octets up to a record terminator (a stretch) into
+// records, by one rule. A record is readable when the shared test of its
+// fields reads it by its spans (with no overlap; octets between fields are
+// allowed) or at its terminators; a record that lost its terminator is
+// judged on its octets up to where the next one begins. Records may start
+// where the searches find them: five digits that count the octets to the
+// stretch's end with a letter at leader/05 and digits at leader/12, or a
+// leader's shape. The record that owns the terminator is the last one
+// readable by its spans, unless one readable at its terminators stands in a
+// gap of its fields (a record is never delivered with another inside it);
+// where none is readable by its spans, the first readable at its
+// terminators. The octets before it are divided at each start that lies
+// neither in the directory nor in a whole field of the record before it (a
+// leader quoted in a field starts nothing). Every test spends from a budget
+// of a fixed multiple of the stretch's length; once it is spent the stretch
+// is divided by the records' own length fields.
+struct MarcFileDivision {
+    // The stretch: from `origin`, the first digit after what the reader
+    // passed over, to the terminator; the `origin` octets before it are
+    // blanks that may stand for the first digits of a length field.
+    std::string_view Stretch;
+    size_t Origin = 0;
+    // The length field of the record at the origin counts the octets up to
+    // the terminator.
+    bool LengthEndsHere = false;
+    // The result: of those blanks, the ones the first record takes; the end
+    // of each record (places in the stretch); whether the last gets its true
+    // length; whether the budget ran out.
+    size_t Behind = 0;
+    std::vector<size_t> Ends;
+    bool LastTrueLength = true;
+    bool ByLength = false;
+
+    void Divide(std::string_view sStretch, size_t origin, bool bLengthEndsHere);
+
+private:
+    enum class Readable : uint8_t { No, BySpans, AtTerminators };
+    // The layout of the record from `at` to `end` (which ends the stretch or
+    // is where the next record begins); false where its leader has no base
+    // address that ends a directory on a field terminator.
+    bool LayoutAt(size_t at, size_t end);
+    Readable ReadableAt(size_t at, size_t end);
+    // The places where a record may start, after the origin: where five
+    // digits count the octets to the end (the record that owns the
+    // terminator), or where a leader's shape stands.
+    void FindStarts();
+    // Whether `place` lies in the directory or in a whole field of the
+    // record whose layout is in Layout (from `at`).
+    bool InsideRecord(size_t at, size_t base, size_t place) const;
+    void DivideByLength();
+
+    iso2709::FieldTerminatorIndex Index;
+    iso2709::WorkBudget Budget;
+    RecordLayout Layout;
+    size_t LayoutBase = 0;
+    size_t LayoutEnd = 0;
+    std::vector<size_t> Starts;
+    // Of those, the ones with a leader's shape: only there does a record
+    // begin before the one that owns the terminator.
+    std::vector<size_t> Shapes;
+    // Of those, the ones whose five digits count the octets to the end.
+    std::vector<size_t> Spelled;
+    // The spans of whole fields of the record in Layout, by start.
+    std::vector<std::pair<size_t, size_t>> WholeFields;
+};
+
+namespace {
+
+// Work that the division may spend for each octet of a stretch, and at least.
+constexpr size_t kWorkPerOctet = 16;
+constexpr size_t kLeastWork = 65536;
+
+}  // namespace
+
+bool MarcFileDivision::LayoutAt(size_t at, size_t end) {
+    const std::string_view sRecord = Stretch.substr(at, end - at);
+    if (!iso2709::ReadRecordTextLayout(sRecord, &Index, at, Layout, &Budget)) return false;
+    LayoutBase = 0;
+    DigitsAt(sRecord, kBaseAddressAt, kLengthFieldWidth, LayoutBase);
+    LayoutEnd = end;
+    return true;
+}
+
+MarcFileDivision::Readable MarcFileDivision::ReadableAt(size_t at, size_t end) {
+    if (!LayoutAt(at, end)) return Readable::No;
+    if (Layout.Way == FieldReading::BySpans && !Layout.Overlap) return Readable::BySpans;
+    return Layout.Way == FieldReading::ByTerminators ? Readable::AtTerminators : Readable::No;
+}
+
+void MarcFileDivision::FindStarts() {
+    Starts.clear();
+    Shapes.clear();
+    Spelled.clear();
+    const std::string_view s = Stretch;
+    const size_t n = s.size();
+    if (n < Origin + kLeaderLength + 1) return;
+    // The first field terminator or delimiter at or after a place; the
+    // places only grow, so the stretch is searched once.
+    size_t stop = 0;
+    const auto firstStopFrom = [&](size_t at) {
+        if (stop < at) stop = std::min(s.find_first_of("\x1E\x1F", at), n);
+        return stop;
+    };
+    for (size_t p = Origin + 1; p + kLeaderLength < n; ++p) {
+        // The letter at leader/05 and the base address's digits rule out
+        // most places.
+        if (!IsLetter(s[p + kLengthFieldWidth]) || !rt::IsAsciiDigit(s[p + kBaseAddressAt + kLengthFieldWidth - 1]) ||
+            !rt::IsAsciiDigit(s[p + kBaseAddressAt]))
+            continue;
+        size_t base = 0;
+        if (!DigitsAt(s, p + kBaseAddressAt, kLengthFieldWidth, base)) continue;
+        const bool bByLength =
+            rt::IsAsciiDigit(s[p + kLengthFieldWidth - 1]) && n - p <= kMaxRecordLength && SpellsLengthToEnd(s, p);
+        // A leader's shape walks its entries only where its directory ends
+        // on the first stop after the leader: that walk is paid for.
+        const size_t stop = firstStopFrom(p + kLeaderLength);
+        if (!Budget.Spend(stop == p + base - 1 ? base : kLeaderLength)) return;
+        const bool bShaped = stop == p + base - 1 && iso2709::LeaderShapeBase(s, p, stop) != 0;
+        if (bShaped) Shapes.push_back(p);
+        if (bByLength) Spelled.push_back(p);
+        if (bByLength || bShaped) Starts.push_back(p);
+    }
+}
+
+bool MarcFileDivision::InsideRecord(size_t at, size_t base, size_t place) const {
+    if (place < at + base) return true;
+    const size_t inData = place - at - base;
+    auto it = std::upper_bound(WholeFields.begin(), WholeFields.end(), std::make_pair(inData, SIZE_MAX));
+    return it != WholeFields.begin() && inData < std::prev(it)->second;
+}
+
+void MarcFileDivision::DivideByLength() {
+    ByLength = true;
+    Behind = 0;
+    LastTrueLength = false;
+    Ends.clear();
+    const size_t n = Stretch.size();
+    for (size_t at = Origin; at < n;) {
+        size_t length = 0;
+        const bool bLength = at + kLengthFieldWidth <= n && DigitsAt(Stretch, at, kLengthFieldWidth, length);
+        at = bLength && length >= kLeaderLength && at + length < n ? at + length : n;
+        Ends.push_back(at);
+    }
+}
+
+void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLengthEndsHere) {
+    Stretch = sStretch;
+    Origin = origin;
+    LengthEndsHere = bLengthEndsHere;
+    Behind = 0;
+    Ends.clear();
+    LastTrueLength = true;
+    ByLength = false;
+    const size_t n = Stretch.size();
+    Budget = {kWorkPerOctet * n + kLeastWork};
+    Index.Index(Stretch);
+    FindStarts();
+    if (Budget.Spent()) return DivideByLength();
+
+    // The record that owns the terminator: the first readable by its spans
+    // whose fields cover its data, else the last readable by its spans. A
+    // leader quoted in a field of a record that covers its data starts
+    // nothing; a record that lost its terminator leaves octets after its
+    // fields.
+    size_t owner = npos;
+    size_t lastBySpans = npos;
+    const auto ownsBySpans = [&](size_t at) {
+        if (ReadableAt(at, n) != Readable::BySpans) return false;
+        if (Layout.Covered) owner = at;
+        else if (lastBySpans == npos || at > Origin) lastBySpans = at;
+        return owner != npos;
+    };
+    for (size_t behind = 0; behind <= Origin && !ownsBySpans(Origin - behind); ++behind) {
+    }
+    for (auto it = Starts.begin(); owner == npos && it != Starts.end() && !ownsBySpans(*it); ++it) {
+    }
+    if (owner == npos && lastBySpans != npos) {
+        owner = lastBySpans;
+        // A record readable at its terminators in a gap of its fields is a
+        // record inside it.
+        LayoutAt(owner, n);
+        WholeFields.clear();
+        for (const iso2709::FieldPlace& field : Layout.Fields) WholeFields.emplace_back(field.Start, field.End);
+        std::sort(WholeFields.begin(), WholeFields.end());
+        const size_t spansOwner = owner;
+        const size_t spansBase = LayoutBase;
+        // Any other start there begins a record of its own that is not
+        // readable (a record with a field terminator inside a field, say):
+        // the first whose length counts the octets to the end, else the
+        // first.
+        size_t firstInGap = npos;
+        size_t spelledInGap = npos;
+        for (auto it = std::upper_bound(Starts.begin(), Starts.end(), spansOwner); it != Starts.end(); ++it) {
+            if (InsideRecord(spansOwner, spansBase, *it)) continue;
+            if (firstInGap == npos) firstInGap = *it;
+            if (spelledInGap == npos && std::binary_search(Spelled.begin(), Spelled.end(), *it)) spelledInGap = *it;
+            if (ReadableAt(*it, n) == Readable::AtTerminators) {
+                owner = *it;
+                break;
+            }
+        }
+        if (owner == spansOwner) owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
+    } else if (owner == npos) {
+        for (size_t behind = 0; owner == npos && behind <= Origin; ++behind)
+            if (ReadableAt(Origin - behind, n) == Readable::AtTerminators) owner = Origin - behind;
+        for (auto it = Starts.begin(); it != Starts.end() && owner == npos; ++it)
+            if (ReadableAt(*it, n) == Readable::AtTerminators) owner = *it;
+    }
+    if (Budget.Spent()) return DivideByLength();
+    if (owner != npos && owner <= Origin) {
+        Behind = Origin - owner;
+        Ends.push_back(n);
+        return;
+    }
+
+    // Where nothing is readable, a record whose terminator stands where its
+    // length field says is one record; otherwise the last record begins at
+    // the first start whose length counts the octets to the end.
+    if (owner == npos && LengthEndsHere) {
+        Ends.push_back(n);
+        return;
+    }
+    if (owner == npos && !Spelled.empty()) owner = Spelled.front();
+
+    // The octets before it: a record at each start that lies neither in the
+    // directory nor in a whole field of the record before it, at a leader's
+    // shape (a start by length counts the octets to the end: it begins no
+    // record before the last).
+    const std::vector<size_t>& places = Shapes;
+    const size_t limit = owner != npos ? owner : n;
+    size_t at = Origin;
+    auto next = std::upper_bound(places.begin(), places.end(), at);
+    for (;;) {
+        const bool bLaidOut = LayoutAt(at, limit);
+        WholeFields.clear();
+        if (bLaidOut) {
+            const iso2709::DataTerminators data{Stretch.substr(at + LayoutBase, limit - at - LayoutBase), &Index,
+                                                at + LayoutBase};
+            for (const iso2709::FieldPlace& field : Layout.Fields)
+                if (iso2709::IsWholeField(data, field)) WholeFields.emplace_back(field.Start, field.End);
+            std::sort(WholeFields.begin(), WholeFields.end());
+        }
+        while (next != places.end() && *next < limit && bLaidOut && InsideRecord(at, LayoutBase, *next)) ++next;
+        if (Budget.Spent()) return DivideByLength();
+        if (next == places.end() || *next >= limit) break;
+        at = *next++;
+        Ends.push_back(at);
+    }
+    if (owner != npos) Ends.push_back(owner);
+    if (Ends.empty() || Ends.back() != n) Ends.push_back(n);
+}
+
+namespace {
 
 }  // namespace
 
@@ -328,6 +366,7 @@ bool Utf8MarcFileClass::EndOfFile() const { return EndOfFile_; }
 std::string Utf8MarcFileClass::MarcFileName() const { return MarcFileName_; }
 void Utf8MarcFileClass::MarcFileName(const std::string& vNewValue) { OpenFile(vNewValue, false); }
 int32_t Utf8MarcFileClass::RecordIndex() const { return RecordIndex_; }
+int32_t Utf8MarcFileClass::StretchesDividedByLength() const { return StretchesDividedByLength_; }
 
 Utf8MarcRecordClass& Utf8MarcFileClass::Record() {
     if (!RecordObject) RecordObject = std::make_unique<Utf8MarcRecordClass>();
@@ -344,8 +383,9 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     BufferStart = 0;
     ClearFrom = ClearTo = 0;
     TerminatorAtClearTo = false;
-    SpellSearch = {};
-    ShapeSearch = {};
+    PlannedEnds.clear();
+    NextPlanned = 0;
+    StretchesDividedByLength_ = 0;
     if (sMarcFileName.empty()) return;
     try {
         FileNumber = platform::FreeFile();
@@ -508,51 +548,30 @@ size_t Utf8MarcFileClass::FindTerminator(size_t from, size_t to) {
     return hit != npos ? hit - here : npos;
 }
 
-bool Utf8MarcFileClass::DeliverSound(std::string& sRecord, size_t d) {
-    const std::string_view sText(CarryOver.data() + CarryOverPosition, d);
-    if (!IsWholeRecord(sText))
-        if (const size_t inner = InnerRecordStart(sText); inner != npos)
-            return DeliverBuffered(sRecord, 0, inner, false);
-    return DeliverBuffered(sRecord, 0, d, false);
+size_t Utf8MarcFileClass::FindRecordTerminator() {
+    // The buffer grows a block at a time up to the largest stretch; what was
+    // searched is not searched again (FindTerminator remembers it).
+    for (;;) {
+        const size_t searched = std::min(Buffered(), kLargestStretch);
+        if (const size_t at = FindTerminator(0, searched); at != npos) return at;
+        if (searched >= kLargestStretch) return npos;
+        const size_t before = Buffered();
+        Fill(kBlockLength);
+        if (Buffered() == before) return npos;
+    }
 }
 
-bool Utf8MarcFileClass::DeliverUpTo(std::string& sRecord, size_t d, size_t blanks) {
-    const size_t here = CarryOverPosition;
-    const size_t origin = BufferStart + here;
-    const std::string_view sUpTo(CarryOver.data() + here, d);
-    // Octets that form one whole record are one record, whatever its length
-    // field said: nothing that its text quotes splits it. Its length field
-    // may have begun with blanks.
-    for (size_t behind = 0; behind <= blanks; ++behind)
-        if (IsWholeRecord(std::string_view(CarryOver.data() + here - behind, d + behind)))
-            return DeliverBuffered(sRecord, behind, d, true);
-    // Another record that ends on this terminator: the text before it (a
-    // record that lost its terminator or was cut short) is delivered as read,
-    // for the load to refuse, and that record is read next. Where none ends
-    // exactly there, that record's own length may be off: it is found by the
-    // shape of its leader.
-    size_t next = NextRecordStart(sUpTo, origin, SpellSearch);
-    // A leader's shape before that record (two records in a row lost their
-    // terminators, or the record found is text that a record with its length
-    // off quotes), or anywhere when none ends exactly there (the next
-    // record's own length may be off): the text before it ends there.
-    const bool bEndsHere = next != npos;
-    if (const size_t shaped = LeaderShapedStart(sUpTo, origin, ShapeSearch);
-        shaped != npos && (!bEndsHere || shaped < next)) {
-        // The last record before the terminator, where none ends exactly
-        // there, has its length field rewritten to the true length, as after
-        // a sound record, so that it is read next whole whatever its first
-        // five characters said. One with another leader after it keeps its
-        // own: it lost its terminator, and the next read ends it there.
-        if (!bEndsHere && LeaderShapedStart(sUpTo, origin, ShapeSearch, shaped + 1) == npos) {
-            CarryOver.replace(here + shaped, kLengthFieldWidth, LengthField(d - shaped));
-            SpellSearch = {};
-            ShapeSearch = {};
-        }
-        next = shaped;
+bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
+    const size_t here = BufferStart + CarryOverPosition;
+    const size_t end = PlannedEnds[NextPlanned];
+    const size_t behind = NextPlanned == 0 ? PlannedBehind : 0;
+    const bool bLast = ++NextPlanned == PlannedEnds.size();
+    const bool bTrueLength = bLast && PlannedTrueLength;
+    if (bLast) {
+        PlannedEnds.clear();
+        NextPlanned = 0;
     }
-    // Else the record ends here, and its length field tells the true length.
-    return next != npos ? DeliverBuffered(sRecord, 0, next, false) : DeliverBuffered(sRecord, 0, d, true);
+    return DeliverBuffered(sRecord, behind, end - here, bTrueLength);
 }
 
 bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
@@ -560,6 +579,7 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     EndOfFile_ = true;
     if (FileNumber == 0) return EndReading();
     if (FileIsSegmented_) return ReadSegmentedRecord(sRecord);
+    if (!PlannedEnds.empty()) return DeliverPlanned(sRecord);
 
     // The length field: the first digit after anything that is not one, and
     // the four characters after it. The blanks just before it, up to four,
@@ -578,29 +598,34 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     if (!Ensure(kLengthFieldWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
     const auto lLength =
         static_cast<size_t>(LengthValue(std::string_view(CarryOver).substr(CarryOverPosition, kLengthFieldWidth)));
-    const bool bWhole = Ensure(std::max(lLength, kLengthFieldWidth));
-    const size_t lRead = std::min(std::max(lLength, kLengthFieldWidth), Buffered());
 
-    // The record ends at its first terminator. Where that is where the length
-    // field says, the record is delivered as read (unless another record
-    // begins inside it); elsewhere (an overstated length, or the end of the
-    // file before the stated length) it is cut there (or where another record
-    // begins before it), and what follows is read next.
-    if (const size_t at = FindTerminator(0, lRead); at != npos) {
-        const size_t d = at + 1;
-        if (d == lLength && d == lRead) return DeliverSound(sRecord, d);
-        return DeliverUpTo(sRecord, d, blanks);
+    // Without a record terminator within the largest stretch (or before the
+    // end of the file), the record is as long as its length field says, or
+    // as far as the file goes.
+    const size_t at = FindRecordTerminator();
+    if (at == npos) {
+        Ensure(std::max(lLength, kLengthFieldWidth));
+        return DeliverBuffered(sRecord, 0, std::min(std::max(lLength, kLengthFieldWidth), Buffered()), false);
     }
-    if (!bWhole) return DeliverBuffered(sRecord, 0, lRead, false);
+    const size_t d = at + 1;
+    const char* pHere = CarryOver.data() + CarryOverPosition;
+    // The usual case, one whole record up to the terminator (its length field
+    // may have begun with blanks): delivered with its true length.
+    for (size_t behind = 0; behind <= blanks; ++behind)
+        if (iso2709::IsCoveredRecord(std::string_view(pHere - behind, d + behind)))
+            return DeliverBuffered(sRecord, behind, d, behind != 0 || lLength != d);
 
-    // An understated length: reading goes on to the next terminator, up to
-    // the longest record there can be. Without one there, the record is
-    // delivered as its length field says and the rest is read next. What the
-    // search has searched is not searched again for the records that follow.
-    Ensure(kMaxRecordLength);
-    if (const size_t found = FindTerminator(lRead, std::min(kMaxRecordLength, Buffered())); found != npos)
-        return DeliverUpTo(sRecord, found + 1, blanks);
-    return DeliverBuffered(sRecord, 0, lRead, false);
+    // Otherwise the stretch is divided into records, delivered one by one.
+    if (!Division) Division = std::make_unique<MarcFileDivision>();
+    Division->Divide(std::string_view(pHere - blanks, d + blanks), blanks, lLength == d);
+    if (Division->ByLength && StretchesDividedByLength_ < INT32_MAX) ++StretchesDividedByLength_;
+    const size_t origin = BufferStart + CarryOverPosition - blanks;
+    PlannedEnds.clear();
+    for (const size_t end : Division->Ends) PlannedEnds.push_back(origin + end);
+    PlannedBehind = Division->Behind;
+    PlannedTrueLength = Division->LastTrueLength;
+    NextPlanned = 0;
+    return DeliverPlanned(sRecord);
 }
 
 bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {

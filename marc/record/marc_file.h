@@ -15,29 +15,19 @@
 // (by the end of the file, by the next record, or in a segmented file by a
 // bad segment) is delivered as far as it goes, for the load to refuse.
 // The file is read in blocks through the platform's numbered files; at most
-// one record, and the block read ahead, is held at a time.
+// one stretch up to a record terminator (1,000,000 octets at the most), and
+// the block read ahead, is held at a time.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Utf8MarcRecordClass;
 
-// The reader's search of a text's places for the first that passes a test,
-// which the next search of the same text, to the same end, takes up where it
-// left off when it starts at no earlier place. The records of a run that lost
-// their terminators each search the stretch up to the one terminator after
-// the run, each from its own start: so each place is tested once. Places are
-// counted from the start of the file.
-struct MarcFilePlaceSearch {
-    size_t End = std::string_view::npos;  // the end of the text searched
-    size_t From = 0;                      // the places from From up to Tested
-    size_t Tested = 0;                    // are tested, and Found, if any,
-    size_t Found = std::string_view::npos;  // is the one of them that passed
-    size_t Stop = 0;  // the leader-shape search: the first field terminator or delimiter found
-};
+struct MarcFileDivision;
 
 class Utf8MarcFileClass {
 public:
@@ -58,16 +48,18 @@ public:
     // foretell the end.
     bool EndOfFile() const;
     // The next record text into sRecord; False (the file closed, sRecord
-    // empty) when there is none: non-digits at the end are no record. A
-    // record whose terminator stands before or after the place its length
-    // field names is cut at its terminator and its length field rewritten to
-    // the true length; what follows the terminator is read next. Where
-    // another record that ends on that terminator begins after the first
-    // character (a record without its terminator, or cut short, followed by
-    // a sound one), the text before it is delivered as read and that record
-    // next: two records are never delivered as one. When no record ends
-    // exactly there, one whose own length field is off is found by the shape
-    // of its leader. bDebug has no effect.
+    // empty) when there is none: non-digits at the end are no record. The
+    // octets from a record's first digit up to the next record terminator
+    // (within the largest stretch, 1,000,000 octets) are one record where
+    // they are one whole record, whatever its length field says; otherwise
+    // they are divided into records by one rule (MarcFileDivision): two
+    // records are never delivered as one, a readable record is never
+    // divided, and no record starts at a leader quoted in a field. The
+    // record that ends on the terminator is delivered with its true length
+    // in its first five octets (99999 for a longer one); what precedes it (a
+    // record that lost its terminator, one cut short, junk) as read, for the
+    // load to refuse or warn about. Without a terminator in that stretch, a
+    // record is as long as its length field says. bDebug has no effect.
     bool ReadNextRecord(std::string& sRecord, bool bDebug = false);
     void CloseFile();
     // The file's character set, "M", "O", "V" or "U", from the verdicts of
@@ -79,6 +71,11 @@ public:
     void MarcFileName(const std::string& vNewValue);
     // Records delivered since the file was opened.
     int32_t RecordIndex() const;
+    // Stretches up to a record terminator, since the file was opened, whose
+    // search for records ran out of its budget (a fixed multiple of the
+    // stretch's length), so that their records were divided by their own
+    // length fields. A sound or lightly damaged file gives 0.
+    int32_t StretchesDividedByLength() const;
 
 private:
     // Reads the first 29 octets and decides the layout, then opens the file
@@ -117,17 +114,11 @@ private:
     // reading place and the n after it, which are taken; with bTrueLength its
     // first five octets are rewritten to its length.
     bool DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength);
-    // A plain record whose terminator, at d, is where its length field says:
-    // delivered whole, or up to where a record of its own begins inside it.
-    bool DeliverSound(std::string& sRecord, size_t d);
-    // A plain record whose first terminator, at d, is not where its length
-    // field says: delivered whole with its true length where the octets up to
-    // d are one whole record (counting the `blanks` before the reading place
-    // that may stand for the length field's first digits); else up to where
-    // another record that ends at d begins (by its length field, else by the
-    // shape of its leader), or up to d with its true length; the rest is
-    // read next.
-    bool DeliverUpTo(std::string& sRecord, size_t d, size_t blanks);
+    // The first record terminator within the largest stretch, reading on
+    // a block at a time; npos where the file ends first or there is none.
+    size_t FindRecordTerminator();
+    // The next record of a divided stretch.
+    bool DeliverPlanned(std::string& sRecord);
     // The first record terminator from `from` up to `to`, places counted from
     // the reading place; npos where none.
     size_t FindTerminator(size_t from, size_t to);
@@ -155,6 +146,13 @@ private:
     size_t ClearFrom = 0;
     size_t ClearTo = 0;
     bool TerminatorAtClearTo = false;
-    MarcFilePlaceSearch SpellSearch;
-    MarcFilePlaceSearch ShapeSearch;
+    // The records of a divided stretch still to be delivered: where each
+    // ends (places in the file), from NextPlanned on; the blanks before the
+    // first that it takes; whether the last gets its true length.
+    std::vector<size_t> PlannedEnds;
+    size_t NextPlanned = 0;
+    size_t PlannedBehind = 0;
+    bool PlannedTrueLength = true;
+    int32_t StretchesDividedByLength_ = 0;
+    std::unique_ptr<MarcFileDivision> Division;
 };

@@ -192,8 +192,8 @@ TEST_F(MarcFileTest, PlainLayouts) {
         // Each search for a terminator goes on where the last one stopped.
         {"200,000 length fields without terminators", [] { return std::string(1000000, '0'); },
          [] { return Records(200000, "00000"); }, false},
-        {"understated, no terminator within 99,999",
-         [&] { return "00010abcde" + std::string(100000, 'x') + mic[0]; },
+        {"understated, no terminator within the largest stretch",
+         [&] { return "00010abcde" + std::string(1000000, 'x') + mic[0]; },
          [&] { return Records{"00010abcde", mic[0]}; }, false},
     };
     ReadLayouts(cases);

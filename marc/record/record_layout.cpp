@@ -1,0 +1,392 @@
+// How the fields of one ISO 2709 record are read (see record_layout.h).
+#include "marc/record/record_layout.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace iso2709 {
+
+namespace {
+
+constexpr char kDelimiter = '\x1F';
+constexpr size_t kBaseAddressAt = 12;
+constexpr size_t kNumberWidth = 5;
+// Numbers too large for their digits: a start and a length are read modulo
+// these, or as all zeros or all nines.
+constexpr size_t kStartModulus = 100000;
+constexpr size_t kLengthModulus = 10000;
+
+bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; }
+bool IsLetter(char c) { return static_cast<unsigned>((static_cast<unsigned char>(c) | 0x20) - 'a') < 26; }
+
+// The number that `width` digits at `at` spell; false where one is no digit.
+bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
+    value = 0;
+    for (size_t i = at; i < at + width; ++i) {
+        if (!IsDigit(s[i])) return false;
+        value = value * 10 + static_cast<size_t>(s[i] - '0');
+    }
+    return true;
+}
+
+// A directory number as the load reads it: digits, blanks passed over
+// anywhere; false where another octet stands there.
+bool EntryNumber(std::string_view s, size_t at, size_t width, size_t& value) {
+    value = 0;
+    for (size_t i = at; i < at + width; ++i) {
+        if (IsDigit(s[i])) value = value * 10 + static_cast<size_t>(s[i] - '0');
+        else if (s[i] != ' ') return false;
+    }
+    return true;
+}
+
+// The number of `width` digits at `at`, each tested and added without a
+// branch; false where one is no digit.
+bool PlainDigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
+    value = 0;
+    unsigned bad = 0;
+    for (size_t i = at; i < at + width; ++i) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(s[i])) - '0';
+        bad |= digit > 9 ? 1U : 0U;
+        value = value * 10 + digit;
+    }
+    return bad == 0;
+}
+
+// The entry at `at`, `width` octets wide (a length of width - 8 digits), into
+// a field place; false where its length or start holds another octet than a
+// digit or a blank.
+bool ReadEntry(std::string_view sDirectory, size_t at, size_t width, FieldPlace& field) {
+    size_t length = 0;
+    field.Entry = at;
+    field.EntryWidth = width;
+    const size_t startAt = at + width - kNumberWidth;
+    if (!(PlainDigitsAt(sDirectory, at + 3, width - 8, length) &&
+          PlainDigitsAt(sDirectory, startAt, kNumberWidth, field.Start)) &&
+        !(EntryNumber(sDirectory, at + 3, width - 8, length) &&
+          EntryNumber(sDirectory, startAt, kNumberWidth, field.Start)))
+        return false;
+    field.End = field.Start + length;
+    return true;
+}
+
+bool EndsOnTerminator(std::string_view sData, const FieldPlace& field) {
+    return field.End > field.Start && field.End <= sData.size() && sData[field.End - 1] == kFieldTerminator;
+}
+
+bool IsDigitTag(std::string_view s, size_t at) { return IsDigit(s[at]) && IsDigit(s[at + 1]) && IsDigit(s[at + 2]); }
+
+// A directory one octet longer than whole entries whose entry k has a
+// five-digit length: the first k where every later entry, read one octet
+// later, has a three-digit tag and a span that ends on a field terminator,
+// and entry k's own span ends on one. The fields into `fields`; npos where
+// there is no such entry.
+size_t WideEntryOf(std::string_view sDirectory, std::string_view sData, std::vector<FieldPlace>& fields) {
+    const size_t entries = sDirectory.size() / kEntryLength;
+    // later[j]: entries j on, read one octet later, are all sound.
+    std::vector<char> later(entries + 1, 1);
+    FieldPlace field;
+    for (size_t j = entries; j-- > 0;) {
+        const size_t at = j * kEntryLength + 1;
+        later[j] = static_cast<char>(later[j + 1] && IsDigitTag(sDirectory, at) &&
+                                     ReadEntry(sDirectory, at, kEntryLength, field) && EndsOnTerminator(sData, field));
+    }
+    for (size_t k = 0; k < entries; ++k) {
+        const size_t at = k * kEntryLength;
+        if (!later[k + 1] || !ReadEntry(sDirectory, at, kEntryLength + 1, field) || !EndsOnTerminator(sData, field))
+            continue;
+        fields.clear();
+        for (size_t j = 0; j < entries; ++j) {
+            const size_t width = j == k ? kEntryLength + 1 : kEntryLength;
+            if (!ReadEntry(sDirectory, j * kEntryLength + (j > k ? 1 : 0), width, field)) return npos;
+            fields.push_back(field);
+        }
+        return k;
+    }
+    return npos;
+}
+
+// Whether a piece of the data, ending on its field terminator, holds a leader
+// and directory whose directory ends on that terminator.
+bool HoldsLeaderShape(std::string_view sData, size_t from, size_t to, WorkBudget* pBudget) {
+    if (to - from < kLeaderLength + kEntryLength + 1) return false;
+    if (pBudget != nullptr && !pBudget->Spend(to - from)) return true;
+    // The leader's directory must run to the piece's terminator with no
+    // delimiter in it.
+    const std::string_view sPiece = sData.substr(from, to - from);
+    const size_t lastDelimiter = sPiece.rfind(kDelimiter);
+    for (size_t p = 0; p + kLeaderLength + kEntryLength + 1 <= sPiece.size(); ++p) {
+        if (!IsLetter(sPiece[p + 5])) continue;
+        const size_t firstStop =
+            lastDelimiter != npos && lastDelimiter >= p + kLeaderLength ? lastDelimiter : sPiece.size() - 1;
+        const size_t base = LeaderShapeBase(sPiece, p, firstStop);
+        if (base != 0 && p + base == sPiece.size()) return true;
+    }
+    return false;
+}
+
+// The starts and lengths of a whole directory agree with each other: each
+// start is the one before plus the length before, the starts ascend (falling
+// back at most once for every 100,000 octets of data), numbers too large for
+// their digits read as their low digits or, for the starts from the first
+// too large one on, all as zeros or all as nines, a length as 0000 or 9999.
+bool EntriesAgree(std::string_view sDirectory, const std::vector<FieldPlace>& fields, size_t dataSize) {
+    const size_t entries = fields.size();
+    // From `saturated` on, every start reads 00000, or every start 99999.
+    size_t saturated = entries;
+    if (dataSize >= kStartModulus && entries > 1) {
+        const size_t last = fields.back().Start;
+        if (last == 0 || last == kStartModulus - 1) {
+            saturated = entries - 1;
+            while (saturated > 1 && fields[saturated - 1].Start == last) --saturated;
+        }
+    }
+    size_t falls = 0;
+    for (size_t k = 0; k + 1 < entries; ++k) {
+        if (k + 1 >= saturated) break;
+        const size_t start = fields[k].Start;
+        const size_t next = fields[k + 1].Start;
+        if (next <= start && ++falls > dataSize / kStartModulus) return false;
+        const size_t step = (next + kStartModulus - start) % kStartModulus;
+        size_t length = 0;
+        EntryNumber(sDirectory, fields[k].Entry + 3, 4, length);
+        if (length != step % kLengthModulus &&
+            !(step >= kLengthModulus - 1 && (length == 0 || length == kLengthModulus - 1)))
+            return false;
+    }
+    return true;
+}
+
+// The reading at the data's terminators, where the directory agrees with the
+// data: the fields become the pieces.
+void ReadAtTerminators(std::string_view sDirectory, const DataTerminators& data, RecordLayout& layout,
+                       WorkBudget* pBudget) {
+    const std::string_view sData = data.Data;
+    std::vector<FieldPlace>& fields = layout.Fields;
+    if (sData.empty() || sData.back() != kFieldTerminator || data.CountIn(0, sData.size()) != fields.size() ||
+        !EntriesAgree(sDirectory, fields, sData.size()))
+        return;
+    // Every piece is tested before any field is moved onto one.
+    for (size_t start = 0; start < sData.size();) {
+        const size_t end = data.NextIn(start, sData.size()) + 1;
+        if (HoldsLeaderShape(sData, start, end, pBudget)) return;
+        start = end;
+    }
+    size_t start = 0;
+    size_t firstMoved = npos;
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const size_t end = data.NextIn(start, sData.size()) + 1;
+        FieldPlace& field = fields[k];
+        if (firstMoved == npos && (field.Start != start || field.End != end)) firstMoved = k;
+        field.Start = start;
+        field.End = end;
+        start = end;
+    }
+    layout.Way = FieldReading::ByTerminators;
+    layout.FirstMoved = firstMoved;
+}
+
+}  // namespace
+
+size_t CountOf(std::string_view s, char octet) {
+    size_t count = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi8(octet);
+    while (i + 16 <= s.size()) {
+        // Each match subtracts -1 from its lane; 255 steps at most, so that
+        // no lane overflows before the lanes are summed.
+        __m128i lanes = _mm_setzero_si128();
+        for (size_t steps = std::min<size_t>((s.size() - i) / 16, 255); steps > 0; --steps, i += 16)
+            lanes = _mm_sub_epi8(lanes,
+                                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), needle));
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < s.size(); ++i) count += s[i] == octet ? 1 : 0;
+    return count;
+}
+
+void FieldTerminatorIndex::Index(std::string_view s) {
+    const size_t words = s.size() / 64 + 1;
+    Bits.assign(words, 0);
+    Before.assign(words + 1, 0);
+    for (const char* p = s.data(); (p = static_cast<const char*>(
+                                        std::memchr(p, kFieldTerminator, s.size() - static_cast<size_t>(p - s.data())))) !=
+                                   nullptr;
+         ++p) {
+        const auto at = static_cast<size_t>(p - s.data());
+        Bits[at / 64] |= uint64_t{1} << (at % 64);
+    }
+    for (size_t w = 0; w < words; ++w) Before[w + 1] = Before[w] + static_cast<uint32_t>(std::popcount(Bits[w]));
+}
+
+size_t FieldTerminatorIndex::Rank(size_t at) const {
+    const size_t bit = at % 64;
+    size_t rank = Before[at / 64];
+    if (bit != 0) rank += static_cast<size_t>(std::popcount(Bits[at / 64] & ((uint64_t{1} << bit) - 1)));
+    return rank;
+}
+
+size_t FieldTerminatorIndex::CountIn(size_t from, size_t to) const { return to > from ? Rank(to) - Rank(from) : 0; }
+
+size_t FieldTerminatorIndex::NextIn(size_t from, size_t to) const {
+    if (from >= to) return npos;
+    size_t word = from / 64;
+    uint64_t bits = Bits[word] & (~uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++word * 64 >= to) return npos;
+        bits = Bits[word];
+    }
+    const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+    return at < to ? at : npos;
+}
+
+size_t DataTerminators::CountIn(size_t from, size_t to) const {
+    if (to <= from) return 0;
+    if (Index != nullptr) return Index->CountIn(Offset + from, Offset + to);
+    return CountOf(Data.substr(from, to - from), kFieldTerminator);
+}
+
+size_t DataTerminators::NextIn(size_t from, size_t to) const {
+    if (to <= from) return npos;
+    if (Index != nullptr) {
+        const size_t at = Index->NextIn(Offset + from, Offset + to);
+        return at == npos ? npos : at - Offset;
+    }
+    const void* hit = std::memchr(Data.data() + from, kFieldTerminator, to - from);
+    return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - Data.data());
+}
+
+bool IsWholeField(const DataTerminators& data, const FieldPlace& field) {
+    return EndsOnTerminator(data.Data, field) && data.CountIn(field.Start, field.End - 1) == 0;
+}
+
+size_t LeaderShapeBase(std::string_view s, size_t p, size_t firstStop) {
+    size_t base = 0;
+    if (p + kLeaderLength > s.size() || !IsLetter(s[p + 5]) || !DigitsAt(s, p + kBaseAddressAt, kNumberWidth, base) ||
+        base < kLeaderLength + kEntryLength + 1 || (base - kLeaderLength - 1) % kEntryLength != 0 ||
+        p + base > s.size() || s[p + base - 1] != kFieldTerminator || firstStop != p + base - 1)
+        return 0;
+    for (size_t entry = p + kLeaderLength; entry + kEntryLength < p + base; entry += kEntryLength)
+        for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
+            if (!IsDigit(s[k]) && s[k] != ' ') return 0;
+    return base;
+}
+
+bool SpansCoverData(std::string_view sDirectory, std::string_view sData) {
+    if (sDirectory.empty() || sDirectory.size() % kEntryLength != 0) return false;
+    size_t expected = 0;
+    for (size_t at = 0; at < sDirectory.size(); at += kEntryLength) {
+        size_t length = 0;
+        size_t start = 0;
+        if (!PlainDigitsAt(sDirectory, at + 3, 4, length) || !PlainDigitsAt(sDirectory, at + 7, kNumberWidth, start) ||
+            start != expected || length == 0 || start + length > sData.size() ||
+            sData[start + length - 1] != kFieldTerminator)
+            return false;
+        expected = start + length;
+    }
+    return expected == sData.size() && CountOf(sData, kFieldTerminator) == sDirectory.size() / kEntryLength;
+}
+
+bool IsCoveredRecord(std::string_view sRecord) {
+    size_t base = 0;
+    if (sRecord.size() <= kLeaderLength || sRecord.back() != kRecordTerminator ||
+        !PlainDigitsAt(sRecord, kBaseAddressAt, kNumberWidth, base) || base <= kLeaderLength ||
+        base >= sRecord.size() || sRecord[base - 1] != kFieldTerminator)
+        return false;
+    return SpansCoverData(std::string_view(sRecord.data() + kLeaderLength, base - 1 - kLeaderLength),
+                          std::string_view(sRecord.data() + base, sRecord.size() - 1 - base));
+}
+
+void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, RecordLayout& layout,
+                      WorkBudget* pBudget) {
+    const std::string_view sData = data.Data;
+    std::vector<FieldPlace>& fields = layout.Fields;
+    layout.Way = FieldReading::Damaged;
+    layout.Overlap = false;
+    layout.Covered = false;
+    layout.WideEntry = npos;
+    layout.FirstMoved = npos;
+    fields.clear();
+    const size_t entries = sDirectory.size() / kEntryLength;
+    if (entries == 0 || (pBudget != nullptr && !pBudget->Spend(entries))) return;
+
+    // The entries as they stand, or with one five-digit length; in the same
+    // walk, whether every span ends on a terminator, and whether the spans
+    // follow each other in the order of the data, and without a gap.
+    bool bReadable = sDirectory.size() % kEntryLength == 0;
+    if (sDirectory.size() % kEntryLength == 1) layout.WideEntry = WideEntryOf(sDirectory, sData, fields);
+    if (layout.WideEntry == npos) {
+        fields.reserve(entries);
+        FieldPlace field;
+        for (size_t k = 0; k < entries; ++k) {
+            if (ReadEntry(sDirectory, k * kEntryLength, kEntryLength, field)) fields.push_back(field);
+            else bReadable = false;
+        }
+        if (!bReadable) return;
+    }
+    bool bAllEnd = true;
+    bool bInOrder = true;
+    bool bContiguous = true;
+    size_t endBefore = 0;
+    for (const FieldPlace& field : fields) {
+        bAllEnd = bAllEnd && EndsOnTerminator(sData, field);
+        bInOrder = bInOrder && field.Start >= endBefore;
+        bContiguous = bContiguous && field.Start == endBefore;
+        endBefore = field.End;
+    }
+
+    // By spans: every span ends on a terminator and holds none before its
+    // end. Spans in the order of the data that hold among them as many
+    // terminators as the data are shown so at once; otherwise each is counted.
+    if (bAllEnd) {
+        if (!(bInOrder && data.CountIn(0, sData.size()) == fields.size()) &&
+            !std::all_of(fields.begin(), fields.end(), [&](const FieldPlace& field) { return IsWholeField(data, field); })) {
+            layout.WideEntry = npos;
+            return;
+        }
+        layout.Way = FieldReading::BySpans;
+        if (bInOrder) {
+            layout.Covered = bContiguous && endBefore == sData.size();
+            return;
+        }
+        std::vector<FieldPlace> sorted = fields;
+        std::sort(sorted.begin(), sorted.end(), [](const FieldPlace& x, const FieldPlace& y) { return x.Start < y.Start; });
+        size_t covered = 0;
+        for (const FieldPlace& field : sorted) {
+            layout.Overlap = layout.Overlap || field.Start < covered;
+            covered = std::max(covered, field.End);
+        }
+        return;
+    }
+    // A five-digit length is read only where every span then ends on a
+    // terminator.
+    if (layout.WideEntry != npos) {
+        layout.WideEntry = npos;
+        fields.clear();
+        return;
+    }
+    ReadAtTerminators(sDirectory, data, layout, pBudget);
+}
+
+bool ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
+                          RecordLayout& layout, WorkBudget* pBudget) {
+    size_t base = 0;
+    if (sRecord.size() <= kLeaderLength || !DigitsAt(sRecord, kBaseAddressAt, kNumberWidth, base) ||
+        base < kLeaderLength + kEntryLength + 1 || (base - kLeaderLength - 1) % kEntryLength > 1 ||
+        base > sRecord.size() || sRecord[base - 1] != kFieldTerminator)
+        return false;
+    const size_t dataEnd = sRecord.back() == kRecordTerminator ? sRecord.size() - 1 : sRecord.size();
+    const std::string_view sData = sRecord.substr(base, dataEnd > base ? dataEnd - base : 0);
+    ReadRecordLayout(sRecord.substr(kLeaderLength, base - 1 - kLeaderLength), DataTerminators{sData, pIndex, offset + base},
+                     layout, pBudget);
+    return true;
+}
+
+}  // namespace iso2709

@@ -1,0 +1,150 @@
+#pragma once
+// How the fields of one ISO 2709 record are read: the one test that the load
+// and the file reader share. Given a record's directory and its data (the
+// octets from the base address up to the record terminator), it says how each
+// field is read:
+// - by its entry's span in octets, where every span ends on a field
+//   terminator and holds none before its end: the sound record, and one whose
+//   directory leaves octets between fields (the load names them);
+// - at the data's field terminators, where some span does not end on a field
+//   terminator (a length of 0 included) but the directory still describes the
+//   data: the data divides at its terminators into exactly one piece for each
+//   entry, no piece holds a leader and directory of its own (so that a record
+//   is never read with another inside it), and the entries agree with each
+//   other: each start is the start before it plus the length before it, and
+//   the starts ascend. A number too large for its digits may be written as
+//   its low digits (a start then falls back once for every 100,000 octets of
+//   data, a length is read modulo 10,000), and from the first start too large
+//   the starts may all read 00000 or all 99999, a length too large 0000 or
+//   9999. Read so are directories that count the characters of UTF-8 text,
+//   directories left over from MARC-8 text that a converter turned into
+//   UTF-8, and records and fields longer than their numbers' digits. Entry k
+//   takes piece k;
+// - or neither ("damaged"): the load then reads the record with its repairs of
+//   a damaged directory, and the file reader does not count it readable.
+// A directory one octet longer than whole entries may hold one entry, for a
+// field over 9,999 octets, whose length was written with five digits: that
+// entry is read so where every later entry, read one octet later, has a
+// three-digit tag and a span that ends on a field terminator.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace iso2709 {
+
+constexpr size_t npos = std::string_view::npos;
+constexpr char kFieldTerminator = '\x1E';
+constexpr char kRecordTerminator = '\x1D';
+constexpr size_t kLeaderLength = 24;
+constexpr size_t kEntryLength = 12;
+
+// How many times an octet stands in a text (sixteen octets at a step where
+// the processor allows it).
+size_t CountOf(std::string_view s, char octet);
+
+// The field terminators of a text, counted over any stretch of it in constant
+// time: a bit for each octet and a running count every 64 octets. The file
+// reader indexes a stretch of a file once and tests many records in it
+// without searching the same octets again.
+class FieldTerminatorIndex {
+public:
+    void Index(std::string_view s);
+    // Terminators from `from` up to `to`.
+    size_t CountIn(size_t from, size_t to) const;
+    // The first terminator from `from` up to `to`; npos where none.
+    size_t NextIn(size_t from, size_t to) const;
+
+private:
+    size_t Rank(size_t at) const;
+    std::vector<uint64_t> Bits;
+    std::vector<uint32_t> Before;
+};
+
+// The field terminators of one record's data: through the index of a larger
+// text in which the data starts at Offset, or searched in the data itself.
+struct DataTerminators {
+    std::string_view Data;
+    const FieldTerminatorIndex* Index = nullptr;
+    size_t Offset = 0;
+    size_t CountIn(size_t from, size_t to) const;
+    size_t NextIn(size_t from, size_t to) const;
+};
+
+// What the file reader may spend on one stretch of a file: each entry and
+// each octet looked at costs one. Once it is spent, every test answers
+// "damaged" and the reader divides the stretch by the records' own lengths.
+struct WorkBudget {
+    size_t Left = SIZE_MAX;
+    bool Spend(size_t n) {
+        if (n >= Left) {
+            Left = 0;
+            return false;
+        }
+        Left -= n;
+        return true;
+    }
+    bool Spent() const { return Left == 0; }
+};
+
+enum class FieldReading : uint8_t { Damaged, BySpans, ByTerminators };
+
+struct FieldPlace {
+    size_t Entry = 0;        // the entry's first octet in the directory
+    size_t EntryWidth = kEntryLength;
+    size_t Start = 0;        // the field in the data, its terminator included
+    size_t End = 0;
+};
+
+struct RecordLayout {
+    FieldReading Way = FieldReading::Damaged;
+    // By spans: two spans share octets; the spans cover the data from its
+    // first octet to its last with no gap and no overlap.
+    bool Overlap = false;
+    bool Covered = false;
+    // The entry (an index of Fields) whose length has five digits; npos.
+    size_t WideEntry = npos;
+    // At terminators: the first field (an index of Fields) that is not where
+    // its entry's span says.
+    size_t FirstMoved = npos;
+    // The entries in directory order: by spans and at terminators, where each
+    // field is read; when damaged, the spans of the entries that hold digits.
+    std::vector<FieldPlace> Fields;
+};
+
+// The usual case, told at once: the directory's entries (12 octets each,
+// digits only) follow each other through the data, each ending on a field
+// terminator, with no gap, and the data holds no other terminator. Such a
+// record is read by its spans and covers its data (ReadRecordLayout would say
+// so, at greater cost).
+bool SpansCoverData(std::string_view sDirectory, std::string_view sData);
+// The same of a record text that starts with its leader and ends with its
+// record terminator.
+bool IsCoveredRecord(std::string_view sRecord);
+
+// The layout of a record from its directory (without its terminator) and its
+// data. pBudget, where given, limits the work.
+void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, RecordLayout& layout,
+                      WorkBudget* pBudget = nullptr);
+
+// The layout of a record text that starts with its leader: its base address
+// (five digits at leader/12) ends whole directory entries (at least one, or
+// one entry one octet wider) on a field terminator inside the text. The data
+// ends before a final record terminator where the text has one. False (the
+// layout untouched) where the leader has no such base address.
+bool ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
+                          RecordLayout& layout, WorkBudget* pBudget = nullptr);
+
+// The base address of a leader and directory at p: a letter at leader/05, a
+// base address that ends whole directory entries (at least one) on a field
+// terminator, that terminator being the first field terminator or delimiter
+// after the leader (`firstStop`), and each entry's length and start digits or
+// blanks. 0 where there is none. Text in a field that only looks like a
+// leader fails one of these.
+size_t LeaderShapeBase(std::string_view s, size_t p, size_t firstStop);
+
+// A field's span holds one whole field: it ends on a field terminator inside
+// the data and holds none before.
+bool IsWholeField(const DataTerminators& data, const FieldPlace& field);
+
+}  // namespace iso2709
