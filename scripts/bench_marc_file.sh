@@ -10,8 +10,13 @@
 # which keeps its tables from one record to the next. Last, damaged files read
 # by the same program against sound ones of the same size (10 MB of small
 # records): runs of 900 small records that lost their terminators, each run
-# ended by one with its terminator, and runs of 2,600 38-octet leader-shaped
-# pieces; the ratio of each to the sound file's time (within 4 is linear).
+# ended by one with its terminator; runs of 2,600 38-octet leader-shaped
+# pieces; runs of about 90,000 octets whose records' directories give spans
+# that reach the run's end; and 2 MB of 99,999-octet records, their length
+# and terminator right and their base address past their end, that hold a
+# leader's shape every 12 octets whose length spells its distance to the
+# record's end. The ratio of each to the time of a sound file of its size
+# (within 4 is linear).
 # Usage: scripts/bench_marc_file.sh [RECORDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,7 +59,7 @@ def record(i, pad):
     body = b"nam a22%05d a 4500" % base + directory + b"\x1e" + data + b"\x1d"
     return b"%05d" % (len(body) + 5) + body
 
-def write(name, pieces):
+def write(name, pieces, size=size):
     with open(f"{work}/{name}", "wb") as out:
         written = 0
         for piece in pieces():
@@ -84,15 +89,73 @@ def shaped():
         yield piece + b"\x1d" if i % 2600 == 2599 else piece
         i += 1
 
+def candidates():
+    # 99,999 octets; from octet 26, every 12 octets, five digits that spell
+    # the distance to the record's end, a letter, and the next candidate's
+    # digits as its base address: whole entries up to the one field
+    # terminator, 13 octets before the end.
+    n = 99_999
+    body = bytearray(b"99999nam a2299999 a 4500xx")
+    while len(body) + 12 <= n - 13:
+        body += b"%05dabcdefg" % (n - len(body))
+    body += b"x" * (n - 13 - len(body)) + b"\x1e" + b"x" * 11 + b"\x1d"
+    while True:
+        yield bytes(body)
+
+def spans_to_the_end():
+    # Runs written from their end: after its own 001 and 500, each record's
+    # directory gives spans of at most 9,999 octets, each ending on the
+    # furthest field terminator it can, that cover the rest of the run up to
+    # its last field terminator. Field terminators are kept as distances from
+    # the run's end.
+    i = 0
+    while True:
+        last = record(i, 40)
+        records, tail = [last], len(last)
+        from_end = sorted(len(last) - at for at in range(len(last)) if last[at] == 0x1E)
+        while tail < 90_000:
+            i += 1
+            own = [b"r%07d" % i, b"  \x1faA record of the run."]
+            spans = [(len(own[0]) + 1, 0), (len(own[1]) + 1, len(own[0]) + 1)]
+            size_own = len(own[0]) + len(own[1]) + 2
+            start = 0
+            while start + 1 < tail:
+                nearest = max(tail - start - 9998, 0)
+                dist = next(d for d in from_end if d >= nearest)
+                end = tail - dist
+                spans.append((end + 1 - start, size_own + start))
+                start = end + 1
+            tags = [b"001", b"500"] + [b"999"] * (len(spans) - 2)
+            directory = b"".join(t + b"%04d%05d" % s for t, s in zip(tags, spans))
+            base = 24 + len(directory) + 1
+            r = (b"%05dnam a22%05d a 4500" % (base + size_own + 1, base) + directory + b"\x1e"
+                 + own[0] + b"\x1e" + own[1] + b"\x1e")
+            from_end = sorted(from_end + [tail + len(r) - at for at in (base - 1, base + len(own[0]), len(r) - 1)])
+            records.append(r)
+            tail += len(r)
+        i += 1
+        yield b"".join(reversed(records))
+
 write("sound-small.mrc", sound)
 write("runs-900.mrc", runs)
 write("runs-2600-shaped.mrc", shaped)
+write("runs-spans-to-end.mrc", spans_to_the_end)
+write("sound-small-2mb.mrc", sound, 2_000_000)
+write("candidates-every-12.mrc", candidates, 2_000_000)
 PY
 }
 damaged_files
+# ratio FILE SOUND SIZE: the time of a damaged file and its ratio to the sound one's.
+ratio() {
+  local t
+  t=$(best build/bin/marc_file_read "$work/$1.mrc")
+  echo "$1, $3: ${t} s, ratio to the sound file: $(python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$t" "$2")"
+}
 sound_time=$(best build/bin/marc_file_read "$work/sound-small.mrc")
 echo "sound small records, 10 MB: ${sound_time} s"
-for f in runs-900 runs-2600-shaped; do
-  t=$(best build/bin/marc_file_read "$work/$f.mrc")
-  echo "$f, 10 MB: ${t} s, ratio to the sound file: $(python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$t" "$sound_time")"
+for f in runs-900 runs-2600-shaped runs-spans-to-end; do
+  ratio "$f" "$sound_time" "10 MB"
 done
+sound_2mb=$(best build/bin/marc_file_read "$work/sound-small-2mb.mrc")
+echo "sound small records, 2 MB: ${sound_2mb} s"
+ratio candidates-every-12 "$sound_2mb" "2 MB"
