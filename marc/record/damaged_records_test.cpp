@@ -114,7 +114,8 @@ struct Piece {
         Damaged,  // delivered as far as the reader can tell it
         // Its directory does not tell its octets as a sound one does: delivered
         // whole with its true length, it loads with exactly the fields of
-        // `fields`, and its warning is one that `warned` accepts.
+        // `fields` (or `owed`, for fields no sound record can hold), and its
+        // warning is one that `warned` accepts.
         Exact,
     };
     std::string variant;  // the variant it belongs to, for the list of failures
@@ -128,6 +129,7 @@ struct Piece {
     bool yazGated = false;
     bool anyWarning = false;
     std::function<bool(const std::string&)> warned = nullptr;
+    Fields owed = {};
     // A place in `text` where a record that quotes a leader quotes it: no
     // record delivered starts there.
     size_t quoteAt = std::string::npos;
@@ -550,12 +552,18 @@ Outcome Check(const Family& family, bool withYaz) {
         told[d] = std::to_string(delivered[d].size()) + " octets " +
                   (!error.empty() ? "\"" + error + "\"" : warning.empty() ? "loaded" : "loaded, \"" + warning + "\"");
         if (whole[readFrom[d]] == d) {
+            // A record delivered whole is refused only where the record
+            // tests refuse it alone (a sound one padded after its last field).
             const Alone& a = alone.at(delivered[d]);
-            if (!error.empty() || !a.error.empty()) fail(p, outcome.records, "is refused: " + error);
+            if (error != a.error || (!error.empty() && p.kind != Piece::Kind::Sound))
+                fail(p, outcome.records, "is refused: " + error);
+            else if (!error.empty()) continue;
             else if (warning != a.warning || LoadedFields(record) != a.fields)
                 fail(p, outcome.records, "loads otherwise than alone");
             else if (p.kind != Piece::Kind::Exact) checkFields(p, offsets[readFrom[d]], record);
-            else if (const std::string differs = FirstDifference(a.fields, alone.at(p.fields).fields); !differs.empty())
+            else if (const std::string differs =
+                         FirstDifference(a.fields, p.owed.empty() ? alone.at(p.fields).fields : p.owed);
+                     !differs.empty())
                 fail(p, outcome.fields, "loads otherwise than written soundly: " + differs + " (warning \"" + warning + "\")");
             else if (!p.warned(warning))
                 fail(p, outcome.fields, "loads with the warning \"" + warning + "\"");
@@ -1026,11 +1034,12 @@ std::string FirstEntryOtherThan(const std::string& r, const std::string& sound) 
 
 // A record whose directory tells other sizes than its octets: read at its
 // field terminators, it loads with the fields of the same record written
-// soundly, and its warning names the first field whose entry tells otherwise.
-Piece ReadAtItsTerminators(std::string variant, std::string text, const std::string& sound) {
+// soundly (or `owed`, where no sound record can hold them), and its warning
+// names the first field whose entry tells otherwise.
+Piece ReadAtItsTerminators(std::string variant, std::string text, const std::string& sound, Fields owed = {}) {
     const std::string tag = FirstEntryOtherThan(text, sound);
     return {std::move(variant), "", Piece::Kind::Exact, std::move(text), sound, false, false,
-            [tag](const std::string& warning) { return WarningNames(warning, tag); }};
+            [tag](const std::string& warning) { return WarningNames(warning, tag); }, std::move(owed)};
 }
 
 bool HasHighOctets(const std::string& s) {
@@ -1130,11 +1139,13 @@ Fields AsciiFields() {
     return fields;
 }
 
-// A note of exactly `size` octets with its terminator.
+// A note of exactly `size` octets with its terminator, ending on a full stop.
 TaggedField LongNote(const std::string& tag, size_t size) {
     std::string text = "  \x1F" "a";
     while (text.size() + 1 < size) text += "The collection holds letters, diaries and papers of the family. ";
-    return {tag, text.substr(0, size - 1)};
+    text.resize(size - 1);
+    text.back() = '.';
+    return {tag, text};
 }
 
 // A record of 109,581 octets (many fields) whose record length and starts
@@ -1156,28 +1167,49 @@ TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
         size += 13 + many.back().second.size();
     }
     many.push_back(LongNote("500", 109581 - size - 12));
-    const std::string large = record_test::Iso2709(leader, many);
-    ASSERT_EQ(large.size(), 109581u);
+    // No sound record holds them all; written with all their digits, the
+    // starts from the first too large on are entries one octet too wide. Two
+    // sound records hold them in a row.
+    const std::string large = Telling(leader, many, Sizes(many));
+    RecordObjects objects;
+    const auto loaded = [&](const std::string& r) -> Fields {
+        objects.For(r).MarcRecordIn(r);
+        return LoadedFields(objects.For(r));
+    };
+    const auto half = many.begin() + static_cast<std::ptrdiff_t>(many.size() / 2);
+    Fields owed = loaded(record_test::Iso2709(leader, Fields(many.begin(), half)));
+    for (const TaggedField& field : loaded(record_test::Iso2709(leader, Fields(half, many.end()))))
+        owed.push_back(field);
     Family family(Samples());
     for (const auto& [name, spell] : TooLargeSpellings()) {
         if (name == "all digits") continue;
-        family.Add({ReadAtItsTerminators("a record of 109,581 octets, its numbers written as " + name,
-                                         Telling(leader, many, Sizes(many), spell), large)},
+        const std::string text = Telling(leader, many, Sizes(many), spell);
+        ASSERT_EQ(text.size(), 109581u);
+        family.Add({ReadAtItsTerminators("a record of 109,581 octets, its numbers written as " + name, text, large,
+                                         owed)},
                    0);
     }
     for (size_t s = 0; s < Samples().size(); ++s) {
         const std::string& r = Samples()[s];
         if (r[9] == 'a' || HasHighOctets(r)) continue;
+        // The sample's fields as they load, the 520 among them as it is
+        // written (plain text, which loads as it stands).
         Fields fields = YazFields(r);
-        fields.insert(fields.begin() + static_cast<std::ptrdiff_t>(fields.size() / 2), LongNote("520", 12000));
-        const std::string sound = Rebuilt(r, fields);
+        Fields owed = loaded(Rebuilt(r, fields));
+        const auto middle = static_cast<std::ptrdiff_t>(fields.size() / 2);
+        if (owed.size() != fields.size()) continue;
+        fields.insert(fields.begin() + middle, LongNote("520", 12000));
+        owed.insert(owed.begin() + middle, fields[static_cast<size_t>(middle)]);
+        // Written with all its digits, the 520's entry is one octet too wide.
+        const std::string sound = Telling(r.substr(0, 24), fields, Sizes(fields));
         for (const auto& [name, spell] : TooLargeSpellings()) {
-            const std::string variant = "record " + std::to_string(s) + " with a 12,000-octet 520, its length written as " + name;
+            const std::string variant =
+                "record " + std::to_string(s) + " with a 12,000-octet 520, its length written as " + name;
             const std::string text = Telling(r.substr(0, 24), fields, Sizes(fields), spell);
-            if (name != "all digits") family.Add({ReadAtItsTerminators(variant, text, sound)}, s);
+            if (name != "all digits") family.Add({ReadAtItsTerminators(variant, text, sound, owed)}, s);
             else
                 family.Add({{variant, "", Piece::Kind::Exact, text, sound, false, false,
-                             [](const std::string&) { return true; }}},
+                             [](const std::string&) { return true; }, owed}},
                            s);
         }
     }
@@ -1254,7 +1286,11 @@ TEST(DamagedRecords, ARecordCutInAFieldNeverTakesTheFieldsOfTheNextOne) {
     for (size_t s = 0; s < n; ++s) {
         const std::string& r = Samples()[s];
         const Fields fields = YazFields(r);
-        const Fields others = YazFields(Samples()[(s + 1) % n]);
+        // the next sample's data fields of some length, so that a record of one is long enough
+        Fields others;
+        for (const TaggedField& field : YazFields(Samples()[(s + 1) % n]))
+            if (field.first >= "010" && field.second.size() >= 20) others.push_back(field);
+        if (others.empty()) continue;
         const size_t base = Number(r, 12, 5);
         for (size_t k = 0; k < fields.size(); ++k) {
             if (fields[k].second.size() < 4) continue;
@@ -1294,7 +1330,8 @@ bool NamesOctetsOfNoField(const std::string& warning) { return warning.find(kNoF
 // After a record that lost its terminator, a record with octets between two
 // fields that no entry covers, and one padded with four blanks before its
 // terminator, are each delivered on their own; the octets between the
-// fields are named.
+// fields are named, and the padded record is refused as the record tests
+// refuse it alone (its last field does not end before its terminator).
 TEST(DamagedRecords, ARecordWithAGapOrPaddingIsReadWholeAfterALostTerminator) {
     ASSERT_GE(Samples().size(), 20u);
     const size_t n = Samples().size();
