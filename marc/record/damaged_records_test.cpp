@@ -277,6 +277,14 @@ Form QuotingALeader(const std::string& r, size_t place, bool toTheEnd) {
             Piece::Kind::Sound, text, text};
 }
 
+// The sample quoting a leader in every place, with each quoted length.
+std::vector<Form> QuotingALeaderEverywhere(const std::string& r) {
+    std::vector<Form> forms;
+    for (size_t place = 0; place < kQuotePlaces; ++place)
+        for (const bool toTheEnd : {false, true}) forms.push_back(QuotingALeader(r, place, toTheEnd));
+    return forms;
+}
+
 // The sample with a field terminator written over the middle octet of a
 // field's text, or added there; its fields are owed as the sample's.
 Form WithATerminatorInAField(const std::string& r, size_t field, bool over) {
@@ -643,12 +651,11 @@ TEST(DamagedRecords, ARecordThatQuotesALeaderIsReadWhole) {
     ASSERT_GE(Samples().size(), 20u);
     Family family(Samples());
     for (size_t s = 0; s < Samples().size(); ++s)
-        for (size_t place = 0; place < kQuotePlaces; ++place)
-            for (const bool toTheEnd : {false, true})
-                for (size_t length = 0; length < kLengthFields; ++length) {
-                    const Form form = WithLengthField(QuotingALeader(Samples()[s], place, toTheEnd), length);
-                    family.Add("record " + std::to_string(s) + ": " + form.what, form.kind, form.text, form.fields, s);
-                }
+        for (const Form& quoting : QuotingALeaderEverywhere(Samples()[s]))
+            for (size_t length = 0; length < kLengthFields; ++length) {
+                const Form form = WithLengthField(quoting, length);
+                family.Add("record " + std::to_string(s) + ": " + form.what, form.kind, form.text, form.fields, s);
+            }
     ExpectNoFailure(Check(family, false));
 }
 
@@ -1360,14 +1367,12 @@ TEST(DamagedRecords, ALostTerminatorBeforeAQuotedLeaderSplitsNothingThere) {
     ASSERT_GE(Samples().size(), 20u);
     Family family(Samples());
     for (size_t s = 0; s < Samples().size(); ++s)
-        for (size_t place = 0; place < kQuotePlaces; ++place)
-            for (const bool toTheEnd : {false, true}) {
-                const Form form = QuotingALeader(Samples()[s], place, toTheEnd);
-                Piece p = {"record " + std::to_string(s) + ": " + form.what + ", its terminator lost", "",
-                           Piece::Kind::Damaged, form.text.substr(0, form.text.size() - 1), form.fields};
-                p.quoteAt = form.text.find(kQuotedLeader.substr(5)) - 5;
-                family.Add({p}, s);
-            }
+        for (const Form& form : QuotingALeaderEverywhere(Samples()[s])) {
+            Piece p = {"record " + std::to_string(s) + ": " + form.what + ", its terminator lost", "",
+                       Piece::Kind::Damaged, form.text.substr(0, form.text.size() - 1), form.fields};
+            p.quoteAt = form.text.find(kQuotedLeader.substr(5)) - 5;
+            family.Add({p}, s);
+        }
     ExpectNoFailure(Check(family, false));
 }
 
@@ -1376,11 +1381,12 @@ TEST(DamagedRecords, ALostTerminatorBeforeAQuotedLeaderSplitsNothingThere) {
 // directory gives load as they are, and the warning names the octets of
 // the data that no field takes.
 TEST(DamagedRecords, OctetsOfARemovedEntryOrAMovedStartAreNamed) {
-    ASSERT_GE(Samples().size(), 20u);
     Family family(Samples());
+    size_t named = 0;
     for (size_t s = 0; s < Samples().size(); ++s) {
         const Fields fields = YazFields(Samples()[s]);
         const std::string sound = Rebuilt(Samples()[s], fields);
+        named += fields.size();
         const auto add = [&](const std::string& what, std::string text, const Fields& owed) {
             family.Add({{"record " + std::to_string(s) + ": " + what, "", Piece::Kind::Exact, Told(std::move(text)),
                          Rebuilt(sound, owed), false, false, NamesOctetsOfNoField}},
@@ -1404,6 +1410,7 @@ TEST(DamagedRecords, OctetsOfARemovedEntryOrAMovedStartAreNamed) {
             }
         }
     }
+    EXPECT_GE(named, 500u);
     ExpectNoFailure(Check(family, false));
 }
 
