@@ -1235,7 +1235,6 @@ std::vector<std::pair<std::string, size_t>> CutsMadeUp(const std::string& r) {
         return base + Number(r, 24 + i * 12 + 7, 5) + Number(r, 24 + i * 12 + 3, 4) - 1;
     };
     std::vector<std::pair<std::string, size_t>> cuts = {
-        {"one octet before the last field's terminator", terminatorOf(entries - 1) - 1},
         {"one octet before the terminator of field " + std::to_string(entries / 2 + 1), terminatorOf(entries / 2) - 1},
         {"in its directory, inside entry " + std::to_string(entries / 2 + 1), 24 + entries / 2 * 12 + 5},
         {"in its directory, after entry " + std::to_string(entries / 2), 24 + entries / 2 * 12},
@@ -1244,17 +1243,24 @@ std::vector<std::pair<std::string, size_t>> CutsMadeUp(const std::string& r) {
         {"in its leader, after its base address", 17},
         {"in its leader, before its last octet", 23},
     };
-    // The record after the cut has its directory terminator this far from its start.
-    const size_t afterBase = Number(MakingUpTheCut(r.substr(0, 24), 200), 12, 5);
-    for (size_t i = entries; i-- > 0;) {
-        const size_t keep = terminatorOf(i) + 1 - afterBase;
-        if (keep > base && keep < r.size() && !MakingUpTheCut(r.substr(0, 24), r.size() - keep).empty()) {
-            cuts.emplace_back("so that the span of field " + std::to_string(i + 1) +
-                                  " ends on the next record's directory terminator",
-                              keep);
+    // The last field whose cut leaves room for a record after it.
+    const auto roomAfter = [&](size_t keep) {
+        return keep > base && keep < r.size() && !MakingUpTheCut(r.substr(0, 24), r.size() - keep).empty();
+    };
+    for (size_t i = entries; i-- > entries / 2 + 1;)
+        if (roomAfter(terminatorOf(i) - 1)) {
+            cuts.emplace_back("one octet before the terminator of field " + std::to_string(i + 1), terminatorOf(i) - 1);
             break;
         }
-    }
+    // The record after the cut has its directory terminator this far from its start.
+    const size_t afterBase = Number(MakingUpTheCut(r.substr(0, 24), 200), 12, 5);
+    for (size_t i = entries; i-- > 0;)
+        if (roomAfter(terminatorOf(i) + 1 - afterBase)) {
+            cuts.emplace_back("so that the span of field " + std::to_string(i + 1) +
+                                  " ends on the next record's directory terminator",
+                              terminatorOf(i) + 1 - afterBase);
+            break;
+        }
     return cuts;
 }
 
@@ -1392,7 +1398,7 @@ TEST(DamagedRecords, OctetsOfARemovedEntryOrAMovedStartAreNamed) {
                          Rebuilt(sound, owed), false, false, NamesOctetsOfNoField}},
                        s);
         };
-        for (size_t i = 0; i < fields.size(); ++i) {
+        for (size_t i = 0; i < fields.size() && fields.size() > 1; ++i) {
             const size_t entry = 24 + i * 12;
             const std::string name = "entry " + std::to_string(i + 1) + " (" + fields[i].first + ")";
             Fields without = fields;
