@@ -15,12 +15,28 @@
 //   makes up exactly the octets cut off;
 // - chains of two and three damaged records;
 // - random mutants of three-record files (1-3 octets written over, added or
-//   removed), with a fixed seed.
+//   removed), with a fixed seed;
+// - damage that other tools write into real files: directories and record
+//   lengths that count UTF-8 characters (the UTF-8 record fixtures), or the
+//   octets of MARC-8 text since turned into UTF-8 (the MARC-8 fixtures);
+//   a record of 109,581 octets and fields of 12,000, their numbers written
+//   as low digits, zeros, nines, or one digit too wide;
+// - cuts (before a field terminator, so that a span ends on the next
+//   record's directory terminator, in the directory, in the leader) made up
+//   by the next record, its length right or off by one; a record cut in a
+//   field, then a record with as many fields as the cut lost;
+// - after a lost terminator, a record with a gap between fields or padded
+//   before its terminator; a record that quotes a leader and lost its
+//   terminator; a directory entry removed and a start moved forward.
 //
 // Checked: a sound record is delivered as it is and loads as it loads alone;
 // a record whose fields are whole but whose length field is off is delivered
-// with its true length; what the reader delivers of a damaged record loads or
-// is refused with one of the record tests' messages (or as a text with no
+// with its true length; a record whose directory does not tell its octets is
+// delivered with its true length (99999 past that), loads with exactly the
+// fields of the same record written soundly, and its warning names the
+// first field whose entry is off (or the octets that no field takes); no
+// record is delivered from a leader that a record quotes; what the reader
+// delivers of a damaged record loads or is refused with one of the record tests' messages (or as a text with no
 // readable field), and nothing else is delivered that loads; no field of a record is lost or changed in its load
 // unless the load's warning names it (or, for a record damaged in several
 // places, warns at all) or the load refuses the record; no loaded field holds
@@ -367,7 +383,7 @@ bool WarningMentions(const std::string& warning, const std::string& tag) {
     return WarningNames(warning, tag) || warning.find(" field " + tag) != std::string::npos;
 }
 
-// The first field in which two loads differ, as "field N (TAG): ..."; "" where none does.
+// The first field in which two loads differ, shown in both; "" where none does.
 std::string FirstDifference(const Fields& loaded, const Fields& owed) {
     for (size_t i = 0; i < std::max(loaded.size(), owed.size()); ++i) {
         const auto shown = [&](const Fields& fields) {
@@ -572,7 +588,8 @@ Outcome Check(const Family& family, bool withYaz) {
             else if (const std::string differs =
                          FirstDifference(a.fields, p.owed.empty() ? alone.at(p.fields).fields : p.owed);
                      !differs.empty())
-                fail(p, outcome.fields, "loads otherwise than written soundly: " + differs + " (warning \"" + warning + "\")");
+                fail(p, outcome.fields,
+                     "loads otherwise than written soundly: " + differs + " (warning \"" + warning + "\")");
             else if (!p.warned(warning))
                 fail(p, outcome.fields, "loads with the warning \"" + warning + "\"");
             continue;
@@ -1090,7 +1107,8 @@ TEST(DamagedRecords, DirectoriesThatCountUtf8CharactersAreReadAtTheTerminators) 
         ExpectDeliveredWholeAlone(variant, text);
         family.Add({ReadAtItsTerminators(variant, text, sound)}, s % Samples().size());
         const std::string& before = Samples()[s % Samples().size()];
-        family.Add({{variant, "the record before it", Piece::Kind::Damaged, before.substr(0, before.size() - 1), before},
+        family.Add({{variant, "the record before it", Piece::Kind::Damaged, before.substr(0, before.size() - 1),
+                     before},
                     ReadAtItsTerminators(variant + ", after a lost terminator", text, sound)},
                    s % Samples().size());
     }
@@ -1276,7 +1294,8 @@ TEST(DamagedRecords, TheRecordThatMakesUpACutIsDeliveredOnItsOwn) {
             const std::string after = MakingUpTheCut(r.substr(0, 24), r.size() - keep);
             if (after.empty()) continue;
             for (size_t length = 0; length < 3; ++length) {
-                const Form next = WithLengthField({"the record that makes up the cut", Piece::Kind::Sound, after, after}, length);
+                const Form next =
+                    WithLengthField({"the record that makes up the cut", Piece::Kind::Sound, after, after}, length);
                 const std::string variant = "record " + std::to_string(s) + ": cut " + where + " (" +
                                             std::to_string(keep) + " octets kept), then " + next.what;
                 family.Add({{variant, "", Piece::Kind::Damaged, r.substr(0, keep), r},
@@ -1353,7 +1372,8 @@ TEST(DamagedRecords, ARecordWithAGapOrPaddingIsReadWholeAfterALostTerminator) {
         const std::string sound = Rebuilt(Samples()[s], YazFields(Samples()[s]));
         const size_t base = Number(sound, 12, 5);
         const std::string& before = Samples()[(s + n - 1) % n];
-        const Piece lost = {"", "the record before it", Piece::Kind::Damaged, before.substr(0, before.size() - 1), before};
+        const Piece lost = {"", "the record before it", Piece::Kind::Damaged, before.substr(0, before.size() - 1),
+                            before};
         const std::string gap = WithOctetsInTheData(sound, Number(sound, 24 + 12 * ((base - 25) / 24) + 7, 5), "zzzz");
         const std::string padded = WithOctetsInTheData(sound, sound.size() - 1 - base, "    ");
         std::vector<Piece> pieces = {lost,

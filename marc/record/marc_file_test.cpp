@@ -635,9 +635,9 @@ std::string RunWhoseSpansReachItsEnd(size_t size) {
 
 // Files in which each record of a run that lost its terminators, or each
 // leader-shaped candidate inside a record, would search or count the octets
-// up to the run's or record's end again: that takes the square of their
-// length, a hundred times a sound file's time or more. Each file reads in a
-// few times the time of a file of the same size of sound small records.
+// up to the run's or the record's end again, which takes the square of their
+// length: each file reads in a few times the time of a file of the same size
+// of sound small records, and a reading that takes longer is stopped there.
 TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
     // 39-octet records of one empty field; 2,600 in a run nearly fill the
     // longest stretch a record is searched for.
@@ -652,7 +652,8 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
          repeated(1000000, [&](size_t i) { return i % 2600 == 2599 ? piece : piece.substr(0, piece.size() - 1); })},
         {"records with a leader-shaped candidate every 12 octets",
          repeated(2000000, [](size_t) { return CandidatesEvery12Octets(); })},
-        {"runs whose spans reach the run's end", repeated(2000000, [](size_t) { return RunWhoseSpansReachItsEnd(90000); })},
+        {"runs whose spans reach the run's end",
+         repeated(2000000, [](size_t) { return RunWhoseSpansReachItsEnd(90000); })},
     };
     for (const auto& [name, damaged] : files) {
         SCOPED_TRACE(name);
