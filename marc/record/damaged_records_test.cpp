@@ -36,8 +36,9 @@
 // fields of the same record written soundly, and its warning names the
 // first field whose entry is off (or the octets that no field takes); no
 // record is delivered from a leader that a record quotes; what the reader
-// delivers of a damaged record loads or is refused with one of the record tests' messages (or as a text with no
-// readable field), and nothing else is delivered that loads; no field of a record is lost or changed in its load
+// delivers of a damaged record loads or is refused with one of the record
+// tests' messages (or as a text with no readable field), and nothing else is
+// delivered that loads; no field of a record is lost or changed in its load
 // unless the load's warning names it (or, for a record damaged in several
 // places, warns at all) or the load refuses the record; no loaded field holds
 // a terminator. For the entry damages only the fields that yaz keeps are owed.
