@@ -11,8 +11,8 @@
 # by the same program against sound ones of the same size (10 MB of small
 # records): runs of 900 small records that lost their terminators, each run
 # ended by one with its terminator; runs of 2,600 38-octet leader-shaped
-# pieces; runs of about 90,000 octets whose records' directories give spans
-# that reach the run's end; and 2 MB of 99,999-octet records, their length
+# pieces; runs of about 99,000 octets of records that are a leader and a
+# directory whose spans reach the run's end; and 2 MB of 99,999-octet records, their length
 # and terminator right and their base address past their end, that hold a
 # leader's shape every 12 octets whose length spells its distance to the
 # record's end. The ratio of each to the time of a sound file of its size
@@ -44,6 +44,7 @@ done
 # Damaged runs against sound small records of the same size.
 damaged_files() {
   python3 - "$work" <<'PY'
+import bisect
 import sys
 work = sys.argv[1]
 size = 10_000_000
@@ -103,37 +104,28 @@ def candidates():
         yield bytes(body)
 
 def spans_to_the_end():
-    # Runs written from their end: after its own 001 and 500, each record's
-    # directory gives spans of at most 9,999 octets, each ending on the
-    # furthest field terminator it can, that cover the rest of the run up to
-    # its last field terminator. Field terminators are kept as distances from
-    # the run's end.
+    # Runs of about 99,000 octets written from their end: each record is a
+    # leader and a directory whose spans, of at most 9,999 octets, each end
+    # on the furthest field terminator they can and cover the rest of the run
+    # up to its last field terminator. Field terminators are kept as
+    # distances from the run's end.
     i = 0
     while True:
         last = record(i, 40)
+        i += 1
         records, tail = [last], len(last)
         from_end = sorted(len(last) - at for at in range(len(last)) if last[at] == 0x1E)
-        while tail < 90_000:
-            i += 1
-            own = [b"r%07d" % i, b"  \x1faA record of the run."]
-            spans = [(len(own[0]) + 1, 0), (len(own[1]) + 1, len(own[0]) + 1)]
-            size_own = len(own[0]) + len(own[1]) + 2
-            start = 0
+        while tail < 99_000:
+            directory, start = b"", 0
             while start + 1 < tail:
                 nearest = max(tail - start - 9998, 0)
-                dist = next(d for d in from_end if d >= nearest)
-                end = tail - dist
-                spans.append((end + 1 - start, size_own + start))
+                end = tail - from_end[bisect.bisect_left(from_end, nearest)]
+                directory += b"999%04d%05d" % (end + 1 - start, start)
                 start = end + 1
-            tags = [b"001", b"500"] + [b"999"] * (len(spans) - 2)
-            directory = b"".join(t + b"%04d%05d" % s for t, s in zip(tags, spans))
             base = 24 + len(directory) + 1
-            r = (b"%05dnam a22%05d a 4500" % (base + size_own + 1, base) + directory + b"\x1e"
-                 + own[0] + b"\x1e" + own[1] + b"\x1e")
-            from_end = sorted(from_end + [tail + len(r) - at for at in (base - 1, base + len(own[0]), len(r) - 1)])
-            records.append(r)
-            tail += len(r)
-        i += 1
+            records.append(b"%05dnam a22%05d a 4500" % (base + 1, base) + directory + b"\x1e")
+            from_end.append(tail + 1)
+            tail += base
         yield b"".join(reversed(records))
 
 write("sound-small.mrc", sound)

@@ -588,11 +588,11 @@ std::string CandidatesEvery12Octets() {
 }
 
 // A run of records that lost their terminators, ended by one with its
-// terminator, of about `size` octets: each record's directory gives, after
-// its own two fields, spans that cover the rest of the run up to its last
-// field terminator, each ending on a field terminator and of at most 9,999
-// octets, so that the spans of every record reach the run's end. Written
-// from the run's end: the places of its field terminators are kept as their
+// terminator, of about `size` octets: each record is a leader and a
+// directory whose spans cover the rest of the run up to its last field
+// terminator, each ending on a field terminator and of at most 9,999 octets,
+// so that the spans of every record reach the run's end. Written from the
+// run's end: the places of its field terminators are kept as their
 // distances from the end.
 std::string RunWhoseSpansReachItsEnd(size_t size) {
     std::vector<std::string> records = {RecordOfLength(100, "last")};
@@ -600,33 +600,24 @@ std::string RunWhoseSpansReachItsEnd(size_t size) {
     std::vector<size_t> fromEnd;  // ascending
     for (size_t at = records[0].size(); at-- > 0;)
         if (records[0][at] == '\x1E') fromEnd.push_back(records[0].size() - at);
-    for (size_t i = 0; tail < size; ++i) {
-        const std::string id = "r" + std::to_string(i);
-        const std::string note = "  \x1F" "aA record of the run.";
-        std::vector<std::pair<size_t, size_t>> spans = {{id.size() + 1, 0}, {note.size() + 1, id.size() + 1}};
-        const size_t own = id.size() + note.size() + 2;
-        // The rest of the run, from the octet after this record's data, in
-        // spans that each end on the furthest field terminator they can.
+    while (tail < size) {
+        // Spans from the octet after the directory, each ending on the
+        // furthest field terminator it can.
+        std::string directory;
+        char entry[16];
         for (size_t from = 0; from + 1 < tail;) {
             const size_t nearest = tail - from > 9998 ? tail - from - 9998 : 0;
             const size_t end = tail - *std::lower_bound(fromEnd.begin(), fromEnd.end(), nearest);
-            spans.emplace_back(end + 1 - from, own + from);
-            from = end + 1;
-        }
-        std::string directory;
-        char entry[16];
-        for (size_t k = 0; k < spans.size(); ++k) {
-            std::snprintf(entry, sizeof entry, "%s%04zu%05zu", k == 0 ? "001" : k == 1 ? "500" : "999",
-                          spans[k].first, spans[k].second);
+            std::snprintf(entry, sizeof entry, "999%04zu%05zu", end + 1 - from, from);
             directory += entry;
+            from = end + 1;
         }
         const size_t base = 24 + directory.size() + 1;
         char leader[32];
-        std::snprintf(leader, sizeof leader, "%05zunam a22%05zu a 4500", base + own + 1, base);
-        records.push_back(leader + directory + "\x1E" + id + "\x1E" + note + "\x1E");
-        const size_t length = records.back().size();
-        for (const size_t at : {base - 1, base + id.size(), length - 1}) fromEnd.push_back(tail + length - at);
-        tail += length;
+        std::snprintf(leader, sizeof leader, "%05zunam a22%05zu a 4500", base + 1, base);
+        records.push_back(leader + directory + "\x1E");
+        fromEnd.push_back(tail + 1);
+        tail += base;
     }
     std::string run;
     for (size_t i = records.size(); i-- > 0;) run += records[i];
@@ -653,7 +644,7 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
         {"records with a leader-shaped candidate every 12 octets",
          repeated(2000000, [](size_t) { return CandidatesEvery12Octets(); })},
         {"runs whose spans reach the run's end",
-         repeated(2000000, [](size_t) { return RunWhoseSpansReachItsEnd(90000); })},
+         repeated(2000000, [](size_t) { return RunWhoseSpansReachItsEnd(99000); })},
     };
     for (const auto& [name, damaged] : files) {
         SCOPED_TRACE(name);
