@@ -1049,20 +1049,22 @@ std::vector<size_t> Sizes(const Fields& fields, bool characters = false) {
     return sizes;
 }
 
-// The tag of the first directory entry in which a record differs from the
-// same record written soundly.
-std::string FirstEntryOtherThan(const std::string& r, const std::string& sound) {
-    for (size_t entry = 24; entry + 12 < Number(sound, 12, 5); entry += 12)
-        if (r.compare(entry, 12, sound, entry, 12) != 0) return sound.substr(entry, 3);
+// The tag of the first directory entry of a record with these fields whose
+// length and start are not the field's octets.
+std::string FirstEntryOtherThan(const std::string& r, const Fields& fields) {
+    for (size_t i = 0, start = 0; i < fields.size(); start += fields[i].second.size() + 1, ++i)
+        if (r.compare(24 + i * 12 + 3, 9, Digits(fields[i].second.size() + 1, 4) + Digits(start, 5)) != 0)
+            return fields[i].first;
     return "";
 }
 
-// A record whose directory tells other sizes than its octets: read at its
-// field terminators, it loads with the fields of the same record written
-// soundly (or `owed`, where no sound record can hold them), and its warning
-// names the first field whose entry tells otherwise.
-Piece ReadAtItsTerminators(std::string variant, std::string text, const std::string& sound, Fields owed = {}) {
-    const std::string tag = FirstEntryOtherThan(text, sound);
+// A record with these fields whose directory tells other sizes than their
+// octets: read at its field terminators, it loads with the fields of the same
+// record written soundly, `sound` (or `owed`, where no sound record can hold
+// them), and its warning names the first field whose entry tells otherwise.
+Piece ReadAtItsTerminators(std::string variant, std::string text, const Fields& fields, const std::string& sound,
+                           Fields owed = {}) {
+    const std::string tag = FirstEntryOtherThan(text, fields);
     return {std::move(variant), "", Piece::Kind::Exact, std::move(text), sound, false, false,
             [tag](const std::string& warning) { return WarningNames(warning, tag); }, std::move(owed)};
 }
@@ -1106,11 +1108,11 @@ TEST(DamagedRecords, DirectoriesThatCountUtf8CharactersAreReadAtTheTerminators) 
         ++counted;
         const std::string variant = "record " + std::to_string(s) + " counted in characters";
         ExpectDeliveredWholeAlone(variant, text);
-        family.Add({ReadAtItsTerminators(variant, text, sound)}, s % Samples().size());
+        family.Add({ReadAtItsTerminators(variant, text, fields, sound)}, s % Samples().size());
         const std::string& before = Samples()[s % Samples().size()];
         family.Add({{variant, "the record before it", Piece::Kind::Damaged, before.substr(0, before.size() - 1),
                      before},
-                    ReadAtItsTerminators(variant + ", after a lost terminator", text, sound)},
+                    ReadAtItsTerminators(variant + ", after a lost terminator", text, fields, sound)},
                    s % Samples().size());
     }
     EXPECT_GE(counted, 40u);
@@ -1148,7 +1150,7 @@ TEST(DamagedRecords, Marc8DirectoriesOverUtf8TextAreReadAtTheTerminators) {
         ++converted;
         const std::string variant = "record " + std::to_string(s) + " converted to UTF-8";
         ExpectDeliveredWholeAlone(variant, text);
-        family.Add({ReadAtItsTerminators(variant, text, sound)}, s % Samples().size());
+        family.Add({ReadAtItsTerminators(variant, text, inUtf8, sound)}, s % Samples().size());
     }
     EXPECT_GE(converted, 40u);
     ExpectNoFailure(Check(family, false));
@@ -1193,17 +1195,15 @@ TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
         size += 13 + many.back().second.size();
     }
     many.push_back(LongNote("500", 109581 - size - 12));
-    // No sound record holds them all; written with all their digits, the
-    // starts from the first too large on are entries one octet too wide. Two
-    // sound records hold them in a row.
-    const std::string large = Telling(leader, many, Sizes(many));
+    // No sound record holds them all: two hold them in a row.
     RecordObjects objects;
     const auto loaded = [&](const std::string& r) -> Fields {
         objects.For(r).MarcRecordIn(r);
         return LoadedFields(objects.For(r));
     };
     const auto half = many.begin() + static_cast<std::ptrdiff_t>(many.size() / 2);
-    Fields owed = loaded(record_test::Iso2709(leader, Fields(many.begin(), half)));
+    const std::string firstHalf = record_test::Iso2709(leader, Fields(many.begin(), half));
+    Fields owed = loaded(firstHalf);
     for (const TaggedField& field : loaded(record_test::Iso2709(leader, Fields(half, many.end()))))
         owed.push_back(field);
     Family family(Samples());
@@ -1211,8 +1211,8 @@ TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
         if (name == "all digits") continue;
         const std::string text = Telling(leader, many, Sizes(many), spell);
         ASSERT_EQ(text.size(), 109581u);
-        family.Add({ReadAtItsTerminators("a record of 109,581 octets, its numbers written as " + name, text, large,
-                                         owed)},
+        family.Add({ReadAtItsTerminators("a record of 109,581 octets, its numbers written as " + name, text, many,
+                                         firstHalf, owed)},
                    0);
     }
     for (size_t s = 0; s < Samples().size(); ++s) {
@@ -1226,13 +1226,12 @@ TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
         if (owed.size() != fields.size()) continue;
         fields.insert(fields.begin() + middle, LongNote("520", 12000));
         owed.insert(owed.begin() + middle, fields[static_cast<size_t>(middle)]);
-        // Written with all its digits, the 520's entry is one octet too wide.
-        const std::string sound = Telling(r.substr(0, 24), fields, Sizes(fields));
+        const std::string sound = Rebuilt(r, YazFields(r));
         for (const auto& [name, spell] : TooLargeSpellings()) {
             const std::string variant =
                 "record " + std::to_string(s) + " with a 12,000-octet 520, its length written as " + name;
             const std::string text = Telling(r.substr(0, 24), fields, Sizes(fields), spell);
-            if (name != "all digits") family.Add({ReadAtItsTerminators(variant, text, sound, owed)}, s);
+            if (name != "all digits") family.Add({ReadAtItsTerminators(variant, text, fields, sound, owed)}, s);
             else
                 family.Add({{variant, "", Piece::Kind::Exact, text, sound, false, false,
                              [](const std::string&) { return true; }, owed}},
