@@ -1176,8 +1176,8 @@ TaggedField LongNote(const std::string& tag, size_t size) {
     return {tag, text};
 }
 
-// A record of 109,581 octets (many fields) whose record length and starts
-// are too large for their five digits, and records with a 12,000-octet field
+// A record of 109,581 octets (many fields, over 100,000 octets of data)
+// whose record length and last starts are too large for their five digits, and records with a 12,000-octet field
 // whose length is too large for its four, each spelled as writers spell
 // them: read at their terminators, every field loads whole. Where the
 // length is written with all five digits, shifting the entries after it by
@@ -1190,8 +1190,10 @@ TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
     Fields many;
     // leader, directory terminator, record terminator; then each field's entry, text and terminator
     size_t size = 26;
+    // The samples' fields, every thirteenth a long note, so that the data
+    // passes 100,000 octets and the last fields start beyond five digits.
     for (size_t i = 0; size < 109000; ++i) {
-        many.push_back(ascii[i % ascii.size()]);
+        many.push_back(i % 13 == 12 ? LongNote("500", 2000) : ascii[i % ascii.size()]);
         size += 13 + many.back().second.size();
     }
     many.push_back(LongNote("500", 109581 - size - 12));
@@ -1211,6 +1213,7 @@ TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
         if (name == "all digits") continue;
         const std::string text = Telling(leader, many, Sizes(many), spell);
         ASSERT_EQ(text.size(), 109581u);
+        ASSERT_NE(FirstEntryOtherThan(text, many), "");
         family.Add({ReadAtItsTerminators("a record of 109,581 octets, its numbers written as " + name, text, many,
                                          firstHalf, owed)},
                    0);
