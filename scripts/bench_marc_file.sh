@@ -10,8 +10,13 @@
 # which keeps its tables from one record to the next. Last, damaged files read
 # by the same program against sound ones of the same size (10 MB of small
 # records): runs of 900 small records that lost their terminators, each run
-# ended by one with its terminator, and runs of 2,600 38-octet leader-shaped
-# pieces; the ratio of each to the sound file's time (within 4 is linear).
+# ended by one with its terminator; runs of 2,600 38-octet leader-shaped
+# pieces; runs of about 99,000 octets of records that are a leader and a
+# directory whose spans reach the run's end; and 2 MB of 99,999-octet records, their length
+# and terminator right and their base address past their end, that hold a
+# leader's shape every 12 octets whose length spells its distance to the
+# record's end. The ratio of each to the time of a sound file of its size
+# (within 4 is linear).
 # Usage: scripts/bench_marc_file.sh [RECORDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +44,7 @@ done
 # Damaged runs against sound small records of the same size.
 damaged_files() {
   python3 - "$work" <<'PY'
+import bisect
 import sys
 work = sys.argv[1]
 size = 10_000_000
@@ -54,7 +60,7 @@ def record(i, pad):
     body = b"nam a22%05d a 4500" % base + directory + b"\x1e" + data + b"\x1d"
     return b"%05d" % (len(body) + 5) + body
 
-def write(name, pieces):
+def write(name, pieces, size=size):
     with open(f"{work}/{name}", "wb") as out:
         written = 0
         for piece in pieces():
@@ -84,15 +90,64 @@ def shaped():
         yield piece + b"\x1d" if i % 2600 == 2599 else piece
         i += 1
 
+def candidates():
+    # 99,999 octets; from octet 26, every 12 octets, five digits that spell
+    # the distance to the record's end, a letter, and the next candidate's
+    # digits as its base address: whole entries up to the one field
+    # terminator, 13 octets before the end.
+    n = 99_999
+    body = bytearray(b"99999nam a2299999 a 4500xx")
+    while len(body) + 12 <= n - 13:
+        body += b"%05dabcdefg" % (n - len(body))
+    body += b"x" * (n - 13 - len(body)) + b"\x1e" + b"x" * 11 + b"\x1d"
+    while True:
+        yield bytes(body)
+
+def spans_to_the_end():
+    # Runs of about 99,000 octets written from their end: each record is a
+    # leader and a directory whose spans, of at most 9,999 octets, each end
+    # on the furthest field terminator they can and cover the rest of the run
+    # up to its last field terminator. Field terminators are kept as
+    # distances from the run's end.
+    i = 0
+    while True:
+        last = record(i, 40)
+        i += 1
+        records, tail = [last], len(last)
+        from_end = sorted(len(last) - at for at in range(len(last)) if last[at] == 0x1E)
+        while tail < 99_000:
+            directory, start = b"", 0
+            while start + 1 < tail:
+                nearest = max(tail - start - 9998, 0)
+                end = tail - from_end[bisect.bisect_left(from_end, nearest)]
+                directory += b"999%04d%05d" % (end + 1 - start, start)
+                start = end + 1
+            base = 24 + len(directory) + 1
+            records.append(b"%05dnam a22%05d a 4500" % (base + 1, base) + directory + b"\x1e")
+            from_end.append(tail + 1)
+            tail += base
+        yield b"".join(reversed(records))
+
 write("sound-small.mrc", sound)
 write("runs-900.mrc", runs)
 write("runs-2600-shaped.mrc", shaped)
+write("runs-spans-to-end.mrc", spans_to_the_end)
+write("sound-small-2mb.mrc", sound, 2_000_000)
+write("candidates-every-12.mrc", candidates, 2_000_000)
 PY
 }
 damaged_files
+# ratio FILE SOUND SIZE: the time of a damaged file and its ratio to the sound one's.
+ratio() {
+  local t
+  t=$(best build/bin/marc_file_read "$work/$1.mrc")
+  echo "$1, $3: ${t} s, ratio to the sound file: $(python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$t" "$2")"
+}
 sound_time=$(best build/bin/marc_file_read "$work/sound-small.mrc")
 echo "sound small records, 10 MB: ${sound_time} s"
-for f in runs-900 runs-2600-shaped; do
-  t=$(best build/bin/marc_file_read "$work/$f.mrc")
-  echo "$f, 10 MB: ${t} s, ratio to the sound file: $(python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$t" "$sound_time")"
+for f in runs-900 runs-2600-shaped runs-spans-to-end; do
+  ratio "$f" "$sound_time" "10 MB"
 done
+sound_2mb=$(best build/bin/marc_file_read "$work/sound-small-2mb.mrc")
+echo "sound small records, 2 MB: ${sound_2mb} s"
+ratio candidates-every-12 "$sound_2mb" "2 MB"

@@ -15,13 +15,30 @@
 //   makes up exactly the octets cut off;
 // - chains of two and three damaged records;
 // - random mutants of three-record files (1-3 octets written over, added or
-//   removed), with a fixed seed.
+//   removed), with a fixed seed;
+// - damage that other tools write into real files: directories and record
+//   lengths that count UTF-8 characters (the UTF-8 record fixtures), or the
+//   octets of MARC-8 text since turned into UTF-8 (the MARC-8 fixtures);
+//   a record of 109,581 octets and fields of 12,000, their numbers written
+//   as low digits, zeros, nines, or one digit too wide;
+// - cuts (before a field terminator, so that a span ends on the next
+//   record's directory terminator, in the directory, in the leader) made up
+//   by the next record, its length right or off by one; a record cut in a
+//   field, then a record with as many fields as the cut lost;
+// - after a lost terminator, a record with a gap between fields or padded
+//   before its terminator; a record that quotes a leader and lost its
+//   terminator; a directory entry removed and a start moved forward.
 //
 // Checked: a sound record is delivered as it is and loads as it loads alone;
 // a record whose fields are whole but whose length field is off is delivered
-// with its true length; what the reader delivers of a damaged record loads or
-// is refused with one of the record tests' messages (or as a text with no
-// readable field), and nothing else is delivered that loads; no field of a record is lost or changed in its load
+// with its true length; a record whose directory does not tell its octets is
+// delivered with its true length (99999 past that), loads with exactly the
+// fields of the same record written soundly, and its warning names the
+// first field whose entry is off (or the octets that no field takes); no
+// record is delivered from a leader that a record quotes; what the reader
+// delivers of a damaged record loads or is refused with one of the record
+// tests' messages (or as a text with no readable field), and nothing else is
+// delivered that loads; no field of a record is lost or changed in its load
 // unless the load's warning names it (or, for a record damaged in several
 // places, warns at all) or the load refuses the record; no loaded field holds
 // a terminator. For the entry damages only the fields that yaz keeps are owed.
@@ -34,6 +51,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -73,13 +91,8 @@ const std::set<std::string>& RefusalMessages() {
     return messages;
 }
 
-std::vector<std::string> SampleRecords() {
-    const std::vector<std::string> files = {
-        "/usr/share/doc/libmarc-perl/examples/microlif.001",
-        "/usr/share/doc/libmarc-perl/examples/specials.001",
-        EXITDESK_SOURCE_DIR "/testdata/iso2709/utf8_records.mrc",
-        EXITDESK_SOURCE_DIR "/testdata/marc8_differential/records.mrc",
-    };
+// The records of these files, in order.
+std::vector<std::string> RecordsIn(const std::vector<std::string>& files) {
     std::vector<std::string> records;
     for (const std::string& path : files) {
         const std::string file = testsupport::ReadFile(path);
@@ -90,6 +103,15 @@ std::vector<std::string> SampleRecords() {
     return records;
 }
 
+std::vector<std::string> SampleRecords() {
+    return RecordsIn({
+        "/usr/share/doc/libmarc-perl/examples/microlif.001",
+        "/usr/share/doc/libmarc-perl/examples/specials.001",
+        EXITDESK_SOURCE_DIR "/testdata/iso2709/utf8_records.mrc",
+        EXITDESK_SOURCE_DIR "/testdata/marc8_differential/records.mrc",
+    });
+}
+
 size_t Number(const std::string& s, size_t at, size_t width) { return std::stoul(s.substr(at, width)); }
 
 std::string Digits(size_t value, size_t width) {
@@ -97,8 +119,9 @@ std::string Digits(size_t value, size_t width) {
     return std::string(width - std::min(width, s.size()), '0') + s;
 }
 
-// The record length told anew after octets were added or removed.
-std::string Told(std::string text) { return text.replace(0, 5, Digits(text.size(), 5)); }
+// The record length told anew after octets were added or removed; a record
+// longer than its five digits can tell says 99999.
+std::string Told(std::string text) { return text.replace(0, 5, Digits(std::min<size_t>(text.size(), 99999), 5)); }
 
 // A record as it stands in the file, and what the reader and the load owe it.
 struct Piece {
@@ -106,6 +129,11 @@ struct Piece {
         Sound,    // delivered as written
         Whole,    // its fields whole, its length field off: delivered with its true length
         Damaged,  // delivered as far as the reader can tell it
+        // Its directory does not tell its octets as a sound one does: delivered
+        // whole with its true length, it loads with exactly the fields of
+        // `fields` (or `owed`, for fields no sound record can hold), and its
+        // warning is one that `warned` accepts.
+        Exact,
     };
     std::string variant;  // the variant it belongs to, for the list of failures
     std::string role;     // its place in the variant; "" for the variant's own record
@@ -117,10 +145,17 @@ struct Piece {
     // damaged in several places (the load names the first).
     bool yazGated = false;
     bool anyWarning = false;
+    std::function<bool(const std::string&)> warned = nullptr;
+    Fields owed = {};
+    // A place in `text` where a record that quotes a leader quotes it: no
+    // record delivered starts there.
+    size_t quoteAt = std::string::npos;
 };
 
 // What the reader owes a record that is not damaged.
-std::string Owed(const Piece& p) { return p.kind == Piece::Kind::Whole ? Told(p.text) : p.text; }
+std::string Owed(const Piece& p) {
+    return p.kind == Piece::Kind::Whole || p.kind == Piece::Kind::Exact ? Told(p.text) : p.text;
+}
 
 // The variants of one family, each followed by a sound record, and a sound
 // record first, so that every variant stands between sound records.
@@ -259,6 +294,14 @@ Form QuotingALeader(const std::string& r, size_t place, bool toTheEnd) {
             Piece::Kind::Sound, text, text};
 }
 
+// The sample quoting a leader in every place, with each quoted length.
+std::vector<Form> QuotingALeaderEverywhere(const std::string& r) {
+    std::vector<Form> forms;
+    for (size_t place = 0; place < kQuotePlaces; ++place)
+        for (const bool toTheEnd : {false, true}) forms.push_back(QuotingALeader(r, place, toTheEnd));
+    return forms;
+}
+
 // The sample with a field terminator written over the middle octet of a
 // field's text, or added there; its fields are owed as the sample's.
 Form WithATerminatorInAField(const std::string& r, size_t field, bool over) {
@@ -341,6 +384,18 @@ bool WarningMentions(const std::string& warning, const std::string& tag) {
     return WarningNames(warning, tag) || warning.find(" field " + tag) != std::string::npos;
 }
 
+// The first field in which two loads differ, shown in both; "" where none does.
+std::string FirstDifference(const Fields& loaded, const Fields& owed) {
+    for (size_t i = 0; i < std::max(loaded.size(), owed.size()); ++i) {
+        const auto shown = [&](const Fields& fields) {
+            return i < fields.size() ? fields[i].first + " \"" + Shown(fields[i].second) + "\"" : std::string("none");
+        };
+        if (i >= loaded.size() || i >= owed.size() || loaded[i] != owed[i])
+            return "field " + std::to_string(i + 1) + " is " + shown(loaded) + ", not " + shown(owed);
+    }
+    return "";
+}
+
 // One record object for each character set, set once: a sample's own.
 class RecordObjects {
 public:
@@ -381,6 +436,15 @@ struct Alone {
     std::vector<Field> each;
 };
 
+// What the file reader delivers from a file.
+std::vector<std::string> DeliveredFrom(const std::string& path) {
+    std::vector<std::string> delivered;
+    Utf8MarcFileClass reader;
+    reader.OpenFile(path, false);
+    for (std::string sRecord; reader.ReadNextRecord(sRecord, false);) delivered.push_back(sRecord);
+    return delivered;
+}
+
 Outcome Check(const Family& family, bool withYaz) {
     Outcome outcome;
     outcome.variants = family.Variants();
@@ -396,10 +460,7 @@ Outcome Check(const Family& family, bool withYaz) {
     const std::string path = folder.File("variants.mrc");
     testsupport::WriteFile(path, file);
 
-    std::vector<std::string> delivered;
-    Utf8MarcFileClass reader;
-    reader.OpenFile(path, false);
-    for (std::string sRecord; reader.ReadNextRecord(sRecord, false);) delivered.push_back(sRecord);
+    const std::vector<std::string> delivered = DeliveredFrom(path);
 
     std::map<size_t, std::string> yaz;
     if (withYaz) yaz = YazRecords(path);
@@ -498,6 +559,8 @@ Outcome Check(const Family& family, bool withYaz) {
         const size_t k = readFrom[d] = pieceAt(origin[d]);
         if (pieces[k].kind != Piece::Kind::Damaged && origin[d] == offsets[k] && delivered[d] == Owed(pieces[k]))
             whole[k] = d;
+        if (pieces[k].quoteAt != std::string::npos && origin[d] == offsets[k] + pieces[k].quoteAt)
+            fail(pieces[k], outcome.records, "is split at the leader it quotes");
     }
 
     // Each record delivered: a record owed whole loads as it loads alone;
@@ -514,11 +577,22 @@ Outcome Check(const Family& family, bool withYaz) {
         told[d] = std::to_string(delivered[d].size()) + " octets " +
                   (!error.empty() ? "\"" + error + "\"" : warning.empty() ? "loaded" : "loaded, \"" + warning + "\"");
         if (whole[readFrom[d]] == d) {
+            // A record delivered whole is refused only where the record
+            // tests refuse it alone (a sound one padded after its last field).
             const Alone& a = alone.at(delivered[d]);
-            if (!error.empty() || !a.error.empty()) fail(p, outcome.records, "is refused: " + error);
+            if (error != a.error || (!error.empty() && p.kind != Piece::Kind::Sound))
+                fail(p, outcome.records, "is refused: " + error);
+            else if (!error.empty()) continue;
             else if (warning != a.warning || LoadedFields(record) != a.fields)
                 fail(p, outcome.records, "loads otherwise than alone");
-            else checkFields(p, offsets[readFrom[d]], record);
+            else if (p.kind != Piece::Kind::Exact) checkFields(p, offsets[readFrom[d]], record);
+            else if (const std::string differs =
+                         FirstDifference(a.fields, p.owed.empty() ? alone.at(p.fields).fields : p.owed);
+                     !differs.empty())
+                fail(p, outcome.fields,
+                     "loads otherwise than written soundly: " + differs + " (warning \"" + warning + "\")");
+            else if (!p.warned(warning))
+                fail(p, outcome.fields, "loads with the warning \"" + warning + "\"");
             continue;
         }
         if (!error.empty()) {
@@ -549,7 +623,9 @@ Outcome Check(const Family& family, bool withYaz) {
 std::string Listed(const Outcome& outcome, const std::vector<std::string>& failures) {
     std::string list =
         std::to_string(outcome.variants) + " variants, " + std::to_string(failures.size()) + " failures:";
-    for (const std::string& f : failures) list += "\n" + f;
+    // the first hundred, so that a family that fails everywhere stays readable
+    for (size_t i = 0; i < std::min<size_t>(failures.size(), 100); ++i) list += "\n" + failures[i];
+    if (failures.size() > 100) list += "\n...";
     return list;
 }
 
@@ -593,12 +669,11 @@ TEST(DamagedRecords, ARecordThatQuotesALeaderIsReadWhole) {
     ASSERT_GE(Samples().size(), 20u);
     Family family(Samples());
     for (size_t s = 0; s < Samples().size(); ++s)
-        for (size_t place = 0; place < kQuotePlaces; ++place)
-            for (const bool toTheEnd : {false, true})
-                for (size_t length = 0; length < kLengthFields; ++length) {
-                    const Form form = WithLengthField(QuotingALeader(Samples()[s], place, toTheEnd), length);
-                    family.Add("record " + std::to_string(s) + ": " + form.what, form.kind, form.text, form.fields, s);
-                }
+        for (const Form& quoting : QuotingALeaderEverywhere(Samples()[s]))
+            for (size_t length = 0; length < kLengthFields; ++length) {
+                const Form form = WithLengthField(quoting, length);
+                family.Add("record " + std::to_string(s) + ": " + form.what, form.kind, form.text, form.fields, s);
+            }
     ExpectNoFailure(Check(family, false));
 }
 
@@ -924,6 +999,448 @@ TEST(DamagedRecords, ALetterInAnEntryOrAPartialEntryGivesNoFieldAnotherFieldsOct
                        std::to_string(failures.size()) + " failures:";
     for (const std::string& f : failures) list += "\n" + f;
     EXPECT_TRUE(failures.empty()) << list;
+}
+
+// How a writer spells a number in a leader's or an entry's `width` digits.
+using Spelling = std::function<std::string(size_t value, size_t width)>;
+
+size_t PowerOfTen(size_t width) {
+    size_t power = 1;
+    while (width-- > 0) power *= 10;
+    return power;
+}
+
+// Numbers too large for their digits, as writers spell them: their low
+// digits, zeros, nines, or all their digits (an entry one octet wider).
+const std::vector<std::pair<std::string, Spelling>>& TooLargeSpellings() {
+    static const std::vector<std::pair<std::string, Spelling>> spellings = {
+        {"low digits", [](size_t v, size_t w) { return Digits(v % PowerOfTen(w), w); }},
+        {"zeros", [](size_t v, size_t w) { return v < PowerOfTen(w) ? Digits(v, w) : std::string(w, '0'); }},
+        {"nines", [](size_t v, size_t w) { return v < PowerOfTen(w) ? Digits(v, w) : std::string(w, '9'); }},
+        {"all digits", Digits},
+    };
+    return spellings;
+}
+
+// The record with these fields whose directory and record length tell the
+// sizes `told` (each field's with its terminator) in place of their octets,
+// spelled by `spell`; its base address is its true one.
+std::string Telling(std::string leader, const Fields& fields, const std::vector<size_t>& told,
+                    const Spelling& spell = Digits) {
+    std::string directory, data;
+    size_t start = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        directory += fields[i].first + spell(told[i], 4) + spell(start, 5);
+        data += fields[i].second + kEndOfField;
+        start += told[i];
+    }
+    const size_t base = 24 + directory.size() + 1;
+    leader.replace(12, 5, Digits(base, 5));
+    return leader.replace(0, 5, spell(base + start + 1, 5)) + directory + kEndOfField + data + kEndOfRecord;
+}
+
+// Each field's size with its terminator: octets, or UTF-8 characters.
+std::vector<size_t> Sizes(const Fields& fields, bool characters = false) {
+    std::vector<size_t> sizes;
+    for (const auto& [tag, content] : fields)
+        sizes.push_back(1 + (characters ? static_cast<size_t>(std::count_if(content.begin(), content.end(),
+                                                                           [](char c) { return (c & 0xC0) != 0x80; }))
+                                        : content.size()));
+    return sizes;
+}
+
+// The tag of the first directory entry of a record with these fields whose
+// length and start are not the field's octets.
+std::string FirstEntryOtherThan(const std::string& r, const Fields& fields) {
+    for (size_t i = 0, start = 0; i < fields.size(); start += fields[i].second.size() + 1, ++i)
+        if (r.compare(24 + i * 12 + 3, 9, Digits(fields[i].second.size() + 1, 4) + Digits(start, 5)) != 0)
+            return fields[i].first;
+    return "";
+}
+
+// A record with these fields whose directory tells other sizes than their
+// octets: read at its field terminators, it loads with the fields of the same
+// record written soundly, `sound` (or `owed`, where no sound record can hold
+// them), and its warning names the first field whose entry tells otherwise.
+Piece ReadAtItsTerminators(std::string variant, std::string text, const Fields& fields, const std::string& sound,
+                           Fields owed = {}) {
+    const std::string tag = FirstEntryOtherThan(text, fields);
+    return {std::move(variant), "", Piece::Kind::Exact, std::move(text), sound, false, false,
+            [tag](const std::string& warning) { return WarningNames(warning, tag); }, std::move(owed)};
+}
+
+bool HasHighOctets(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (c & 0x80) != 0; });
+}
+
+// The record fixtures: Debian's sample records in UTF-8 and in MARC-8.
+const std::vector<std::string>& Fixtures(bool utf8) {
+    static const std::vector<std::string> inUtf8 = RecordsIn(
+        {EXITDESK_SOURCE_DIR "/testdata/records/bib-utf8.mrc", EXITDESK_SOURCE_DIR "/testdata/records/auth-utf8.mrc"});
+    static const std::vector<std::string> inMarc8 = RecordsIn({EXITDESK_SOURCE_DIR "/testdata/records/bib-marc8.mrc",
+                                                              EXITDESK_SOURCE_DIR "/testdata/records/auth-marc8.mrc"});
+    return utf8 ? inUtf8 : inMarc8;
+}
+
+// A record alone in a file is delivered whole, with its true length.
+void ExpectDeliveredWholeAlone(const std::string& variant, const std::string& text) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("alone.mrc");
+    testsupport::WriteFile(path, text);
+    EXPECT_EQ(DeliveredFrom(path), std::vector<std::string>{Told(text)}) << variant;
+}
+
+// UTF-8 records whose directory and record length count characters, not
+// octets, as export tools write them: each is read at its terminators,
+// alone between sound records and after a record that lost its terminator.
+TEST(DamagedRecords, DirectoriesThatCountUtf8CharactersAreReadAtTheTerminators) {
+    std::vector<std::string> records = Fixtures(true);
+    for (const std::string& r : Samples())
+        if (r[9] == 'a') records.push_back(r);
+    Family family(Samples());
+    size_t counted = 0;
+    for (size_t s = 0; s < records.size(); ++s) {
+        const std::string& r = records[s];
+        const Fields fields = YazFields(r);
+        const std::string sound = Rebuilt(r, fields);
+        const std::string text = Telling(r.substr(0, 24), fields, Sizes(fields, true));
+        if (text == sound) continue;
+        ++counted;
+        const std::string variant = "record " + std::to_string(s) + " counted in characters";
+        ExpectDeliveredWholeAlone(variant, text);
+        family.Add({ReadAtItsTerminators(variant, text, fields, sound)}, s % Samples().size());
+        const std::string& before = Samples()[s % Samples().size()];
+        family.Add({{variant, "the record before it", Piece::Kind::Damaged, before.substr(0, before.size() - 1),
+                     before},
+                    ReadAtItsTerminators(variant + ", after a lost terminator", text, fields, sound)},
+                   s % Samples().size());
+    }
+    EXPECT_GE(counted, 40u);
+    ExpectNoFailure(Check(family, false));
+}
+
+// MARC-8 records whose text a converter that knows no record structure
+// turned into UTF-8 (and leader/09 into 'a', as it does for a whole file),
+// the directory left telling the MARC-8 octets: each is read at its
+// terminators, with the fields of the UTF-8 record written soundly.
+TEST(DamagedRecords, Marc8DirectoriesOverUtf8TextAreReadAtTheTerminators) {
+    std::vector<std::string> records = Fixtures(false);
+    for (const std::string& r : Samples())
+        if (r[9] != 'a') records.push_back(r);
+    Utf8MarcRecordClass converter;
+    converter.CharacterSetIn("M");
+    converter.CharacterSetOut("U");
+    converter.MakeNoChange(true);
+    Family family(Samples());
+    size_t converted = 0;
+    for (size_t s = 0; s < records.size(); ++s) {
+        const std::string& r = records[s];
+        const Fields fields = YazFields(r);
+        converter.MarcRecordIn(r);
+        const Fields inUtf8 = LoadedFields(converter);
+        if (!converter.LoadWarningText().empty() || inUtf8.size() != fields.size() ||
+            !std::equal(fields.begin(), fields.end(), inUtf8.begin(),
+                        [](const TaggedField& a, const TaggedField& b) { return a.first == b.first; }))
+            continue;
+        std::string leader = r.substr(0, 24);
+        leader[9] = 'a';
+        const std::string sound = record_test::Iso2709(leader, inUtf8);
+        const std::string text = Telling(leader, inUtf8, Sizes(fields));
+        if (text == sound) continue;
+        ++converted;
+        const std::string variant = "record " + std::to_string(s) + " converted to UTF-8";
+        ExpectDeliveredWholeAlone(variant, text);
+        family.Add({ReadAtItsTerminators(variant, text, inUtf8, sound)}, s % Samples().size());
+    }
+    EXPECT_GE(converted, 40u);
+    ExpectNoFailure(Check(family, false));
+}
+
+// The fields of the sample records without non-ASCII text, one after
+// another, to make up large records.
+Fields AsciiFields() {
+    Fields fields;
+    for (const std::string& r : Samples())
+        if (r[9] != 'a' && !HasHighOctets(r))
+            for (const TaggedField& field : YazFields(r))
+                if (field.first >= "010") fields.push_back(field);
+    return fields;
+}
+
+// A note of exactly `size` octets with its terminator, ending on a full stop.
+TaggedField LongNote(const std::string& tag, size_t size) {
+    std::string text = "  \x1F" "a";
+    while (text.size() + 1 < size) text += "The collection holds letters, diaries and papers of the family. ";
+    text.resize(size - 1);
+    text.back() = '.';
+    return {tag, text};
+}
+
+// A record of 109,581 octets (many fields, over 100,000 octets of data)
+// whose record length and last starts are too large for their five digits, and records with a 12,000-octet field
+// whose length is too large for its four, each spelled as writers spell
+// them: read at their terminators, every field loads whole. Where the
+// length is written with all five digits, shifting the entries after it by
+// one octet, the fields load whole too, with or without a warning.
+TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
+    ASSERT_GE(Samples().size(), 20u);
+    const Fields ascii = AsciiFields();
+    ASSERT_GE(ascii.size(), 100u);
+    const std::string leader = Samples().front().substr(0, 24);
+    Fields many;
+    // leader, directory terminator, record terminator; then each field's entry, text and terminator
+    size_t size = 26;
+    // The samples' fields, every thirteenth a long note, so that the data
+    // passes 100,000 octets and the last fields start beyond five digits.
+    for (size_t i = 0; size < 109000; ++i) {
+        many.push_back(i % 13 == 12 ? LongNote("500", 2000) : ascii[i % ascii.size()]);
+        size += 13 + many.back().second.size();
+    }
+    many.push_back(LongNote("500", 109581 - size - 12));
+    // No sound record holds them all: two hold them in a row.
+    RecordObjects objects;
+    const auto loaded = [&](const std::string& r) -> Fields {
+        objects.For(r).MarcRecordIn(r);
+        return LoadedFields(objects.For(r));
+    };
+    const auto half = many.begin() + static_cast<std::ptrdiff_t>(many.size() / 2);
+    const std::string firstHalf = record_test::Iso2709(leader, Fields(many.begin(), half));
+    Fields owed = loaded(firstHalf);
+    for (const TaggedField& field : loaded(record_test::Iso2709(leader, Fields(half, many.end()))))
+        owed.push_back(field);
+    Family family(Samples());
+    for (const auto& [name, spell] : TooLargeSpellings()) {
+        if (name == "all digits") continue;
+        const std::string text = Telling(leader, many, Sizes(many), spell);
+        ASSERT_EQ(text.size(), 109581u);
+        ASSERT_NE(FirstEntryOtherThan(text, many), "");
+        family.Add({ReadAtItsTerminators("a record of 109,581 octets, its numbers written as " + name, text, many,
+                                         firstHalf, owed)},
+                   0);
+    }
+    for (size_t s = 0; s < Samples().size(); ++s) {
+        const std::string& r = Samples()[s];
+        if (r[9] == 'a' || HasHighOctets(r)) continue;
+        // The sample's fields as they load, the 520 among them as it is
+        // written (plain text, which loads as it stands).
+        Fields fields = YazFields(r);
+        Fields owed = loaded(Rebuilt(r, fields));
+        const auto middle = static_cast<std::ptrdiff_t>(fields.size() / 2);
+        if (owed.size() != fields.size()) continue;
+        fields.insert(fields.begin() + middle, LongNote("520", 12000));
+        owed.insert(owed.begin() + middle, fields[static_cast<size_t>(middle)]);
+        const std::string sound = Rebuilt(r, YazFields(r));
+        for (const auto& [name, spell] : TooLargeSpellings()) {
+            const std::string variant =
+                "record " + std::to_string(s) + " with a 12,000-octet 520, its length written as " + name;
+            const std::string text = Telling(r.substr(0, 24), fields, Sizes(fields), spell);
+            if (name != "all digits") family.Add({ReadAtItsTerminators(variant, text, fields, sound, owed)}, s);
+            else
+                family.Add({{variant, "", Piece::Kind::Exact, text, sound, false, false,
+                             [](const std::string&) { return true; }, owed}},
+                           s);
+        }
+    }
+    ExpectNoFailure(Check(family, false));
+}
+
+// The places where a record may be cut so that the record after it, of the
+// cut's length, makes up the cut (its length field ends on that record's
+// terminator): one octet before a field terminator; where the span of a
+// field ends on that record's directory terminator; in the directory; in
+// the leader.
+std::vector<std::pair<std::string, size_t>> CutsMadeUp(const std::string& r) {
+    const size_t base = Number(r, 12, 5);
+    const size_t entries = (base - 1 - 24) / 12;
+    const auto terminatorOf = [&](size_t i) {
+        return base + Number(r, 24 + i * 12 + 7, 5) + Number(r, 24 + i * 12 + 3, 4) - 1;
+    };
+    std::vector<std::pair<std::string, size_t>> cuts = {
+        {"one octet before the terminator of field " + std::to_string(entries / 2 + 1), terminatorOf(entries / 2) - 1},
+        {"in its directory, inside entry " + std::to_string(entries / 2 + 1), 24 + entries / 2 * 12 + 5},
+        {"in its directory, after entry " + std::to_string(entries / 2), 24 + entries / 2 * 12},
+        {"in its directory, before its terminator", base - 1},
+        {"in its leader, after its length", 5},
+        {"in its leader, after its base address", 17},
+        {"in its leader, before its last octet", 23},
+    };
+    // The last field whose cut leaves room for a record after it.
+    const auto roomAfter = [&](size_t keep) {
+        return keep > base && keep < r.size() && !MakingUpTheCut(r.substr(0, 24), r.size() - keep).empty();
+    };
+    for (size_t i = entries; i-- > entries / 2 + 1;)
+        if (roomAfter(terminatorOf(i) - 1)) {
+            cuts.emplace_back("one octet before the terminator of field " + std::to_string(i + 1), terminatorOf(i) - 1);
+            break;
+        }
+    // The record after the cut has its directory terminator this far from its start.
+    const size_t afterBase = Number(MakingUpTheCut(r.substr(0, 24), 200), 12, 5);
+    for (size_t i = entries; i-- > 0;)
+        if (roomAfter(terminatorOf(i) + 1 - afterBase)) {
+            cuts.emplace_back("so that the span of field " + std::to_string(i + 1) +
+                                  " ends on the next record's directory terminator",
+                              terminatorOf(i) + 1 - afterBase);
+            break;
+        }
+    return cuts;
+}
+
+// A record cut short, then the record that makes up the cut, its own length
+// field right or off by one: that record is delivered on its own, and the
+// sound record after it too.
+TEST(DamagedRecords, TheRecordThatMakesUpACutIsDeliveredOnItsOwn) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    for (size_t s = 0; s < Samples().size(); ++s) {
+        const std::string& r = Samples()[s];
+        for (const auto& [where, keep] : CutsMadeUp(r)) {
+            const std::string after = MakingUpTheCut(r.substr(0, 24), r.size() - keep);
+            if (after.empty()) continue;
+            for (size_t length = 0; length < 3; ++length) {
+                const Form next =
+                    WithLengthField({"the record that makes up the cut", Piece::Kind::Sound, after, after}, length);
+                const std::string variant = "record " + std::to_string(s) + ": cut " + where + " (" +
+                                            std::to_string(keep) + " octets kept), then " + next.what;
+                family.Add({{variant, "", Piece::Kind::Damaged, r.substr(0, keep), r},
+                            {variant, next.what, next.kind, next.text, next.fields}},
+                           s);
+            }
+        }
+    }
+    ExpectNoFailure(Check(family, false));
+}
+
+// A record cut inside a field, then a sound record with two fields, or with
+// as many as the cut lost, so that the data up to the sound record's
+// terminator holds as many field terminators as the cut record has entries:
+// the sound record is delivered whole.
+TEST(DamagedRecords, ARecordCutInAFieldNeverTakesTheFieldsOfTheNextOne) {
+    ASSERT_GE(Samples().size(), 20u);
+    const size_t n = Samples().size();
+    Family family(Samples());
+    for (size_t s = 0; s < n; ++s) {
+        const std::string& r = Samples()[s];
+        const Fields fields = YazFields(r);
+        // the next sample's data fields of some length, so that a record of one is long enough
+        Fields others;
+        for (const TaggedField& field : YazFields(Samples()[(s + 1) % n]))
+            if (field.first >= "010" && field.second.size() >= 20) others.push_back(field);
+        if (others.empty()) continue;
+        const size_t base = Number(r, 12, 5);
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (fields[k].second.size() < 4) continue;
+            const size_t keep = base + Number(r, 24 + k * 12 + 7, 5) + fields[k].second.size() / 2;
+            std::set<size_t> counts = {2, fields.size() - k};
+            if (fields.size() - k > 1) counts.insert(fields.size() - k - 1);
+            for (const size_t count : counts) {
+                Fields nextFields;
+                for (size_t i = 0; i < count; ++i) nextFields.push_back(others[i % others.size()]);
+                const std::string next = Rebuilt(Samples()[(s + 1) % n], nextFields);
+                const std::string variant = "record " + std::to_string(s) + " cut inside field " +
+                                            std::to_string(k + 1) + " (" + fields[k].first + "), then a record of " +
+                                            std::to_string(count) + " fields";
+                family.Add({{variant, "", Piece::Kind::Damaged, r.substr(0, keep), r},
+                            {variant, "the record after the cut", Piece::Kind::Sound, next, next}},
+                           s);
+            }
+        }
+    }
+    ExpectNoFailure(Check(family, false));
+}
+
+// The record with octets added at `at` in its data, no entry covering them.
+std::string WithOctetsInTheData(std::string r, size_t at, const std::string& octets) {
+    const size_t base = Number(r, 12, 5);
+    for (size_t entry = 24; entry + 12 < base; entry += 12)
+        if (const size_t start = Number(r, entry + 7, 5); start >= at)
+            r.replace(entry + 7, 5, Digits(start + octets.size(), 5));
+    return Told(r.insert(base + at, octets));
+}
+
+// What the load's warning says of octets of the data that no field takes.
+constexpr std::string_view kNoFieldTakesThem = " of the data belong to no field";
+
+bool NamesOctetsOfNoField(const std::string& warning) { return warning.find(kNoFieldTakesThem) != std::string::npos; }
+
+// After a record that lost its terminator, a record with octets between two
+// fields that no entry covers, and one padded with four blanks before its
+// terminator, are each delivered on their own; the octets between the
+// fields are named, and the padded record is refused as the record tests
+// refuse it alone (its last field does not end before its terminator).
+TEST(DamagedRecords, ARecordWithAGapOrPaddingIsReadWholeAfterALostTerminator) {
+    ASSERT_GE(Samples().size(), 20u);
+    const size_t n = Samples().size();
+    Family family(Samples());
+    for (size_t s = 0; s < n; ++s) {
+        const std::string sound = Rebuilt(Samples()[s], YazFields(Samples()[s]));
+        const size_t base = Number(sound, 12, 5);
+        const std::string& before = Samples()[(s + n - 1) % n];
+        const Piece lost = {"", "the record before it", Piece::Kind::Damaged, before.substr(0, before.size() - 1),
+                            before};
+        const std::string gap = WithOctetsInTheData(sound, Number(sound, 24 + 12 * ((base - 25) / 24) + 7, 5), "zzzz");
+        const std::string padded = WithOctetsInTheData(sound, sound.size() - 1 - base, "    ");
+        std::vector<Piece> pieces = {lost,
+                                     {"", "", Piece::Kind::Exact, gap, sound, false, false, NamesOctetsOfNoField}};
+        for (Piece& p : pieces) p.variant = "record " + std::to_string(s) + " with a gap between fields";
+        family.Add(pieces, s);
+        pieces = {lost, {"", "", Piece::Kind::Sound, padded, padded}};
+        for (Piece& p : pieces) p.variant = "record " + std::to_string(s) + " padded with four blanks";
+        family.Add(pieces, s);
+    }
+    ExpectNoFailure(Check(family, false));
+}
+
+// A record that quotes a leader and lost its terminator: no record is
+// delivered from the quote.
+TEST(DamagedRecords, ALostTerminatorBeforeAQuotedLeaderSplitsNothingThere) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    for (size_t s = 0; s < Samples().size(); ++s)
+        for (const Form& form : QuotingALeaderEverywhere(Samples()[s])) {
+            Piece p = {"record " + std::to_string(s) + ": " + form.what + ", its terminator lost", "",
+                       Piece::Kind::Damaged, form.text.substr(0, form.text.size() - 1), form.fields};
+            p.quoteAt = form.text.find(kQuotedLeader.substr(5)) - 5;
+            family.Add({p}, s);
+        }
+    ExpectNoFailure(Check(family, false));
+}
+
+// A directory entry removed, and an entry's start moved forward with its
+// length shortened to end on the same terminator: the fields that the
+// directory gives load as they are, and the warning names the octets of
+// the data that no field takes.
+TEST(DamagedRecords, OctetsOfARemovedEntryOrAMovedStartAreNamed) {
+    Family family(Samples());
+    size_t named = 0;
+    for (size_t s = 0; s < Samples().size(); ++s) {
+        const Fields fields = YazFields(Samples()[s]);
+        const std::string sound = Rebuilt(Samples()[s], fields);
+        named += fields.size();
+        const auto add = [&](const std::string& what, std::string text, const Fields& owed) {
+            family.Add({{"record " + std::to_string(s) + ": " + what, "", Piece::Kind::Exact, Told(std::move(text)),
+                         Rebuilt(sound, owed), false, false, NamesOctetsOfNoField}},
+                       s);
+        };
+        for (size_t i = 0; i < fields.size() && fields.size() > 1; ++i) {
+            const size_t entry = 24 + i * 12;
+            const std::string name = "entry " + std::to_string(i + 1) + " (" + fields[i].first + ")";
+            Fields without = fields;
+            without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+            std::string removed = std::string(sound).erase(entry, 12);
+            add(name + " removed", removed.replace(12, 5, Digits(Number(sound, 12, 5) - 12, 5)), without);
+            for (const size_t forward : {1, 2}) {
+                if (fields[i].second.size() <= forward) continue;
+                Fields shorter = fields;
+                shorter[i].second.erase(0, forward);
+                std::string moved = sound;
+                moved.replace(entry + 3, 4, Digits(Number(sound, entry + 3, 4) - forward, 4))
+                    .replace(entry + 7, 5, Digits(Number(sound, entry + 7, 5) + forward, 5));
+                add(name + " start moved " + std::to_string(forward) + " forward", moved, shorter);
+            }
+        }
+    }
+    EXPECT_GE(named, 500u);
+    ExpectNoFailure(Check(family, false));
 }
 
 }  // namespace

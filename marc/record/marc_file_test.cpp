@@ -133,6 +133,26 @@ protected:
         return ReadAll(reader);
     }
 
+    // The best of three readings of a file to its end, in seconds; a reading
+    // is stopped, and its time given, once it takes longer than `limit`.
+    double BestSeconds(const std::string& sName, double limit = 1e9) {
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            Utf8MarcFileClass reader;
+            reader.OpenFile(folder.File(sName));
+            const auto start = std::chrono::steady_clock::now();
+            const auto seconds = [&] {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            };
+            std::string sRecord;
+            while (reader.ReadNextRecord(sRecord) && seconds() <= limit) {
+            }
+            if (seconds() > limit) return seconds();
+            best = std::min(best, seconds());
+        }
+        return best;
+    }
+
     // Each file gives its records and is taken for the layout it has.
     void ReadLayouts(const std::vector<LayoutCase>& cases) {
         for (const auto& c : cases) {
@@ -550,39 +570,91 @@ TEST_F(MarcFileTest, RunsOfRecordsWithoutTerminators) {
     ExpectRecords(ReadFile(file), pieces);
 }
 
-// Each record of a run that lost its terminators searches the stretch up to
-// the run's one terminator: done again from every record, that takes the
-// square of the run's length, a hundred times a sound file's time or more.
-// A file of such runs reads in a few times the time of a sound file of the
-// same size.
-TEST_F(MarcFileTest, RunsOfRecordsWithoutTerminatorsAreReadInLinearTime) {
-    constexpr size_t kSize = 1000000;
-    std::string sound, runs;
+// A record of 99,999 octets with its length and terminator right and its
+// base address past its end, holding every 12 octets a leader's shape whose
+// length field spells its distance to the record's end and whose base
+// address ends whole entries on the record's one field terminator, 13 octets
+// before its end.
+std::string CandidatesEvery12Octets() {
+    constexpr size_t kLength = 99999;
+    std::string s = "99999nam a2299999 a 4500xx";
+    char unit[16];
+    while (s.size() + 12 <= kLength - 13) {
+        std::snprintf(unit, sizeof unit, "%05zuabcdefg", kLength - s.size());
+        s += unit;
+    }
+    s.resize(kLength - 13, 'x');
+    return s + "\x1E" + std::string(11, 'x') + "\x1D";
+}
+
+// A run of records that lost their terminators, ended by one with its
+// terminator, of about `size` octets: each record is a leader and a
+// directory whose spans cover the rest of the run up to its last field
+// terminator, each ending on a field terminator and of at most 9,999 octets,
+// so that the spans of every record reach the run's end. Written from the
+// run's end: the places of its field terminators are kept as their
+// distances from the end.
+std::string RunWhoseSpansReachItsEnd(size_t size) {
+    std::vector<std::string> records = {RecordOfLength(100, "last")};
+    size_t tail = records[0].size();
+    std::vector<size_t> fromEnd;  // ascending
+    for (size_t at = records[0].size(); at-- > 0;)
+        if (records[0][at] == '\x1E') fromEnd.push_back(records[0].size() - at);
+    while (tail < size) {
+        // Spans from the octet after the directory, each ending on the
+        // furthest field terminator it can.
+        std::string directory;
+        char entry[16];
+        for (size_t from = 0; from + 1 < tail;) {
+            const size_t nearest = tail - from > 9998 ? tail - from - 9998 : 0;
+            const size_t end = tail - *std::lower_bound(fromEnd.begin(), fromEnd.end(), nearest);
+            std::snprintf(entry, sizeof entry, "999%04zu%05zu", end + 1 - from, from);
+            directory += entry;
+            from = end + 1;
+        }
+        const size_t base = 24 + directory.size() + 1;
+        char leader[32];
+        std::snprintf(leader, sizeof leader, "%05zunam a22%05zu a 4500", base + 1, base);
+        records.push_back(leader + directory + "\x1E");
+        fromEnd.push_back(tail + 1);
+        tail += base;
+    }
+    std::string run;
+    for (size_t i = records.size(); i-- > 0;) run += records[i];
+    return run;
+}
+
+// Files in which each record of a run that lost its terminators, or each
+// leader-shaped candidate inside a record, would search or count the octets
+// up to the run's or the record's end again, which takes the square of their
+// length: each file reads in a few times the time of a file of the same size
+// of sound small records, and a reading that takes longer is stopped there.
+TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
     // 39-octet records of one empty field; 2,600 in a run nearly fill the
     // longest stretch a record is searched for.
     const std::string piece = record_test::Iso2709("00000nam a2200000 a 4500", {{"245", ""}});
-    for (size_t i = 0; runs.size() < kSize; ++i) {
-        sound += piece;
-        runs += i % 2600 == 2599 ? piece : piece.substr(0, piece.size() - 1);
-    }
-    const auto bestSeconds = [&](const std::string& sName) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            Utf8MarcFileClass reader;
-            reader.OpenFile(folder.File(sName));
-            const auto start = std::chrono::steady_clock::now();
-            std::string sRecord;
-            while (reader.ReadNextRecord(sRecord)) {
-            }
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
+    const auto repeated = [](size_t size, const std::function<std::string(size_t)>& part) {
+        std::string s;
+        for (size_t i = 0; s.size() < size; ++i) s += part(i);
+        return s;
     };
-    Write(sound, "sound.mrc");
-    Write(runs, "runs.mrc");
-    const double soundSeconds = bestSeconds("sound.mrc");
-    const double runsSeconds = bestSeconds("runs.mrc");
-    EXPECT_LT(runsSeconds, 25 * soundSeconds + 0.01) << runsSeconds << " s against " << soundSeconds << " s";
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"runs of 2,600 leader-shaped pieces",
+         repeated(1000000, [&](size_t i) { return i % 2600 == 2599 ? piece : piece.substr(0, piece.size() - 1); })},
+        {"records with a leader-shaped candidate every 12 octets",
+         repeated(2000000, [](size_t) { return CandidatesEvery12Octets(); })},
+        {"runs whose spans reach the run's end",
+         repeated(2000000, [](size_t) { return RunWhoseSpansReachItsEnd(99000); })},
+    };
+    for (const auto& [name, damaged] : files) {
+        SCOPED_TRACE(name);
+        Write(repeated(damaged.size(), [&](size_t) { return piece; }), "sound.mrc");
+        Write(damaged, "damaged.mrc");
+        const double soundSeconds = BestSeconds("sound.mrc");
+        const double limit = 25 * soundSeconds + 0.01;
+        const double damagedSeconds = BestSeconds("damaged.mrc", limit);
+        EXPECT_LT(damagedSeconds, limit) << damagedSeconds << " s against " << soundSeconds << " s";
+    }
 }
 
 TEST_F(MarcFileTest, FilesThatDoNotOpen) {
