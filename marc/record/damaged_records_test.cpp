@@ -1357,10 +1357,13 @@ std::string WithOctetsInTheData(std::string r, size_t at, const std::string& oct
     return Told(r.insert(base + at, octets));
 }
 
-// What the load's warning says of octets of the data that no field takes.
-constexpr std::string_view kNoFieldTakesThem = " of the data belong to no field";
-
-bool NamesOctetsOfNoField(const std::string& warning) { return warning.find(kNoFieldTakesThem) != std::string::npos; }
+// What the load's warning says of octets of the data that no field takes
+// ("Octets 37-48 of the data belong to no field", "Octet 12 of the data
+// belongs to no field").
+bool NamesOctetsOfNoField(const std::string& warning) {
+    return warning.starts_with("Octet") &&
+           (warning.ends_with(" of the data belong to no field") || warning.ends_with(" of the data belongs to no field"));
+}
 
 // After a record that lost its terminator, a record with octets between two
 // fields that no entry covers, and one padded with four blanks before its

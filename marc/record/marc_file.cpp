@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ constexpr size_t kMaxRecordLength = 99999;
 constexpr size_t kLengthFieldWidth = 5;
 constexpr size_t kLeaderLength = 24;
 constexpr size_t kBaseAddressAt = 12;
+constexpr size_t kEntryLength = 12;
 constexpr char kEndOfRecord = '\x1D';
 // The longest stretch up to a record terminator that is divided into records
 // by their structure; the reader holds at most this much of a file, and
@@ -143,6 +145,10 @@ private:
     // address that ends a directory on a field terminator.
     bool LayoutAt(size_t at, size_t end);
     Readable ReadableAt(size_t at, size_t end);
+    // Whether the last directory entry of a record at `at` ends where the
+    // stretch's data ends: told at once, before a record is laid out to see
+    // whether it covers its data up to the terminator.
+    bool ReachesTheEnd(size_t at) const;
     // The places where a record may start, after the origin: where five
     // digits count the octets to the end (the record that owns the
     // terminator), or where a leader's shape stands.
@@ -156,7 +162,6 @@ private:
     iso2709::WorkBudget Budget;
     RecordLayout Layout;
     size_t LayoutBase = 0;
-    size_t LayoutEnd = 0;
     std::vector<size_t> Starts;
     // Of those, the ones with a leader's shape: only there does a record
     // begin before the one that owns the terminator.
@@ -175,12 +180,22 @@ constexpr size_t kLeastWork = 65536;
 
 }  // namespace
 
+bool MarcFileDivision::ReachesTheEnd(size_t at) const {
+    size_t base = 0;
+    size_t length = 0;
+    size_t start = 0;
+    const size_t n = Stretch.size();
+    return at + kLeaderLength < n && DigitsAt(Stretch, at + kBaseAddressAt, kLengthFieldWidth, base) &&
+           base > kLeaderLength + kEntryLength && at + base < n &&
+           DigitsAt(Stretch, at + base - 1 - kEntryLength + 3, 4, length) &&
+           DigitsAt(Stretch, at + base - 1 - kLengthFieldWidth, kLengthFieldWidth, start) &&
+           start + length == n - 1 - at - base;
+}
+
 bool MarcFileDivision::LayoutAt(size_t at, size_t end) {
     const std::string_view sRecord = Stretch.substr(at, end - at);
     if (!iso2709::ReadRecordTextLayout(sRecord, &Index, at, Layout, &Budget)) return false;
-    LayoutBase = 0;
-    DigitsAt(sRecord, kBaseAddressAt, kLengthFieldWidth, LayoutBase);
-    LayoutEnd = end;
+    LayoutBase = iso2709::RecordBaseAddress(sRecord);
     return true;
 }
 
@@ -196,33 +211,52 @@ void MarcFileDivision::FindStarts() {
     Spelled.clear();
     const std::string_view s = Stretch;
     const size_t n = s.size();
-    if (n < Origin + kLeaderLength + 1) return;
-    // The first field terminator or delimiter at or after a place; the
-    // places only grow, so the stretch is searched once.
-    size_t stop = 0;
-    const auto firstStopFrom = [&](size_t at) {
-        if (stop < at) stop = std::min(s.find_first_of("\x1E\x1F", at), n);
-        return stop;
-    };
-    for (size_t p = Origin + 1; p + kLeaderLength < n; ++p) {
-        // The letter at leader/05 and the base address's digits rule out
-        // most places.
-        if (!IsLetter(s[p + kLengthFieldWidth]) || !rt::IsAsciiDigit(s[p + kBaseAddressAt + kLengthFieldWidth - 1]) ||
-            !rt::IsAsciiDigit(s[p + kBaseAddressAt]))
+    if (n < Origin + kLeaderLength + 2) return;
+    // By length: five digits that count the octets to the end, in the last
+    // 99,999 octets; their last digit rules out most places.
+    const size_t first = std::max(Origin + 1, n - std::min(n, kMaxRecordLength));
+    for (size_t p = first, last = (n - first) % 10; p + kLeaderLength < n; ++p, last = last == 0 ? 9 : last - 1) {
+        if (s[p + kLengthFieldWidth - 1] != static_cast<char>('0' + last) || !SpellsLengthToEnd(s, p) ||
+            !IsLetter(s[p + kLengthFieldWidth]))
             continue;
         size_t base = 0;
-        if (!DigitsAt(s, p + kBaseAddressAt, kLengthFieldWidth, base)) continue;
-        const bool bByLength =
-            rt::IsAsciiDigit(s[p + kLengthFieldWidth - 1]) && n - p <= kMaxRecordLength && SpellsLengthToEnd(s, p);
-        // A leader's shape walks its entries only where its directory ends
-        // on the first stop after the leader: that walk is paid for.
-        const size_t stop = firstStopFrom(p + kLeaderLength);
-        if (!Budget.Spend(stop == p + base - 1 ? base : kLeaderLength)) return;
-        const bool bShaped = stop == p + base - 1 && iso2709::LeaderShapeBase(s, p, stop) != 0;
-        if (bShaped) Shapes.push_back(p);
-        if (bByLength) Spelled.push_back(p);
-        if (bByLength || bShaped) Starts.push_back(p);
+        if (DigitsAt(s, p + kBaseAddressAt, kLengthFieldWidth, base)) Spelled.push_back(p);
     }
+    if (!Budget.Spend(n)) return;
+    // By the leader's shape: a directory ends on the first field terminator
+    // or delimiter after its leader, so each field terminator t ends the
+    // directories of the places 24 + 12m before it (m at least 1) that lie
+    // after the stop before it; each place is tried once.
+    size_t stopBefore = Origin;  // the last terminator or delimiter before t
+    size_t delimiter = Origin;   // the first delimiter not before stopBefore
+    const auto nextDelimiter = [&](size_t from) {
+        const void* hit = from < n ? std::memchr(s.data() + from, '\x1F', n - from) : nullptr;
+        return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - s.data()) : n;
+    };
+    delimiter = nextDelimiter(Origin);
+    for (size_t t = Index.NextIn(Origin, n); t != npos; t = Index.NextIn(t + 1, n)) {
+        while (delimiter < t) {
+            stopBefore = std::max(stopBefore, delimiter);
+            delimiter = nextDelimiter(delimiter + 1);
+        }
+        const size_t lowest = std::max(Origin + 1, stopBefore + 1 > kLeaderLength ? stopBefore + 1 - kLeaderLength : 0);
+        const size_t shapesBefore = Shapes.size();
+        for (size_t back = kLeaderLength + kEntryLength; back <= t && t - back >= lowest; back += kEntryLength) {
+            const size_t p = t - back;
+            if (!Budget.Spend(1)) return;
+            // The letter at leader/05 and the base address's last digit rule
+            // out most places; a shape's entries are walked at its cost.
+            if (!IsLetter(s[p + kLengthFieldWidth]) ||
+                s[p + kBaseAddressAt + kLengthFieldWidth - 1] != static_cast<char>('0' + (back + 1) % 10))
+                continue;
+            if (!Budget.Spend(back / kEntryLength)) return;
+            if (iso2709::LeaderShapeBase(s, p, t) != 0) Shapes.push_back(p);
+        }
+        std::reverse(Shapes.begin() + static_cast<ptrdiff_t>(shapesBefore), Shapes.end());
+        stopBefore = t;
+    }
+    std::merge(Spelled.begin(), Spelled.end(), Shapes.begin(), Shapes.end(), std::back_inserter(Starts));
+    Starts.erase(std::unique(Starts.begin(), Starts.end()), Starts.end());
 }
 
 bool MarcFileDivision::InsideRecord(size_t at, size_t base, size_t place) const {
@@ -267,16 +301,17 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
     // fields.
     size_t owner = npos;
     size_t lastBySpans = npos;
-    const auto ownsBySpans = [&](size_t at) {
-        if (ReadableAt(at, n) != Readable::BySpans) return false;
-        if (Layout.Covered) owner = at;
-        else if (lastBySpans == npos || at > Origin) lastBySpans = at;
-        return owner != npos;
+    const auto covers = [&](size_t at) {
+        return ReachesTheEnd(at) && ReadableAt(at, n) == Readable::BySpans && Layout.Covered;
     };
-    for (size_t behind = 0; behind <= Origin && !ownsBySpans(Origin - behind); ++behind) {
-    }
-    for (auto it = Starts.begin(); owner == npos && it != Starts.end() && !ownsBySpans(*it); ++it) {
-    }
+    for (size_t behind = 0; owner == npos && behind <= Origin; ++behind)
+        if (covers(Origin - behind)) owner = Origin - behind;
+    for (auto it = Starts.begin(); owner == npos && it != Starts.end(); ++it)
+        if (covers(*it)) owner = *it;
+    for (auto it = Starts.rbegin(); owner == npos && lastBySpans == npos && it != Starts.rend(); ++it)
+        if (ReadableAt(*it, n) == Readable::BySpans) lastBySpans = *it;
+    for (size_t behind = 0; owner == npos && lastBySpans == npos && behind <= Origin; ++behind)
+        if (ReadableAt(Origin - behind, n) == Readable::BySpans) lastBySpans = Origin - behind;
     if (owner == npos && lastBySpans != npos) {
         owner = lastBySpans;
         // A record readable at its terminators in a gap of its fields is a
@@ -334,16 +369,18 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
     size_t at = Origin;
     auto next = std::upper_bound(places.begin(), places.end(), at);
     for (;;) {
-        const bool bLaidOut = LayoutAt(at, limit);
+        const std::string_view sRecord = Stretch.substr(at, limit - at);
+        const size_t base = iso2709::ReadRecordTextEntries(sRecord, Layout.Fields);
+        const bool bLaidOut = base != 0;
         WholeFields.clear();
-        if (bLaidOut) {
-            const iso2709::DataTerminators data{Stretch.substr(at + LayoutBase, limit - at - LayoutBase), &Index,
-                                                at + LayoutBase};
+        if (bLaidOut && Budget.Spend(Layout.Fields.size() + 1)) {
+            const iso2709::DataTerminators data{sRecord.substr(base), &Index, at + base};
             for (const iso2709::FieldPlace& field : Layout.Fields)
                 if (iso2709::IsWholeField(data, field)) WholeFields.emplace_back(field.Start, field.End);
-            std::sort(WholeFields.begin(), WholeFields.end());
+            if (!std::is_sorted(WholeFields.begin(), WholeFields.end()))
+                std::sort(WholeFields.begin(), WholeFields.end());
         }
-        while (next != places.end() && *next < limit && bLaidOut && InsideRecord(at, LayoutBase, *next)) ++next;
+        while (next != places.end() && *next < limit && bLaidOut && InsideRecord(at, base, *next)) ++next;
         if (Budget.Spent()) return DivideByLength();
         if (next == places.end() || *next >= limit) break;
         at = *next++;

@@ -20,6 +20,14 @@ constexpr size_t kNumberWidth = 5;
 constexpr size_t kStartModulus = 100000;
 constexpr size_t kLengthModulus = 10000;
 
+// The set bits of a word, in line (the processor's own count may be missing).
+size_t Ones(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<size_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
 bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; }
 bool IsLetter(char c) { return static_cast<unsigned>((static_cast<unsigned char>(c) | 0x20) - 'a') < 26; }
 
@@ -223,13 +231,13 @@ void FieldTerminatorIndex::Index(std::string_view s) {
         const auto at = static_cast<size_t>(p - s.data());
         Bits[at / 64] |= uint64_t{1} << (at % 64);
     }
-    for (size_t w = 0; w < words; ++w) Before[w + 1] = Before[w] + static_cast<uint32_t>(std::popcount(Bits[w]));
+    for (size_t w = 0; w < words; ++w) Before[w + 1] = Before[w] + static_cast<uint32_t>(Ones(Bits[w]));
 }
 
 size_t FieldTerminatorIndex::Rank(size_t at) const {
     const size_t bit = at % 64;
     size_t rank = Before[at / 64];
-    if (bit != 0) rank += static_cast<size_t>(std::popcount(Bits[at / 64] & ((uint64_t{1} << bit) - 1)));
+    if (bit != 0) rank += Ones(Bits[at / 64] & ((uint64_t{1} << bit) - 1));
     return rank;
 }
 
@@ -375,13 +383,32 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     ReadAtTerminators(sDirectory, data, layout, pBudget);
 }
 
-bool ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
-                          RecordLayout& layout, WorkBudget* pBudget) {
+size_t RecordBaseAddress(std::string_view sRecord) {
     size_t base = 0;
     if (sRecord.size() <= kLeaderLength || !DigitsAt(sRecord, kBaseAddressAt, kNumberWidth, base) ||
         base < kLeaderLength + kEntryLength + 1 || (base - kLeaderLength - 1) % kEntryLength > 1 ||
         base > sRecord.size() || sRecord[base - 1] != kFieldTerminator)
-        return false;
+        return 0;
+    return base;
+}
+
+size_t ReadRecordTextEntries(std::string_view sRecord, std::vector<FieldPlace>& fields) {
+    fields.clear();
+    const size_t base = RecordBaseAddress(sRecord);
+    if (base == 0) return 0;
+    FieldPlace field;
+    for (size_t at = kLeaderLength; at + kEntryLength < base; at += kEntryLength)
+        if (ReadEntry(sRecord, at, kEntryLength, field)) {
+            field.Entry -= kLeaderLength;
+            fields.push_back(field);
+        }
+    return base;
+}
+
+bool ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
+                          RecordLayout& layout, WorkBudget* pBudget) {
+    const size_t base = RecordBaseAddress(sRecord);
+    if (base == 0) return false;
     const size_t dataEnd = sRecord.back() == kRecordTerminator ? sRecord.size() - 1 : sRecord.size();
     const std::string_view sData = sRecord.substr(base, dataEnd > base ? dataEnd - base : 0);
     ReadRecordLayout(sRecord.substr(kLeaderLength, base - 1 - kLeaderLength), DataTerminators{sData, pIndex, offset + base},

@@ -127,6 +127,18 @@ bool IsCoveredRecord(std::string_view sRecord);
 void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, RecordLayout& layout,
                       WorkBudget* pBudget = nullptr);
 
+// The base address of a record text that starts with its leader: five
+// digits at leader/12 that end whole directory entries (at least one, or one
+// entry one octet wider) on a field terminator inside the text; 0 where
+// there is none.
+size_t RecordBaseAddress(std::string_view sRecord);
+
+// The spans of a record text's directory entries of 12 octets whose length
+// and start are digits (or blanks), as the entries give them, without a
+// judgement of the record; its base address, 0 (and no spans) where the
+// text has none.
+size_t ReadRecordTextEntries(std::string_view sRecord, std::vector<FieldPlace>& fields);
+
 // The layout of a record text that starts with its leader: its base address
 // (five digits at leader/12) ends whole directory entries (at least one, or
 // one entry one octet wider) on a field terminator inside the text. The data
