@@ -376,28 +376,32 @@ TEST(EightBitTextProperties, ALetterWithOneMarkShowsMergedWhateverStrayMarksFoll
     });
 }
 
+// Runs a check that gives the first octet of a text that the field reader
+// reads otherwise than it should (the text's size when there is none) over
+// the random fields; `what` names what such an octet starts.
+void ForEachRandomFieldReadAt(size_t (*firstReadOtherwise)(Utf8MarcRecordClass&, const std::string&),
+                              const std::string& what) {
+    ForEachRandomField([&](Utf8MarcRecordClass& record, const MadeField& field) -> std::string {
+        const std::string text = field.Text();
+        const size_t at = firstReadOtherwise(record, text);
+        if (at == text.size()) return "";
+        return "reads the " + what + " at " + std::to_string(at) +
+               " otherwise: " + Hex(eight_bit_text::ReadAsUtf8(record, text));
+    });
+}
+
 // Each reference is read from the text as written: the character a
 // reference gives is never read again as part of another reference, and it
 // ends a reference without ";" before it.
 TEST(EightBitTextProperties, EachReferenceIsReadAsWritten) {
-    ForEachRandomField([](Utf8MarcRecordClass& record, const MadeField& field) -> std::string {
-        const std::string text = field.Text();
-        const size_t at = eight_bit_text::ReferenceReadAgain(record, text);
-        if (at == text.size()) return "";
-        return "reads the reference at " + std::to_string(at) + " otherwise: " + Hex(eight_bit_text::ReadAsUtf8(record, text));
-    });
+    ForEachRandomFieldReadAt(eight_bit_text::ReferenceReadAgain, "reference");
 }
 
 // A blank read in a single-octet G0 set other than basic Latin (the
 // superscripts, the subscripts, the Greek symbols, a raising designation,
 // the scripts) is the space.
 TEST(EightBitTextProperties, ABlankInASingleOctetSetIsTheSpace) {
-    ForEachRandomField([](Utf8MarcRecordClass& record, const MadeField& field) -> std::string {
-        const std::string text = field.Text();
-        const size_t at = eight_bit_text::BlankReadOtherwise(record, text);
-        if (at == text.size()) return "";
-        return "reads the blank at " + std::to_string(at) + " otherwise: " + Hex(eight_bit_text::ReadAsUtf8(record, text));
-    });
+    ForEachRandomFieldReadAt(eight_bit_text::BlankReadOtherwise, "blank");
 }
 
 // The subfield trims of the split (FldAdd), the load, SfdAdd and SfdChange
