@@ -236,7 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // is read as written, and a blank in a single-octet set is the space
         // (probes too).
         if (i >= 1 && i <= 3 && text.size() <= 128) {
-            if (text.find('<') == std::string::npos) Check(eight_bit_text::LabelOutsideBasicSets(r, text) == text.size());
+            if (text.find('<') == std::string::npos)
+                Check(eight_bit_text::LabelOutsideBasicSets(r, text) == text.size());
             Check(eight_bit_text::ReferenceReadAgain(r, text) == text.size());
             Check(eight_bit_text::BlankReadOtherwise(r, text) == text.size());
         }

@@ -27,7 +27,8 @@ bool IsCombiningMark(unsigned v) { return (v >= 0xE0 && v <= 0xFB) || v == 0xFE;
 bool IsScriptMark(std::string_view sDesignation, unsigned v) {
     const auto designation = marc8::FindDesignation(sDesignation);
     if (!designation) return false;
-    return marc8::ScriptMarkClass(designation->set, marc8::ShiftedOctet(designation->shift, static_cast<unsigned char>(v))) >= 0;
+    const unsigned char octet = marc8::ShiftedOctet(designation->shift, static_cast<unsigned char>(v));
+    return marc8::ScriptMarkClass(designation->set, octet) >= 0;
 }
 
 // "[MARC+", two upper-case hexadecimal digits per octet, "]".

@@ -86,7 +86,8 @@ std::size_t ReadReference(std::string_view s, std::size_t at, bool bAnyCase, std
     if (!(s[at + 2] == 'x' || (bAnyCase && s[at + 2] == 'X'))) return 0;
     std::size_t i = at + 3;
     uint64_t value = 0;
-    while (i < n && i - (at + 3) < 9 && HexValue(s[i]) >= 0) value = value * 16 + static_cast<uint64_t>(HexValue(s[i++]));
+    while (i < n && i - (at + 3) < 9 && HexValue(s[i]) >= 0)
+        value = value * 16 + static_cast<uint64_t>(HexValue(s[i++]));
     const std::size_t digits = i - (at + 3);
     if (digits == 0 || i >= s.size()) return 0;  // no digits, or the text ends inside the reference
     const bool bSemicolon = i < n && s[i] == ';';

@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         // without ";" and is never read again as part of one, in either pass.
         FieldCase{"ReferenceEndedByReference", "500", "  ", "|a&#x41&#x42;x", "  ", "|aABx", true, false},
         FieldCase{"ReferenceToControlEndedByReference", "500", "  ", "|a&#x4&#x31;z", "  ", "|a\x04" "1z", true, false},
-        FieldCase{"ReferenceToShiftOutEndedByReference", "500", "  ", "|a&#xe&#x39;z", "  ", "|a\x0E" "9z", true, false},
+        FieldCase{"ReferenceToShiftOutEndedByReference", "500", "  ", "|a&#xe&#x39;z", "  ", "|a\x0E" "9z", true,
+                  false},
         FieldCase{"ReferenceEndedByUpperReference", "500", "  ", "|a&#x4&#X31;z", "  ", "|a\x04" "1z", true, false},
         FieldCase{"ReferenceEndedByGivenSemicolon", "500", "  ", "|a&#x41&#x3b;x", "  ", "|aA;x", true, false},
         FieldCase{"GivenAmpersandStartsNoReference", "500", "  ", "|a&#x26;#x41;", "  ", "|a&#x41;", true, false},
