@@ -21,7 +21,9 @@
 // set than basic Latin or ANSEL; a letter with one mark of its own that
 // Windows-1252 merges, put in a subfield after the text with stray marks
 // after it, shows merged with that mark in every flavour and comes back with
-// it; and the subfield trims keep every octet read as part of a character.
+// it; the subfield trims keep every octet read as part of a character; each
+// reference is read from the text as written, never from what another
+// reference gave; and a blank read in a single-octet set is the space.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -230,9 +232,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text.find("<-") == std::string::npos && (!bUtf8 || IsWellFormedUtf8(text)))
             Check(r.TranslateLabelsIntoDiacritics(labelled) == text);
         // Each label's octet is read in basic Latin or ANSEL (a probe reads
-        // the text twice for each label, so short texts only).
-        if (i >= 1 && i <= 3 && text.size() <= 128 && text.find('<') == std::string::npos)
-            Check(eight_bit_text::LabelOutsideBasicSets(r, text) == text.size());
+        // the text twice for each label, so short texts only); each reference
+        // is read as written, and a blank in a single-octet set is the space
+        // (probes too).
+        if (i >= 1 && i <= 3 && text.size() <= 128) {
+            if (text.find('<') == std::string::npos)
+                Check(eight_bit_text::LabelOutsideBasicSets(r, text) == text.size());
+            Check(eight_bit_text::ReferenceReadAgain(r, text) == text.size());
+            Check(eight_bit_text::BlankReadOtherwise(r, text) == text.size());
+        }
 
         const std::string hex = r.Marc2HexDisplay(text);
         if (text.find('|') == std::string::npos && text.find("\\&H") == std::string::npos)

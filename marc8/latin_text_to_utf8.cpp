@@ -27,9 +27,8 @@ bool IsCombiningMark(unsigned v) { return (v >= 0xE0 && v <= 0xFB) || v == 0xFE;
 bool IsScriptMark(std::string_view sDesignation, unsigned v) {
     const auto designation = marc8::FindDesignation(sDesignation);
     if (!designation) return false;
-    if (designation->shift == marc8::OctetShift::Lower && v >= 0x80) v -= 0x80;
-    else if (designation->shift == marc8::OctetShift::Raise && v < 0x80) v += 0x80;
-    return marc8::ScriptMarkClass(designation->set, static_cast<unsigned char>(v)) >= 0;
+    const unsigned char octet = marc8::ShiftedOctet(designation->shift, static_cast<unsigned char>(v));
+    return marc8::ScriptMarkClass(designation->set, octet) >= 0;
 }
 
 // "[MARC+", two upper-case hexadecimal digits per octet, "]".
@@ -126,9 +125,9 @@ void Utf8MarcRecordClass::LatinMarc8Text2Utf8(std::string& sText, bool& bChanged
 
         const std::string& sDesignation = bG1 ? sG1 : sG0;
         const bool bOneOctetRun = sDesignation == "g" || sDesignation == "b" || sDesignation == "p";
-        // Control octets belong to every set, and so does the blank, except in a run of
-        // superscripts, subscripts or Greek symbols, which drops what it does not hold.
-        if (!bG1 && (v < 0x20 || (v == 0x20 && !bOneOctetRun))) {
+        // Control octets and the blank belong to every set; a run of superscripts, subscripts or
+        // Greek symbols drops what else it does not hold.
+        if (!bG1 && v <= 0x20) {
             sOut += static_cast<char>(v);
             flushHeld();
             ++i;

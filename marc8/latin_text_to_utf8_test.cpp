@@ -49,7 +49,8 @@ TEST(LatinMarc8Text2Utf8, Cases) {
         {"M", T("^b2^s"), U(0x2082)},
         {"M", T("^ga^s"), U(0x3B1)},
         {"M", T("^p^sX"), "X"},
-        {"M", T("^p1 x^s"), U(0xB9)},
+        {"M", T("^p1 x^s"), U(0xB9) + " "},
+        {"M", T("^ga b^s"), U(0x3B1) + " " + U(0x3B2)},
         // designations of the Latin sets consume only themselves
         {"M", T("^(Babc^sd"), "abcd"},
         {"M", T("^)!E\xC0"), U(0xB0)},

@@ -76,17 +76,21 @@ bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 // A reference "&#x" hex-digits ";" at `at` (any case of x when bAnyCase): its length and the UTF-8
 // of its character. Accepted: 1 to iMaxDigits hex digits of a scalar value, or (with more than 4
 // allowed) the 8 digits of a surrogate pair as the MARC-8 writer puts them, of any character but
-// the record's control characters. Anything else: 0.
+// the record's control characters. Anything else: 0. The octets from iStop on are no part of the
+// reference (another reference gave them): the first of them ends it, as a character that is no
+// hex digit does.
 std::size_t ReadReference(std::string_view s, std::size_t at, bool bAnyCase, std::size_t iMaxDigits,
-                          bool bSemicolonRequired, std::string& sUtf8) {
-    if (at + 3 > s.size() || s[at] != '&' || s[at + 1] != '#') return 0;
+                          bool bSemicolonRequired, std::string& sUtf8, std::size_t iStop = std::string_view::npos) {
+    const std::size_t n = std::min(s.size(), iStop);
+    if (at + 3 > n || s[at] != '&' || s[at + 1] != '#') return 0;
     if (!(s[at + 2] == 'x' || (bAnyCase && s[at + 2] == 'X'))) return 0;
     std::size_t i = at + 3;
     uint64_t value = 0;
-    while (i < s.size() && i - (at + 3) < 9 && HexValue(s[i]) >= 0) value = value * 16 + static_cast<uint64_t>(HexValue(s[i++]));
+    while (i < n && i - (at + 3) < 9 && HexValue(s[i]) >= 0)
+        value = value * 16 + static_cast<uint64_t>(HexValue(s[i++]));
     const std::size_t digits = i - (at + 3);
     if (digits == 0 || i >= s.size()) return 0;  // no digits, or the text ends inside the reference
-    const bool bSemicolon = s[i] == ';';
+    const bool bSemicolon = i < n && s[i] == ';';
     if (bSemicolonRequired && !bSemicolon) return 0;
     char32_t cp = 0;
     if (digits == 8 && iMaxDigits > 4 && bSemicolon) {
@@ -425,6 +429,51 @@ void FlushMarks(Utf8MarcRecordState& m, std::string& sOut) {
     m.CombiningMarkCount = 0;
 }
 
+// A stretch [begin, end) of the reader's UTF-8 that a reference gave.
+struct DecodedStretch {
+    std::size_t begin;
+    std::size_t end;
+};
+
+// The references that the piece translation left in its UTF-8 (upper-case X, no ";" but ended by
+// another character, split by an escape), read from the text as written, front to back: the
+// characters of `decoded`, which references gave, and those this pass gives are never read again
+// as part of a reference, and the first of them after a reference's digits ends it. One to four hex
+// digits of a character; anything else stays text. Marks that stood before the reference in MARC-8
+// were put behind its "&" by the piece translation; they go behind the character.
+void ReadReferencesLeft(std::string& sText, const std::vector<DecodedStretch>& decoded) {
+    if (sText.size() < 3) return;
+    std::string sOut;
+    std::string sUtf8;
+    std::string sReference;
+    std::size_t copied = 0;  // sText before this is in sOut
+    std::size_t next = 0;    // the first stretch of `decoded` that does not end before p
+    for (std::size_t p = 0; p < sText.size(); ++p) {
+        if (sText[p] != '&') continue;
+        while (next < decoded.size() && decoded[next].end <= p) ++next;
+        if (next < decoded.size() && decoded[next].begin <= p) continue;  // an "&" a reference gave
+        const std::size_t stop = next < decoded.size() ? decoded[next].begin : std::string::npos;
+        const std::size_t marks = std::min(CombiningMarksAt(sText, p + 1), std::min(stop, sText.size()) - (p + 1));
+        std::size_t len = 0;
+        if (marks == 0) {
+            len = ReadReference(sText, p, true, 4, false, sUtf8, stop);
+        } else {
+            sReference = "&" + sText.substr(p + 1 + marks, 16);
+            len = ReadReference(sReference, 0, true, 4, false, sUtf8,
+                                stop == std::string::npos ? stop : stop - (p + marks));
+        }
+        if (len == 0) continue;
+        sOut.append(sText, copied, p - copied);
+        sOut += sUtf8;
+        sOut.append(sText, p + 1, marks);
+        copied = p + marks + len;
+        p = copied - 1;
+    }
+    if (copied == 0) return;
+    sOut.append(sText, copied);
+    sText = std::move(sOut);
+}
+
 // Octets that are no character, as "[MARC+" and their hex digits "]".
 void WriteMarker(const Utf8CharClass& chars, std::string_view octets, std::string& sOut) {
     sOut += "[MARC+";
@@ -466,6 +515,9 @@ public:
     void Append(const std::string& sCode0, const std::string& sCode1, std::string_view text, std::string& sOut,
                 bool& bChanged, bool& bError, bool bHoldMarks = false);
 
+    // Where the characters that references give go into sOut, from now on.
+    void NoteDecodedIn(std::vector<DecodedStretch>& decoded) { pDecoded = &decoded; }
+
 private:
     // What octets of one half (G0 below 0x80, G1 from 0x80) are read in.
     struct Half {
@@ -500,6 +552,7 @@ private:
     std::size_t iSeenSets = 0;
     std::string sUtf8;   // the character object's answer
     std::string sOctets;
+    std::vector<DecodedStretch>* pDecoded = nullptr;
 };
 
 void Marc8TextReader::Prepare(Half& half, const std::string& sCode, bool bWide) {
@@ -590,6 +643,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
         const PieceStep step = StepAt(text, i, bEaccG0, bEaccG1, sReference);
         if (step.kind == Step::Reference) {
             // The marks before a reference belong to its character.
+            if (pDecoded) pDecoded->push_back({sOut.size(), sOut.size() + sReference.size()});
             sOut += sReference;
             FlushMarks(m, sOut);
             bChanged = true;
@@ -617,9 +671,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
         int iScriptMarkClass = -1;
         if (half.table) {
             // A single-octet set: one look-up in its table.
-            unsigned char o = octet;
-            if (half.shift == marc8::OctetShift::Lower && o >= 0x80) o = static_cast<unsigned char>(o - 0x80);
-            else if (half.shift == marc8::OctetShift::Raise && o < 0x80) o = static_cast<unsigned char>(o + 0x80);
+            const unsigned char o = marc8::ShiftedOctet(half.shift, octet);
             cp = (*half.table)[o];
             if (half.scriptMarks) iScriptMarkClass = marc8::ScriptMarkClass(half.set, o);
             if (cp == 0) {
@@ -719,25 +771,7 @@ void Utf8MarcRecordClass::TranslateMarc2Utf8Text(std::string& sMarc8CharacterSet
 }
 
 void Utf8MarcRecordClass::TranslateHexCharacterReferences(std::string& sText) {
-    // References the piece translation left: upper-case X, no ";" (ended by another character), or
-    // split by an escape. One to four hex digits of a character; anything else stays text.
-    // Marks that stood before the reference in MARC-8 were put behind its "&" by the piece
-    // translation; they go behind the character.
-    if (sText.size() < 3) return;
-    std::string sUtf8;
-    std::string sReference;
-    for (std::size_t p = sText.size() - 3 + 1; p-- > 0;) {
-        if (sText[p] != '&') continue;
-        const std::size_t marks = CombiningMarksAt(sText, p + 1);
-        if (marks == 0) {
-            const std::size_t len = ReadReference(sText, p, true, 4, false, sUtf8);
-            if (len > 0) sText.replace(p, len, sUtf8);
-            continue;
-        }
-        sReference = "&" + sText.substr(p + 1 + marks, 16);
-        const std::size_t len = ReadReference(sReference, 0, true, 4, false, sUtf8);
-        if (len > 0) sText.replace(p, marks + len, sUtf8 + sText.substr(p + 1, marks));
-    }
+    ReadReferencesLeft(sText, {});
 }
 
 namespace {
@@ -811,6 +845,8 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
 
     Utf8CharClass& chars = SharedChar();
     Marc8TextReader reader(m, chars, SameCode(sTag, "880"), bBaselessMarksShown);
+    std::vector<DecodedStretch> decoded;
+    reader.NoteDecodedIn(decoded);
     std::string sOut;
     sOut.reserve(sField.size() * 2);
     bool bPieceChanged = false;
@@ -841,7 +877,7 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
         bError = true;
     }
     // Also "&" with marks behind it and then "#": the marks before a reference.
-    if (sOut.find('&') != std::string::npos && sOut.find('#') != std::string::npos) TranslateHexCharacterReferences(sOut);
+    if (sOut.find('&') != std::string::npos && sOut.find('#') != std::string::npos) ReadReferencesLeft(sOut, decoded);
     if (m.OutputIsUlc) sOut = TranslateMarc2Utf8OneFieldLcPattern(sTag, sOut);
     if (sOut != sField) {
         bChanged = true;

@@ -121,6 +121,26 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"ReferenceEmpty", "500", "  ", "|a&#x;", "  ", "|a&#x;", false, false},
         FieldCase{"ReferenceLoneSurrogate", "500", "  ", "|a&#xD800;", "  ", "|a&#xD800;", false, false},
         FieldCase{"ReferenceDoesNotSwallowProse", "500", "  ", "|a&#xZZ and; x", "  ", "|a&#xZZ and; x", false, false},
+        // Each reference is read as written: what another reference gave ends a reference
+        // without ";" and is never read again as part of one, in either pass.
+        FieldCase{"ReferenceEndedByReference", "500", "  ", "|a&#x41&#x42;x", "  ", "|aABx", true, false},
+        FieldCase{"ReferenceToControlEndedByReference", "500", "  ", "|a&#x4&#x31;z", "  ", "|a\x04" "1z", true, false},
+        FieldCase{"ReferenceToShiftOutEndedByReference", "500", "  ", "|a&#xe&#x39;z", "  ", "|a\x0E" "9z", true,
+                  false},
+        FieldCase{"ReferenceEndedByUpperReference", "500", "  ", "|a&#x4&#X31;z", "  ", "|a\x04" "1z", true, false},
+        FieldCase{"ReferenceEndedByGivenSemicolon", "500", "  ", "|a&#x41&#x3b;x", "  ", "|aA;x", true, false},
+        FieldCase{"GivenAmpersandStartsNoReference", "500", "  ", "|a&#x26;#x41;", "  ", "|a&#x41;", true, false},
+        FieldCase{"GivenMarkIsNoMarkBeforeAReference", "500", "  ", "|a&&#x301;#x41;", "  ", "|a&\xCC\x81#x41;",
+                  true, false},
+        FieldCase{"ReferenceEndedByReferenceAtEnd", "500", "  ", "|a&#x41&#x42;", "  ", "|aAB", true, false},
+        // A blank in a single-octet G0 set is the space: in the superscripts, the subscripts and
+        // the Greek symbols, and under a raising designation, which leaves 0x20 alone.
+        FieldCase{"BlankInSuperscripts", "500", "  ", "|ax^p2 3^s", "  ", "|ax\xC2\xB2 \xC2\xB3", true, false},
+        FieldCase{"BlankInSubscripts", "500", "  ", "|aH^b2 0^s", "  ", "|aH\xE2\x82\x82 \xE2\x82\x80", true, false},
+        FieldCase{"BlankInGreekSymbols", "500", "  ", "|a^ga b^s", "  ", "|a\xCE\xB1 \xCE\xB2", true, false},
+        FieldCase{"BlankUnderRaisedLatin", "500", "  ", "|aab^(!E !^(B", "  ", "|aab \xC5\x81", true, false},
+        FieldCase{"BlankUnderRaisedExtendedCyrillic", "500", "  ", "|aa^(Q @^(B", "  ", "|aa \xD2\x91", true, false},
+        FieldCase{"MarkOnBlankInSuperscripts", "500", "  ", "|a^p\xE2 3^s", "  ", "|a \xCC\x81\xC2\xB3", true, false},
         FieldCase{"Eacc", "500", "  ", "|a^$1!0!", "  ", "|a\xE4\xB8\x80", true, false},
         FieldCase{"EaccFourCharacterG0", "500", "  ", "|a^$,1!0!", "  ", "|a\xE4\xB8\x80", true, false},
         FieldCase{"EaccInG1", "500", "  ", "|a^$)1\xA1\xB0\xA1x", "  ", "|a\xE4\xB8\x80x", true, false},
@@ -273,6 +293,9 @@ TEST(TranslateRecordMarc8ToUtf8, ReadsCutEscapesBlanksAndReferencesAsYazDoes) {
         {"245", "00|aABC^$-|bDEF", {"245b"}, "|aABC[MARC+1B242D]|bDEF"},
         {"500", "  |a^$1!0! !0d^(B", {"500a"}, "|a\xE4\xB8\x80 \xE4\xBA\xBA"},
         {"500", "  |aab&#x1B;(Ncd", {"500a"}, "|aab&#x1B;(Ncd"},
+        {"500", "  |ax^p2 3^s", {"500a"}, "|ax\xC2\xB2 \xC2\xB3"},
+        {"500", "  |aH^b2 0^s", {"500a"}, "|aH\xE2\x82\x82 \xE2\x82\x80"},
+        {"500", "  |aab^(!E !^(B", {"500a"}, "|aab \xC5\x81"},
     };
     for (const Case& c : cases) {
         const std::string sRecord = record_test::Iso2709("00000nam  2200000   4500", {{"001", "1"}, {c.sTag, T(c.sData)}});

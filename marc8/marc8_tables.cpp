@@ -63,16 +63,21 @@ constexpr SetTable MakeLatin(bool bVariantV) {
     return t;
 }
 
+// The Greek symbols, the subscripts and the superscripts hold the space too: in a G0 set 0x20 is
+// the space.
 constexpr SetTable MakeGreekSymbols() {
     SetTable t{};
+    t[0x20] = 0x20;
     Run(t, 0x61, 0x63, 0x03B1);
     return t;
 }
 
-// Superscripts or subscripts: the digits at 0x30 to 0x39; plus, minus and the parentheses.
+// Superscripts or subscripts: the space; the digits at 0x30 to 0x39; plus, minus and the
+// parentheses.
 constexpr SetTable MakeScripts(std::array<char16_t, 10> digits, char16_t plus, char16_t minus, char16_t left,
                                char16_t right) {
     SetTable t{};
+    t[0x20] = 0x20;
     for (int digit = 0; digit < 10; ++digit) t[0x30 + digit] = digits[digit];
     t[0x2B] = plus;
     t[0x2D] = minus;

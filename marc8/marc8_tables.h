@@ -50,6 +50,14 @@ struct Designation {
     OctetShift shift;
 };
 
+// The octet of a set's table that an octet of the text is looked up as. Raising leaves 0x20
+// alone: in a G0 set 0x20 is the space, whatever set is designated.
+constexpr unsigned char ShiftedOctet(OctetShift shift, unsigned char octet) {
+    if (shift == OctetShift::Lower && octet >= 0x80) return static_cast<unsigned char>(octet - 0x80);
+    if (shift == OctetShift::Raise && octet < 0x80 && octet != 0x20) return static_cast<unsigned char>(octet + 0x80);
+    return octet;
+}
+
 // The set that a designation selects ("1", "s", "(B", ")2", "$1" ...), compared exactly;
 // nothing for any other text.
 std::optional<Designation> FindDesignation(std::string_view sTableDesignation);

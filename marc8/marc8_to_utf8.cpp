@@ -47,11 +47,8 @@ void Utf8CharClass::TranslateMarc2Utf8OneCharacter(std::string sCharacterSetIn, 
 
     if (!sMarc8Character.empty()) {
         const auto first = static_cast<unsigned char>(sMarc8Character[0]);
-        if (designation->shift == marc8::OctetShift::Lower && first >= 0x80) {
-            sMarc8Character = OctetString(1, static_cast<char>(first - 0x80));
-        } else if (designation->shift == marc8::OctetShift::Raise && first < 0x80) {
-            sMarc8Character = OctetString(1, static_cast<char>(first + 0x80));
-        }
+        const unsigned char shifted = marc8::ShiftedOctet(designation->shift, first);
+        if (shifted != first) sMarc8Character = OctetString(1, static_cast<char>(shifted));
     }
 
     if (designation->set == marc8::Marc8Set::Eacc) {

@@ -95,7 +95,10 @@ TEST(TranslateMarc2Utf8OneCharacter, Cases) {
         {"M", "(!E", "41", "E28493", true},
         {"V", "(!E", "41", "C2B9", true},
         {"M", "(!E", "E1", "CC80", true},
-        {"M", "(!E", "20", "error", false},
+        {"M", "(!E", "20", "20", false},  // raising leaves the space alone
+        {"V", "(!E", "20", "20", false},
+        {"M", "(Q", "20", "20", false},
+        {"M", "(4", "20", "20", false},
         {"M", "(!E", "4142", "E28493", true},  // only the raised first octet is kept
         {"M", ")!E", "E1", "CC80", true},
         {"M", ")2", "E0", "D790", true},
@@ -108,9 +111,10 @@ TEST(TranslateMarc2Utf8OneCharacter, Cases) {
         {"M", "3", "39", "E28289", true},
         {"M", "b", "2B", "E2828A", true},
         {"M", "g", "62", "CEB2", true},
-        {"M", "2", "20", "error", false},
-        {"M", "3", "20", "error", false},
-        {"M", "4", "20", "error", false},
+        {"M", "2", "20", "20", false},  // every single-octet set holds the space
+        {"M", "3", "20", "20", false},
+        {"M", "4", "20", "20", false},
+        {"V", "g", "20", "20", false},
         {"M", "5", "20", "20", false},
         {"M", "(N", "20", "20", false},
         {"M", ":", "20", "20", false},
@@ -252,6 +256,7 @@ TEST(Marc82Utf8, Cases) {
         {"1B 70 28 2B 2D 29 1B 73", "M", "E281BD E281BA E281BB E281BE"},
         {"1B 62 28 2B 2D 29 1B 73", "M", "E2828D E2828A E2828B E2828E"},
         {"1B 70 41 61 1B 73", "M", ""},     // nothing that the run's set does not list
+        {"1B 70 32 20 33 1B 73", "M", "C2B2 20 C2B3"},  // but the space
         {"E2 1B 70 32 1B 73", "M", "C2B2 CC81"},
         {"E2 1B 70 41 1B 73 61", "M", "CC81 61"},
         {"1B 28 42 61 62", "M", ""},        // a designation's run is dropped up to the next escape

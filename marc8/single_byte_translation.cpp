@@ -13,6 +13,7 @@
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
 #include "marc8/escape_designation.h"
+#include "marc8/marc8_tables.h"
 
 namespace {
 
@@ -25,6 +26,13 @@ constexpr std::array<std::string_view, 6> kModes = {"M2O", "M2V", "O2M", "O2V", 
 unsigned OctetAt(std::string_view s, size_t i) { return static_cast<unsigned char>(s[i]); }
 
 std::string Octet(unsigned v) { return std::string(1, static_cast<char>(v)); }
+
+// Whether 0x20 reads as the blank under a G0 code: in every single-octet set.
+bool ReadsBlank(const std::string& sCode0) {
+    const auto designation = marc8::FindDesignation(sCode0);
+    return designation && designation->set != marc8::Marc8Set::Eacc &&
+           marc8::SetTableOf(designation->set)[marc8::ShiftedOctet(designation->shift, 0x20)] == 0x20;
+}
 
 // ESC, the set letter, the character, ESC "s".
 std::string EscapeRun(char set, char c) { return std::string{kEscape, set, c, kEscape, 's'}; }
@@ -176,7 +184,8 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
 
         if (bRunsToV && (d == "g" || d == "b" || d == "p")) {
             // The run up to the next escape, or to the first delimiter before it, becomes the
-            // octets of "V"; its escape goes, and its other octets are dropped.
+            // octets of "V"; its escape goes, its blanks stay blanks (in basic Latin where the G0
+            // set written might read 0x20 otherwise), and its other octets are dropped.
             const std::string_view list = d == "g" ? std::string_view("abc") : std::string_view("0123456789+-()");
             const std::string& codes = d == "g" ? m.GreekCodesV : d == "b" ? m.SubscriptCodesV : m.SuperscriptCodesV;
             size_t end = text.find(kEscape, next);
@@ -184,6 +193,11 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             const size_t delimiter = text.substr(0, end).find(kDelimiter, next);
             if (delimiter != std::string_view::npos) end = delimiter;
             for (size_t q = next; q < end; ++q) {
+                if (text[q] == ' ') {
+                    if (!ReadsBlank(out0)) writeEscape("s");
+                    sOut += ' ';
+                    continue;
+                }
                 const size_t at = list.find(text[q]);
                 if (at == std::string_view::npos || at >= codes.size()) continue;
                 toLatinG1(true);

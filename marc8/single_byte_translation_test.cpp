@@ -97,6 +97,11 @@ TEST(ApplyTranslation, RewritesOnlyOctetsReadInTheLatinSets) {
         {"M2V", T("^p^sX"), "X", true},
         {"M2V", T("ab^sc"), "abc", false},
         {"M2V", T("^p1|a2"), T("\xC1|a2"), true},
+        // a blank of the run stays a blank, in basic Latin where the G0 set written may read it
+        // otherwise
+        {"M2V", T("x^p2 3^s"), "x\xC2 \xC3", true},
+        {"M2V", T("^(2a^p1 2^s"), T("^(2a\xC1 \xC2^s"), true},
+        {"M2V", T("^$1!0!^p 1^s"), T("^$1!0!^s \xC1"), true},
         {"O2V", "\xBE\xC1", "\xA0\xC1", true},
         {"M2V", "\xBE\xC1", "\xBE\xA0", true},
         // runs of other scripts are copied with their escapes and the escape that leaves them
@@ -446,6 +451,8 @@ TEST(RecordTranslation, Marc8ThroughVReadsAsMarc8) {
         "$a" + T("^(N\xC0") + "$b\xC0",
         "$aABC" + T("^(N") + "$bDEF\xC0",
         "$a" + T("^p2^s") + " \xC3 " + T("^gab^s") + " \xC1",
+        "$ax" + T("^p2 3^s") + " H" + T("^b2 0^s") + T("^ga b^s") + T("^(!E !^(B"),
+        "$a" + T("^$1!0!^p 1^s"),
     };
     auto load = [](const std::string& sData, const std::vector<std::string>& sets) {
         Utf8MarcRecordClass record;

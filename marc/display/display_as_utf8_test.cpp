@@ -187,6 +187,9 @@ TEST(OneReading, DocumentsAndDisplaysOfTheHardCasesAreTheUtf8Records) {
         {"a mark with no letter after it, after a letter's own", "Caf\xE2" "e\xE1"},
         {"a mark with no letter after it, after a letter of none", "Cafe\xE2"},
         {"a Greek mark with no letter after it", "\xE8" "o\x1B(S\x22\x1B(B"},
+        {"references ended by references", "&#x41&#x42;x &#x4&#X31;z &#xe&#x39;z"},
+        {"blanks in the symbol sets", "x\x1Bp2 3\x1Bs H\x1B" "b2 0\x1Bs \x1Bga b\x1Bs"},
+        {"a blank under ESC (!E", "ab\x1B(!E !\x1B(B"},
     };
     for (const auto& [what, text] : cases)
         for (bool bAuthority : {false, true})
@@ -226,6 +229,12 @@ TEST(OneReading, TheHardCasesShowTheirLetters) {
         {"MOV", "\x1B(NAB\xC0\x1B(B", mods, "\xD0\xB0\xD0\xB1\xD2\x91"},  // абґ, no degree sign
         {"MOV", "\x1B(Sb\x22" "a\x1B(B", mods, "\xCE\xB2\xCE\xB1\xCC\x81"},  // the acute on alpha
         {"MOV", "\x1B$)1\xA1\xB0\xA1\x1B)!E", mods, "\xE4\xB8\x80"},
+        {"MOV", "&#x41&#x42;x", mods, "ABx"},
+        {"MOV", "&#xe9&#x31;z", mods, "\xC3\xA9" "1z"},
+        {"MOV", "x\x1Bp2 3\x1Bs", mods, "x\xC2\xB2 \xC2\xB3"},
+        {"MOV", "H\x1B" "b2 0\x1Bs", mods, "H\xE2\x82\x82 \xE2\x82\x80"},
+        {"MOV", "ab\x1B(!E !\x1B(B", mods, "ab \xC5\x81"},
+        {"MOV", "x\x1Bp2 3\x1Bs", fieldForm(1), "x\xB2 \xB3"},
         {"V", "Stra\xC7" "e \xC8" "5", mods, "Stra\xC3\x9F" "e \xE2\x82\xAC" "5"},
         {"V", "Stra\xC7" "e \xC8" "5", fieldForm(1), "Stra\xDF" "e \x80" "5"},
         {"V", "Stra\xC7" "e \xC8" "5", fieldForm(4), "Strasse euro5"},

@@ -10,7 +10,10 @@
 //   MsoftAscii2Marc gives it back with that mark;
 // - the subfield trims drop only blanks at the ends of a subfield that are
 //   characters of their own, never the last octets of an East Asian
-//   character.
+//   character;
+// - each reference is read from the text as written: what a reference gives
+//   is never read again as part of another;
+// - a blank read in a single-octet set other than basic Latin is the space.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -19,8 +22,10 @@
 
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/record_test_access.h"
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
+#include "marc8/read_units.h"
 #include "marc8/well_formed_utf8.h"
 
 namespace eight_bit_text {
@@ -182,6 +187,66 @@ inline bool EndBlanksEndAnEscapeOrReference(const std::string& text) {
     for (size_t i = reference + 3; i < end; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
     return true;
+}
+
+// The first reference of a text ("&#x" or "&#X" and hex digits) that the
+// field reader does not read where it stands as its own character: with its
+// digits replaced by those of U+2603, a character the text's reading lacks,
+// the text reads as before with U+2603 in the place of the character the
+// reference gives alone. So the character a reference gives is never read
+// again as part of another reference, and ends a reference without ";" as
+// any character that is no hex digit does. References the reader leaves as
+// text pass. text.size() when every reference passes.
+inline size_t ReferenceReadAgain(Utf8MarcRecordClass& record, const std::string& text) {
+    static const std::string kProbe = "\xE2\x98\x83";
+    const std::string read = ReadAsUtf8(record, text);
+    if (read.find(kProbe) != std::string::npos) return text.size();
+    for (size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 1)) {
+        if (at + 3 >= text.size() || (text[at + 2] | 0x20) != 'x') continue;
+        size_t end = at + 3;
+        while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+        const size_t digits = end - (at + 3);
+        if (digits == 0 || digits > 6) continue;
+        const std::string alone = ReadAsUtf8(record, "&#x" + text.substr(at + 3, digits) + ";");
+        if (alone.compare(0, 2, "&#") == 0) continue;
+        // As many digits as the reference has, so that a reader that counts
+        // them takes the probe as it takes the reference.
+        std::string probed = text;
+        probed.replace(at + 3, digits, std::string(digits > 4 ? digits - 4 : 0, '0') + "2603");
+        const std::string probedRead = ReadAsUtf8(record, probed);
+        const size_t p = probedRead.find(kProbe);
+        if (p == std::string::npos || probedRead.find(kProbe, p + 1) != std::string::npos) continue;
+        if (probedRead.substr(0, p) + alone + probedRead.substr(p + kProbe.size()) != read) return at;
+    }
+    return text.size();
+}
+
+// The first blank of a text (which holds no "&#") that the field reader
+// reads as a one-octet character of a G0 set other than basic Latin, where
+// that set reads a character of its own, but not as the space: in place of
+// the blank one of the octets "0", "a", "!" and "@" reads as a character
+// (fewer markers than 0x7F, which no G0 set holds), and the text reads with
+// one space more than with that octet. text.size() when there is none.
+inline size_t BlankReadOtherwise(Utf8MarcRecordClass& record, const std::string& text) {
+    if (text.find("&#") != std::string::npos) return text.size();
+    std::vector<marc8::ReadUnit> units;
+    RecordTestAccess::ReadMarc8Units(record, text, units);
+    std::string read;
+    for (const marc8::ReadUnit& unit : units) {
+        if (unit.size != 1 || unit.as != marc8::ReadAs::OtherSet || text[unit.at] != ' ') continue;
+        std::string probed = text;
+        probed[unit.at] = '\x7F';
+        const size_t unheld = Occurrences(ReadAsUtf8(record, probed), "[MARC+");
+        for (char probe : {'0', 'a', '!', '@'}) {
+            probed[unit.at] = probe;
+            const std::string probedRead = ReadAsUtf8(record, probed);
+            if (Occurrences(probedRead, "[MARC+") >= unheld) continue;
+            if (read.empty()) read = ReadAsUtf8(record, text);
+            if (Occurrences(read, " ") != Occurrences(probedRead, " ") + 1) return unit.at;
+            break;
+        }
+    }
+    return text.size();
 }
 
 }  // namespace eight_bit_text

@@ -1,7 +1,8 @@
 // Random field texts of records held in "M", "O" and "V", hostile ones
-// among them, through the label pair, the Windows-1252 display and the
-// subfield trims, each judged by the record's own MARC-8 field reader
-// (eight_bit_text_checks.h). The seed is fixed, so a failure repeats.
+// among them, through the label pair, the Windows-1252 display, the subfield
+// trims and the reading of references and blanks, each judged by the
+// record's own MARC-8 field reader (eight_bit_text_checks.h). The seed is
+// fixed, so a failure repeats.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,8 +50,9 @@ struct MadeField {
 // included: marks on letters, on blanks and with no letter after them,
 // escapes of every set, left open across delimiters or cut, East Asian runs
 // in G0, in G1 and in G0 with ANSEL as G1 (blanks inside their characters),
-// octets no set holds, references. No text holds "<" or "|", which the
-// checks use.
+// octets no set holds, references (also one without ";" that another ends),
+// blanks in runs of the symbol sets and under a raising designation. No text
+// holds "<" or "|", which the checks use.
 class FieldMaker {
 public:
     FieldMaker(uint32_t seed, const std::vector<MergedLetter>& letters) : rng_(seed), letters_(letters) {}
@@ -116,7 +118,9 @@ private:
         static const std::string unknown = "\x01\x7F\x80\x87\x8F\x9F\xDE\xDF\xFC\xFD\xFF";
         static const char* const references[] = {"&#x0301;", "&#x00e9;", "&#X41;", "&#x3000;", "&#x;",
                                                  "&#x20ac",  "&#xD800;", "&#x1F;", "&#x0000005F;", "&#x5f;"};
-        switch (Below(11)) {
+        switch (Below(13)) {
+            case 11: return ReferenceThenReference();
+            case 12: return SymbolRunWithBlanks(bClosed);
             case 0: case 1: {
                 std::string s;
                 for (int i = 1 + Below(4); i > 0; --i) s += OneOf(plain);
@@ -132,6 +136,35 @@ private:
             case 9: return bClosed ? EastAsianRun(true) : EscapeRun(false);
             default: return SomeMarks(2) + OneOf(bases) + OneOf(plain);
         }
+    }
+
+    // A reference without ";" that a reference ends, in either case of x:
+    // the character the second gives is no digit of the first.
+    std::string ReferenceThenReference() {
+        static const std::string hex = "0123456789abcdefABCDEF";
+        static const char* const second[] = {"&#x42;", "&#x31;", "&#X39;", "&#x3b;", "&#x26;", "&#x0301;", "&#x20;"};
+        std::string digits;
+        for (int i = 1 + Below(4); i > 0; --i) digits += OneOf(hex);
+        // Never a reference to "<" or "|".
+        if (const unsigned long value = std::stoul(digits, nullptr, 16); value == '<' || value == '|') digits = "41";
+        std::string s = (Below(4) ? "&#x" : "&#X") + digits;
+        s += second[Below(static_cast<int>(std::size(second)))];
+        if (Below(2)) s += OneOf(hex);
+        return s;
+    }
+
+    // A run of superscripts, subscripts or Greek symbols, or one under ESC
+    // "(!E", with blanks between its characters.
+    std::string SymbolRunWithBlanks(bool bClosed) {
+        static const char* const designations[] = {"p", "b", "g", "(!E"};
+        const int which = Below(4);
+        std::string s = std::string("\x1B") + designations[which];
+        for (int i = 1 + Below(4); i > 0; --i) {
+            s += which == 2 ? OneOf("abc") : which == 3 ? Octet(0x21, 0x7E) : OneOf("0123456789+-()");
+            s += std::string(static_cast<size_t>(Below(3)), ' ');
+        }
+        if (bClosed || Below(2)) s += Below(2) ? "\x1Bs" : "\x1B(B";
+        return s;
     }
 
     // An escape that a following octet may complete, or that a delimiter or
@@ -341,6 +374,34 @@ TEST(EightBitTextProperties, ALetterWithOneMarkShowsMergedWhateverStrayMarksFoll
         }
         return "";
     });
+}
+
+// Runs a check that gives the first octet of a text that the field reader
+// reads otherwise than it should (the text's size when there is none) over
+// the random fields; `what` names what such an octet starts.
+void ForEachRandomFieldReadAt(size_t (*firstReadOtherwise)(Utf8MarcRecordClass&, const std::string&),
+                              const std::string& what) {
+    ForEachRandomField([&](Utf8MarcRecordClass& record, const MadeField& field) -> std::string {
+        const std::string text = field.Text();
+        const size_t at = firstReadOtherwise(record, text);
+        if (at == text.size()) return "";
+        return "reads the " + what + " at " + std::to_string(at) +
+               " otherwise: " + Hex(eight_bit_text::ReadAsUtf8(record, text));
+    });
+}
+
+// Each reference is read from the text as written: the character a
+// reference gives is never read again as part of another reference, and it
+// ends a reference without ";" before it.
+TEST(EightBitTextProperties, EachReferenceIsReadAsWritten) {
+    ForEachRandomFieldReadAt(eight_bit_text::ReferenceReadAgain, "reference");
+}
+
+// A blank read in a single-octet G0 set other than basic Latin (the
+// superscripts, the subscripts, the Greek symbols, a raising designation,
+// the scripts) is the space.
+TEST(EightBitTextProperties, ABlankInASingleOctetSetIsTheSpace) {
+    ForEachRandomFieldReadAt(eight_bit_text::BlankReadOtherwise, "blank");
 }
 
 // The subfield trims of the split (FldAdd), the load, SfdAdd and SfdChange

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "marc/record/marc_record.h"
+#include "marc8/read_units.h"
 
 struct RecordTestAccess {
     static const Utf8MarcRecordState& State(const Utf8MarcRecordClass& record) { return record.m; }
@@ -54,6 +57,10 @@ struct RecordTestAccess {
     }
     static void TranslateHexCharacterReferences(Utf8MarcRecordClass& record, std::string& sText) {
         record.TranslateHexCharacterReferences(sText);
+    }
+    static void ReadMarc8Units(const Utf8MarcRecordClass& record, std::string_view sField,
+                               std::vector<marc8::ReadUnit>& units) {
+        record.ReadMarc8Units(sField, units);
     }
     static void Translate880FieldText(Utf8MarcRecordClass& record, std::string& sText, bool& bChanged) {
         record.Translate880FieldText(sText, bChanged);
