@@ -138,11 +138,11 @@ private:
     std::string CarryOver;
     size_t CarryOverPosition = 0;
     size_t BufferStart = 0;
-    // What the searches of a damaged stretch found, by places in the file,
-    // so that the records of a run that lost their terminators do not search
-    // the same stretch again: no record terminator from ClearFrom up to
-    // ClearTo, where one stands when TerminatorAtClearTo; and the searches
-    // for where another record begins.
+    // What the search for a record terminator found, by places in the file,
+    // so that no octet is searched twice (records read by their length
+    // fields where no terminator stands within the largest stretch): no
+    // record terminator from ClearFrom up to ClearTo, where one stands when
+    // TerminatorAtClearTo.
     size_t ClearFrom = 0;
     size_t ClearTo = 0;
     bool TerminatorAtClearTo = false;
