@@ -2,12 +2,17 @@
 #include "marc/record/marc_file.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "common/raised_error.h"
 #include "common/runtime.h"
@@ -174,8 +179,11 @@ private:
 
 namespace {
 
-// Work that the division may spend for each octet of a stretch, and at least.
-constexpr size_t kWorkPerOctet = 16;
+// Work that the division may spend for each octet of a stretch, and at least:
+// enough for every test a damaged stretch needs (its search for starts, and
+// each record's directory read a few times), little enough that a stretch
+// made to be costly reads in a few times the time of sound records.
+constexpr size_t kWorkPerOctet = 4;
 constexpr size_t kLeastWork = 65536;
 
 }  // namespace
@@ -193,10 +201,9 @@ bool MarcFileDivision::ReachesTheEnd(size_t at) const {
 }
 
 bool MarcFileDivision::LayoutAt(size_t at, size_t end) {
-    const std::string_view sRecord = Stretch.substr(at, end - at);
-    if (!iso2709::ReadRecordTextLayout(sRecord, &Index, at, Layout, &Budget)) return false;
-    LayoutBase = iso2709::RecordBaseAddress(sRecord);
-    return true;
+    if (!Budget.Spend(kLeaderLength)) return false;
+    LayoutBase = iso2709::ReadRecordTextLayout(Stretch.substr(at, end - at), &Index, at, Layout, &Budget);
+    return LayoutBase != 0;
 }
 
 MarcFileDivision::Readable MarcFileDivision::ReadableAt(size_t at, size_t end) {
@@ -213,15 +220,33 @@ void MarcFileDivision::FindStarts() {
     const size_t n = s.size();
     if (n < Origin + kLeaderLength + 2) return;
     // By length: five digits that count the octets to the end, in the last
-    // 99,999 octets; their last digit rules out most places.
-    const size_t first = std::max(Origin + 1, n - std::min(n, kMaxRecordLength));
-    for (size_t p = first, last = (n - first) % 10; p + kLeaderLength < n; ++p, last = last == 0 ? 9 : last - 1) {
-        if (s[p + kLengthFieldWidth - 1] != static_cast<char>('0' + last) || !SpellsLengthToEnd(s, p) ||
-            !IsLetter(s[p + kLengthFieldWidth]))
-            continue;
+    // 99,999 octets; their last digit rules out most places, tested sixteen
+    // places at a step where the processor allows it.
+    const auto spelled = [&](size_t p) {
         size_t base = 0;
-        if (DigitsAt(s, p + kBaseAddressAt, kLengthFieldWidth, base)) Spelled.push_back(p);
+        if (p + kLeaderLength < n && SpellsLengthToEnd(s, p) && IsLetter(s[p + kLengthFieldWidth]) &&
+            DigitsAt(s, p + kBaseAddressAt, kLengthFieldWidth, base))
+            Spelled.push_back(p);
+    };
+    size_t p = std::max(Origin + 1, n - std::min(n, kMaxRecordLength));
+#ifdef __SSE2__
+    // The last digit wanted at p + i, for each value of (n - p) % 10.
+    static const auto kLastDigits = [] {
+        std::array<std::array<char, 16>, 10> digits{};
+        for (size_t phase = 0; phase < 10; ++phase)
+            for (size_t i = 0; i < 16; ++i) digits[phase][i] = static_cast<char>('0' + (phase + 100 - i) % 10);
+        return digits;
+    }();
+    for (; p + kLengthFieldWidth - 1 + 16 <= n; p += 16) {
+        const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits[(n - p) % 10].data()));
+        const __m128i found = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p + kLengthFieldWidth - 1));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(wanted, found))); mask != 0;
+             mask &= mask - 1)
+            spelled(p + static_cast<size_t>(std::countr_zero(mask)));
     }
+#endif
+    for (; p + kLeaderLength < n; ++p)
+        if (s[p + kLengthFieldWidth - 1] == static_cast<char>('0' + (n - p) % 10)) spelled(p);
     if (!Budget.Spend(n)) return;
     // By the leader's shape: a directory ends on the first field terminator
     // or delimiter after its leader, so each field terminator t ends the
@@ -241,17 +266,8 @@ void MarcFileDivision::FindStarts() {
         }
         const size_t lowest = std::max(Origin + 1, stopBefore + 1 > kLeaderLength ? stopBefore + 1 - kLeaderLength : 0);
         const size_t shapesBefore = Shapes.size();
-        for (size_t back = kLeaderLength + kEntryLength; back <= t && t - back >= lowest; back += kEntryLength) {
-            const size_t p = t - back;
-            if (!Budget.Spend(1)) return;
-            // The letter at leader/05 and the base address's last digit rule
-            // out most places; a shape's entries are walked at its cost.
-            if (!IsLetter(s[p + kLengthFieldWidth]) ||
-                s[p + kBaseAddressAt + kLengthFieldWidth - 1] != static_cast<char>('0' + (back + 1) % 10))
-                continue;
-            if (!Budget.Spend(back / kEntryLength)) return;
-            if (iso2709::LeaderShapeBase(s, p, t) != 0) Shapes.push_back(p);
-        }
+        const size_t steps = iso2709::ForEachLeaderEndingAt(s, t, lowest, [&](size_t p) { Shapes.push_back(p); });
+        if (!Budget.Spend(steps + 1)) return;
         std::reverse(Shapes.begin() + static_cast<ptrdiff_t>(shapesBefore), Shapes.end());
         stopBefore = t;
     }
@@ -304,14 +320,16 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
     const auto covers = [&](size_t at) {
         return ReachesTheEnd(at) && ReadableAt(at, n) == Readable::BySpans && Layout.Covered;
     };
-    for (size_t behind = 0; owner == npos && behind <= Origin; ++behind)
+    const auto searching = [&] { return owner == npos && !Budget.Spent(); };
+    for (size_t behind = 0; searching() && behind <= Origin; ++behind)
         if (covers(Origin - behind)) owner = Origin - behind;
-    for (auto it = Starts.begin(); owner == npos && it != Starts.end(); ++it)
+    for (auto it = Starts.begin(); searching() && it != Starts.end(); ++it)
         if (covers(*it)) owner = *it;
-    for (auto it = Starts.rbegin(); owner == npos && lastBySpans == npos && it != Starts.rend(); ++it)
+    for (auto it = Starts.rbegin(); searching() && lastBySpans == npos && it != Starts.rend(); ++it)
         if (ReadableAt(*it, n) == Readable::BySpans) lastBySpans = *it;
-    for (size_t behind = 0; owner == npos && lastBySpans == npos && behind <= Origin; ++behind)
+    for (size_t behind = 0; searching() && lastBySpans == npos && behind <= Origin; ++behind)
         if (ReadableAt(Origin - behind, n) == Readable::BySpans) lastBySpans = Origin - behind;
+    if (Budget.Spent()) return DivideByLength();
     if (owner == npos && lastBySpans != npos) {
         owner = lastBySpans;
         // A record readable at its terminators in a gap of its fields is a
@@ -328,7 +346,8 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
         // first.
         size_t firstInGap = npos;
         size_t spelledInGap = npos;
-        for (auto it = std::upper_bound(Starts.begin(), Starts.end(), spansOwner); it != Starts.end(); ++it) {
+        for (auto it = std::upper_bound(Starts.begin(), Starts.end(), spansOwner); it != Starts.end() && !Budget.Spent();
+             ++it) {
             if (InsideRecord(spansOwner, spansBase, *it)) continue;
             if (firstInGap == npos) firstInGap = *it;
             if (spelledInGap == npos && std::binary_search(Spelled.begin(), Spelled.end(), *it)) spelledInGap = *it;
@@ -339,9 +358,9 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
         }
         if (owner == spansOwner) owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
     } else if (owner == npos) {
-        for (size_t behind = 0; owner == npos && behind <= Origin; ++behind)
+        for (size_t behind = 0; searching() && behind <= Origin; ++behind)
             if (ReadableAt(Origin - behind, n) == Readable::AtTerminators) owner = Origin - behind;
-        for (auto it = Starts.begin(); it != Starts.end() && owner == npos; ++it)
+        for (auto it = Starts.begin(); searching() && it != Starts.end(); ++it)
             if (ReadableAt(*it, n) == Readable::AtTerminators) owner = *it;
     }
     if (Budget.Spent()) return DivideByLength();
@@ -373,7 +392,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
         const size_t base = iso2709::ReadRecordTextEntries(sRecord, Layout.Fields);
         const bool bLaidOut = base != 0;
         WholeFields.clear();
-        if (bLaidOut && Budget.Spend(Layout.Fields.size() + 1)) {
+        if (bLaidOut && Budget.Spend(base)) {
             const iso2709::DataTerminators data{sRecord.substr(base), &Index, at + base};
             for (const iso2709::FieldPlace& field : Layout.Fields)
                 if (iso2709::IsWholeField(data, field)) WholeFields.emplace_back(field.Start, field.End);
@@ -416,6 +435,10 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     CloseFile();
     EndOfFile_ = true;
     CarryOver.clear();
+    // Room for the largest stretch, the record before it and a block read
+    // ahead, taken once: the buffer is never copied to grow, and the pages
+    // of the room are used only as a file needs them.
+    CarryOver.reserve(kLargestStretch + kMaxRecordLength + 2 * kBlockLength);
     CarryOverPosition = 0;
     BufferStart = 0;
     ClearFrom = ClearTo = 0;

@@ -119,22 +119,16 @@ size_t WideEntryOf(std::string_view sDirectory, std::string_view sData, std::vec
 }
 
 // Whether a piece of the data, ending on its field terminator, holds a leader
-// and directory whose directory ends on that terminator.
+// and directory whose directory ends on that terminator (with no delimiter
+// in it).
 bool HoldsLeaderShape(std::string_view sData, size_t from, size_t to, WorkBudget* pBudget) {
     if (to - from < kLeaderLength + kEntryLength + 1) return false;
-    if (pBudget != nullptr && !pBudget->Spend(to - from)) return true;
-    // The leader's directory must run to the piece's terminator with no
-    // delimiter in it.
     const std::string_view sPiece = sData.substr(from, to - from);
     const size_t lastDelimiter = sPiece.rfind(kDelimiter);
-    for (size_t p = 0; p + kLeaderLength + kEntryLength + 1 <= sPiece.size(); ++p) {
-        if (!IsLetter(sPiece[p + 5])) continue;
-        const size_t firstStop =
-            lastDelimiter != npos && lastDelimiter >= p + kLeaderLength ? lastDelimiter : sPiece.size() - 1;
-        const size_t base = LeaderShapeBase(sPiece, p, firstStop);
-        if (base != 0 && p + base == sPiece.size()) return true;
-    }
-    return false;
+    const size_t lowest = lastDelimiter == npos || lastDelimiter + 1 < kLeaderLength ? 0 : lastDelimiter + 1 - kLeaderLength;
+    bool bHolds = false;
+    const size_t steps = ForEachLeaderEndingAt(sPiece, sPiece.size() - 1, lowest, [&](size_t) { bHolds = true; });
+    return (pBudget != nullptr && !pBudget->Spend(sPiece.size() + steps)) || bHolds;
 }
 
 // The starts and lengths of a whole directory agree with each other: each
@@ -275,18 +269,6 @@ bool IsWholeField(const DataTerminators& data, const FieldPlace& field) {
     return EndsOnTerminator(data.Data, field) && data.CountIn(field.Start, field.End - 1) == 0;
 }
 
-size_t LeaderShapeBase(std::string_view s, size_t p, size_t firstStop) {
-    size_t base = 0;
-    if (p + kLeaderLength > s.size() || !IsLetter(s[p + 5]) || !DigitsAt(s, p + kBaseAddressAt, kNumberWidth, base) ||
-        base < kLeaderLength + kEntryLength + 1 || (base - kLeaderLength - 1) % kEntryLength != 0 ||
-        p + base > s.size() || s[p + base - 1] != kFieldTerminator || firstStop != p + base - 1)
-        return 0;
-    for (size_t entry = p + kLeaderLength; entry + kEntryLength < p + base; entry += kEntryLength)
-        for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
-            if (!IsDigit(s[k]) && s[k] != ' ') return 0;
-    return base;
-}
-
 bool SpansCoverData(std::string_view sDirectory, std::string_view sData) {
     if (sDirectory.empty() || sDirectory.size() % kEntryLength != 0) return false;
     size_t expected = 0;
@@ -323,7 +305,7 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     layout.FirstMoved = npos;
     fields.clear();
     const size_t entries = sDirectory.size() / kEntryLength;
-    if (entries == 0 || (pBudget != nullptr && !pBudget->Spend(entries))) return;
+    if (entries == 0 || (pBudget != nullptr && !pBudget->Spend(sDirectory.size()))) return;
 
     // The entries as they stand, or with one five-digit length; in the same
     // walk, whether every span ends on a terminator, and whether the spans
@@ -333,7 +315,7 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     if (layout.WideEntry == npos) {
         fields.reserve(entries);
         FieldPlace field;
-        for (size_t k = 0; k < entries; ++k) {
+        for (size_t k = 0; k < entries && bReadable; ++k) {
             if (ReadEntry(sDirectory, k * kEntryLength, kEntryLength, field)) fields.push_back(field);
             else bReadable = false;
         }
@@ -405,15 +387,15 @@ size_t ReadRecordTextEntries(std::string_view sRecord, std::vector<FieldPlace>& 
     return base;
 }
 
-bool ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
-                          RecordLayout& layout, WorkBudget* pBudget) {
+size_t ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
+                            RecordLayout& layout, WorkBudget* pBudget) {
     const size_t base = RecordBaseAddress(sRecord);
-    if (base == 0) return false;
+    if (base == 0) return 0;
     const size_t dataEnd = sRecord.back() == kRecordTerminator ? sRecord.size() - 1 : sRecord.size();
     const std::string_view sData = sRecord.substr(base, dataEnd > base ? dataEnd - base : 0);
     ReadRecordLayout(sRecord.substr(kLeaderLength, base - 1 - kLeaderLength), DataTerminators{sData, pIndex, offset + base},
                      layout, pBudget);
-    return true;
+    return base;
 }
 
 }  // namespace iso2709

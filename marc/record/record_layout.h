@@ -71,8 +71,8 @@ struct DataTerminators {
     size_t NextIn(size_t from, size_t to) const;
 };
 
-// What the file reader may spend on one stretch of a file: each entry and
-// each octet looked at costs one. Once it is spent, every test answers
+// What the file reader may spend on one stretch of a file: each octet looked
+// at costs one (an entry twelve). Once it is spent, every test answers
 // "damaged" and the reader divides the stretch by the records' own lengths.
 struct WorkBudget {
     size_t Left = SIZE_MAX;
@@ -108,7 +108,8 @@ struct RecordLayout {
     // its entry's span says.
     size_t FirstMoved = npos;
     // The entries in directory order: by spans and at terminators, where each
-    // field is read; when damaged, the spans of the entries that hold digits.
+    // field is read; when damaged, the spans of the entries up to the first
+    // that holds another octet than a digit or a blank.
     std::vector<FieldPlace> Fields;
 };
 
@@ -142,18 +143,43 @@ size_t ReadRecordTextEntries(std::string_view sRecord, std::vector<FieldPlace>& 
 // The layout of a record text that starts with its leader: its base address
 // (five digits at leader/12) ends whole directory entries (at least one, or
 // one entry one octet wider) on a field terminator inside the text. The data
-// ends before a final record terminator where the text has one. False (the
-// layout untouched) where the leader has no such base address.
-bool ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
+// ends before a final record terminator where the text has one. Gives the
+// base address; 0 (the layout untouched) where the leader has none.
+size_t ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
                           RecordLayout& layout, WorkBudget* pBudget = nullptr);
 
-// The base address of a leader and directory at p: a letter at leader/05, a
-// base address that ends whole directory entries (at least one) on a field
-// terminator, that terminator being the first field terminator or delimiter
-// after the leader (`firstStop`), and each entry's length and start digits or
-// blanks. 0 where there is none. Text in a field that only looks like a
-// leader fails one of these.
-size_t LeaderShapeBase(std::string_view s, size_t p, size_t firstStop);
+// The leaders whose directory ends on the field terminator at t: places p
+// from `lowest` on with a letter at leader/05 and a base address (five digits
+// at leader/12) of 24 + 12m + 1 (m at least 1) that puts the directory's
+// terminator at t, each entry's length and start digits or blanks. The
+// caller sees that no field terminator or delimiter stands between p + 24
+// and t (it starts `lowest` after the stop before t), so that t is the first
+// stop after the leader. Visits them from the nearest to t back; each entry
+// is tested once, so the walk takes (t - lowest) / 12 steps, which it
+// returns.
+template <class Visit>
+size_t ForEachLeaderEndingAt(std::string_view s, size_t t, size_t lowest, const Visit& visit) {
+    constexpr size_t kLeastBack = kLeaderLength + kEntryLength;
+    size_t steps = 0;
+    for (size_t back = kLeastBack; back <= t && t - back >= lowest; back += kEntryLength, ++steps) {
+        // The entry that this place's directory adds, at t - (back - 24).
+        const size_t entry = t - (back - kLeaderLength);
+        bool bEntry = true;
+        for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
+            bEntry = bEntry && ((s[k] >= '0' && s[k] <= '9') || s[k] == ' ');
+        if (!bEntry) break;
+        const size_t p = t - back;
+        const auto letter = static_cast<unsigned>((static_cast<unsigned char>(s[p + 5]) | 0x20) - 'a');
+        size_t base = 0;
+        bool bDigits = true;
+        for (size_t k = p + 12; k < p + 17; ++k) {
+            bDigits = bDigits && s[k] >= '0' && s[k] <= '9';
+            base = base * 10 + static_cast<size_t>(s[k] - '0');
+        }
+        if (letter < 26 && bDigits && base == back + 1) visit(p);
+    }
+    return steps;
+}
 
 // A field's span holds one whole field: it ends on a field terminator inside
 // the data and holds none before.
