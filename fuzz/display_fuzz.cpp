@@ -151,8 +151,7 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
 // octet that the field reader reads as part of a character.
 void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& held, const std::string& text) {
     const std::string sub = text.substr(0, text.find('\x1F'));
-    if (sub.find_first_of("\x1D\x1E") != std::string::npos || eight_bit_text::EndBlanksEndAnEscapeOrReference(sub))
-        return;
+    if (sub.find_first_of("\x1D\x1E") != std::string::npos) return;
     held.NewRecord("a", "m");
     held.FldAdd("500", "  ", "\x1F" "a" + sub, false);
     held.SfdFindFirst("a", "");

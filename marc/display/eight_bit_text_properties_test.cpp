@@ -72,8 +72,6 @@ public:
             }
             if (!sub.letter && Below(3) == 0) sub.text += Blanks();
             if (Below(3) == 0) sub.text = Blanks() + sub.text;
-            // A letter keeps blanks that are no characters from the edge.
-            if (eight_bit_text::EndBlanksEndAnEscapeOrReference(sub.text)) sub.text += 'x';
             field.subfields.push_back(sub);
         }
         return field;
