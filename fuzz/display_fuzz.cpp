@@ -21,7 +21,10 @@
 // set than basic Latin or ANSEL; a letter with one mark of its own that
 // Windows-1252 merges, put in a subfield after the text with stray marks
 // after it, shows merged with that mark in every flavour and comes back with
-// it; and the subfield trims keep every octet read as part of a character.
+// it; and the subfield trims keep every octet read as part of a character
+// and change nothing of how the rest reads (a blank before a referenced
+// mark, a blank that ends a reference), but drop a final blank that only
+// completes octets that are no character.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -148,7 +151,8 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
 
 // The text up to its first delimiter as a subfield of a record held in the
 // set of `reader`, split from a field and changed: the trims keep every
-// octet that the field reader reads as part of a character.
+// octet that the field reader reads as part of a character, and change
+// nothing of how it reads the rest.
 void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& held, const std::string& text) {
     const std::string sub = text.substr(0, text.find('\x1F'));
     if (sub.find_first_of("\x1D\x1E") != std::string::npos) return;
