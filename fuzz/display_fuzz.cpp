@@ -21,9 +21,12 @@
 // set than basic Latin or ANSEL; a letter with one mark of its own that
 // Windows-1252 merges, put in a subfield after the text with stray marks
 // after it, shows merged with that mark in every flavour and comes back with
-// it; the subfield trims keep every octet read as part of a character; each
-// reference is read from the text as written, never from what another
-// reference gave; and a blank read in a single-octet set is the space.
+// it; the subfield trims keep every octet read as part of a character
+// and change nothing of how the rest reads (a blank before a referenced
+// mark, a blank that ends a reference), but drop a final blank that only
+// completes octets that are no character; each reference is read from the
+// text as written, never from what another reference gave; and a blank read
+// in a single-octet set is the space.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -150,11 +153,11 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
 
 // The text up to its first delimiter as a subfield of a record held in the
 // set of `reader`, split from a field and changed: the trims keep every
-// octet that the field reader reads as part of a character.
+// octet that the field reader reads as part of a character, and change
+// nothing of how it reads the rest.
 void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& held, const std::string& text) {
     const std::string sub = text.substr(0, text.find('\x1F'));
-    if (sub.find_first_of("\x1D\x1E") != std::string::npos || eight_bit_text::EndBlanksEndAnEscapeOrReference(sub))
-        return;
+    if (sub.find_first_of("\x1D\x1E") != std::string::npos) return;
     held.NewRecord("a", "m");
     held.FldAdd("500", "  ", "\x1F" "a" + sub, false);
     held.SfdFindFirst("a", "");

@@ -284,6 +284,24 @@ inline PieceStep StepAt(std::string_view text, std::size_t i, bool bG0Wide, bool
 // ESC "$1" until another G1 set is designated.
 bool WideG1(const std::string& sCode1) { return IsEaccG1(sCode1) || SameCode(sCode1, "$1"); }
 
+// The entry of the East Asian code at i of a piece, null where the table lacks it; `octets` gets
+// the code's three octets as the table keys them: as they stand in a run of an East Asian G0, their
+// low seven bits in a G1 run whose G0 is another set.
+const marc8::EaccEntry* EaccEntryAt(std::string_view text, std::size_t i, bool bEaccG0, char* octets) {
+    const bool bMasked = static_cast<unsigned char>(text[i]) >= 0x80 && !bEaccG0;
+    uint32_t lCode = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        unsigned char c = static_cast<unsigned char>(text[i + k]);
+        if (bMasked) c &= 0x7F;
+        octets[k] = static_cast<char>(c);
+        lCode = (lCode << 8) | c;
+    }
+    const marc8::EaccEntry* const end = marc8::EaccTable + marc8::kEaccEntryCount;
+    const marc8::EaccEntry* it = std::lower_bound(
+        marc8::EaccTable, end, lCode, [](const marc8::EaccEntry& entry, uint32_t code) { return entry.eacc < code; });
+    return it == end || it->eacc != lCode ? nullptr : it;
+}
+
 }  // namespace
 
 void Utf8MarcRecordClass::TranslateMarc2Utf8OneFieldFindBreak(const std::string& sField, std::size_t& iAt,
@@ -301,6 +319,7 @@ void Utf8MarcRecordClass::ReadMarc8Units(std::string_view sField, std::vector<ma
     units.clear();
     PieceWalk pieces(sField, m.Marc8Diacritics);
     std::string sReference;
+    char octets[3];
     while (pieces.Next()) {
         const std::string_view piece = sField.substr(pieces.Start(), pieces.Cut() - pieces.Start());
         const bool bG0Wide = SameCode(pieces.Code0(), "$1");
@@ -315,6 +334,8 @@ void Utf8MarcRecordClass::ReadMarc8Units(std::string_view sField, std::vector<ma
             } else if (step.kind == Step::One) {
                 const bool bLatin = static_cast<unsigned char>(piece[i]) < 0x80 ? bG0Latin : bG1Latin;
                 as = bLatin ? marc8::ReadAs::Latin : marc8::ReadAs::OtherSet;
+            } else if (step.kind == Step::Short || (step.kind == Step::Wide && !EaccEntryAt(piece, i, bG0Wide, octets))) {
+                as = marc8::ReadAs::Unknown;
             }
             units.push_back({pieces.Start() + i, step.size, as, bG0Wide});
             i += step.size;
@@ -682,18 +703,8 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
                 bOneChanged = !(utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) == o);
             }
         } else if (half.wide && bEaccByTable) {
-            uint32_t lCode = 0;
-            for (std::size_t k = 0; k < 3; ++k) {
-                unsigned char c = static_cast<unsigned char>(text[i + k]);
-                if (!bFromG0 && !bEaccG0) c &= 0x7F;
-                buffer[k] = static_cast<char>(c);
-                lCode = (lCode << 8) | c;
-            }
-            const marc8::EaccEntry* const end = marc8::EaccTable + marc8::kEaccEntryCount;
-            const marc8::EaccEntry* it =
-                std::lower_bound(marc8::EaccTable, end, lCode,
-                                 [](const marc8::EaccEntry& entry, uint32_t code) { return entry.eacc < code; });
-            if (it == end || it->eacc != lCode) {
+            const marc8::EaccEntry* it = EaccEntryAt(text, i, bEaccG0, buffer);
+            if (!it) {
                 bCharacterError = true;
             } else {
                 const std::string_view octets(buffer, 3);

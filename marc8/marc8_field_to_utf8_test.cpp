@@ -384,6 +384,47 @@ TEST(MarcRecordIn, KeepsABlankThatCarriesAMarkOrEndsACharacterAsYazReadsIt) {
     EXPECT_EQ(utf8.FldText(), T("|a\xE3\x80\x80|bend"));
 }
 
+// The load's trims change nothing of how the field reader reads the rest of a subfield: a blank
+// before a reference to a mark is that mark's base, and a blank that ends a reference written
+// without ";" stays with it, in a record held in "M", "O" or "V"; blanks that would only complete
+// an East Asian code the table lacks go, and the punctuation before them reads as basic Latin.
+// Written out and loaded into UTF-8, each subfield reads as the field reader read it.
+TEST(MarcRecordIn, TrimsChangeNoReadingOfTheRestOfASubfield) {
+    struct Case {
+        std::string sLeader;  // the record's set: leader/09 "a" for UTF-8
+        std::string sField;   // the 245 field, through T()
+        std::string sHeld;    // as held in "M", "O" and "V", through T()
+        std::string sUtf8;    // as read into UTF-8 from there, through T()
+    };
+    const std::vector<Case> cases = {
+        {"00000nam a2200000   4500", "10|a \xCC\x91xyz", "|a &#x0311;xyz", "|a \xCC\x91xyz"},
+        {"00000nam a2200000   4500", "10|a  x \xCC\x81|b \xCC\x91\xCC\x81y", "|ax\xE2 |b &#x0311;&#x0301;y",
+         "|ax \xCC\x81|b \xCC\x91\xCC\x81y"},
+        {"00000nam  2200000   4500", "10|a  &#X0311;xyz  |bPrice 5&#x20ac ", "|a &#X0311;xyz|bPrice 5&#x20ac ",
+         "|a \xCC\x91xyz|bPrice 5\xE2\x82\xAC"},
+        {"00000nam  2200000   4500", "10|a^$1!Cs'`E.  |b^$1!Cs'`E.", "|a^$1!Cs'`E.|b^$1!Cs'`E.",
+         "|a\xE6\x9D\x8E\xE9\xA2\x89.|b\xE6\x9D\x8E\xE9\xA2\x89."},
+    };
+    for (const Case& c : cases) {
+        const std::string sRecord = record_test::Iso2709(c.sLeader, {{"001", "1"}, {"245", T(c.sField)}});
+        for (const char* sSet : {"M", "O", "V"}) {
+            Utf8MarcRecordClass held;
+            held.CharacterSetIn(sSet);
+            held.CharacterSetOut(sSet);
+            held.MarcRecordIn(sRecord);
+            ASSERT_TRUE(held.FldFindFirst("245", "")) << sSet << " " << c.sField;
+            EXPECT_EQ(held.FldText(), T(c.sHeld)) << sSet << " " << c.sField;
+
+            Utf8MarcRecordClass utf8;
+            utf8.CharacterSetIn(sSet);
+            utf8.CharacterSetOut("U");
+            utf8.MarcRecordIn(held.MarcRecordOut());
+            ASSERT_TRUE(utf8.FldFindFirst("245", "")) << sSet << " " << c.sField;
+            EXPECT_EQ(utf8.FldText(), T(c.sUtf8)) << sSet << " " << c.sField;
+        }
+    }
+}
+
 // Every character of the East Asian table reads as its UTF-8, the first and last of the table and
 // of each of its chunks among them.
 TEST(TranslateMarc2Utf8OneField, EveryEaccCharacterReads) {

@@ -13,8 +13,9 @@ enum class ReadAs : uint8_t {
     Escape,    // an escape sequence, whole or cut
     Latin,     // one octet read in basic Latin (below 0x80) or ANSEL (from 0x80)
     OtherSet,  // one octet read in any other set
-    Several,   // octets read together: an East Asian code, a reference, or East Asian octets
-               // short of a code (one marker)
+    Several,   // octets read together as one character: an East Asian code, a reference
+    Unknown,   // octets read together as no character (one marker): an East Asian code that the
+               // table lacks, or East Asian octets short of a code
 };
 
 struct ReadUnit {

@@ -7,6 +7,7 @@
 // a stack (last octet at the bottom), with the positions of every "->" in it,
 // so that the search for the "->" that closes a "<-" costs nothing and a
 // replacement pops the label and pushes its character.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include "marc/display/diacritic_label_table.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
+#include "marc8/escape_designation.h"
 #include "marc8/read_units.h"
 
 namespace {
@@ -150,7 +152,14 @@ std::string Utf8MarcRecordClass::TranslateDiacriticsIntoLabels(const std::string
         // characters are labelled; escape sequences, the octets of any other
         // set (a Cyrillic, Greek, Hebrew or Arabic run, a companion G1 set,
         // superscripts) and every octet of an East Asian code, whichever of
-        // G0 and G1 holds the set, pass as they are.
+        // G0 and G1 holds the set, pass as they are. Without an escape the
+        // reader reads every octet so but those of references, which no
+        // entry labels: the octets are labelled as they stand.
+        constexpr std::string_view kReferenceOctets = "&#xX;0123456789abcdefABCDEF";
+        if (sText.find(marc8::kEscape) == std::string::npos &&
+            std::none_of(kReferenceOctets.begin(), kReferenceOctets.end(),
+                         [&entryOf](char c) { return entryOf[static_cast<unsigned char>(c)] >= 0; }))
+            return LabelOctets(sText, entryOf);
         std::vector<marc8::ReadUnit> units;
         ReadMarc8Units(sText, units);
         return LabelOctets(sText, entryOf, &units);

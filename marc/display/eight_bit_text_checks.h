@@ -9,13 +9,14 @@
 //   merged in Marc2MsoftAscii whatever stray marks follow it, and
 //   MsoftAscii2Marc gives it back with that mark;
 // - the subfield trims drop only blanks at the ends of a subfield that are
-//   characters of their own, never the last octets of an East Asian
-//   character;
+//   characters of their own and carry no mark, never a blank that the
+//   reader reads with the octets before it into a character, an escape
+//   sequence or a reference; a final blank that only completes octets that
+//   are no character goes;
 // - each reference is read from the text as written: what a reference gives
 //   is never read again as part of another;
 // - a blank read in a single-octet set other than basic Latin is the space.
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
+#include "marc8/baseless_marks.h"
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
 #include "marc8/read_units.h"
@@ -144,49 +146,68 @@ inline bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The text as the field reader reads it into UTF-8, without the combining
-// marks: where the reader puts a mark depends on what follows it.
-inline std::string ReadWithoutMarks(Utf8MarcRecordClass& record, const std::string& text) {
-    const std::string read = ReadAsUtf8(record, text);
-    std::string out;
-    for (size_t i = 0; i < read.size();) {
-        char32_t cp = 0;
-        const size_t n = std::max<size_t>(marc8::WellFormedCharacter(read, i, cp), 1);
-        if (n == 1 || !marc8::IsCombiningMark(cp)) out.append(read, i, n);
-        i += n;
-    }
-    return out;
+// Whether a text read into UTF-8 begins with a combining mark.
+inline bool BeginsWithMark(const std::string& read) {
+    char32_t cp = 0;
+    return marc8::WellFormedCharacter(read, 0, cp) > 1 && marc8::IsCombiningMark(cp);
+}
+
+// A text as the field reader reads it into UTF-8, without the marks that no
+// base character follows at its end: where the reader puts those does not
+// depend on what stands before them.
+inline std::string ReadWithoutBaselessMarksAtEnd(Utf8MarcRecordClass& record, const std::string& text) {
+    std::string read = RecordTestAccess::ReadWithBaselessMarksShown(record, text);
+    read.resize(marc8::BaselessMarksAtEnd(read));
+    return read;
+}
+
+// Whether the blank that ends a text changes how the field reader reads the
+// text: it does not read as the text without it, followed by a blank or by
+// the marker of one octet that its set lacks ("[MARC+20]").
+inline bool BlankChangesReading(Utf8MarcRecordClass& record, const std::string& text) {
+    const std::string before = ReadWithoutBaselessMarksAtEnd(record, text.substr(0, text.size() - 1));
+    const std::string through = ReadWithoutBaselessMarksAtEnd(record, text);
+    return through != before + ' ' && through != before + "[MARC+20]";
+}
+
+// Whether a text ends in octets that the field reader reads together as no
+// character (at least two, "[MARC+", hex digits, "]"), the last a blank.
+inline bool EndsInBlankOfNoCharacter(Utf8MarcRecordClass& record, const std::string& text) {
+    const std::string read = ReadWithoutBaselessMarksAtEnd(record, text);
+    const size_t marker = read.rfind("[MARC+");
+    return marker != std::string::npos && EndsWith(read, "20]") && read.find(']', marker) + 1 == read.size() &&
+           read.size() - marker >= 11;
 }
 
 // Whether a subfield text that the record holds, made by a trim of the given
-// text, keeps every octet that the field reader reads as part of a
-// character: it is the given text less blanks at its ends, and the given
-// text read begins with the blanks dropped at its start and what is kept,
-// read (marks aside), so that the blanks dropped at its end are characters
-// of their own, never the last octets of an East Asian character.
+// text, keeps what the trims promise, the field reader judging:
+// - it is the given text less blanks at its ends;
+// - a blank dropped at the start carried no mark: what follows it does not
+//   read as a mark;
+// - the blanks dropped at the end change nothing of how the text before
+//   them reads, up to one that only completes octets that are no character
+//   (an East Asian code the table lacks, or octets short of one), after
+//   which the rest read nothing of the text held;
+// - a blank kept at the end is needed: without it the text reads otherwise
+//   (it ends an East Asian character, an escape sequence or a reference, or
+//   carries marks), and it does not complete octets that are no character.
 inline bool TrimKeepsCharacters(Utf8MarcRecordClass& record, const std::string& given, const std::string& held) {
     const size_t lead = given.find_first_not_of(' ');
     if (lead == std::string::npos) return held.empty();
-    if (given.compare(lead, held.size(), held) != 0 ||
-        given.find_first_not_of(' ', lead + held.size()) != std::string::npos)
+    const size_t dropped = lead - std::min(lead, held.find_first_not_of(' '));
+    if (given.compare(dropped, held.size(), held) != 0 ||
+        given.find_first_not_of(' ', dropped + held.size()) != std::string::npos)
         return false;
-    const std::string kept = std::string(lead, ' ') + ReadWithoutMarks(record, held);
-    return ReadWithoutMarks(record, given).compare(0, kept.size(), kept) == 0;
-}
-
-// Whether the blanks that end a text complete an escape sequence ("ESC ("
-// and a blank) or end a reference short of its ";": blanks that are no
-// characters, which the trims check is not about.
-inline bool EndBlanksEndAnEscapeOrReference(const std::string& text) {
-    const size_t end = text.find_last_not_of(' ') + 1;
-    if (end == text.size()) return false;
-    const size_t escape = text.rfind('\x1B');
-    if (escape != std::string::npos && escape + marc8::ReadEscape(text, escape).Length() > end) return true;
-    const size_t reference = text.rfind("&#", end);
-    if (reference == std::string::npos || reference + 2 >= end || (text[reference + 2] | 0x20) != 'x') return false;
-    for (size_t i = reference + 3; i < end; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    return true;
+    const std::string rest = given.substr(dropped);
+    if (dropped > 0 && BeginsWithMark(ReadAsUtf8(record, rest))) return false;
+    for (size_t end = held.size() + 1; end <= rest.size(); ++end) {
+        const std::string longer = rest.substr(0, end);
+        if (!BlankChangesReading(record, longer)) continue;
+        if (!EndsInBlankOfNoCharacter(record, longer)) return false;
+        break;
+    }
+    if (held.size() <= lead - dropped || held.back() != ' ') return true;
+    return BlankChangesReading(record, held) && !EndsInBlankOfNoCharacter(record, held);
 }
 
 // The first reference of a text ("&#x" or "&#X" and hex digits) that the

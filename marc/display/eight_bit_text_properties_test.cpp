@@ -49,10 +49,11 @@ struct MadeField {
 // Field texts of every kind the MARC-8 reader meets, malformed ones
 // included: marks on letters, on blanks and with no letter after them,
 // escapes of every set, left open across delimiters or cut, East Asian runs
-// in G0, in G1 and in G0 with ANSEL as G1 (blanks inside their characters),
-// octets no set holds, references (also one without ";" that another ends),
-// blanks in runs of the symbol sets and under a raising designation. No text
-// holds "<" or "|", which the checks use.
+// in G0, in G1 and in G0 with ANSEL as G1 (blanks inside their characters,
+// punctuation and blanks short of a character at their end), octets no set
+// holds, references (to marks after blanks, ended by blanks, and without ";"
+// where another ends them), blanks in runs of the symbol sets and under a
+// raising designation. No text holds "<" or "|", which the checks use.
 class FieldMaker {
 public:
     FieldMaker(uint32_t seed, const std::vector<MergedLetter>& letters) : rng_(seed), letters_(letters) {}
@@ -66,16 +67,16 @@ public:
         for (int k = 0; k < n; ++k) {
             MadeSubfield sub;
             sub.code = codes[static_cast<size_t>(k)];
-            switch (Below(10)) {
+            switch (Below(12)) {
                 case 0: case 1: case 2: MarkedLetterAtEnd(sub); break;
                 case 3: case 4: sub.text = EastAsianEndingInBlank(); break;
                 case 5: sub.text = EastAsianRun(); break;
+                case 6: sub.text = BlankBeforeAMark(); break;
+                case 7: sub.text = ReferenceEndedByABlank(); break;
                 default: sub.text = Junk(); break;
             }
             if (!sub.letter && Below(3) == 0) sub.text += Blanks();
             if (Below(3) == 0) sub.text = Blanks() + sub.text;
-            // A letter keeps blanks that are no characters from the edge.
-            if (eight_bit_text::EndBlanksEndAnEscapeOrReference(sub.text)) sub.text += 'x';
             field.subfields.push_back(sub);
         }
         return field;
@@ -257,7 +258,9 @@ private:
                 }
                 s += EastAsianCharacter(false);
             }
-            if (Below(3) == 0) s += Below(2) ? "_" : "^~";
+            // Basic punctuation short of a character, blanks after some.
+            static const char* const tails[] = {"_", "^~", ".", ":", ",", "=", ".  ", ":  ", "= ", "_  "};
+            if (Below(3) == 0) s += tails[Below(static_cast<int>(std::size(tails)))];
         }
         if (bClosed) s += kind == 1 ? "\x1B)B" : "\x1B(B";
         else if (Below(4) == 0) s += kind == 1 ? "\x1B)!E" : "\x1Bs";
@@ -276,6 +279,26 @@ private:
             default: s += "\x1B$1\x1B)Bv\xEC "; break;
         }
         return s;
+    }
+
+    // Blanks, then a mark that the field reader reads after the last of
+    // them: a reference to a mark, of either case, with or without ";", or
+    // ANSEL marks that no letter follows; some text after it.
+    std::string BlankBeforeAMark() {
+        static const char* const marks[] = {"&#x0311;", "&#x0301;", "&#X0311;", "&#x311;", "&#x0311 ", "&#x0311",
+                                            "&#x20dd;", "&#x05b8;", "\xE2",     "\xE2\xF0"};
+        std::string s = Blanks() + marks[Below(static_cast<int>(std::size(marks)))];
+        if (Below(2)) s += LatinToken(true);
+        return s;
+    }
+
+    // Text that ends in a reference written without ";", then blanks: the
+    // first blank ends the reference, which the subfield's end would not.
+    std::string ReferenceEndedByABlank() {
+        static const char* const references[] = {"&#x20ac", "&#X20AC", "&#x41", "&#x3000", "&#x0311",
+                                                 "&#x1F",   "&#x0",    "&#x12345"};
+        std::string s = Below(2) ? LatinToken(true) : "";
+        return s + references[Below(static_cast<int>(std::size(references)))] + Blanks();
     }
 
     std::string Junk() {
@@ -405,9 +428,12 @@ TEST(EightBitTextProperties, ABlankInASingleOctetSetIsTheSpace) {
 }
 
 // The subfield trims of the split (FldAdd), the load, SfdAdd and SfdChange
-// keep every octet that the field reader reads as part of a character: a
-// blank they drop at a subfield's end is never the last octet of an East
-// Asian character, in G0 or G1.
+// keep every octet that the field reader reads as part of a character and
+// change nothing of how the rest reads: a blank they drop at a subfield's
+// end is never the last octet of an East Asian character (in G0 or G1) or
+// of an escape sequence, never ends a reference or carries marks, and one
+// they drop at its start carries no mark, a referenced one included; a
+// final blank that only completes octets that are no character goes.
 TEST(EightBitTextProperties, SubfieldTrimsKeepEveryOctetOfACharacter) {
     ForEachRandomField([](Utf8MarcRecordClass& record, const MadeField& field) -> std::string {
         const std::string text = field.Text();

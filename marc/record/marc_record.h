@@ -1881,20 +1881,33 @@ private:
     // A subfield text without the blanks at its start and, with bBack, at its
     // end; a blank that carries a mark is a character and stays: in UTF-8 the
     // blank before a combining mark, in "M", "O" and "V" the blank after mark
-    // octets (as the field reader of a field of tag sTag reads them).
-    // An octet that the field reader reads with the octets before it (an East
-    // Asian code, an escape sequence) is never padding either. sCode is the
-    // code the text follows, empty for none.
+    // octets or before a reference to a mark (as the field reader of a field
+    // of tag sTag reads them). An octet that the field reader reads with the
+    // octets before it into a character (an East Asian code its table holds)
+    // or an escape sequence is never padding either, nor a blank that ends a
+    // reference written without ";". sCode is the code the text follows,
+    // empty for none.
     std::string_view SfdTrimBlanks(std::string_view sText, std::string_view sCode, const std::string& sTag,
                                    bool bBack);
+    // Whether the blank that starts a text is the base of a mark that
+    // follows it: a combining mark in UTF-8, a reference the field reader
+    // reads as a mark in "M", "O" and "V".
+    bool SfdMarkFollowsBlank(std::string_view sFromBlank, const std::string& sTag);
     // The end of a text of a record held in "M", "O" or "V" that the back
     // trim keeps when its blanks from `last` on would go: past the blanks
-    // the field reader takes with the octets before them, or past a blank
-    // that carries marks; `last` in any other record.
+    // the field reader takes with the octets before them into a character
+    // or an escape sequence, or past a blank that carries marks or ends a
+    // reference; `last` in any other record.
     size_t SfdMarc8TrimEnd(std::string_view sText, std::string_view sCode, size_t last, const std::string& sTag);
+    // A subfield's MARC-8 text as the field reader of a field of tag sTag
+    // reads it into UTF-8, with bBaselessMarksShown the marks that no base
+    // character follows behind marc8::kBaselessMarksAhead.
+    std::string SfdReadAsUtf8(std::string sSubfield, const std::string& sTag, bool bBaselessMarksShown);
     // Whether the blank that ends a text of a record held in "M", "O" or "V"
-    // carries marks; the text is read from its last delimiter on.
-    bool SfdBlankCarriesMarc8Marks(std::string_view sThroughBlank, const std::string& sTag);
+    // changes how the field reader reads the text before it: it carries the
+    // marks before it or ends a reference written without ";", or is read
+    // as another character. The text is read from its last delimiter on.
+    bool SfdBlankChangesMarc8Reading(std::string_view sThroughBlank, const std::string& sTag);
     // A slot just taken for a subfield after the first: live, with its order
     // position, its code, its text (trimmed unless the blanks are kept) and
     // its forms, made or deferred.

@@ -62,6 +62,11 @@ struct RecordTestAccess {
                                std::vector<marc8::ReadUnit>& units) {
         record.ReadMarc8Units(sField, units);
     }
+    // The text as the display reads it, the marks that no base character
+    // follows behind marc8::kBaselessMarksAhead.
+    static std::string ReadWithBaselessMarksShown(Utf8MarcRecordClass& record, const std::string& sText) {
+        return record.TextReadAsUtf8(sText, true);
+    }
     static void Translate880FieldText(Utf8MarcRecordClass& record, std::string& sText, bool& bChanged) {
         record.Translate880FieldText(sText, bChanged);
     }

@@ -10,6 +10,7 @@
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
+#include "marc8/baseless_marks.h"
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
 #include "marc8/well_formed_utf8.h"
@@ -133,18 +134,36 @@ std::string_view Utf8MarcRecordClass::SfdTrimBlanks(std::string_view sText, std:
                                                     const std::string& sTag, bool bBack) {
     size_t first = 0;
     while (first < sText.size() && sText[first] == ' ') ++first;
-    // In UTF-8 a mark follows its base: the last blank before a combining
-    // mark is that mark's base.
-    char32_t cp = 0;
-    if (first > 0 && first < sText.size() && m.RecordIsUtf8 &&
-        marc8::WellFormedCharacter(sText, first, cp) > 1 && marc8::IsCombiningMark(cp))
-        --first;
+    // The last blank before a mark that follows its base is that mark's base.
+    if (first > 0 && first < sText.size() && SfdMarkFollowsBlank(sText.substr(first - 1), sTag)) --first;
     size_t last = sText.size();
     if (bBack) {
         while (last > first && sText[last - 1] == ' ') --last;
         if (last < sText.size() && last > first) last = SfdMarc8TrimEnd(sText, sCode, last, sTag);
     }
     return sText.substr(first, last - first);
+}
+
+bool Utf8MarcRecordClass::SfdMarkFollowsBlank(std::string_view sFromBlank, const std::string& sTag) {
+    char32_t cp = 0;
+    // In UTF-8 every mark follows its base.
+    if (m.RecordIsUtf8) return marc8::WellFormedCharacter(sFromBlank, 1, cp) > 1 && marc8::IsCombiningMark(cp);
+    if (m.CharacterSetOut == "L") return false;
+    // In MARC-8 a mark precedes its base, but the field reader puts a
+    // reference to a mark where it stands, and marks with no base where the
+    // subfield ends: it says whether a mark follows the blank. Basic Latin
+    // holds no mark and starts no reference but with "&". The subfield is
+    // read up to the next delimiter, or as if one followed it: a reference
+    // ended by the delimiter is read wherever the subfield stands.
+    if (sFromBlank.size() < 2) return false;
+    const auto next = static_cast<unsigned char>(sFromBlank[1]);
+    if (next < 0x80 && next != '&' && next != static_cast<unsigned char>(marc8::kEscape)) return false;
+    const size_t delimiter = sFromBlank.find(kDelimiter);
+    std::string sSubfield(sFromBlank.substr(0, delimiter));
+    sSubfield += kDelimiter;
+    const std::string sRead = SfdReadAsUtf8(sSubfield, sTag, false);
+    return sRead.size() > 1 && sRead[0] == ' ' && marc8::WellFormedCharacter(sRead, 1, cp) > 1 &&
+           marc8::IsCombiningMark(cp);
 }
 
 size_t Utf8MarcRecordClass::SfdMarc8TrimEnd(std::string_view sText, std::string_view sCode, size_t last,
@@ -157,50 +176,81 @@ size_t Utf8MarcRecordClass::SfdMarc8TrimEnd(std::string_view sText, std::string_
     const size_t delimiter = sText.rfind(kDelimiter, last);
     const size_t from = delimiter == std::string_view::npos ? 0 : delimiter;
     const std::string_view sCodeRead = delimiter == std::string_view::npos ? sCode : std::string_view();
+    std::string sCodeAndText;
+    std::vector<marc8::ReadUnit> units;
     if (sCodeRead.find(marc8::kEscape) != std::string_view::npos ||
         sText.substr(from, last - from).find(marc8::kEscape) != std::string_view::npos) {
-        // A blank that the reader takes with the octets before it (the end
-        // of an East Asian code, of East Asian octets short of a code, of an
-        // escape sequence) stays, with the blanks that code takes.
-        std::string sCodeAndText;
         std::string_view sRead = sText.substr(from);
         if (!sCodeRead.empty()) sRead = sCodeAndText.assign(sCodeRead).append(sText);
-        const size_t blank = sCodeRead.size() + last - from;  // the first blank to go, in sRead
-        std::vector<marc8::ReadUnit> units;
         ReadMarc8Units(sRead, units);
-        for (const marc8::ReadUnit& unit : units)
-            if (unit.at < blank && unit.at + unit.size > blank) return last + (unit.at + unit.size - blank);
     }
-    // In MARC-8 marks precede their base: the first blank after marks is
-    // their base.
-    return SfdBlankCarriesMarc8Marks(sText.substr(0, last + 1), sTag) ? last + 1 : last;
+    // The blanks from `last` on go from the first that the reader reads as
+    // a blank of its own, or as no character.
+    size_t unit = 0;
+    while (last < sText.size()) {
+        const size_t blank = sCodeRead.size() + last - from;  // the first blank to go, as units count
+        while (unit < units.size() && units[unit].at + units[unit].size <= blank) ++unit;
+        if (unit < units.size() && units[unit].at < blank) {
+            // A blank that the reader takes with the octets before it into a
+            // character (an East Asian code that its table holds) or into an
+            // escape sequence stays, with the blanks that unit takes. A blank
+            // that would only complete a code the table lacks, or East Asian
+            // octets short of a code, goes: the octets before it are then
+            // read as they read alone (basic punctuation as basic Latin).
+            const marc8::ReadUnit& taken = units[unit];
+            if (taken.as != marc8::ReadAs::Several && taken.as != marc8::ReadAs::Escape) return last;
+            last += taken.at + taken.size - blank;
+            continue;
+        }
+        // Any other blank stays where it changes how the field reader reads
+        // the text: it carries the marks before it, ends a reference written
+        // without ";", or is read as another character.
+        if (!SfdBlankChangesMarc8Reading(sText.substr(0, last + 1), sTag)) return last;
+        ++last;
+    }
+    return last;
 }
 
-bool Utf8MarcRecordClass::SfdBlankCarriesMarc8Marks(std::string_view sThroughBlank, const std::string& sTag) {
-    if (m.RecordIsUtf8 || m.CharacterSetOut == "L") return false;
-    // The subfield the blank ends (a text of several starts after the last
-    // delimiter and its code).
-    const size_t delimiter = sThroughBlank.rfind(kDelimiter);
-    if (delimiter != std::string_view::npos)
-        sThroughBlank.remove_prefix(std::min(sThroughBlank.size() - 1, delimiter + 2));
-    // Without an escape the octets before 0x80 are basic Latin, which holds no
-    // mark; the reader decides the rest.
-    const size_t n = sThroughBlank.size();
-    if (sThroughBlank.find(marc8::kEscape) == std::string_view::npos &&
-        (n < 2 || static_cast<unsigned char>(sThroughBlank[n - 2]) < 0x80))
-        return false;
-    // Read as the field reader reads it, the blank is followed by the marks
-    // that it carries.
-    std::string sRead(sThroughBlank);
+std::string Utf8MarcRecordClass::SfdReadAsUtf8(std::string sSubfield, const std::string& sTag,
+                                               bool bBaselessMarksShown) {
     std::string sIndicators = "  ";
     bool bChanged = false;
     bool bError = false;
-    TranslateMarc2Utf8OneField(m.MarcRecordFormat, sTag, sIndicators, sRead, bChanged, bError);
-    size_t lead = sRead.size();
-    while (lead > 0 && (static_cast<unsigned char>(sRead[lead - 1]) & 0xC0) == 0x80) --lead;
-    char32_t cp = 0;
-    return lead > 0 && marc8::WellFormedCharacter(sRead, lead - 1, cp) == sRead.size() - (lead - 1) &&
-           marc8::IsCombiningMark(cp);
+    ReadMarc8Field(m.MarcRecordFormat, sTag, sIndicators, sSubfield, bChanged, bError, bBaselessMarksShown);
+    return sSubfield;
+}
+
+bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughBlank, const std::string& sTag) {
+    // The subfield the blank ends: after the text's last delimiter and its code.
+    const size_t delimiter = sThroughBlank.rfind(kDelimiter);
+    if (delimiter != std::string_view::npos)
+        sThroughBlank.remove_prefix(std::min(sThroughBlank.size() - 1, delimiter + 2));
+    const size_t n = sThroughBlank.size();
+    // In basic Latin and ANSEL, without an escape, a blank is a character of
+    // its own, unless marks precede it (an octet from 0x80), which it then
+    // carries, or it ends a reference written without ";" (hex digits after
+    // "&#x" of either case), which without it would end the text and read as
+    // text.
+    if (sThroughBlank.find(marc8::kEscape) == std::string_view::npos &&
+        (n < 2 || static_cast<unsigned char>(sThroughBlank[n - 2]) < 0x80)) {
+        size_t digits = n - 1;
+        while (digits > 0 && rt::HexDigitValue(sThroughBlank[digits - 1]) >= 0) --digits;
+        if (digits == n - 1 || digits < 3 || sThroughBlank.compare(digits - 3, 2, "&#") != 0 ||
+            (sThroughBlank[digits - 1] != 'x' && sThroughBlank[digits - 1] != 'X'))
+            return false;
+    }
+    // The field reader decides: the blank changes nothing when the text
+    // reads as before with a blank after it, or with the marker of one octet
+    // that its set lacks. Marks that no character takes end both readings
+    // alike (behind marc8::kBaselessMarksAhead), whatever stands before them.
+    std::string sBefore = SfdReadAsUtf8(std::string(sThroughBlank.substr(0, n - 1)), sTag, true);
+    std::string sThrough = SfdReadAsUtf8(std::string(sThroughBlank), sTag, true);
+    const size_t marks = sBefore.size() - marc8::BaselessMarksAtEnd(sBefore);
+    if (sThrough.size() < marks || sThrough.compare(sThrough.size() - marks, marks, sBefore, sBefore.size() - marks) != 0)
+        return true;
+    sBefore.resize(sBefore.size() - marks);
+    sThrough.resize(sThrough.size() - marks);
+    return sThrough != sBefore + ' ' && sThrough != sBefore + "[MARC+20]";
 }
 
 // ---------------------------------------------------------------- splitting

@@ -290,14 +290,34 @@ TEST(SfdTrim, KeepsABlankThatIsACharacterOrPartOfOne) {
         {"MOV", "\x1B$1!# ", "\x1B$1!# "},
         {"MOV", "  \x1B$1!#  ", "\x1B$1!# "},
         {"MOV", "x\x1B$)1\xA1\xA3 ", "x\x1B$)1\xA1\xA3 "},
-        {"MOV", "x\x1B$-1\xA1   ", "x\x1B$-1\xA1  "},
-        {"MOV", "x\x1B$)1\xA1 ", "x\x1B$)1\xA1 "},              // short of a code
-        {"MOV", "x\x1B$1\x1B)B!\xA3 ", "x\x1B$1\x1B)B!\xA3 "},  // G0 reads the G1 octet
         {"MOV", "x\x1B( ", "x\x1B( "},                          // the final of an escape
         {"MOV", "\x1B$1!#!  ", "\x1B$1!#!"},                    // blanks read as themselves
         {"MOV", "x\x1B$1  ", "x\x1B$1"},
         {"MOV", "x\x1B(N  ", "x\x1B(N"},
         {"UL", "\x1B$1!# ", "\x1B$1!#"},
+        // Blanks that would only complete an East Asian code the table
+        // lacks, or octets short of a code, are no character: punctuation
+        // before them reads as basic Latin.
+        {"MOV", "\x1B$1!Cs'`E.  ", "\x1B$1!Cs'`E."},
+        {"MOV", "x\x1B$-1\xA1   ", "x\x1B$-1\xA1"},
+        {"MOV", "x\x1B$)1\xA1 ", "x\x1B$)1\xA1"},
+        {"MOV", "x\x1B$1\x1B)B!\xA3 ", "x\x1B$1\x1B)B!\xA3"},  // G0 reads the G1 octet
+        // A reference to a mark follows its base, whatever its form; one
+        // ended by the subfield's end is read before a later subfield.
+        {"MOV", "  &#x0311;xyz ", " &#x0311;xyz"},
+        {"MOV", " &#X0301;x", " &#X0301;x"},
+        {"MOV", " &#x0311 x", " &#x0311 x"},
+        {"MOV", " &#x0311", " &#x0311"},
+        {"MOV", "  &#x41;x", "&#x41;x"},
+        {"MOV", "  \xE2", " \xE2"},  // a mark with no base is read after the blank
+        {"UL", "  &#x0311;x", "&#x0311;x"},
+        // A blank that ends a reference written without ";" stays: at the
+        // field's end the reference would read as text without it.
+        {"MOV", "Price 5&#x20ac  ", "Price 5&#x20ac "},
+        {"MOV", "&#X20AC ", "&#X20AC "},
+        {"MOV", "5&#x20ac;  ", "5&#x20ac;"},
+        {"MOV", "5&#x120ac  ", "5&#x120ac"},  // five digits: text either way
+        {"UL", "5&#x20ac ", "5&#x20ac"},
     };
     for (const Case& c : cases)
         for (const char* set = c.sets; *set; ++set) {
