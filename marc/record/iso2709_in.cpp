@@ -273,16 +273,19 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     if (layout.Way == iso2709::FieldReading::ByTerminators ||
         (layout.Way == iso2709::FieldReading::BySpans && layout.WideEntry != iso2709::npos)) {
         const bool bWide = layout.Way == iso2709::FieldReading::BySpans;
-        const iso2709::FieldPlace& named = layout.Fields[bWide ? layout.WideEntry : layout.FirstMoved];
-        m.LoadWarningText = "Field " + sDirectory.substr(named.Entry, 3) +
+        const size_t iNamed = bWide ? layout.WideEntry : layout.FirstMoved;
+        const std::string sNamedTag = sDirectory.substr(layout.Fields[iNamed].Entry, 3);
+        m.LoadWarningText = (IsLoadableTag(sNamedTag) ? "Field " + sNamedTag
+                                                      : "Directory entry " + std::to_string(iNamed + 1)) +
                             (bWide ? " has a length of five digits in its directory entry"
                                    : " on: directory positions do not count octets; fields read at their terminators");
         for (const iso2709::FieldPlace& field : layout.Fields) {
             std::string sTag = sDirectory.substr(field.Entry, 3);
             const std::string_view sContent = std::string_view(sData).substr(field.Start, field.End - 1 - field.Start);
             if (!IsLoadableTag(sTag)) {
-                m.LoadWarningText = "Directory entry " + std::to_string(&field - layout.Fields.data() + 1) +
-                                    " has no tag of three printable characters; its field is dropped";
+                // Named after the field read elsewhere, as the first dropped.
+                m.LoadWarningText += "; directory entry " + std::to_string(&field - layout.Fields.data() + 1) +
+                                     " has no tag of three printable characters; its field is dropped";
                 continue;
             }
             if (!sContent.empty())

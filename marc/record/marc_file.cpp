@@ -150,17 +150,31 @@ private:
     // address that ends a directory on a field terminator.
     bool LayoutAt(size_t at, size_t end);
     Readable ReadableAt(size_t at, size_t end);
-    // Whether the last directory entry of a record at `at` ends where the
-    // stretch's data ends: told at once, before a record is laid out to see
-    // whether it covers its data up to the terminator.
-    bool ReachesTheEnd(size_t at) const;
+
     // The places where a record may start, after the origin: where five
     // digits count the octets to the end (the record that owns the
     // terminator), or where a leader's shape stands.
     void FindStarts();
-    // Whether `place` lies in the directory or in a whole field of the
-    // record whose layout is in Layout (from `at`).
-    bool InsideRecord(size_t at, size_t base, size_t place) const;
+    // A record's leader and directory and the spans of its whole fields
+    // (places in the stretch), so that a leader quoted there is known.
+    struct RecordFields {
+        size_t At = npos;
+        size_t Base = 0;
+        // Every entry of the directory holds digits or blanks in its length
+        // and start: the directory is one, not another record's octets.
+        bool DirectoryRead = false;
+        std::vector<std::pair<size_t, size_t>> Whole;
+    };
+    // The whole fields of the record at `at` up to `end`; with bAllWhole,
+    // those of Layout, which reads the record by its spans.
+    void NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields);
+    // Whether a start lies in the record's directory or in one of its whole
+    // fields: a leader the record quotes. With bReadable (the start begins a
+    // record that may own the terminator) also the data of the record from
+    // there must lie there; a record whose data begins in a gap of the
+    // record's fields is one of its own (a record cut short takes the next
+    // one's leader and directory into its last field).
+    bool Quotes(const RecordFields& fields, size_t place, bool bReadable) const;
     void DivideByLength();
 
     iso2709::FieldTerminatorIndex Index;
@@ -173,8 +187,8 @@ private:
     std::vector<size_t> Shapes;
     // Of those, the ones whose five digits count the octets to the end.
     std::vector<size_t> Spelled;
-    // The spans of whole fields of the record in Layout, by start.
-    std::vector<std::pair<size_t, size_t>> WholeFields;
+    RecordFields AtOrigin;
+    RecordFields Current;
 };
 
 namespace {
@@ -187,18 +201,6 @@ constexpr size_t kWorkPerOctet = 4;
 constexpr size_t kLeastWork = 65536;
 
 }  // namespace
-
-bool MarcFileDivision::ReachesTheEnd(size_t at) const {
-    size_t base = 0;
-    size_t length = 0;
-    size_t start = 0;
-    const size_t n = Stretch.size();
-    return at + kLeaderLength < n && DigitsAt(Stretch, at + kBaseAddressAt, kLengthFieldWidth, base) &&
-           base > kLeaderLength + kEntryLength && at + base < n &&
-           DigitsAt(Stretch, at + base - 1 - kEntryLength + 3, 4, length) &&
-           DigitsAt(Stretch, at + base - 1 - kLengthFieldWidth, kLengthFieldWidth, start) &&
-           start + length == n - 1 - at - base;
-}
 
 bool MarcFileDivision::LayoutAt(size_t at, size_t end) {
     if (!Budget.Spend(kLeaderLength)) return false;
@@ -275,11 +277,39 @@ void MarcFileDivision::FindStarts() {
     Starts.erase(std::unique(Starts.begin(), Starts.end()), Starts.end());
 }
 
-bool MarcFileDivision::InsideRecord(size_t at, size_t base, size_t place) const {
-    if (place < at + base) return true;
-    const size_t inData = place - at - base;
-    auto it = std::upper_bound(WholeFields.begin(), WholeFields.end(), std::make_pair(inData, SIZE_MAX));
-    return it != WholeFields.begin() && inData < std::prev(it)->second;
+void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields) {
+    fields.Whole.clear();
+    fields.At = at;
+    fields.Base = 0;
+    fields.DirectoryRead = bAllWhole;
+    if (bAllWhole) {
+        fields.Base = LayoutBase;
+        for (const iso2709::FieldPlace& field : Layout.Fields)
+            fields.Whole.emplace_back(at + LayoutBase + field.Start, at + LayoutBase + field.End);
+    } else {
+        const std::string_view sRecord = Stretch.substr(at, end - at);
+        fields.Base = iso2709::ReadRecordTextEntries(sRecord, Layout.Fields);
+        if (fields.Base == 0 || !Budget.Spend(fields.Base)) return;
+        fields.DirectoryRead = Layout.Fields.size() == (fields.Base - kLeaderLength - 1) / kEntryLength;
+        const iso2709::DataTerminators data{sRecord.substr(fields.Base), &Index, at + fields.Base};
+        for (const iso2709::FieldPlace& field : Layout.Fields)
+            if (iso2709::IsWholeField(data, field))
+                fields.Whole.emplace_back(at + fields.Base + field.Start, at + fields.Base + field.End);
+    }
+    if (!std::is_sorted(fields.Whole.begin(), fields.Whole.end())) std::sort(fields.Whole.begin(), fields.Whole.end());
+}
+
+bool MarcFileDivision::Quotes(const RecordFields& fields, size_t place, bool bReadable) const {
+    if (fields.At == npos || fields.Base == 0) return false;
+    const auto inside = [&](size_t at) {
+        if (at < fields.At + fields.Base) return fields.DirectoryRead;
+        auto it = std::upper_bound(fields.Whole.begin(), fields.Whole.end(), std::make_pair(at, SIZE_MAX));
+        return it != fields.Whole.begin() && at < std::prev(it)->second;
+    };
+    if (place <= fields.At || !inside(place)) return false;
+    if (!bReadable) return true;
+    const size_t base = iso2709::RecordBaseAddress(Stretch.substr(place));
+    return base == 0 || inside(place + base);
 }
 
 void MarcFileDivision::DivideByLength() {
@@ -306,49 +336,45 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
     ByLength = false;
     const size_t n = Stretch.size();
     Budget = {kWorkPerOctet * n + kLeastWork};
+    AtOrigin = {};
+    Current = {};
     Index.Index(Stretch);
     FindStarts();
     if (Budget.Spent()) return DivideByLength();
 
-    // The record that owns the terminator: the first readable by its spans
-    // whose fields cover its data, else the last readable by its spans. A
-    // leader quoted in a field of a record that covers its data starts
-    // nothing; a record that lost its terminator leaves octets after its
-    // fields.
+    // The record that owns the terminator: walking the starts in order, the
+    // first readable by its spans whose fields cover its data, else the last
+    // readable by its spans, else the first readable at its terminators. A
+    // leader quoted in a record (at the origin, or the last readable by its
+    // spans before it) starts nothing; a record that lost its terminator
+    // leaves octets after its fields, where the next one stands.
     size_t owner = npos;
-    size_t lastBySpans = npos;
-    const auto covers = [&](size_t at) {
-        return ReachesTheEnd(at) && ReadableAt(at, n) == Readable::BySpans && Layout.Covered;
-    };
     const auto searching = [&] { return owner == npos && !Budget.Spent(); };
-    for (size_t behind = 0; searching() && behind <= Origin; ++behind)
-        if (covers(Origin - behind)) owner = Origin - behind;
-    for (auto it = Starts.begin(); searching() && it != Starts.end(); ++it)
-        if (covers(*it)) owner = *it;
-    for (auto it = Starts.rbegin(); searching() && lastBySpans == npos && it != Starts.rend(); ++it)
-        if (ReadableAt(*it, n) == Readable::BySpans) lastBySpans = *it;
-    for (size_t behind = 0; searching() && lastBySpans == npos && behind <= Origin; ++behind)
-        if (ReadableAt(Origin - behind, n) == Readable::BySpans) lastBySpans = Origin - behind;
+    for (size_t behind = 0; AtOrigin.Base == 0 && behind <= Origin; ++behind)
+        NoteFields(Origin - behind, n, false, AtOrigin);
+    Current = {};
+    const auto quoted = [&](size_t at) { return Quotes(Current.At != npos ? Current : AtOrigin, at, true); };
+    const auto byItsSpans = [&](size_t at) {
+        if ((at > Origin && quoted(at)) || ReadableAt(at, n) != Readable::BySpans) return false;
+        if (Layout.Covered) owner = at;
+        else NoteFields(at, n, true, Current);
+        return true;
+    };
+    for (size_t behind = 0; searching() && behind <= Origin && !byItsSpans(Origin - behind); ++behind) {
+    }
+    for (auto it = Starts.begin(); searching() && it != Starts.end(); ++it) byItsSpans(*it);
     if (Budget.Spent()) return DivideByLength();
-    if (owner == npos && lastBySpans != npos) {
-        owner = lastBySpans;
-        // A record readable at its terminators in a gap of its fields is a
-        // record inside it.
-        LayoutAt(owner, n);
-        WholeFields.clear();
-        for (const iso2709::FieldPlace& field : Layout.Fields) WholeFields.emplace_back(field.Start, field.End);
-        std::sort(WholeFields.begin(), WholeFields.end());
-        const size_t spansOwner = owner;
-        const size_t spansBase = LayoutBase;
-        // Any other start there begins a record of its own that is not
-        // readable (a record with a field terminator inside a field, say):
-        // the first whose length counts the octets to the end, else the
-        // first.
+    if (owner == npos && Current.At != npos) {
+        owner = Current.At;
+        // Another start in a gap of its fields begins a record of its own:
+        // one readable at its terminators, else the first whose length counts
+        // the octets to the end (a record with a field terminator inside a
+        // field, say), else the first.
         size_t firstInGap = npos;
         size_t spelledInGap = npos;
-        for (auto it = std::upper_bound(Starts.begin(), Starts.end(), spansOwner); it != Starts.end() && !Budget.Spent();
+        for (auto it = std::upper_bound(Starts.begin(), Starts.end(), Current.At); it != Starts.end() && !Budget.Spent();
              ++it) {
-            if (InsideRecord(spansOwner, spansBase, *it)) continue;
+            if (Quotes(Current, *it, true) || (*it < Current.At + Current.Base)) continue;
             if (firstInGap == npos) firstInGap = *it;
             if (spelledInGap == npos && std::binary_search(Spelled.begin(), Spelled.end(), *it)) spelledInGap = *it;
             if (ReadableAt(*it, n) == Readable::AtTerminators) {
@@ -356,12 +382,12 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
                 break;
             }
         }
-        if (owner == spansOwner) owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
+        if (owner == Current.At) owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
     } else if (owner == npos) {
         for (size_t behind = 0; searching() && behind <= Origin; ++behind)
             if (ReadableAt(Origin - behind, n) == Readable::AtTerminators) owner = Origin - behind;
         for (auto it = Starts.begin(); searching() && it != Starts.end(); ++it)
-            if (ReadableAt(*it, n) == Readable::AtTerminators) owner = *it;
+            if (!quoted(*it) && ReadableAt(*it, n) == Readable::AtTerminators) owner = *it;
     }
     if (Budget.Spent()) return DivideByLength();
     if (owner != npos && owner <= Origin) {
@@ -377,7 +403,8 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
         Ends.push_back(n);
         return;
     }
-    if (owner == npos && !Spelled.empty()) owner = Spelled.front();
+    for (auto it = Spelled.begin(); owner == npos && it != Spelled.end(); ++it)
+        if (!quoted(*it)) owner = *it;
 
     // The octets before it: a record at each start that lies neither in the
     // directory nor in a whole field of the record before it, at a leader's
@@ -387,19 +414,10 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
     const size_t limit = owner != npos ? owner : n;
     size_t at = Origin;
     auto next = std::upper_bound(places.begin(), places.end(), at);
+    RecordFields& before = Current;
     for (;;) {
-        const std::string_view sRecord = Stretch.substr(at, limit - at);
-        const size_t base = iso2709::ReadRecordTextEntries(sRecord, Layout.Fields);
-        const bool bLaidOut = base != 0;
-        WholeFields.clear();
-        if (bLaidOut && Budget.Spend(base)) {
-            const iso2709::DataTerminators data{sRecord.substr(base), &Index, at + base};
-            for (const iso2709::FieldPlace& field : Layout.Fields)
-                if (iso2709::IsWholeField(data, field)) WholeFields.emplace_back(field.Start, field.End);
-            if (!std::is_sorted(WholeFields.begin(), WholeFields.end()))
-                std::sort(WholeFields.begin(), WholeFields.end());
-        }
-        while (next != places.end() && *next < limit && bLaidOut && InsideRecord(at, base, *next)) ++next;
+        NoteFields(at, limit, false, before);
+        while (next != places.end() && *next < limit && Quotes(before, *next, false)) ++next;
         if (Budget.Spent()) return DivideByLength();
         if (next == places.end() || *next >= limit) break;
         at = *next++;

@@ -29,7 +29,6 @@ size_t Ones(uint64_t x) {
 }
 
 bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; }
-bool IsLetter(char c) { return static_cast<unsigned>((static_cast<unsigned char>(c) | 0x20) - 'a') < 26; }
 
 // The number that `width` digits at `at` spell; false where one is no digit.
 bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {

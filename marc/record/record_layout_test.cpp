@@ -68,8 +68,12 @@ TEST(RecordLayout, SaysHowEachFieldIsRead) {
         iso2709::RecordLayout layout;
         iso2709::ReadRecordLayout(c.directory, iso2709::DataTerminators{c.data}, layout);
         EXPECT_EQ(layout.Way, c.way) << c.name;
-        if (c.way == FieldReading::BySpans) EXPECT_EQ(layout.Covered, c.covered) << c.name;
-        if (c.way == FieldReading::ByTerminators) EXPECT_EQ(layout.FirstMoved, c.firstMoved) << c.name;
+        if (c.way == FieldReading::BySpans) {
+            EXPECT_EQ(layout.Covered, c.covered) << c.name;
+        }
+        if (c.way == FieldReading::ByTerminators) {
+            EXPECT_EQ(layout.FirstMoved, c.firstMoved) << c.name;
+        }
         EXPECT_EQ(layout.WideEntry, c.name == std::string("a five-digit length") ? 1 : none) << c.name;
     }
 }
