@@ -233,66 +233,10 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const SfdOrderMemo memo(m);
     const std::string& sData = m.RecordDataIn;
     const std::string& sDirectory = m.Directory;
-    const char fill = MarcFill()[0];
     const auto isEndOfField = [&sData](size_t at) { return at < sData.size() && sData[at] == kEndOfField; };
 
-    // One field from its tag, its content (without its terminator) and its
-    // directory entry. A digit tag says what the field is; any other tag is a
-    // data field when a delimiter follows two indicator characters (a
-    // delimiter is none: a text that begins with one has no indicators).
-    // The texts of all fields pass through one buffer.
     std::string sText;
-    const auto addField = [&](std::string sTag, std::string_view sContent, std::string_view sEntry) {
-        const bool bControl = IsDigitTag(sTag) ? sTag.compare(0, 2, "00") == 0
-                                               : !(sContent.size() > 2 && sContent[2] == '\x1F' &&
-                                                   sContent[0] != '\x1F' && sContent[1] != '\x1F');
-        const int16_t iBefore = m.FldPointer;
-        if (!bControl) {
-            sText.assign(sContent.size() > 2 ? sContent.substr(2) : std::string_view());
-            FldAddOfKind(std::move(sTag), std::string(sContent.substr(0, 2)), sText, false, FieldKind::Data);
-        } else {
-            sText.assign(sContent);
-            // A control tag's delimiters become fill characters; a local tag's
-            // text is held as read, so that the output writes it back unchanged.
-            if (IsDigitTag(sTag) && sText.find('\x1F') != std::string::npos)
-                std::replace(sText.begin(), sText.end(), '\x1F', fill);
-            // The first 008 is the record's; a second one is a field of its own.
-            if (sTag == "008" && m.Fld008Pointer < 0) m.Fld008Length = static_cast<int16_t>(sText.size());
-            FldAddOfKind(std::move(sTag), std::string(), sText, false, FieldKind::Control);
-        }
-        if (m.FldPointer != iBefore && m.FldPointer >= 0 && m.FldPointer < m.FldCount)
-            m.Fields[static_cast<size_t>(m.FldPointer)].DirectoryEntry.assign(sEntry);
-    };
 
-    // A directory that the shared test reads at the data's terminators, or
-    // with one five-digit length: each field where the test places it, the
-    // first field not where its entry says named in the warning.
-    iso2709::RecordLayout layout;
-    if (!iso2709::SpansCoverData(sDirectory, sData))
-        iso2709::ReadRecordLayout(sDirectory, iso2709::DataTerminators{sData}, layout);
-    if (layout.Way == iso2709::FieldReading::ByTerminators ||
-        (layout.Way == iso2709::FieldReading::BySpans && layout.WideEntry != iso2709::npos)) {
-        const bool bWide = layout.Way == iso2709::FieldReading::BySpans;
-        const size_t iNamed = bWide ? layout.WideEntry : layout.FirstMoved;
-        const std::string sNamedTag = sDirectory.substr(layout.Fields[iNamed].Entry, 3);
-        m.LoadWarningText = (IsLoadableTag(sNamedTag) ? "Field " + sNamedTag
-                                                      : "Directory entry " + std::to_string(iNamed + 1)) +
-                            (bWide ? " has a length of five digits in its directory entry"
-                                   : " on: directory positions do not count octets; fields read at their terminators");
-        for (const iso2709::FieldPlace& field : layout.Fields) {
-            std::string sTag = sDirectory.substr(field.Entry, 3);
-            const std::string_view sContent = std::string_view(sData).substr(field.Start, field.End - 1 - field.Start);
-            if (!IsLoadableTag(sTag)) {
-                // Named after the field read elsewhere, as the first dropped.
-                m.LoadWarningText += "; directory entry " + std::to_string(&field - layout.Fields.data() + 1) +
-                                     " has no tag of three printable characters; its field is dropped";
-                continue;
-            }
-            if (!sContent.empty())
-                addField(std::move(sTag), sContent, std::string_view(sDirectory).substr(field.Entry, field.EntryWidth));
-        }
-        return;
-    }
 
     // Each entry's span of the data: its start and length read as far as
     // their digits go, blanks passed over.
@@ -342,6 +286,15 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         span.End = span.Start + length;
         if (length > 0) byStart.push_back(static_cast<int32_t>(i));
     }
+    // A directory whose entries are all read and whose spans all end on a
+    // field terminator is read by its spans (below); any other may be one
+    // that the shared test reads otherwise.
+    const bool bSpansEnd = sDirectory.size() % 12 == 0 && byStart.size() == spans.size() &&
+                           std::all_of(spans.begin(), spans.end(), [&](const EntrySpan& span) {
+                               return span.End <= sData.size() && span.End > 0 && sData[span.End - 1] == kEndOfField;
+                           });
+    if (!bSpansEnd && LoadFieldsAtTheirPlaces(sText)) return;
+
     // A span that holds one whole field: it begins at the data's start or
     // after a terminator and ends on the first terminator in it.
     const auto wholeFieldAt = [&sData, &isEndOfField](size_t start, size_t end) {
@@ -570,15 +523,78 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             if (m.LoadWarningText.empty() || bWarningDrops) m.LoadWarningText = std::move(sWarning);
         }
         if (sContent.empty()) continue;
-        addField(std::move(sTag), sContent, sEntry);
+        AddLoadedField(sTag, sContent, sEntry, sText);
     }
 
     // Octets of the data that no span takes (a removed entry, a start moved
-    // forward, junk between fields) are named where nothing else is.
-    if (m.LoadWarningText.empty())
+    // forward, junk between fields) are named where nothing else is; spans
+    // that follow each other through the data leave none.
+    size_t covered = 0;
+    for (const int32_t i : byStart) {
+        const EntrySpan& span = spans[static_cast<size_t>(i)];
+        if (span.Start > covered) break;
+        covered = std::max(covered, span.End);
+    }
+    if (covered < sData.size() && m.LoadWarningText.empty())
         m.LoadWarningText = UntakenOctetsWarning(
             byStart, sData.size(), [&](int32_t i) { return spans[static_cast<size_t>(i)].Start; },
             [&](int32_t i) { return spans[static_cast<size_t>(i)].End; });
+}
+
+bool Utf8MarcRecordClass::LoadFieldsAtTheirPlaces(std::string& sText) {
+    // A directory that the shared test reads at the data's terminators, or
+    // with one five-digit length: each field where the test places it, the
+    // first field not where its entry says named in the warning.
+    const std::string& sData = m.RecordDataIn;
+    const std::string& sDirectory = m.Directory;
+    iso2709::RecordLayout layout;
+    iso2709::ReadRecordLayout(sDirectory, iso2709::DataTerminators{sData}, layout);
+    const bool bWide = layout.Way == iso2709::FieldReading::BySpans && layout.WideEntry != iso2709::npos;
+    if (layout.Way != iso2709::FieldReading::ByTerminators && !bWide) return false;
+    const size_t iNamed = bWide ? layout.WideEntry : layout.FirstMoved;
+    const std::string sNamedTag = sDirectory.substr(layout.Fields[iNamed].Entry, 3);
+    m.LoadWarningText = (IsLoadableTag(sNamedTag) ? "Field " + sNamedTag : "Directory entry " + std::to_string(iNamed + 1)) +
+                        (bWide ? " has a length of five digits in its directory entry"
+                               : " on: directory positions do not count octets; fields read at their terminators");
+    for (const iso2709::FieldPlace& field : layout.Fields) {
+        std::string sTag = sDirectory.substr(field.Entry, 3);
+        const std::string_view sContent = std::string_view(sData).substr(field.Start, field.End - 1 - field.Start);
+        if (!IsLoadableTag(sTag)) {
+            // Named after the field read elsewhere, as the first dropped.
+            m.LoadWarningText += "; directory entry " + std::to_string(&field - layout.Fields.data() + 1) +
+                                 " has no tag of three printable characters; its field is dropped";
+            continue;
+        }
+        if (!sContent.empty())
+            AddLoadedField(sTag, sContent, std::string_view(sDirectory).substr(field.Entry, field.EntryWidth), sText);
+    }
+    return true;
+}
+
+void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sContent, std::string_view sEntry,
+                                         std::string& sText) {
+    // A digit tag says what the field is; any other tag is a data field when
+    // a delimiter follows two indicator characters (a delimiter is none: a
+    // text that begins with one has no indicators).
+    const bool bControl = IsDigitTag(sTag) ? sTag.compare(0, 2, "00") == 0
+                                           : !(sContent.size() > 2 && sContent[2] == '\x1F' &&
+                                               sContent[0] != '\x1F' && sContent[1] != '\x1F');
+    const int16_t iBefore = m.FldPointer;
+    if (!bControl) {
+        sText.assign(sContent.size() > 2 ? sContent.substr(2) : std::string_view());
+        FldAddOfKind(std::move(sTag), std::string(sContent.substr(0, 2)), sText, false, FieldKind::Data);
+    } else {
+        sText.assign(sContent);
+        // A control tag's delimiters become fill characters; a local tag's
+        // text is held as read, so that the output writes it back unchanged.
+        if (IsDigitTag(sTag) && sText.find('\x1F') != std::string::npos)
+            std::replace(sText.begin(), sText.end(), '\x1F', MarcFill()[0]);
+        // The first 008 is the record's; a second one is a field of its own.
+        if (sTag == "008" && m.Fld008Pointer < 0) m.Fld008Length = static_cast<int16_t>(sText.size());
+        FldAddOfKind(std::move(sTag), std::string(), sText, false, FieldKind::Control);
+    }
+    if (m.FldPointer != iBefore && m.FldPointer >= 0 && m.FldPointer < m.FldCount)
+        m.Fields[static_cast<size_t>(m.FldPointer)].DirectoryEntry.assign(sEntry);
 }
 
 std::string Utf8MarcRecordClass::MarcRecordIn() const { return m.MarcRecordIn; }

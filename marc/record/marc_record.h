@@ -1817,6 +1817,14 @@ private:
     // octets early or late, a stray octet before the data, a lost field
     // terminator), then read up to its first field terminator.
     void LoadFieldsFromDirectory();
+    // The fields of a directory that the shared test of a record's fields
+    // reads at the data's terminators or with one five-digit length, with
+    // the warning that names the first field not where its entry says; false
+    // (nothing done) for any other directory. sText is a working buffer.
+    bool LoadFieldsAtTheirPlaces(std::string& sText);
+    // One loaded field from its tag (taken), its content without its
+    // terminator and its directory entry; sText is a working buffer.
+    void AddLoadedField(std::string& sTag, std::string_view sContent, std::string_view sEntry, std::string& sText);
     // An empty field table with no current field or subfield.
     void EmptyFieldTable();
     // Sets MarcRecordModified when the list order of the fields, or of the
