@@ -227,12 +227,14 @@ bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughB
         sThroughBlank.remove_prefix(std::min(sThroughBlank.size() - 1, delimiter + 2));
     const size_t n = sThroughBlank.size();
     // In basic Latin and ANSEL, without an escape, a blank is a character of
-    // its own, unless marks precede it (an octet from 0x80), which it then
-    // carries, or it ends a reference written without ";" (hex digits after
-    // "&#x" of either case), which without it would end the text and read as
-    // text.
+    // its own, unless marks precede it (an octet from 0x80, before any
+    // control octets, which take no mark), which it then carries, or it ends
+    // a reference written without ";" (hex digits after "&#x" of either
+    // case), which without it would end the text and read as text.
+    size_t before = n - 1;
+    while (before > 0 && static_cast<unsigned char>(sThroughBlank[before - 1]) < 0x20) --before;
     if (sThroughBlank.find(marc8::kEscape) == std::string_view::npos &&
-        (n < 2 || static_cast<unsigned char>(sThroughBlank[n - 2]) < 0x80)) {
+        (before == 0 || static_cast<unsigned char>(sThroughBlank[before - 1]) < 0x80)) {
         size_t digits = n - 1;
         while (digits > 0 && rt::HexDigitValue(sThroughBlank[digits - 1]) >= 0) --digits;
         if (digits == n - 1 || digits < 3 || sThroughBlank.compare(digits - 3, 2, "&#") != 0 ||

@@ -280,6 +280,7 @@ TEST(SfdTrim, KeepsABlankThatIsACharacterOrPartOfOne) {
         {"U", "  \xCC", "\xCC"},                             // a cut lead octet is no mark
         {"U", "  x  ", "x"},
         {"M", "  x\xE2  ", "x\xE2 "},
+        {"M", std::string("x\xE2\0  ", 5), std::string("x\xE2\0 ", 4)},  // a control between mark and blank
         {"M", "  \xE2 x ", "\xE2 x"},
         {"O", "x\xE2\xF0 ", "x\xE2\xF0 "},
         {"V", "x\xE2 ", "x\xE2 "},
