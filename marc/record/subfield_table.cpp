@@ -228,11 +228,12 @@ bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughB
     const size_t n = sThroughBlank.size();
     // In basic Latin and ANSEL, without an escape, a blank is a character of
     // its own, unless marks precede it (an octet from 0x80, before any
-    // control octets, which take no mark), which it then carries, or it ends
-    // a reference written without ";" (hex digits after "&#x" of either
-    // case), which without it would end the text and read as text.
+    // control octets and DEL, which take no mark), which it then carries, or
+    // it ends a reference written without ";" (hex digits after "&#x" of
+    // either case), which without it would end the text and read as text.
+    const auto takesNoMark = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; };
     size_t before = n - 1;
-    while (before > 0 && static_cast<unsigned char>(sThroughBlank[before - 1]) < 0x20) --before;
+    while (before > 0 && takesNoMark(sThroughBlank[before - 1])) --before;
     if (sThroughBlank.find(marc8::kEscape) == std::string_view::npos &&
         (before == 0 || static_cast<unsigned char>(sThroughBlank[before - 1]) < 0x80)) {
         size_t digits = n - 1;

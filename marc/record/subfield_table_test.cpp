@@ -281,6 +281,7 @@ TEST(SfdTrim, KeepsABlankThatIsACharacterOrPartOfOne) {
         {"U", "  x  ", "x"},
         {"M", "  x\xE2  ", "x\xE2 "},
         {"M", std::string("x\xE2\0  ", 5), std::string("x\xE2\0 ", 4)},  // a control between mark and blank
+        {"M", "x\xE2\xFF\x7F  ", "x\xE2\xFF\x7F "},                  // an unknown octet and DEL
         {"M", "  \xE2 x ", "\xE2 x"},
         {"O", "x\xE2\xF0 ", "x\xE2\xF0 "},
         {"V", "x\xE2 ", "x\xE2 "},
