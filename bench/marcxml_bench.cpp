@@ -15,13 +15,10 @@ namespace {
 void MarcxmlOut(benchmark::State& state) {
     const std::string file = testsupport::ReadFile(std::string(EXITDESK_SOURCE_DIR) + "/testdata/iso2709/utf8_records.mrc");
     std::vector<std::unique_ptr<Utf8MarcRecordClass>> records;
-    for (size_t at = 0; at < file.size();) {
-        size_t end = file.find('\x1D', at);
-        end = end == std::string::npos ? file.size() : end + 1;
+    for (const std::string& text : testsupport::SplitRecords(file)) {
         auto record = std::make_unique<Utf8MarcRecordClass>();
-        record->MarcRecordIn(file.substr(at, end - at));
+        record->MarcRecordIn(text);
         if (!record->MarcRecordIn().empty()) records.push_back(std::move(record));
-        at = end;
     }
     if (records.empty()) {
         state.SkipWithError("no record loaded");

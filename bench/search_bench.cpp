@@ -24,6 +24,7 @@
 
 #include "common/utli_misc_non_utf8.h"
 #include "bench/bench_library.h"
+#include "db/index_plans.h"
 #include "db/library_reader.h"
 
 namespace {
@@ -152,8 +153,6 @@ std::vector<std::vector<std::string>> CallNumbers(VgerReaderClass7& r) {
                  2, false);
 }
 
-std::string Hex(const std::string& s) { return UtliMiscNonUtf8::HexToText(s); }
-
 // ---- the benchmarks ----
 
 void BM_SearchBibHeading(benchmark::State& state) {
@@ -230,7 +229,7 @@ BENCHMARK(BM_SearchHeadingIDBib)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_SearchSubdiv(benchmark::State& state) {
     Measure(state, Subdivisions, [](VgerReaderClass7& r, const std::vector<std::string>& t, int16_t& set) {
-        r.SearchSubdiv(t[0], Hex(t[1]), set, false, true, "");
+        r.SearchSubdiv(t[0], UtliMiscNonUtf8::HexToText(t[1]), set, false, true, "");
     });
 }
 BENCHMARK(BM_SearchSubdiv)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
@@ -262,7 +261,7 @@ void BM_SearchCallNumber(benchmark::State& state) {
     const bool bibIndex = state.range(1) != 0;
     const bool truncated = state.range(2) != 0;
     Measure(state, CallNumbers, [=](VgerReaderClass7& r, const std::vector<std::string>& t, int16_t& set) {
-        std::string number = Hex(t[1]);
+        std::string number = UtliMiscNonUtf8::HexToText(t[1]);
         if (truncated) number = number.substr(0, std::max<size_t>(1, number.size() * 2 / 3));
         r.SearchCallNumber(t[0], number, set, truncated, native, true, bibIndex);
     });
@@ -319,8 +318,9 @@ void BM_SearchUrl(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchUrl)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Each search form once, its statements recorded, then each statement's plan:
-// SEARCH, never SCAN, but for the truncated CHR form and the call-number types.
+// Each search form once, as the reader's tests search them, its statements
+// recorded, then each statement's plan: no step scans a table. The truncated
+// CHR form and the load of the call-number types are not among them.
 void BM_IndexPlans(benchmark::State& state) {
     auto reader = Reader(state);
     if (!reader) return;
@@ -332,44 +332,17 @@ void BM_IndexPlans(benchmark::State& state) {
     r.CallNumberType("0");  // loads the call-number types
     Sent().clear();
     recording = true;
-    r.SearchBibHeading("700", "1 ", "Smith", set, false);
-    r.SearchBibHeading("245", "10", "Smith", set, true);
-    r.SearchHeading("Smith", set, false, false, "AB", "p");
-    r.SearchHeading("Smith ", set, true, true, "", "");
-    r.SearchHeading(greek, set, false, true, "", "");
-    r.SearchHeading(greek, set, true, true, "", "");
-    r.SearchHeadingBlock("Smith", set, true, true, "A", "", 10);
-    r.SearchHeadingIDAuth("1", set);
-    r.SearchHeadingIDBib("1", set);
-    r.SearchSubdiv("0", "History", set, true, false, "x");
-    r.SearchSubdivIDAuth("1", set);
-    r.SearchSubdivIDBib("1", set);
-    r.SearchSubdivIDHeading("1", set, false);
-    for (bool native : {true, false})
-        for (bool bibIndex : {false, true})
-            for (const char* type : {"0", "8"}) r.SearchCallNumber(type, "QA76", set, true, native, true, bibIndex);
-    r.SearchBibStandardNumber("020", "*", "0306406152", set, true, false);
-    r.SearchAuthStandardNumber("010", "a", "n 79021164", set, false, false);
-    r.SearchItemBarcode("31234000000016", set);
-    r.SearchBarcodesForItem("1", set);
-    r.SearchUrl("http://example.org/", set, true);
+    testsupport::SearchEachHeadingForm(r, set, greek);
+    testsupport::SearchEachNumberForm(r, set);
     recording = false;
     const std::vector<std::string> statements = Sent();
-    int scans = 0;
+    std::vector<std::string> scans;
     for (auto _ : state) {
-        scans = 0;
-        for (const std::string& sql : statements) {
-            const auto plan = Query(r, "EXPLAIN QUERY PLAN " + sql, 4);
-            for (const auto& step : plan) {
-                const bool chrTruncated = sql.find("NORMAL_HEADING LIKE CHR(") != std::string::npos;
-                if (step[3].rfind("SCAN", 0) != 0 || chrTruncated) continue;
-                ++scans;
-                state.SkipWithError(("a table is scanned: " + sql + " -> " + step[3]).c_str());
-            }
-        }
+        scans = testsupport::TableScans(r, statements);
+        if (!scans.empty()) state.SkipWithError(("a table is scanned: " + scans.front()).c_str());
     }
     state.counters["statements"] = static_cast<double>(statements.size());
-    state.counters["scans"] = scans;
+    state.counters["scans"] = static_cast<double>(scans.size());
 }
 BENCHMARK(BM_IndexPlans)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,12 +1,17 @@
 #pragma once
 // Helpers for tests: a fresh temporary folder that also serves as the settings
 // folder while it lives, and reading or writing a whole file.
+// Also: a file's records, a command's output and octets shown in hexadecimal.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "common/utli_misc_non_utf8.h"
 
 namespace testsupport {
 
@@ -48,5 +53,33 @@ inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// The records of a file of ISO 2709 records, each with its terminator; what
+// follows the last terminator (a DOS end-of-file mark) is no record.
+inline std::vector<std::string> SplitRecords(const std::string& file) {
+    std::vector<std::string> records;
+    for (size_t at = 0; at < file.size();) {
+        const size_t end = file.find('\x1D', at);
+        if (end == std::string::npos) break;
+        records.push_back(file.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    return records;
+}
+
+// What a shell command writes to its standard output; `ifNotStarted` where
+// no shell could be started.
+inline std::string CommandOutput(const std::string& command, const std::string& ifNotStarted = "") {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return ifNotStarted;
+    std::string out;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// Octets as hexadecimal pairs ("C3A9"), for comparisons that print readably.
+inline std::string Hex(const std::string& octets) { return UtliMiscNonUtf8::TextToHex(octets); }
 
 }  // namespace testsupport

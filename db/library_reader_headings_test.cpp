@@ -317,19 +317,7 @@ TEST_F(HeadingSearchTest, EveryStatementSearchesAnIndex) {
     int16_t set = 0;
     reader->SearchBibHeading("100", "10", "Smith", set, false);
     sent.clear();  // the connection's own queries
-    reader->SearchBibHeading("100", "10", "Smith", set, false);
-    reader->SearchBibHeading("245", "10", "Smith", set, true);
-    reader->SearchHeading("Smith", set, false, false, "AB", "p");
-    reader->SearchHeading("Smith ", set, true, true, "", "");
-    reader->SearchHeading(kCyrillic, set, false, true, "", "");
-    reader->SearchHeadingBlock("Smith", set, true, true, "A", "", 10);
-    reader->SearchHeadingIDAuth("1", set);
-    reader->SearchHeadingIDBib("1", set);
-    reader->SearchSubdiv("a", "History", set, true, false, "x");
-    reader->SearchSubdiv("a", "History", set, false, true, "");
-    reader->SearchSubdivIDAuth("1", set);
-    reader->SearchSubdivIDBib("1", set);
-    reader->SearchSubdivIDHeading("1", set, false);
+    testsupport::SearchEachHeadingForm(*reader, set, kCyrillic);
     const std::vector<std::string> statements = sent;
     ASSERT_EQ(statements.size(), 13u);
     readertest::ExpectEveryStatementSearchesAnIndex(*reader, statements);

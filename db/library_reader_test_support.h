@@ -12,6 +12,7 @@
 #include "common/raised_error.h"
 #include "common/test_support.h"
 #include "db/expect_raised.h"
+#include "db/index_plans.h"
 #include "db/library_reader.h"
 #include "db/test_database.h"
 
@@ -56,18 +57,7 @@ protected:
 // Each statement, run as EXPLAIN QUERY PLAN on the reader's database, searches
 // an index: no step of its plan scans a table.
 inline void ExpectEveryStatementSearchesAnIndex(VgerReaderClass7& reader, const std::vector<std::string>& statements) {
-    for (const std::string& sql : statements) {
-        SCOPED_TRACE(sql);
-        int16_t plan = 0;
-        reader.ExecuteSQL("EXPLAIN QUERY PLAN " + sql, plan);
-        int rows = 0;
-        while (reader.GetNextRow(plan)) {
-            const std::string detail = reader.CurrentRow(plan, 4);
-            EXPECT_NE(detail.rfind("SCAN", 0), 0u) << detail;
-            ++rows;
-        }
-        EXPECT_GT(rows, 0);
-    }
+    EXPECT_EQ(testsupport::TableScans(reader, statements), std::vector<std::string>{});
 }
 
 // Every row of a set, its first `columns` columns joined by "|".

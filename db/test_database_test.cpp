@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "db/index_plans.h"
 #include "db/odbc_session.h"
 
 namespace {
@@ -137,11 +138,13 @@ TEST(LibrarySchema, LookUpsUseTheIndexes) {
         "SELECT MFHD_ID FROM main.MFHD_MASTER WHERE NORMALIZED_CALL_NO LIKE 'QA 76%'",
         "SELECT ITEM_ID FROM main.MFHD_ITEM WHERE MFHD_ID = '3' ORDER BY ITEM_ID",
     };
-    for (const std::string& sql : queries) {
-        const std::vector<std::string> plan = Query(db.DatabasePath(), "EXPLAIN QUERY PLAN " + sql);
-        ASSERT_FALSE(plan.empty()) << sql;
-        EXPECT_NE(plan.front().find("USING"), std::string::npos) << sql << "\n" << plan.front();
-    }
+    const auto steps = [&db](const std::string& sql) {
+        std::vector<std::string> details;  // the last column of each row
+        for (const std::string& row : Query(db.DatabasePath(), "EXPLAIN QUERY PLAN " + sql))
+            details.push_back(row.substr(row.rfind('|') + 1));
+        return details;
+    };
+    EXPECT_EQ(testsupport::TableScans(queries, steps), std::vector<std::string>{});
 }
 
 TEST(CompatExtension, GivesTheServersFunctionsAndCaseSensitiveLike) {

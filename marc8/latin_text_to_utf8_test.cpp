@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "chars/test_octets.h"
 #include "common/test_support.h"
+#include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
 
@@ -90,19 +90,6 @@ TEST(LatinMarc8Text2Utf8, Cases) {
     }
 }
 
-// yaz-iconv's reading of a MARC-8 text, from a file.
-std::string YazMarc8ToUtf8(const testsupport::TempSettingsFolder& folder, const std::string& sText) {
-    const std::string path = folder.File("marc8.txt");
-    testsupport::WriteFile(path, sText);
-    FILE* pipe = popen(("yaz-iconv -f marc8 -t utf8 '" + path + "' 2>&1").c_str(), "r");
-    if (pipe == nullptr) return "(no yaz-iconv)";
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 TEST(LatinMarc8Text2Utf8, ReadsEscapesAndMarksAsYazIconvDoes) {
     const testsupport::TempSettingsFolder folder;
     const std::vector<std::string> texts = {
@@ -125,7 +112,7 @@ TEST(LatinMarc8Text2Utf8, ReadsEscapesAndMarksAsYazIconvDoes) {
     // text ends in the Latin sets.
     std::string sAll;
     for (const std::string& text : texts) sAll += text + "\x1E";
-    const std::string sYaz = YazMarc8ToUtf8(folder, sAll);
+    const std::string sYaz = record_test::YazMarc8ToUtf8(folder, sAll);
     Utf8MarcRecordClass record;
     record.CharacterSetOut("M");
     size_t line = 0;

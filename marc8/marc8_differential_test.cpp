@@ -11,21 +11,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "chars/test_octets.h"
+#include "common/test_support.h"
 #include "marc/record/marc_record.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct Field {
     std::string sTag;
@@ -148,16 +143,14 @@ int NonfilingIndicator(const std::string& sTag) {
 
 TEST(Marc8Differential, LoadsYazMarc8RecordsAsYazReadsThem) {
     const std::string dir = std::string(EXITDESK_SOURCE_DIR) + "/testdata/marc8_differential/";
-    const std::string sFile = ReadFile(dir + "records.mrc");
+    const std::string sFile = testsupport::ReadFile(dir + "records.mrc");
     const std::map<int, Reading> yaz = ReadCapture(dir + "yaz_utf8.tsv");
     ASSERT_FALSE(sFile.empty());
     ASSERT_FALSE(yaz.empty());
 
-    int n = 0;
-    for (std::size_t at = 0; at < sFile.size(); ++n) {
-        const std::size_t end = sFile.find('\x1D', at) + 1;
-        const std::string sRecord = sFile.substr(at, end - at);
-        at = end;
+    const std::vector<std::string> records = testsupport::SplitRecords(sFile);
+    for (int n = 0; n < static_cast<int>(records.size()); ++n) {
+        const std::string& sRecord = records[n];
         SCOPED_TRACE("record " + std::to_string(n + 1));
         ASSERT_TRUE(yaz.count(n + 1));
         const Reading& theirs = yaz.at(n + 1);
@@ -196,7 +189,7 @@ TEST(Marc8Differential, LoadsYazMarc8RecordsAsYazReadsThem) {
             EXPECT_EQ(got, want);
         }
     }
-    EXPECT_EQ(static_cast<std::size_t>(n), yaz.size());
+    EXPECT_EQ(records.size(), yaz.size());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -259,12 +258,8 @@ std::map<std::string, std::string> YazSubfields(const std::string& sRecord) {
     const std::string path = folder.File("marc8.mrc");
     testsupport::WriteFile(path, sRecord);
     std::map<std::string, std::string> subfields;
-    FILE* pipe = popen(("yaz-marcdump -f MARC-8 -t UTF-8 -o marc '" + path + "' 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return subfields;
-    std::string s;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) s.append(buffer, n);
-    pclose(pipe);
+    const std::string s =
+        testsupport::CommandOutput("yaz-marcdump -f MARC-8 -t UTF-8 -o marc '" + path + "' 2>/dev/null");
     if (s.size() < 24) return subfields;
     const std::size_t base = std::stoul(s.substr(12, 5));
     for (std::size_t at = 24; at + 12 <= base && s[at] != '\x1E'; at += 12) {

@@ -5,31 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "chars/test_octets.h"
 #include "chars/utf8_char.h"
+#include "common/test_support.h"
 
 namespace {
 
-// Octets from hexadecimal digits, blanks ignored: "E2 65" gives two octets.
-std::string Hex(const std::string& sDigits) {
-    std::string sOctets;
-    std::string sPair;
-    for (char c : sDigits) {
-        if (c == ' ') continue;
-        sPair += c;
-        if (sPair.size() == 2) {
-            sOctets += static_cast<char>(std::stoi(sPair, nullptr, 16));
-            sPair.clear();
-        }
-    }
-    return sOctets;
-}
-
-std::string HexOf(const std::string& sOctets) {
-    static const Utf8CharClass chars;
-    std::string sHex;
-    for (char octet : sOctets) sHex += chars.Char2Hex(std::string(1, octet));
-    return sHex;
-}
+using test_octets::O;
+using testsupport::Hex;
 
 struct Translation {
     std::string sUtf8;
@@ -156,14 +139,14 @@ TEST(TranslateMarc2Utf8OneCharacter, Cases) {
     };
     const Utf8CharClass chars;
     for (const auto& c : cases) {
-        const Translation t = Translate(chars, c.sSetIn, c.sDesignation, Hex(c.sMarc8));
+        const Translation t = Translate(chars, c.sSetIn, c.sDesignation, O(c.sMarc8));
         const std::string where = c.sSetIn + " " + c.sDesignation + " " + c.sMarc8;
         if (c.sUtf8 == "error") {
             EXPECT_TRUE(t.bError) << where;
             EXPECT_EQ(t.sUtf8, "") << where;
         } else {
             EXPECT_FALSE(t.bError) << where;
-            EXPECT_EQ(HexOf(t.sUtf8), c.sUtf8) << where;
+            EXPECT_EQ(Hex(t.sUtf8), c.sUtf8) << where;
         }
         EXPECT_EQ(t.bChanged, c.bChanged) << where;
     }
@@ -192,7 +175,7 @@ TEST(TranslateMarc2Utf8OneCharacter, LeavesTheCurrentCharacter) {
     Utf8CharClass chars;
     chars.Utf8Char("\xC3\xA9");
     Translate(chars, "M", "1", "\xE1");
-    Translate(chars, "M", "$1", Hex("213021"));
+    Translate(chars, "M", "$1", O("213021"));
     chars.Marc82Utf8("\xE2" "e", "M");
     EXPECT_EQ(chars.Utf8Char(), "\xC3\xA9");
     EXPECT_EQ(chars.UcsHex(), "00E9");
@@ -224,8 +207,8 @@ TEST(TranslateMarc2Utf8OneCharacter, AgreesWithYazIconv) {
         int octet = std::stoi(sOctet, nullptr, 16);
         if (sDesignation == "(!E" && octet < 0x80) octet += 0x80;
         if (isLatin(sDesignation) && readsOtherwise(octet)) continue;
-        const Translation t = Translate(chars, "M", sDesignation, Hex(sOctet));
-        EXPECT_EQ(t.bError ? "-" : HexOf(t.sUtf8), sYaz) << sDesignation << " " << sOctet;
+        const Translation t = Translate(chars, "M", sDesignation, O(sOctet));
+        EXPECT_EQ(t.bError ? "-" : Hex(t.sUtf8), sYaz) << sDesignation << " " << sOctet;
         ++compared;
     }
     EXPECT_GT(compared, 1900);
@@ -293,7 +276,7 @@ TEST(Marc82Utf8, Cases) {
     for (const auto& c : cases) {
         std::string sOut = c.sOut;
         std::erase(sOut, ' ');
-        EXPECT_EQ(HexOf(chars.Marc82Utf8(Hex(c.sIn), c.sSet)), sOut) << c.sIn << " (" << c.sSet << ")";
+        EXPECT_EQ(Hex(chars.Marc82Utf8(O(c.sIn), c.sSet)), sOut) << c.sIn << " (" << c.sSet << ")";
     }
 }
 

@@ -2,17 +2,12 @@
 
 #include <string>
 
+#include "chars/test_octets.h"
 #include "chars/utf8_char.h"
 
 namespace {
 
-std::string Hex(const std::string& sDigits) {
-    std::string sOctets;
-    for (std::size_t i = 0; i + 1 < sDigits.size(); i += 2) {
-        sOctets += static_cast<char>(std::stoi(sDigits.substr(i, 2), nullptr, 16));
-    }
-    return sOctets;
-}
+using test_octets::O;
 
 struct OneCharacterCase {
     std::string sSetOut;
@@ -30,7 +25,7 @@ TEST_P(Utf8ToMarc8OneCharacter, GivesOctetsAndTable) {
     Utf8CharClass chars;
     std::string sSetOut = c.sSetOut;
     std::string sTable = "x";
-    std::string sUtf8 = Hex(c.sUtf8Hex);
+    std::string sUtf8 = O(c.sUtf8Hex);
     std::string sMarc8 = "unchanged";
     bool bChanged = !c.bChanged;  // an error must leave it as it was
     bool bError = !c.bError;
@@ -42,7 +37,7 @@ TEST_P(Utf8ToMarc8OneCharacter, GivesOctetsAndTable) {
         EXPECT_EQ(sMarc8, sUtf8.size() <= 1 ? "unchanged" : "");
         EXPECT_EQ(bChanged, !c.bChanged);
     } else {
-        EXPECT_EQ(sMarc8, Hex(c.sMarc8Hex));
+        EXPECT_EQ(sMarc8, O(c.sMarc8Hex));
         EXPECT_EQ(bChanged, c.bChanged);
     }
 }

@@ -12,16 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "chars/test_octets.h"
+#include "common/test_support.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc8/canonical_forms.h"
@@ -33,21 +31,8 @@ struct Field {
     std::string sData;  // indicators and text, delimiters as they stand
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> SplitRecords(const std::string& file) {
-    std::vector<std::string> records;
-    for (std::size_t at = 0; at < file.size();) {
-        const std::size_t end = file.find('\x1D', at);
-        if (end == std::string::npos) break;
-        records.push_back(file.substr(at, end + 1 - at));
-        at = end + 1;
-    }
-    return records;
-}
+using testsupport::ReadFile;
+using testsupport::SplitRecords;
 
 std::size_t Number(const std::string& s, std::size_t at, std::size_t len) {
     std::size_t v = 0;
@@ -113,7 +98,8 @@ std::string Comparable(const std::string& s) {
     return Encode(cps);
 }
 
-int Hex(char c) {
+// The value of a digit 0-9 or a-f; -1 for any other character.
+int LowerHexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
@@ -127,7 +113,8 @@ std::string DecodeReferences(const std::string& s) {
         if (s.compare(i, 3, "&#x") == 0) {
             std::size_t j = i + 3;
             char32_t v = 0;
-            while (j < s.size() && Hex(s[j]) >= 0 && j - i - 3 < 8) v = v * 16 + static_cast<char32_t>(Hex(s[j++]));
+            while (j < s.size() && LowerHexDigitValue(s[j]) >= 0 && j - i - 3 < 8)
+                v = v * 16 + static_cast<char32_t>(LowerHexDigitValue(s[j++]));
             const std::size_t digits = j - i - 3;
             // A reference never stands for the delimiter, a terminator or NUL.
             const bool bStructure = digits == 4 && (v == 0 || (v >= 0x1D && v <= 0x1F));

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
 #include <random>
 #include <set>
@@ -41,19 +40,10 @@ std::vector<std::string> PerlForms(const std::vector<std::string>& callNumbers) 
     const std::string command = "perl -MLibrary::CallNumber::LC -ne "
                                 "'chomp; print Library::CallNumber::LC->new($_)->normalize, qq(\\n)' " +
                                 folder.File("callnumbers.txt");
+    const std::string out = testsupport::CommandOutput(command);
     std::vector<std::string> forms;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return forms;
-    std::string line;
-    for (int c; (c = std::fgetc(pipe)) != EOF;) {
-        if (c == '\n') {
-            forms.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
-    pclose(pipe);
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        forms.push_back(out.substr(at, end - at));
     return forms;
 }
 

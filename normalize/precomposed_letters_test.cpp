@@ -122,17 +122,6 @@ private:
     uint64_t value_ = 0xCBF29CE484222325ull;
 };
 
-std::vector<std::string> SplitRecords(const std::string& file) {
-    std::vector<std::string> records;
-    for (size_t at = 0; at < file.size();) {
-        const size_t end = file.find('\x1D', at);
-        if (end == std::string::npos) break;
-        records.push_back(file.substr(at, end + 1 - at));
-        at = end + 1;
-    }
-    return records;
-}
-
 // What one member makes of the current data field of a loaded record.
 using FieldOutput = std::function<void(Utf8MarcRecordClass&, Digest&)>;
 
@@ -242,7 +231,7 @@ TEST(PrecomposedLetters, DecomposedFixturesKeepEveryForm) {
     };
     for (const auto& [file, sSetIn] : sources) {
         const std::vector<std::string> records =
-            SplitRecords(testsupport::ReadFile(std::string(EXITDESK_SOURCE_DIR "/") + file));
+            testsupport::SplitRecords(testsupport::ReadFile(std::string(EXITDESK_SOURCE_DIR "/") + file));
         ASSERT_FALSE(records.empty()) << file;
         for (const Member& member : Members()) {
             Digest digest;
@@ -267,19 +256,6 @@ TEST(PrecomposedLetters, DecomposedFixturesKeepEveryForm) {
 }
 
 // ---------------------------------------------------------------- a record
-
-// yaz-iconv's reading of a MARC-8 text.
-std::string YazMarc8ToUtf8(const testsupport::TempSettingsFolder& folder, const std::string& sText) {
-    const std::string path = folder.File("marc8.txt");
-    testsupport::WriteFile(path, sText);
-    FILE* pipe = popen(("yaz-iconv -f marc8 -t utf8 '" + path + "' 2>&1").c_str(), "r");
-    if (pipe == nullptr) return "(no yaz-iconv)";
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 
 // A record with "Nājī, Muḥammad, Việt" in 100 $a, loaded from ISO 2709 with
 // the load's decomposition and without it (the cataloguing client's
@@ -323,7 +299,8 @@ TEST(PrecomposedLetters, ARecordLoadedFromIso2709KeepsEveryLetter) {
         ASSERT_TRUE(record.FldFindFirst("100", ""));
         const std::string sMarc8 = "\x1F" "a" "N\xE5" "aj\xE5" "i, Mu\xF2" "hammad, Vi\xF2\xE3" "et.\x1F" "d1950-";
         EXPECT_EQ(record.FldText(), sMarc8);
-        EXPECT_EQ(YazMarc8ToUtf8(settings, sMarc8.substr(2, sMarc8.find('\x1F', 1) - 2)), sDecomposed + ".");
+        EXPECT_EQ(record_test::YazMarc8ToUtf8(settings, sMarc8.substr(2, sMarc8.find('\x1F', 1) - 2)),
+                  sDecomposed + ".");
         EXPECT_EQ(record.MarcRecordOut().find("&#x"), std::string::npos);
     }
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chars/test_octets.h"
-#include "common/utli_misc_non_utf8.h"
+#include "common/test_support.h"
 #include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
 
@@ -34,8 +34,7 @@ inline std::string T(const std::string& s, char open = '<', char closing = '>') 
 
 inline std::string B(const std::string& s) { return T(s, '{', '}'); }
 
-// Octets as hexadecimal pairs, for comparisons that print readably.
-inline std::string Hex(const std::string& s) { return UtliMiscNonUtf8::TextToHex(s); }
+using testsupport::Hex;
 
 // One case of a table: a text and what a member makes of it in a record of
 // each of the output sets named by the letters of sets ("UMOV").

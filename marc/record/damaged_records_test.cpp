@@ -49,7 +49,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -328,12 +327,7 @@ Fields LoadedFields(Utf8MarcRecordClass& record) {
 // yaz-marcdump's records of a file written back as ISO 2709, by the offset
 // at which it read each one.
 std::map<size_t, std::string> YazRecords(const std::string& path) {
-    std::string out;
-    FILE* pipe = popen(("yaz-marcdump -p -o marc '" + path + "' 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::array<char, 65536> buffer{};
-    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
-    pclose(pipe);
+    const std::string out = testsupport::CommandOutput("yaz-marcdump -p -o marc '" + path + "' 2>/dev/null");
     std::map<size_t, std::string> records;
     const std::string kMark = "<!-- Record ";
     for (size_t at = out.find(kMark); at != std::string::npos;) {
@@ -358,11 +352,7 @@ std::string Shown(const std::string& s) {
         if (c == '\x1F') out += '$';
         else if (c == kEndOfField) out += '#';
         else if (octet >= 0x20 && octet < 0x7F) out += c;
-        else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", octet);
-            out += hex;
-        }
+        else out += "\\x" + testsupport::Hex(std::string(1, c));
     }
     return out;
 }
@@ -851,11 +841,8 @@ char RandomOctet(std::mt19937& random) {
     }
 }
 
-std::string Hex(char c) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(c));
-    return hex;
-}
+// One octet as "0x1D".
+std::string OctetInHex(char c) { return "0x" + testsupport::Hex(std::string(1, c)); }
 
 // Three records in a row, 1-3 octets in them written over, added or removed
 // (the seed fixed): a record left sound is delivered whole, and no record
@@ -891,7 +878,7 @@ TEST(DamagedRecords, RandomMutantsOfThreeRecordFilesLoseNoRecord) {
             const Octet kind = mu.aligned ? OctetOf(mu.fields, at) : Octet::EntryNumber;
             variant += (c == 0 ? " record " : "; record ") + std::to_string(which + 1) + ", ";
             if (way >= 3) {
-                variant += way == 3 ? Hex(octet) + " added at " + std::to_string(at)
+                variant += way == 3 ? OctetInHex(octet) + " added at " + std::to_string(at)
                                     : "octet " + std::to_string(at) + " removed";
                 if (way == 3) mu.text.insert(at, 1, octet);
                 else mu.text.erase(at, 1);
@@ -907,7 +894,7 @@ TEST(DamagedRecords, RandomMutantsOfThreeRecordFilesLoseNoRecord) {
                 mu.widely = mu.widely || (kind != Octet::Text && kind != Octet::FieldEnd && kind != Octet::RecordEnd);
                 continue;
             }
-            variant += Hex(octet) + " over " + Hex(mu.text[at]) + " at " + std::to_string(at);
+            variant += OctetInHex(octet) + " over " + OctetInHex(mu.text[at]) + " at " + std::to_string(at);
             if (mu.text[at] == octet) continue;
             mu.text[at] = octet;
             if (octet != kEndOfRecord && (kind == Octet::Leader || kind == Octet::Tag ||

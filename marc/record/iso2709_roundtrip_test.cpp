@@ -5,10 +5,7 @@
 // yaz-marcdump must read it without a warning.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,23 +19,8 @@ namespace {
 using record_test::Iso2709;
 using record_test::TaggedField;
 using record_test::YazDump;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> SplitRecords(const std::string& file) {
-    std::vector<std::string> records;
-    for (size_t at = 0; at < file.size();) {
-        // What follows the last terminator (a DOS end-of-file mark) is no record.
-        const size_t end = file.find('\x1D', at);
-        if (end == std::string::npos) break;
-        records.push_back(file.substr(at, end + 1 - at));
-        at = end + 1;
-    }
-    return records;
-}
+using testsupport::ReadFile;
+using testsupport::SplitRecords;
 
 std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');

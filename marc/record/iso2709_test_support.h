@@ -2,12 +2,14 @@
 // Record texts for the tests and benchmarks, written independently of the
 // record object: a leader's 24 characters with the lengths filled in, a
 // directory and the fields, each given as its data without the terminator.
+// Also yaz's readings of a file and of a MARC-8 text.
 
-#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/test_support.h"
 
 namespace record_test {
 
@@ -33,14 +35,14 @@ inline std::string Iso2709(std::string leader, const std::vector<TaggedField>& f
 
 // yaz-marcdump's line form of a file, its messages included.
 inline std::string YazDump(const std::string& path) {
-    std::string out;
-    FILE* pipe = popen(("yaz-marcdump '" + path + "' 2>&1").c_str(), "r");
-    if (pipe == nullptr) return "(no yaz-marcdump)";
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
+    return testsupport::CommandOutput("yaz-marcdump '" + path + "' 2>&1", "(no yaz-marcdump)");
+}
+
+// yaz-iconv's reading of a MARC-8 text, written to a file in `folder`.
+inline std::string YazMarc8ToUtf8(const testsupport::TempSettingsFolder& folder, const std::string& sText) {
+    const std::string path = folder.File("marc8.txt");
+    testsupport::WriteFile(path, sText);
+    return testsupport::CommandOutput("yaz-iconv -f marc8 -t utf8 '" + path + "' 2>&1", "(no yaz-iconv)");
 }
 
 }  // namespace record_test

@@ -24,14 +24,7 @@ const std::string kExamples = "/usr/share/doc/libmarc-perl/examples/";
 const std::string kBom = "\xEF\xBB\xBF";
 
 using Records = std::vector<std::string>;
-
-Records RecordsOf(const std::string& sFile) {
-    Records records;
-    size_t at = 0;
-    for (size_t end; (end = sFile.find('\x1D', at)) != std::string::npos; at = end + 1)
-        records.push_back(sFile.substr(at, end + 1 - at));
-    return records;
-}
+using testsupport::SplitRecords;
 
 const std::string& Microlif() {
     static const std::string file = testsupport::ReadFile(kExamples + "microlif.001");
@@ -42,7 +35,7 @@ const std::string& Specials() {
     return file;
 }
 const Records& MicrolifRecords() {
-    static const Records records = RecordsOf(Microlif());
+    static const Records records = SplitRecords(Microlif());
     return records;
 }
 
@@ -176,7 +169,7 @@ TEST_F(MarcFileTest, PlainLayouts) {
     auto all = [&] { return mic; };
     const std::vector<LayoutCase> cases = {
         {"microlif.001 as shipped", [] { return Microlif(); }, all, false},
-        {"specials.001 as shipped", [] { return Specials(); }, [] { return RecordsOf(Specials()); }, false},
+        {"specials.001 as shipped", [] { return Specials(); }, [] { return SplitRecords(Specials()); }, false},
         {"CR LF between records", [&] { return Join(mic, "\r\n"); }, all, false},
         {"byte-order mark", [&] { return kBom + Join(mic); }, all, false},
         {"overstated by 20", [&] { return replaced(2, LengthPlus(mic[2], 20)); }, all, false},

@@ -3,7 +3,6 @@
 // `yaz-marcdump -o marcxml` on Debian's sample records.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -261,18 +260,6 @@ TEST(Marcxml, Marc8EscapesReadBackAsTheirCharacters) {
 
 // ---------------------------------------------------------------- local tags
 
-// The output of a shell command, its messages included.
-std::string ShellOutput(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
 TEST(Marcxml, LocalTagsKeepTheirKindThroughOutputMarc8AndBack) {
     // A record of an exported catalogue: FMT is a control field, CAT a data field.
     testsupport::TempSettingsFolder folder;
@@ -303,7 +290,7 @@ TEST(Marcxml, LocalTagsKeepTheirKindThroughOutputMarc8AndBack) {
     if (Shell("command -v yaz-marcdump > /dev/null") == 0) {
         const std::string path = folder.File("local.mrc");
         testsupport::WriteFile(path, record.MarcRecordOut());
-        const std::string dump = ShellOutput("yaz-marcdump '" + path + "'");
+        const std::string dump = testsupport::CommandOutput("yaz-marcdump '" + path + "' 2>&1");
         EXPECT_NE(dump.find("FMT"), std::string::npos) << dump;
         EXPECT_NE(dump.find("CAT"), std::string::npos) << dump;
         for (const char* sign : {"\n(", "<!--", "Warning", "warning"})

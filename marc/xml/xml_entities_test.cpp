@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "chars/test_octets.h"
-#include "common/utli_misc_non_utf8.h"
+#include "common/test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/xml/xml_entity_table.h"
 
@@ -14,10 +14,9 @@ namespace {
 
 using test_octets::O;
 using test_octets::U;
+using testsupport::Hex;
 using xml_entities::kXmlEntities;
 using xml_entities::XmlEntityEntry;
-
-std::string Hex(const std::string& s) { return UtliMiscNonUtf8::TextToHex(s); }
 
 std::map<std::string, const XmlEntityEntry*> EntitiesByKey() {
     std::map<std::string, const XmlEntityEntry*> byKey;
