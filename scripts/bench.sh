@@ -5,12 +5,16 @@
 # makes a library of 100,000 stored bibliographic records (120,000 holdings,
 # 10,000 authorities; once, in build/bench-records) and runs the reader's
 # record look-ups on it.
+# Usage: scripts/bench.sh [--no-install] [--no-build] [BENCHMARK-OPTION...]
+#   --no-install skips the package install, --no-build the configure and build.
+#   The benchmark options go to both benchmark programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
+take_switches "$@"
+set -- "${args[@]}"
 
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+install_and_build
 
 library=build/bench-library
 items=${BENCH_ITEMS:-1000000}
@@ -18,19 +22,10 @@ items=${BENCH_ITEMS:-1000000}
 # older kind that lets the driver create a missing database.
 if [ ! -f "$library/library.db" ] || [ "$(cat "$library/items" 2>/dev/null)" != "$items" ] ||
    ! grep -qx 'NoCreat=1' "$library/odbc.ini" 2>/dev/null; then
-  driver=$(sed -n 's/^Driver=//p' build/odbc/odbcinst.ini | head -n 1)
-  python3 tools/demo/make_demo.py --schema testdata/library_schema.sql --driver "$driver" \
-    --extension build/lib/libcompat.so --normal-forms build/bin/normal_forms --out "$library" --items "$items" --sample-barcodes 20000
+  make_demo "$library" --items "$items" --sample-barcodes 20000
   echo "$items" > "$library/items"
 fi
 EXITDESK_BENCH_LIBRARY=$PWD/$library build/bin/bench_exit_check "$@"
 
-records_library=build/bench-records
-records=${BENCH_RECORDS:-100000}
-if [ ! -f "$records_library/library.db" ] || [ "$(cat "$records_library/records" 2>/dev/null)" != "$records indexed" ]; then
-  driver=$(sed -n 's/^Driver=//p' build/odbc/odbcinst.ini | head -n 1)
-  python3 tools/demo/make_demo.py --schema testdata/library_schema.sql --driver "$driver" \
-    --extension build/lib/libcompat.so --normal-forms build/bin/normal_forms --out "$records_library" --items 1000 --records "$records"
-  echo "$records indexed" > "$records_library/records"
-fi
+make_records_library
 EXITDESK_BENCH_RECORDS=$PWD/$records_library build/bin/bench_record_retrieval "$@"

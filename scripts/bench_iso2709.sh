@@ -4,12 +4,17 @@
 # MarcRecordOut, and the same file through `yaz-marcdump -i marc -o marc`;
 # best of three runs each. Prints both rates and the ratio (ours per record
 # against yaz's: 1.0 or more means ours is no slower).
-# Usage: scripts/bench_iso2709.sh [RECORDS]
+# Usage: scripts/bench_iso2709.sh [--no-install] [--no-build] [RECORDS]
+#   --no-install skips the package install, --no-build the configure and build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/common.sh
 source scripts/bench_records.sh
-bench_build iso2709_copy
+take_switches "$@"
+set -- "${args[@]}"
+
+install_and_build iso2709_copy
 
 records=${1:-100000}
 work=build/bench-iso2709

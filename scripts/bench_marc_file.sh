@@ -17,12 +17,17 @@
 # leader's shape every 12 octets whose length spells its distance to the
 # record's end. The ratio of each to the time of a sound file of its size
 # (within 4 is linear).
-# Usage: scripts/bench_marc_file.sh [RECORDS]
+# Usage: scripts/bench_marc_file.sh [--no-install] [--no-build] [RECORDS]
+#   --no-install skips the package install, --no-build the configure and build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/common.sh
 source scripts/bench_records.sh
-bench_build marc_file_read
+take_switches "$@"
+set -- "${args[@]}"
+
+install_and_build marc_file_read
 
 records=${1:-100000}
 work=build/bench-iso2709

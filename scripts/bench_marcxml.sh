@@ -8,12 +8,17 @@
 #   whole command: read, load and write, against yaz's whole run;
 #   XMLRecordOut(0) alone (records loaded first, the load not timed),
 #   against yaz's whole run.
-# Usage: scripts/bench_marcxml.sh [RECORDS]
+# Usage: scripts/bench_marcxml.sh [--no-install] [--no-build] [RECORDS]
+#   --no-install skips the package install, --no-build the configure and build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/common.sh
 source scripts/bench_records.sh
-bench_build marcxml_write
+take_switches "$@"
+set -- "${args[@]}"
+
+install_and_build marcxml_write
 
 records=${1:-100000}
 work=build/bench-marcxml

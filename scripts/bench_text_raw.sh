@@ -5,12 +5,17 @@
 # reads and prints every record as text; best of three runs each. Prints both
 # rates and the ratio (1.0 or more means formatting alone is no slower per
 # record than yaz's whole read and print).
-# Usage: scripts/bench_text_raw.sh [RECORDS]
+# Usage: scripts/bench_text_raw.sh [--no-install] [--no-build] [RECORDS]
+#   --no-install skips the package install, --no-build the configure and build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/common.sh
 source scripts/bench_records.sh
-bench_build text_raw_file
+take_switches "$@"
+set -- "${args[@]}"
+
+install_and_build text_raw_file
 
 records=${1:-100000}
 work=build/bench-iso2709

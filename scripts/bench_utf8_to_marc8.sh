@@ -7,13 +7,17 @@
 # bench/iso2709_copy.cpp (sets "U" in, "M" out), and copies the same file with
 # `yaz-marcdump -f UTF-8 -t MARC-8 -i marc -o marc`; best of three runs each.
 # Prints both rates and the ratio (yaz's time over ours).
-# Usage: scripts/bench_utf8_to_marc8.sh [RECORDS]
+# Usage: scripts/bench_utf8_to_marc8.sh [--no-install] [--no-build] [RECORDS]
+#   --no-install skips the package install, --no-build the configure and build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/common.sh
 source scripts/bench_records.sh
-bench_build iso2709_copy
-cmake --build build --target marc_tests
+take_switches "$@"
+set -- "${args[@]}"
+
+install_and_build iso2709_copy marc_tests
 build/bin/marc_tests --gtest_filter='Utf8ToMarc8Differential.*:*Utf8FieldToMarc8*:TranslateUtf82MarcOneField.*:TranslateRecordUtf8ToMarc8.*'
 
 records=${1:-100000}

@@ -3,17 +3,17 @@
 # thousand items with its data source, settings files and sounds) in
 # build/demo, and starts the exit-check program on it. Without a display the
 # window runs under Xvfb. Demo barcodes: build/demo/demo-barcodes.txt.
+# Usage: scripts/run.sh [--no-install] [--no-build]
+#   --no-install skips the package install, --no-build the configure and build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
+take_switches "$@"
 
-bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+install_and_build
 
 demo=build/demo
-driver=$(sed -n 's/^Driver=//p' build/odbc/odbcinst.ini | head -n 1)
-python3 tools/demo/make_demo.py --schema testdata/library_schema.sql --driver "$driver" \
-  --extension build/lib/libcompat.so --normal-forms build/bin/normal_forms --out "$demo" --items "${DEMO_ITEMS:-3000}"
+make_demo "$demo" --items "${DEMO_ITEMS:-3000}"
 
 export ODBCSYSINI=$PWD/$demo ODBCINI=$PWD/$demo/odbc.ini EXITDESK_SETTINGS_DIR=$PWD/$demo/settings
 echo
