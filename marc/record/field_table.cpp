@@ -14,7 +14,8 @@
 // (FldKeysSortedLast/FldKeysSortedCount, kept by every relink and rekey), the
 // walk starts at the run of keys at the end not smaller than the new one,
 // found from the tail: fields added in key order, or all with one key, cost
-// no walk.
+// no walk. Placement that moves a field into order sets FldOrderChanged with
+// MarcRecordModified.
 //
 // The insertions, FldReplace (behind FldChange, FldReset and the FldText,
 // FldTag and FldInd* lets) and the shifts relink entries; nothing is removed,
