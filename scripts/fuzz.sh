@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for a bounded time each.
+# Runs every fuzz target of a fuzz build for a bounded time each, seeded from
+# fuzz/corpus/<name>/ when that folder exists.
 # Usage: scripts/fuzz.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
