@@ -30,6 +30,7 @@
 // to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of
 // it clear Fld008Pointer; Change008Value writes only up to the end of the
 // 008's text and gives an 008 without a live subfield one.
+// FldChangedClearAll walks the list without making each field current.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
