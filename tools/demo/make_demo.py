@@ -35,10 +35,10 @@ numbers, and cataloguing operators, profiles and locations (one listed
 twice). --sql-out writes only the stored records' rows, as SQL, and beside it
 a manifest (.tsv) of what a reader should find.
 
-This script, not the C++ test-database helpers, makes the demo library and
-the benchmark libraries. The data are made from a seeded random generator, so
-the same arguments give the same database. Only Python's standard library is
-used.
+This script makes the demo library (scripts/run.sh) and the benchmark
+libraries (scripts/bench.sh, scripts/bench_searches.sh). The data are made
+from a seeded random generator, so the same arguments give the same database.
+Only Python's standard library is used.
 """
 
 import argparse
