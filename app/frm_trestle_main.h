@@ -2,6 +2,9 @@
 // The exit-check window's events: start-up, the check button, the barcode
 // box's changes, the reset timer, resizing and closing. Plain C++ behind the
 // view interface; the Qt window (trestle_window.h) forwards its events here.
+// Each handler runs inside RunEvent: an error that nothing caught is shown as
+// "Run-time error 'n': ..." and ends the program (EndProgram; a test's view
+// returns from it, and ProgramEnded then unwinds the handler).
 
 #include <functional>
 #include <string>

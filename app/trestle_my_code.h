@@ -1,6 +1,12 @@
 #pragma once
 // The exit check's behaviour and text settings, the check of one barcode and
-// the display of its verdict.
+// the display of its verdict. CheckBarcode looks the item up, then queries
+// CIRC_TRANSACTIONS, then shows one of six verdicts (no barcode, not in the
+// expected form, not in the database, not checked out, charged to an excluded
+// group, OK to leave). The excluded groups are the runs of ASCII digits in
+// [Circulation] PatronGroupsExcluded, whatever separates them; a charge's
+// group is compared in the same form, so numbers of any length compare by
+// value. Sounds go through PlaySound (the platform's player).
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,8 @@
 // (the reader's item look-up and the circulation query through unixODBC and
 // the SQLite driver), without the window. Run by scripts/bench.sh on a library
 // of one million items made by tools/demo/make_demo.py; the folder of that
-// library is given in $EXITDESK_BENCH_LIBRARY.
+// library is given in $EXITDESK_BENCH_LIBRARY. Reports the median, p90 and
+// p99 of a check in microseconds, and the share of green verdicts.
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,12 @@
 #pragma once
-// A real library-system database for tests and the demo: SQLite, made from
+// A real library-system database for tests: SQLite, made from
 // testdata/library_schema.sql, reached through unixODBC and the SQLite ODBC
 // driver, which loads the project's compatibility extension (RAWTOHEX,
 // HEXTORAW, CHR, case-sensitive LIKE). The driver's odbcinst.ini is written
-// into the build tree at configure time; each database gets a fresh folder
-// in the build tree with the database file and an odbc.ini naming it.
+// into the build tree at configure time (the demo and benchmark scripts name
+// the driver from it too; their libraries are made by tools/demo/make_demo.py);
+// each database gets a fresh folder in the build tree with the database file
+// and an odbc.ini naming it.
 
 #include <string>
 #include <vector>

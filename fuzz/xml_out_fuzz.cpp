@@ -1,8 +1,8 @@
 // Loads arbitrary octets into a UTF-8 record object and a MARC-8 one, writes
 // every form of XMLRecordOut and reads each document back with libxml2: a
-// document that is not empty must be well-formed. A form whose document is
-// not built yet, or a translation that is not available, raises: a clean
-// outcome, after which the output set and the cursor must be the caller's.
+// document that is not empty must be well-formed. A call that raises (a
+// refused translation, a limit of the record) is a clean outcome; either
+// way the output set and the cursor must be the caller's afterwards.
 #include <libxml/parser.h>
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 # benchmark: the whole road from barcode to verdict, without the window. Then
 # makes a library of 100,000 stored bibliographic records (120,000 holdings,
 # 10,000 authorities; once, in build/bench-records) and runs the reader's
-# record look-ups on it.
+# record look-ups on it. BENCH_ITEMS and BENCH_RECORDS change the two counts.
 # Usage: scripts/bench.sh [--no-install] [--no-build] [BENCHMARK-OPTION...]
 #   --no-install skips the package install, --no-build the configure and build.
 #   The benchmark options go to both benchmark programs.

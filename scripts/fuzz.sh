@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for a bounded time each. The input
-# that makes a target fail (crash, leak, timeout, out of memory) is kept in
-# BUILD_DIR/fuzz-artifacts, and its path is printed with the failure.
+# Runs every fuzz target of a fuzz build for a bounded time each, seeded from
+# fuzz/corpus/<name>/ when that folder exists. The input that makes a target
+# fail (crash, leak, timeout, out of memory) is kept in BUILD_DIR/fuzz-artifacts,
+# and its path is printed with the failure.
 # Usage: scripts/fuzz.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -7,6 +7,20 @@
 // a stack (last octet at the bottom), with the positions of every "->" in it,
 // so that the search for the "->" that closes a "<-" costs nothing and a
 // replacement pops the label and pushes its character.
+//
+// The writer reads the 69 getters of the MARC repertoire once per call. In a
+// UTF-8 record it labels only whole well-formed characters. A record held in
+// an 8-bit set gets its own text back, so that the reader turns the labels
+// into its octets again: in "M", "O" and "V" the writer labels, by the 62
+// entries with an 8-bit form in the output set in force, only the octets the
+// field reader reads as one-octet basic Latin or ANSEL characters
+// (ReadMarc8Units; a text with no escape and no reference octet is labelled
+// octet by octet without it); in "L" each Windows-1252 octet by its
+// character's entry, and the reader writes a label's character as its
+// Windows-1252 octet and keeps a label whose character the set lacks. Hebrew
+// and Arabic labels are read in UTF-8 records only. Field form 11 runs the
+// writer on the text read into UTF-8, so it labels what it labels in the
+// record loaded into UTF-8.
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -6,6 +6,20 @@
 // as UTF-8 for the call. (The label writer and, for "M", "O" and "V", the
 // Windows-1252 display answer in the record's own set instead, since their
 // output is turned back into record text.)
+//
+// TextReadAsUtf8 reads a text as a field of the current field's tag is read
+// on its way into UTF-8, so escape runs, references, companion G1 sets, marks
+// and East Asian runs read as the load reads them; with bBaselessMarksShown
+// the reader puts marc8::kBaselessMarksAhead (0xFF, which no UTF-8 holds)
+// before the marks that no letter follows at a subfield's end, so that the
+// Windows-1252 display can tell them apart. DisplayAsUtf8 runs a display on
+// that text with the record taken as UTF-8 for the call. The output is UTF-8
+// text (Windows-1252 in flavours 1 and 9), never text of the record's set.
+// Left out, because they show the octets as held: the hex display, the raw
+// form (field and subfield forms 0, 3 and 5, and TextRaw), and the OCLC
+// screen font, so HexDisplay2Marc of the hex form gives back the record's
+// own octets (also in "L"); the stored comparison forms (13, 14) keep their
+// 8-bit forms.
 #include <string>
 
 #include "marc/display/display_text.h"

@@ -1,5 +1,7 @@
 // Hex display: record text with the octets that are not plain text shown as
-// "\&H" and two hex digits and the delimiter as "|", and the way back.
+// "\&H" and two hex digits and the delimiter as "|", and the way back. The
+// way back decodes in one pass from the left (a decoded "\" or "|" is text)
+// and reads hex digits of either case.
 #include <algorithm>
 #include <string>
 

@@ -6,7 +6,10 @@
 //
 // Both walks go from the last octet to the first and build their result from
 // its end, so a character is converted once and the marks that stood beside
-// it are placed after (or before) what it became.
+// it are placed after (or before) what it became: the marks before a
+// character that becomes a label go after the whole label, and marks before
+// every character of screen text stay at the front. Set "V" is reached with
+// the record's SetUpTranslation and ApplyTranslation.
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,18 @@
 // RTF text: record text written as 7-bit RTF text, and RTF text read back
 // into record text.
+//
+// TranslateMarc2RTF writes every character from U+0080 as \uN? (beyond
+// U+FFFF its two surrogates; N always unsigned), the delimiter as \u8225?
+// (the double dagger) and every ASCII octet through AppendRtfReserved, the
+// escaper of the fixed-field blocks, so a subfield code is escaped like any
+// character; a malformed octet is one character of its own value.
+// rtf_text::ParagraphDocument is the one-paragraph wrapper of the member and
+// of the field forms. TranslateRTF2Marc cuts after the first \fs with a
+// number (and its blank) and before the last \par that is a control word;
+// then, in a UTF-8 record, it decodes \uN (digits after an optional minus,
+// negative N plus 65,536, surrogate pairs joined, a lone half U+FFFD, 8225
+// the delimiter) and \'hh (through Windows-1252) in one pass, and decoded
+// text is never read again.
 #include "marc/display/rtf_text.h"
 
 #include <charconv>

@@ -12,6 +12,22 @@
 // forms. The letters with a diacritic are rows of a mark and a base letter, so
 // the same rows give the merges of Marc2MsoftAscii, where a mark and its
 // letter become one Windows-1252 letter again.
+//
+// MsoftAscii2Marc walks from the end and replaces every octet from 0x80 (the
+// UTF-8 column while RecordIsUtf8, the "V" forms for output set "V"); ASCII
+// passes and every other octet changes, which the "L" record translations
+// rely on. Marc2MsoftAscii builds its result from the end in one pass. UTF-8
+// text is walked in well-formed characters only (a stray octet is one
+// replacement, R); Latin-1 and Windows-1252 characters show as their octets
+// in flavours 1 and 9, and flavour 2 writes its bullet as U+0095 so that the
+// Latin-1 form stays UTF-8. For a record held in "M", "O" or "V" the reading
+// (display_as_utf8.cpp) is shown in Windows-1252 in every flavour: the marks
+// of a letter merge from the last back (the one nearest the letter in
+// MARC-8), each seeing what the walk made of the letter, and only a basic
+// Latin letter takes one; a mark that merges with nothing gives R before its
+// letter. A mark that no letter followed at a subfield's end is tried only on
+// a letter with no mark of its own, and otherwise gives R after the letter,
+// as the same record loaded into UTF-8 shows it.
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -1,3 +1,7 @@
+// Windows-1252 text both ways. The letters with a diacritic are checked
+// against Python's cp1252 decoding and NFD (testdata/cp1252_nfd.tsv, captured
+// by tools/capture_cp1252_nfd.py), the named rows against the record's
+// named-character getters.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,7 +3,8 @@
 // partners, octet count); in an 8-bit record one octet is one character and
 // only the ASCII letters and the MARC-8 special letters have case. Subfield
 // codes never change case, and a first-word change never reaches past the
-// first subfield.
+// first subfield. SafeUCase and SafeLCase share one walker (ChangeCase) for
+// both kinds of record.
 #include <algorithm>
 #include <array>
 #include <string_view>

@@ -1,6 +1,10 @@
 // The field cursor: assignment, the moves in list order (optionally passing
 // deleted fields), the top and bottom positions, the finds by tag list and
 // comparison-form prefix with their saved search, the tests, and TagCompare.
+// The moves, finds and tests share one move (FldMoveFrom) and one find walk
+// (FldFindWalk). FldNextPointer and FldPrevPointer answer -1 for a cursor or
+// link outside the table, so a yield that rebuilds the table under a move
+// ends it on no field.
 #include "common/runtime.h"
 #include "common/utli_misc_non_utf8.h"
 #include "marc/record/marc_record.h"

@@ -2,6 +2,35 @@
 // insertions next to the current field, the rewrite of the current field in
 // place or by a move, deletion, shifts, the accessors of the current field,
 // the change of 008 values, and the order switches that placement reads.
+//
+// FldAdd prepares a field, appends it at the tail and places it by walking
+// the list once from the head: linked fields by key and linkage, a paired 880
+// after its partner's key, every other field before the first live greater
+// key. It allocates nothing beyond the entry's strings and the one new slot.
+// Fields of equal key and linkage keep the order they came in ("after c"
+// means after c and the fields that follow c with its key and c's or the new
+// suffix), so load, output, load is a fixpoint and sets no
+// MarcRecordModified. While the keys stand in list order
+// (FldKeysSortedLast/FldKeysSortedCount, kept by every relink and rekey), the
+// walk starts at the run of keys at the end not smaller than the new one,
+// found from the tail: fields added in key order, or all with one key, cost
+// no walk. Placement that moves a field into order sets FldOrderChanged with
+// MarcRecordModified.
+//
+// The insertions, FldReplace (behind FldChange, FldReset and the FldText,
+// FldTag and FldInd* lets) and the shifts relink entries; nothing is removed,
+// so a moving rewrite leaves the old entry deleted. A rewrite to a non-empty
+// tag that is not three digits changes nothing (but a loaded field keeps its
+// own tag and kind); an empty tag rewrites the field with its own tag,
+// indicators and text; the carried leading numeric subfields are the live
+// ones. Every add, insertion and rewrite counts the subfields of its text
+// before it changes anything (FldRaiseIfTooManySubfields, error 6).
+//
+// FldAdd brings an 008 to 40 characters (32 for "H"; "Q" and "W" are padded
+// to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of
+// it clear Fld008Pointer; Change008Value writes only up to the end of the
+// 008's text and gives an 008 without a live subfield one.
+// FldChangedClearAll walks the list without making each field current.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,8 @@
 // The leader, the 008 and the fixed fields 006, 007 and 008 by zero-based
-// character position.
+// character position: Leader get and set, GetLeaderValue, Get008Value,
+// GetFixedField, and ChangeFixedField, which fills an empty field from its
+// template first (006; 007 by the category written to 007/00, 15 of them;
+// 008 by format).
 #include <algorithm>
 
 #include "common/runtime.h"

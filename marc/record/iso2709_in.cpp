@@ -1,5 +1,34 @@
 // ISO 2709 input: the structural tests of a record text, the load that turns
 // its directory into the field table, and the getters of the loaded record.
+//
+// IsMarc runs eight tests; the first failure names its message. MarcRecordIn
+// resets the record (an empty text ends there with IsMarc's "Too short to be
+// a MARC record", so that it cannot pass for the record loaded before), tries
+// the short-leader repair, sets the format and installs the order rules, runs
+// the character-set steps of marc8/record_character_sets.cpp, loads the
+// fields (LoadFieldsFromDirectory, through FldAddOfKind), returns to the
+// output set, marks a reordered record modified and clears the changed flags.
+// A load whose steps after the tests raise empties the record and gives back
+// the sets in force before the call; a record from which no field can be read
+// is refused the same way ("No readable field in the record").
+//
+// LoadFieldsFromDirectory reads the entries' spans. Unless every entry is
+// read and every span ends on a field terminator, it first asks the test it
+// shares with the file reader (record_layout.h): a directory that counts no
+// octets but describes the data is read at the data's terminators, one with a
+// five-digit length read so, and the warning names the first field not where
+// its entry says. Every other record is read by its spans with the repairs
+// described at each step below; LoadWarningText names the first damaged entry
+// in directory order (a field by its tag with what happened to it, an entry
+// by its number where it names no field), else the octets no field takes. A
+// span of its terminator alone is an empty field and loses nothing.
+//
+// A tag of three printable characters that are not digits is kept, as a
+// control field or a data field (AddLoadedField), sorts by the order rules'
+// fallback after the digit tags, and keeps its tag and kind through every
+// rewrite; every member that tells control from data reads the entry's
+// IsControl. A second 008 is a field of its own; the 008 members keep to the
+// first. Leader and directory numbers are read by rt::Digits, never by Val.
 #include <algorithm>
 #include <cstring>
 #include <iterator>

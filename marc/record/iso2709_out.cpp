@@ -1,5 +1,16 @@
 // ISO 2709 output: the record in memory as leader, directory, data and
 // terminators, and the getters of the record as loaded.
+//
+// ComposeMarcRecordOut works straight from the field table: a first walk over
+// the links counts the entries and octets at most needed, the second writes
+// leader, directory and data into the one string it returns (the room of
+// fields left out is closed up). MarcRecordOut first runs the thesis-note
+// recast (marc/rules/thesis_recast.cpp); the CharacterSetOut let composes the
+// record too, for its effects, without the recast. A field over 9999 octets,
+// a start beyond 99999, a record over 99999, or a field or record terminator
+// anywhere in a field but as its last octet is refused with
+// MarcRecordOutErrorText. Indicators are always written as two characters; a
+// leader shorter than 24 is completed from DefaultLeader.
 #include <cstdint>
 #include <cstring>
 

@@ -1,5 +1,7 @@
 // ISO 2709 input and output: the structural tests, the load, the output and
-// the leader's getters and setter.
+// the leader's getters and setter. Each table of damaged records is also read
+// by yaz-marcdump: every field of a printable tag that it reads must load, or
+// be named by the load's warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>

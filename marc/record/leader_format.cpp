@@ -1,4 +1,7 @@
-// The record's format code, leader changes and the default 008.
+// The record's format code, leader changes and the default 008. A change
+// of leader/09 to "a" on a record already held in UTF-8 keeps "ULC", so the
+// LC pattern stays on; a refused change of the output set leaves the leader
+// as it was.
 #include "common/runtime.h"
 #include "marc/record/leader_rules.h"
 #include "marc/record/marc_record.h"

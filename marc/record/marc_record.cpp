@@ -1,5 +1,12 @@
 // Construction of the record object, its defaults, NewRecord and the two
 // settings properties.
+//
+// The constructor runs its thirteen numbered steps in order. The default
+// field-order tables and subfield-order patterns are data in order_rules.cpp;
+// the combining-mark strings come from one table of the 29 MARC-8 marks in
+// their octet order, each with its position and combining class, the orders
+// by name made by sorting. The shared character objects are made on first use
+// (SharedChar). NewRecord adds its 005 and 008 through FldAdd.
 #include "marc/record/marc_record.h"
 
 #include <algorithm>

@@ -17,6 +17,13 @@
 // Indices into the record's tables are 16-bit with -1 for none. Text is
 // std::string of octets: UTF-8 while RecordIsUtf8 is set, else one octet per
 // character of an 8-bit set.
+//
+// The tables grow in fixed steps, each with an explicit overflow check: the
+// field table (a SlotTable, bounds 0 to FldCount) by one slot (NewFieldSlot),
+// a field's subfield table by 5 (FieldEntry::NewSubfieldSlot), the order
+// tables by 5 rules and a compiled subfield pattern by 2 steps. Entries that
+// a load or NewRecord takes out of use keep their memory, so loading record
+// after record reuses one set of tables and the resident size stays flat.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,10 @@
 // The order files: a folder of three settings files ("bibsup.cfg",
 // "holdsup.cfg", "authsup.cfg") whose sections refill the field-order and
 // subfield-order tables of the bibliographic, holdings and authority formats.
+// Sections are read through platform::GetPrivateProfileSectionLines (every
+// line as written, comments included, only empty lines left out);
+// INI::IsIniKeyLine decides which lines count, lines keep their blanks, and
+// ExtendedFieldOrder counts when it has a key line.
 #include <string>
 #include <vector>
 

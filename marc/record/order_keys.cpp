@@ -2,6 +2,25 @@
 // field-order table, the local institution codes, and the subfield-order
 // rules at work: completion of a table, loading the rule of a tag, and the
 // test of one subfield against its neighbours.
+//
+// FldOrderKey loads the tag's subfield rule first; the $6 linkage suffix
+// reads its occurrence number with rt::DigitsAbsoluteText, so digits of any
+// length give their last three. The rule whose range holds a digit tag is
+// kept per family until a field-order table changes (FldOrderRulesGeneration);
+// the rule index of a numeric tag for SfdOrderLoad likewise until a rule
+// table is parsed, completed or cleared, and a second load of the tag last
+// loaded ends at once. A subfield rule is compiled once
+// (CompiledSubfieldOrderRule) and kept per family table by rule index until a
+// rule table changes (SfdOrderMemo::RulesChanged); SfdOrderCurrent shares the
+// compiled rule, never changed in place, so a change of the tables leaves the
+// rule in force as it was until the next load, as a copy would.
+//
+// The test's $t switch (SfdTitleBeforeCursor) answers as a walk from the top
+// to the cursor would, and leaves the cursor and edge flags as that walk
+// does; within one shifting run (SfdOrderLoop, SfdShift) it keeps the count
+// of "t" subfields before the subfield and adjusts it by the one neighbour
+// passed at each shift, so a run costs one test per place moved.
+// FldOrderKeyForTests, while a test sets it, answers in place of the rules.
 #include <algorithm>
 #include <memory>
 #include <string>

@@ -1,5 +1,10 @@
 // What kind of record the record object holds, and the control subfield $w
-// of an authority record's tracings and references.
+// of an authority record's tracings and references. NationalAuthorityRecord
+// tests the 010, then each 035 $a against the institution codes and the
+// authority-number prefixes, then an 040 $a DNLM, and puts the field cursor
+// back on every way out, a raised error included. FldIsFormerHeading and
+// FldIsSuppressedReference share one member for the two positions of $w
+// (FldReferenceCodeIsSet). SerialBibliographicRecord is in leader_format.cpp.
 #include "common/runtime.h"
 #include "common/utli_misc_non_utf8.h"
 #include "marc/record/marc_record.h"

@@ -1,5 +1,7 @@
 // The subfield cursor of the current field: the assignment, the moves, the
 // finds by code list and normalized prefix, and the tests that undo a find.
+// Every member checks its index against the current field
+// (CurrentFieldEntry, CurrentSubfieldEntry).
 #include <string>
 
 #include "common/runtime.h"

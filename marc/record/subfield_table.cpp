@@ -2,6 +2,42 @@
 // adding and inserting subfields with their two normal forms and their place
 // under the tag's subfield-order rule, change, deletion, the shifts and the
 // small accessors of the current subfield.
+//
+// FldSplitText reads a field's text once (SubfieldReader) and hands each
+// subfield to the add as a view of the field text, with no copy; before
+// anything changes it counts the slots the split will take and raises error 6
+// past 32,767 (counted only on a text longer than the limit). The first
+// subfield of a field is stored directly, with its normal form under scheme
+// "V" and its NACO form under "P"; every later one goes through
+// SfdInsertAfter, which trims (not in 010, nor an authority record's $0),
+// stores both forms under the scheme in force and runs the order loop. A
+// later piece of a one-octet code with text is appended by SfdSplitAppend,
+// which leaves out the checks of a caller's add that cannot apply in a split
+// and ends in the same state. A split places a subfield at once where the
+// loop would shift it (SfdSplitPlace, by rank); the loop takes over for the
+// rest of the field when a repeated code follows a $t, a switch keeps
+// subfields in place, or the rule changed. The shifts exchange list links
+// only; slots never move.
+//
+// A split leaves the two forms to be made on first read (SfdFormsReady: from
+// SfdNorm, SfdNormNaco, the filtered finds, and before SfdChange or
+// Change008Value rewrite the text), under the tag, format and 8-bit output
+// set of the moment the subfield was stored, so a MARC-8 load that the
+// translation into UTF-8 rewrites never makes its 8-bit forms. UTF-8 text
+// with a delimiter, 8-bit text long enough to overflow, another 8-bit set and
+// another scheme get them at once. The forms of a first $a come from
+// RemoveNonfilingCharacters, called (on copies) only when
+// NonfilingChangesText says the removal takes something away.
+//
+// Every trim of a subfield's text (the split, the insertions, SfdChange) goes
+// through SfdTrimBlanks, which drops no blank whose loss changes how the
+// field reader reads the rest: at the start the last blank before a mark that
+// follows its base; at the end, in "M", "O" and "V", a blank the reader reads
+// with the octets before it into a character or an escape sequence, or one
+// that changes its reading of the text before it (carries marks, ends a
+// reference written without ";", or is read as another character). A final
+// blank that only completes octets read as no character goes. The reader is
+// asked only where an escape, an octet from 0x80 or "&#x" makes it matter.
 #include <algorithm>
 #include <iterator>
 #include <string>

@@ -1,7 +1,11 @@
 // Text helpers of the record: splicing and substrings that tolerate any
 // position, search from the right, replacing, padding, and the spacing and
-// removal of subfield delimiters. Positions are 32-bit throughout, so long
-// texts never overflow; none of the members can loop for ever.
+// removal of subfield delimiters. Positions are 32- or 64-bit throughout, so
+// long texts never overflow; none of the members can loop for ever. The
+// rewrites that read as a scan of a changing text (ReplaceCharacters,
+// AddSpacesAroundDelimiters) build the text in one pass with the same result
+// (the spaced delimiters from the left, spaced_delimiters.h, in runs of
+// octets).
 #include <algorithm>
 #include <exception>
 

@@ -1,6 +1,11 @@
 // Whether a full stop that ends a heading or word belongs to it (an
 // abbreviation or an initial) or is closing punctuation: the endings
 // lists first, then the same word elsewhere in the record without it.
+// The endings lists are kept per kind of record (UTF-8: whole characters
+// through the shared character object; 8-bit: octets). Positions are size_t,
+// so texts past 32,767 octets keep their verdicts; an empty last word (a
+// text ending in " .") gives 3 without a search; the field and subfield
+// cursor are put back on every way out.
 #include <algorithm>
 #include <array>
 #include <string>

@@ -1,5 +1,8 @@
 // The general material designation ($h) put into a title field, and the
-// first year of a free text.
+// first year of a free text. FldInsertSubfieldH is placed and punctuated by
+// the live subfields only (a 245 whose first live subfield is the $b or $c
+// gets the $h before it); FindDateInString gives the whole text when it holds
+// no four-digit number. Both take positions of any size.
 #include <string>
 #include <string_view>
 

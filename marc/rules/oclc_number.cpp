@@ -1,5 +1,9 @@
 // Recognising an OCLC control number and giving it the form the record's
-// options ask for; the three stored options.
+// options ask for; the three stored options. IsOclcNumber (private) serves
+// the 035 walk of SfdAdd. RemoveDuplicateOclcNumbers,
+// RemoveOclcAlphabeticPrefix and OclcNumbersHaveLeadingZeroes each write
+// "True"/"False" under [Booleans] of "MarcRecordClass.INI" on every set,
+// which the constructor reads back.
 #include <string>
 
 #include "common/ini.h"

@@ -1,6 +1,11 @@
 // Geographic subdivisions: a place heading with a qualifier as the pair of
 // $z subdivisions "larger place, local place"; abbreviated qualifiers
-// expanded and full names abbreviated; the Australian practice.
+// expanded and full names abbreviated; the Australian practice. Keys are
+// compared with NormString(text, True, "V"). Québec is written with the
+// record's MarcAcute, after the "e" in UTF-8 and before it in the 8-bit sets,
+// in the expansion and the abbreviation alike. IndirectSubdivisionForm takes
+// place and qualifier from the $a alone and appends the later subfields to
+// its result.
 #include <string>
 
 #include "common/runtime.h"

@@ -2,7 +2,10 @@
 // form is empty (the fields as they now stand), headings that do not begin
 // with their expected subfield and delimiters followed by a blank (both in
 // the record text as loaded). Each fault is one line; lines are joined by
-// CR LF.
+// CR LF. TestRecordForEmptySubfields walks the live fields and their live
+// subfields (a field without a live subfield gives the line with an empty
+// code) and puts the cursor back; the other two read the text last given to
+// MarcRecordIn through its directory, every start and length cut to the text.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,7 +1,7 @@
 // The last step of a series sort key: leading words that merely repeat the
 // series heading (its initials, its words, its first word with the initials
 // of the rest) are removed, so that the key begins with a number or a
-// caption code.
+// caption code. An empty heading removes no lead words.
 #include <string>
 #include <vector>
 

@@ -2,6 +2,10 @@
 // caption letter (D F H J N P R S T, either case) judged to be a caption is
 // replaced by the separator, whose blanks part the words beside it; letters
 // of new-series phrases (N.F., H.S.), initials and Roman numerals stay.
+// The passes read the normal form before and after a letter through windows
+// of the text (SeriesNormFirstWord, SeriesNormTail), so a word costs its own
+// length, and skip a rescan that cannot change anything; a 9,999-octet $v
+// takes a few milliseconds (bench/series_key_bench.cpp).
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -4,6 +4,19 @@
 // series_ordinals.cpp, single-letter captions in series_letters.cpp, caption
 // words and numero signs in series_captions.cpp, heading words in
 // series_heading.cpp.
+//
+// The members work on text only and read no field. The object's strings
+// (SeriesNumbering*) are built on first use and again whenever
+// CharacterSetOut differs from the set they were built in
+// (SeriesNumberingTablesSet); the caption abbreviation table is joined once
+// per object. Mode 4 walks 8-bit text octet by octet and UTF-8 text by whole
+// characters (a leading character counts as punctuation only when it is an
+// ASCII mark or a character that a MARC-8 punctuation octet stands for; a
+// digit after a superscript or subscript digit is parted from it), so a valid
+// UTF-8 numbering gives a valid UTF-8 key; a MARC-8 superscript or subscript
+// escape run is read as one character too, and the degree sign leaves
+// nothing in the key (8° stays 8), so a text gives the same key in both
+// encodings. NormString and the stored forms are untouched.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,6 +1,16 @@
 // How the Library of Congress, the Program for Cooperative Cataloging and the
 // local institution treat a series, read from the 642, 644, 645 and 646
 // fields of a series authority record by the institution code in $5.
+//
+// The twelve Series*Policy* and SeriesNumberingPattern* members share one
+// walk (SeriesPolicyFirstMatch: the fields of one tag from the top, the
+// answer from the first subfield or the first $a, then the $5 after it under
+// the institution's test) and one guard that sets FldPointer, then
+// SfdPointer, back on every way out, an error included. The DLC and PCC
+// members first test 008/12 in "abcz" and search for an 010, both always.
+// Every walk starts with no text filter, so the caller's last field search
+// never narrows it. The answer's first character is a whole UTF-8 character
+// in a UTF-8 record, one octet otherwise.
 #include <string>
 
 #include "common/runtime.h"

@@ -1,5 +1,8 @@
 // Reading a dissertation note (502) into degree, institution, date and other
-// information, or telling by a status why it cannot be read.
+// information, or telling by a status why it cannot be read. Every list it
+// uses is one table in thesis_note_tables.h. The "in any case" searches
+// compare ASCII upper case; the day before a month is read from its leading
+// digits (rt::Digits without skipping), never by Val.
 #include <algorithm>
 #include <string>
 #include <string_view>

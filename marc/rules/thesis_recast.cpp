@@ -1,6 +1,15 @@
 // Dissertation notes (502) rewritten in subfields $b degree, $g other
 // information, $c institution and $d date before every output; the record
 // test for description under RDA; the stored option of the recast.
+//
+// ReCastAll502Fields walks the field list once (a record without 502
+// allocates nothing) and rewrites each live 502 that parses and that
+// ThesisRecastAccountsForNote accepts as $b $g $c $d through FldText, so the
+// field is marked changed as any rewrite marks it; any other 502 is written
+// as it stands. Every MarcRecordOut runs it, whatever RdaReCast502Fields
+// holds: that option is stored and written to "MarcRecordClass.INI" and
+// governs nothing else. RdaRecord searches the 040's $e from its first
+// subfield.
 #include <algorithm>
 #include <map>
 #include <string>

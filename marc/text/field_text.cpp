@@ -1,6 +1,16 @@
 // Field and subfield text in the numbered output forms. Each form is one row
 // of a table: which steps shape the text and which encoder turns it into the
 // result; the field member and the subfield member each have their table.
+// Forms 4, 13 and 14 walk the live subfields. The subfield forms that read
+// the text (all but hex and raw) of a record held in "M", "O" or "V" read a
+// subfield that a live subfield follows as its field is read
+// (SfdTextAsReadInField), so a reference at its end shows as in the field
+// forms. An empty include list shows every subfield whatever its code
+// (FldTextWithoutCertainSubfields); TextFormatted and TextRaw pass one. The
+// forms that space and replace the delimiters do both in one pass; form 3 of
+// a data field whose live subfields all have a one-octet code and no
+// delimiter in their text is made straight from the subfields
+// (subfield_bars.h), and the record text appends it in place.
 #include <array>
 #include <functional>
 #include <string>

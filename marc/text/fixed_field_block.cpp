@@ -1,5 +1,10 @@
 // The fixed-field blocks of the three styles as constant tables, the choice of
-// a block for a record, and the writing of a block.
+// a block for a record, and the writing of a block. Every block is a table of
+// items {line, label, source, position, length}, with a flag for a last line
+// without line end; static assertions check that each table runs line by
+// line, and the item counts. Values are cut with rt::Mid, never padded. The
+// serial-or-book choice is SerialBibliographicLeader (leader_rules.h), which
+// the member SerialBibliographicRecord calls too.
 #include "marc/text/fixed_field_block.h"
 
 #include <initializer_list>

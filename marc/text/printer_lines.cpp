@@ -1,6 +1,10 @@
 // Printer line breaking: one line of display text as printer lines that fit
 // the printable width, broken at a blank, "-", "|" or the delimiter where one
 // fits, else hard after 60 octets (whole UTF-8 characters in a UTF-8 record).
+// Widths come from platform::PrinterMetricsInUse() (platform/printer.h). The
+// walk always ends: a rest that is only its indent is the last line, and a
+// UTF-8 hard break that would place only the indent cuts at the next
+// character start after position 6 (or after 60 octets).
 #include <algorithm>
 #include <string>
 #include <string_view>

@@ -1,7 +1,11 @@
 // Subject-proposal text and plain text: field text (of a record held in an
 // 8-bit set, as the same record loaded into UTF-8 reads it) rebuilt as Latin
 // text of set "V" (one shared first pass), then each octet replaced by its
-// written form from the member's octet table.
+// written form from the member's octet table. The first pass
+// (RebuildTextInSetV) starts and leaves the mark collection empty, puts marks
+// with no letter before them at the front, writes ß and € as "ss" and "euro",
+// keeps control octets and drops malformed octets one at a time; each
+// second-pass table has 256 entries, built once.
 #include <array>
 #include <functional>
 #include <span>

@@ -1,5 +1,9 @@
 // Record text: the whole record as lines of text (or an RTF document): a
 // head, then one line for every live field that the tag list lets through.
+// The head is FixedFieldBlock; in the RTF line forms 10, 11, 13 and 14 tags,
+// indicators and hex displays go through EscapeRtfReserved. The document's
+// sizes are checked before the walk, and a guard puts the entry field back on
+// every way out.
 #include <string>
 
 #include "common/runtime.h"

@@ -1,6 +1,8 @@
 // The RTF that the record writes, read by a real reader: LibreOffice turns
 // every document into UTF-8 text in one run, and the text must be what the
-// record holds (delimiters shown as the double dagger).
+// record holds (delimiters shown as the double dagger). LibreOffice runs
+// headless with its profile in the build tree; without soffice the tests are
+// skipped.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -2,6 +2,10 @@
 // slim schema, built in UTF-8 (the frame has switched the output set to "U").
 // The schema wants the leader, then the control fields, then the data
 // fields: control fields are written first, each group in record order.
+// The walk follows the list order (deleted entries skipped, with a yield per
+// deleted field as the cursor walk gives). Tags, indicators (a missing one a
+// blank) and codes are escaped like the texts; a data field without a live
+// subfield is left out.
 #include <string>
 #include <string_view>
 

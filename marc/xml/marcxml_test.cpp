@@ -1,6 +1,8 @@
 // The MARCXML document: golden documents, the hostile table read back with
 // libxml2, the schema check with xmllint and the comparison with
 // `yaz-marcdump -o marcxml` on Debian's sample records.
+// EXITDESK_UPDATE_GOLDEN=1 rewrites the golden documents in testdata/xml/;
+// the schema is testdata/schemas/MARC21slim.xsd.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

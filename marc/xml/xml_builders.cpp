@@ -1,6 +1,15 @@
 // The element builders of the MODS, MADS and Dublin Core documents: one
 // element from the subfields of the current field, and the MODS name element
 // from a personal, corporate or conference name field.
+//
+// XmlElementFromSubfields walks the current field from the current subfield
+// (a walk from the top takes nothing at its first step; the start subfield is
+// never tested against the stop codes; it stops on the subfield before a stop
+// code), reads each taken text with XmlTextFromRecord, so the nonfiling part
+// is counted in UTF-8 characters whatever the record's set, and escapes
+// content and labels; positions are 64-bit. The XmlModsAssembleName* members
+// write a $4 as role/roleTerm type="code" authority="marcrelator" and a $u as
+// affiliation, with no displayLabel, the role text escaped.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -2,6 +2,10 @@
 // elements, as one RDF description or as an OAI-PMH oai_dc document. Both
 // share the element rules; OAI writes plain subjects, the control number,
 // ISBNs and rights, and the 008 date only when the 260 gives none.
+// Form 2 is one rdf:Description without rdf:about holding every dc element,
+// with no DOCTYPE; form 4 is oai_dc:dc. Dublin Core elements never carry
+// labels. 041 codes are cut every three characters and each piece escaped
+// (XmlLanguageCodes, shared with the MODS language section).
 #include <string>
 #include <string_view>
 

@@ -6,6 +6,14 @@
 // text (so a blank or line feed that a later reference gave can end an earlier
 // one). The final text is built back to front in one buffer, and the positions
 // of its terminators are kept on a stack, so the walk is linear in the text.
+//
+// Only UTF-8 records decode; an 8-bit record gets its text back. The keys of
+// the entity table (xml_entity_table.h: 446 keys, 243 names and 203 "#n",
+// sorted for a binary search) are tried first, whatever the flag; with the
+// flag, other numeric references ("#n", "#xh", "xh", any number of digits)
+// give their character when XML 1.0 allows it (through the character
+// object's Ucs2Utf8) and stay otherwise; "&#;" and "&#x;" are removed, "&x;"
+// stays. Positions are size_t.
 #include <algorithm>
 #include <cstdint>
 #include <optional>

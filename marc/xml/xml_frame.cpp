@@ -2,6 +2,34 @@
 // by form and record kind, the state saved before a document is built and put
 // back after it, the common end, and the three helpers every document builds
 // its text with (AddQuotes, XmlTags, XmlConditionText).
+//
+// XMLRecordOut(sForm) writes form 0, MARCXML, for every kind; forms 2 and 4,
+// Dublin Core, for the bibliographic kinds; forms 1, 3 and 5 MADS for
+// authority records and MODS for the bibliographic kinds (form 5 with
+// LocalProfile, which MADS does not read); "" where the kind has no document
+// or for any other form. Everything that can refuse the call does so before
+// anything changes: output set "L" is refused (no way back from "U", and no
+// reading as MARC-8), as is any set whose record translation into "U" is not
+// built (RequireRecordTranslation asks the same table as the CharacterSetOut
+// let). Every document is UTF-8, and a record has one reading: the document
+// of a record held in an 8-bit set is built from a copy switched to "U", so
+// it is the document of the same record loaded into UTF-8, and the state as
+// held (Utf8MarcRecordState; its OwnedUtf8Char objects are not copied) is put
+// back whole, so the document never changes what MarcRecordOut writes. One
+// guard puts back the record, then FldPointer, then SfdPointer, on every way
+// out; the first error reaches the caller. XmlTextFromRecord serves the
+// element builders called on their own: it reads text of an 8-bit record by
+// TextReadAsUtf8. A superscript zero becomes the degree sign at the end.
+//
+// XmlConditionText (AppendXmlConditionText) is the one road for record text
+// into a document, in content and attributes: one linear pass over runs of
+// plain octets, the five references, and, while the text is UTF-8 (a UTF-8
+// record, or any document being built), each C0 control but TAB, LF and CR,
+// each U+FFFE/U+FFFF and each maximal malformed UTF-8 sequence as one U+FFFD;
+// in 8-bit text the forbidden controls are dropped. A CR is written &#13;,
+// and in attribute values (MARCXML's tag, indicators and codes, and every
+// value AddQuotes wraps) TAB, LF and CR are written &#9;, &#10;, &#13;, so a
+// reader gives every value back as held. Positions are 64-bit.
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,15 @@
 // references and linking entries (related), its see references (variant),
 // its standard numbers (identifier) and facts about the record (recordInfo).
 // Every heading, whatever its field, is written by XmlMadsHeading.
+//
+// authority comes from the first 1XX, related from 5XX (type by $w) and 7XX
+// (thesaurus by second indicator or $2), variant from 4XX, identifier from
+// 010 (else the first DNLM 035), 020 and 022; no url. The caller's cursor
+// plays no part. XmlMadsHeading turns any heading field into elements by the
+// tag's last two characters: names with their parts, one titleInfo around a
+// title and every $n/$p, topic, temporal, geographic, genre; 18X headings are
+// their subdivisions; subdivisions follow grouped by kind ($v, $x, $y, $z).
+// Every text from the record, control fields and codes included, is escaped.
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,10 @@
 // Forms 1, 3 and 5 of XMLRecordOut for bibliographic records: the MODS 3.2
-// document. The frame writes the root and the mods element; each section
-// walks the record on its own and appends its lines, in the order below.
+// document. XmlModsDocument writes the modsCollection root (MODS 3.2
+// namespace and schema location) and one mods element; each section walks
+// the record on its own and appends its lines, in the order below. The
+// sections live in files of their own; the thesaurus codes of a second
+// indicator and the small code and character helpers they share are in
+// xml_codes.h.
 #include <string>
 #include <string_view>
 

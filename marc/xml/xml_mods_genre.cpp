@@ -5,6 +5,16 @@
 // terms follow the table's order, not the order of the letters in the
 // record), and for maps the 007 fields. The 655 headings follow them, one
 // genre element per field, with the source from the second indicator.
+//
+// XmlRecordOutGenreSection (public) appends one genre authority="marcgt" line
+// per coded term and returns sOut: books 008/24-27, 29, 30, 33, 34; serials
+// 008/21, the books' run without "j", 29; music 008/30-31; maps 008/25, else
+// every 007 by its first two characters (the only case that moves the
+// cursor); visual materials 008/33; computer files 008/26; mixed materials
+// nothing. XmlModsGenreHeadings (private, called right after it) joins $a $b
+// $v $x $y $z of each 655 by " - " (for indicator "7" the source is the first
+// $2, escaped), a TAB label as displayLabel; a 655 with nothing taken writes
+// no line.
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,15 @@
 // MODS sections: identifier, location, accessCondition and recordInfo.
 // Every value taken from the record reaches the document escaped, links,
 // labels and control-field values included.
+//
+// identifier: every 856 first (a $u beginning "doi", "hdl", "urn:doi" or
+// "urn:hdl", compared exactly, the rest kept; else a $9 as "Object ID" and,
+// only while LocalHandlePrefix is set, as "Handle" with that prefix), then
+// the 0XX fields in record order (020, 022, 010 $a, and $z as
+// invalid="yes"; 024 by first indicator, its $z also invalid; 028 by first
+// indicator; 037 through the builder). location: the first 852 (a $3 label
+// replaces any TAB label, so the attribute is never doubled) and every
+// 856 $u, the first 856 under the local profile marked "primary display".
 #include <string>
 #include <string_view>
 

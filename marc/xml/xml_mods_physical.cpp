@@ -2,6 +2,18 @@
 // targetAudience and note. Every text taken from the record goes through
 // XmlRecordTextEscaped (or the element builder, which does the same), in
 // element content and in attributes alike.
+//
+// language: the 041 fields alone when there is one ($a $d $e), else
+// 008/35-37; XmlLanguageCodes converts the raw text to UTF-8 before it cuts
+// it into pieces of three characters, so "&amp;" is never split.
+// physicalDescription gathers, in order: the marcform term of 008/23 or
+// 008/29, "electronic" for computer files, each 242/245/246 $h, the local
+// profile's "image" and "reformatted digital", the 256 form, one extent per
+// 300, each 856 $q, the 007/13 reformatting quality, and the first 300's
+// typed note and physical facets; no element without a child. abstract
+// (520), tableOfContents (505), targetAudience (521, then 008/22) and note
+// (every 5XX but 505 506 510 520 521 539 540, then the 245 $c) write one line
+// per field, an empty line when a field gives no text.
 #include <cstddef>
 #include <string>
 #include <string_view>

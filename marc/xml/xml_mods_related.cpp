@@ -4,6 +4,15 @@
 // linking entries 760 to 787) and of which type. Every item stands on a line
 // of its own; every title stands in a titleInfo, every value from the record
 // is escaped.
+//
+// The walk skips deleted fields and puts the field position back after each
+// branch. 440 always gives an item; 490 with first indicator "0" pairs each
+// title with the volume after it; 700/710/711 with $t and 800/810/811 write
+// the title, then the name through the name builders with "naf"; 730 and 740
+// with second indicator "2", 830, and 856 with second indicator "2" and $q
+// give items too. A linking entry's $p and $s titles are sibling titleInfo
+// type="abbreviated"; the host identifier comes from $9 by prefix; $q is cut
+// at colons into three detail levels and an extent.
 #include <string>
 #include <string_view>
 

@@ -4,6 +4,13 @@
 // cursor and appends its lines to the document. Every text taken from the
 // record reaches the document through XmlTextFromRecord and XmlConditionText
 // (directly, through XmlRecordTextEscaped, or through the element builder).
+//
+// titleInfo: one line per title field, 245 nonfiling from its second
+// indicator; a label after a TAB in the first $a becomes the displayLabel and
+// is cut from the record (a second document has none), a $i replaces it.
+// name: the name builders by tag (711 as corporate, 7XX with $t left to
+// relatedItem; the role from $8). typeOfResource uses the MODS enumeration.
+// originInfo escapes every value, 008 codes and dates included.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the XML tests: a document read back with libxml2, and records
-// loaded from fields given with "$" for the subfield delimiter.
+// loaded from fields given with "$" for the subfield delimiter; XPath with
+// the documents' namespaces registered, xmllint, the MODS and MADS structure
+// checks, and a walk over the loaded records of a sample file.
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

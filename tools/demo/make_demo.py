@@ -21,8 +21,24 @@ Writes into the folder:
   demo-barcodes.txt     a few barcodes of each kind, with the verdict each gives
   sample-barcodes.txt   with --sample-barcodes N: N scans for the benchmark
 
-The data are made from a seeded random generator, so the same arguments give
-the same database. Only Python's standard library is used.
+The sample data: items with 14-digit barcodes (a check digit), charged to
+ordinary patron groups, to the carrel groups 5 and 15, or not charged, some
+with earlier barcodes; MARC bibliographic and holdings records; non-ASCII
+notes and location names. With --records N the stored records are N
+bibliographic, 6N/5 holdings and N/10 authority records, stored in segments
+(some a multiple of the width, some one octet over, some without the blanks
+that end a segment), the first with a long Cyrillic 246 whose heading form is
+cut inside a letter; master rows with every suppression value (and NULL),
+five libraries and one that LIBRARY lacks, histories of 0-3 updates, holdings
+on one or two bibliographic records with LC, Dewey, NLM, SuDoc and other call
+numbers, and cataloguing operators, profiles and locations (one listed
+twice). --sql-out writes only the stored records' rows, as SQL, and beside it
+a manifest (.tsv) of what a reader should find.
+
+This script makes the demo library (scripts/run.sh) and the benchmark
+libraries (scripts/bench.sh, scripts/bench_searches.sh). The data are made
+from a seeded random generator, so the same arguments give the same database.
+Only Python's standard library is used.
 """
 
 import argparse
