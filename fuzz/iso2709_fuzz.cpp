@@ -5,8 +5,8 @@
 // once they stand at a subfield's end, the 008 cut to its format's length
 // after a second 008 lengthened it, a text's final field terminator taken as
 // the field's own. Outputs under the 50 characters that IsMarc asks for are
-// not reloaded. A translation into the output set that is not available yet
-// raises, and then leaves an empty record: a clean outcome.
+// not reloaded. A load that raises must leave an empty record: a clean
+// outcome.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

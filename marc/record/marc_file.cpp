@@ -141,11 +141,11 @@ using iso2709::RecordLayout;
 // judged on its octets up to where the next one begins. Records may start
 // where the searches find them: five digits that count the octets to the
 // stretch's end with a letter at leader/05 and digits at leader/12, or a
-// leader's shape. The record that owns the terminator is the last one
-// readable by its spans, unless one readable at its terminators stands in a
-// gap of its fields (a record is never delivered with another inside it);
-// where none is readable by its spans, the first readable at its
-// terminators. The octets before it are divided at each start that lies
+// leader's shape. The record that owns the terminator is the first one
+// readable by its spans whose fields cover its data, else the last one
+// readable by its spans, unless a start stands in a gap of its fields (a
+// record is never delivered with another inside it); where none is readable
+// by its spans, the first readable at its terminators. The octets before it are divided at each start that lies
 // neither in the directory nor in a whole field of the record before it (a
 // leader quoted in a field starts nothing). Every test spends from a budget
 // of a fixed multiple of the stretch's length; once it is spent the stretch
