@@ -5,6 +5,17 @@
 // HEXTORAW, CHR, case-sensitive LIKE). The driver's odbcinst.ini is written
 // into the build tree at configure time; each database gets a fresh folder
 // in the build tree with the database file and an odbc.ini naming it.
+//
+// The schema declares the server's type names (NUMBER, VARCHAR2, CHAR, DATE;
+// record segments BLOB, reported as LONG RAW), and ALL_TAB_COLUMNS is a view
+// with the owner "MAIN", so the table-name prefix is "main.". Every data
+// source the project writes (here, the demo, the benchmark library) says
+// NoCreat=1: the desk only reads, so a missing database file stays missing
+// and the connection fails. unixODBC's installer library is kept loaded so
+// that what it leaks keeps a name the leak checker's suppressions know. A
+// database that outlives a test (the demo) is made with
+// CreateLibraryDatabase and WriteDataSource, the two halves of
+// LibraryTestDatabase.
 
 #include <string>
 #include <vector>
