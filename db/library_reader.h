@@ -8,6 +8,15 @@
 // This header is the one declaration of the class. Its members are grouped in
 // commented sections by concern; each section is implemented in its own
 // library_reader_*.cpp file.
+//
+// Every look-up of the reader runs in a RetrievalFrame (library_reader_frame.h)
+// from its first step, so that also its argument errors give back the
+// caller's result set. Each of its queries selects set 0 again in retrieval
+// mode, so that a caller's query run during one of its yields keeps its row.
+// The session is held by a shared_ptr that every call copies: a handler run
+// during a yield that disconnects the reader cannot free the session under a
+// running call, and after Disconnect every use raises 91. Values go into SQL
+// text through sql_text.h; the errors and their texts are reader_errors.h.
 
 #include <array>
 #include <cstdint>
