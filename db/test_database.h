@@ -16,6 +16,13 @@
 // database that outlives a test (the demo) is made with
 // CreateLibraryDatabase and WriteDataSource, the two halves of
 // LibraryTestDatabase.
+//
+// In a test (link db_testsupport):
+//
+//     testsupport::LibraryTestDatabase db({"path/to/rows.sql"});  // the schema, then these files
+//     db.Execute("INSERT INTO ITEM_BARCODE VALUES (5, '39001', 1, NULL)");
+//     VgerReaderDllClass6 session;
+//     session.DSN(db.Dsn());
 
 #include <string>
 #include <vector>
