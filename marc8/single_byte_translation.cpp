@@ -13,7 +13,7 @@
 // it writes the escape that makes the written text read as the text read. A cut escape (at the
 // end, or before a delimiter, a terminator or ESC) is copied as it stands and changes no set.
 // "V" lacks the sharp s and the euro sign: "M" and "O" to "V" write them as "&#x00df;" and
-// "&#x20ac;". So "M" to "V" and back is exact also for the runs "V" cannot hold.
+// "&#x20ac;". The runs of the scripts "V" cannot hold go from "M" to "V" and back unchanged.
 //
 // The record walks translate each data field that existed when they began, once. "L" to "M"
 // reads each text with MsoftAscii2Marc (880 fields piece by piece). "L" to "U" reads every field
