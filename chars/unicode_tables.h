@@ -3,6 +3,14 @@
 // tools/gen_unicode30_tables.py into category_table.cpp and case_table.cpp.
 // Keys are octet values: the UTF-8 octets of a character read as one
 // big-endian number, so ranges of characters are ranges of values.
+//
+// Categories: 3,349 spans in eleven lists, found by bisection of the list
+// bounds and then of the list's spans; the character object keeps the answer
+// until its character changes. Case: 696 lower-case and 706 upper-case
+// entries, found by exact key. The generator reads Debian's unicode-data and
+// Python's unicodedata.ucd_3_2_0 and sets what changed after 3.0 back to its
+// 3.0 value; its output is committed and builds never run it. The same
+// generator writes the compatibility decompositions (normalize/).
 
 #include <cstddef>
 #include <cstdint>

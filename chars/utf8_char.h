@@ -9,6 +9,10 @@
 // The class validates nothing: malformed UTF-8 or hexadecimal input yields some
 // character rather than an error. It never reads or writes outside its inputs.
 //
+// The octet value is an exact int64_t. Every setter ends in the Utf8Char
+// setter; SyncInProgress keeps the two form setters from calling each other
+// back.
+//
 // This header is the one declaration of the class. Members that belong to
 // other subsystems are declared in their commented sections below and
 // implemented in those subsystems' folders.

@@ -8,6 +8,15 @@
 // This header is the one declaration of the class. Its members are grouped in
 // commented sections by concern; each section is implemented in its own
 // library_reader_*.cpp file.
+//
+// The reader's own look-ups run in a RetrievalFrame (library_reader_frame.h),
+// and each of their queries selects set 0 again in retrieval mode, so that a
+// caller's query run during one of their yields keeps its row; the searches
+// run on the caller's result set instead.
+// The session is held by a shared_ptr that every call copies: a handler run
+// during a yield that disconnects the reader cannot free the session under a
+// running call, and after Disconnect every use raises 91. Values go into SQL
+// text through sql_text.h; the errors and their texts are reader_errors.h.
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,15 @@
 // arguments, builds one statement and runs it on a result set tagged with its
 // search type; the caller fetches the rows. Every value placed between
 // apostrophes goes through SqlQuoted; the ids placed bare are digits only.
+//
+// The caller's text is decomposed before it is normalized, so precomposed and
+// decomposed input search the same normal form (the stored forms are made
+// from decomposed text). A bibliographic heading is the field normal form of
+// format "B", cut to 150 octets; a heading or subdivision that of format "A",
+// tag 100, with a placeholder for an empty one, and a normal form holding
+// non-Latin script is sent as CHR(n) per octet. A tag or category that
+// selects no INDEX_CODE list keeps the last one; with none yet, the search
+// raises before anything changes.
 
 #include <string_view>
 

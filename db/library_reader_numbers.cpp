@@ -3,6 +3,18 @@
 // ISSN and the like, bibliographic or authority index), by item barcode and
 // by electronic link. Every value placed between apostrophes goes through
 // SqlQuoted, so a value that holds an apostrophe cannot end its literal.
+// In a truncated search (LIKE) a "%" or "_" of the value stays a wildcard.
+//
+// A call number is compared as given (native) or in its normal form from the
+// record object, in MFHD_MASTER or in BIB_INDEX (type "0", "1", "2" or "3"
+// gives the index code 0500, 0820, 0600 or 0700; any other type every code
+// beginning with 0). The table of call-number types is read once from
+// CALL_NO_TYPE; when that query cannot run, the six built-in rows serve. The
+// let of CallNumberType looks the value up in the table (a code, or a source
+// code), then reads "7" and a source code through the table (a failed one
+// raises, and PendingSourceCode_ keeps it for the get), then the word rule.
+// The standard-number searches take their INDEX_CODE value or list from
+// IndexCodesForStandardNumber.
 
 #include <algorithm>
 #include <array>

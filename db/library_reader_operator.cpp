@@ -1,5 +1,9 @@
 // VgerReaderClass7: a cataloguing operator's permissions, profile locations
 // and cataloguing locations.
+//
+// The permissions are the twelve add, update and delete flags of the
+// operator's cataloguing profile ("Y" sets one). The location lists are read
+// with SELECT DISTINCT, which the database engines agree on.
 
 #include "common/raised_error.h"
 #include "db/library_reader.h"

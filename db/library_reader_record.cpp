@@ -1,6 +1,14 @@
 // VgerReaderClass7: the current bibliographic, authority and holdings records,
 // read from their stored segments, with their details, and the owning library
 // of a bibliographic record through the library cache.
+//
+// A record is read as RAWTOHEX of its segments by SEQNUM; the segment column
+// is read whole over as many reads as the driver needs (the set's whole
+// column), every other column keeps what fits the session's row buffer. All
+// segments are fetched first; then each but the last is padded with blanks to
+// the segment width, one yield per blank. A retrieval keeps the number it
+// began with, so one run during a padding yield cannot leave its number under
+// this one's text.
 
 #include <vector>
 

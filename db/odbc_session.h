@@ -5,6 +5,17 @@
 // retrieval statement (the reader's look-ups), sets 1, 2, ... are made on
 // demand for callers' queries and searches. A small stack saves and restores
 // the set in force around the reader's look-ups.
+//
+// ODBC is called only through an OdbcApi table: DriverManagerApi() (unixODBC)
+// by default, a ScriptedOdbc (odbc_fake.h) in the tests that need it. The
+// driver holds pointers into the result sets' and parameters' entries, the
+// block buffer (9 columns by 25 rows of 300-octet cells) and the row
+// counters: the entries live in deques that only grow, and the session is
+// neither copied nor moved. Every table access is checked (error 9). A set
+// run again gets the column labels of its new statement. Handles the owner
+// lends are never freed; when only one is lent, the session connects on
+// handles of its own and frees those. Errors carry ObjectErrorBase plus a
+// SessionErrorCode and the source "VgerReadDLL".
 
 #include <array>
 #include <cstdint>

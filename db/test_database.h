@@ -7,6 +7,23 @@
 // the driver from it too; their libraries are made by tools/demo/make_demo.py);
 // each database gets a fresh folder in the build tree with the database file
 // and an odbc.ini naming it.
+//
+// The schema declares the server's type names (NUMBER, VARCHAR2, CHAR, DATE;
+// record segments BLOB, reported as LONG RAW), and ALL_TAB_COLUMNS is a view
+// with the owner "MAIN", so the table-name prefix is "main.". Every data
+// source the project writes (here, the demo, the benchmark library) says
+// NoCreat=1: the desk only reads, so a missing database file stays missing
+// and the connection fails. unixODBC's installer library is kept loaded so
+// that what it leaks keeps a name the leak checker's suppressions know.
+// CreateLibraryDatabase and WriteDataSource are the two halves of
+// LibraryTestDatabase.
+//
+// In a test (link db_testsupport):
+//
+//     testsupport::LibraryTestDatabase db({"path/to/rows.sql"});  // the schema, then these files
+//     db.Execute("INSERT INTO ITEM_BARCODE VALUES (5, '39001', 1, NULL)");
+//     VgerReaderDllClass6 session;
+//     session.DSN(db.Dsn());
 
 #include <string>
 #include <vector>

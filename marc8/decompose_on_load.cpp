@@ -2,6 +2,15 @@
 // object's SubstituteUtf8Char knows are replaced in the text of every variable
 // field, unless the cataloguing client's preference of the current user turns
 // this off.
+//
+// DecomposeUnicodeCharactersInString walks the text forward once, asks the
+// character object only about characters whose lead octet can begin one with
+// a substitute, and copies the text only when something changes. The record
+// load calls AutoDecomposeFields for UTF-8 records: it reads the preference
+// (BypassAutoDecompose, "True" turns it off) once per object through
+// ReadRegistryValue and platform::QueryRegistryValue, returns at once when no
+// octet of the record's data can begin such a character, and otherwise
+// rewrites each changed variable field through the FldText let.
 #include <array>
 #include <cstdint>
 #include <cstring>

@@ -6,6 +6,14 @@
 // (G0 for octets below 0x80, G1 from 0x80), other sets character by character (the Greek,
 // Hebrew and Arabic sets' marks moved behind their base as ANSEL's are), and whatever no
 // table holds written as "[MARC+" and its octets in hexadecimal.
+//
+// It reads as the field reader does: three octets a character under "$1"; an East Asian
+// character cut short by an escape is a marker and the escape is read, but a blank, and a tail
+// of basic punctuation short of a character, are basic Latin; a cut escape (at the end, or before
+// a delimiter, a terminator or ESC, which are then read) is a marker and changes no set.
+//
+// The combining-mark buffer counts in 32 bits and is flushed with one sort: ascending class,
+// class 230 in reverse arrival, the others in arrival order.
 #include <algorithm>
 #include <string_view>
 

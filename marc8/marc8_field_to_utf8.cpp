@@ -1,4 +1,48 @@
 // The record's MARC-8 members around the field translations: the designation of a table code.
+//
+// MARC-8 fields to UTF-8 (TranslateMarc2Utf8OneField, ReadMarc8Field) and the record walk
+// TranslateRecordMarc8ToUtf8. A field is read in place: PieceWalk cuts it into pieces at its
+// escape sequences (read whole by the one escape reader of escape_designation.h), StepAt decides
+// how many octets are read as one, and Marc8TextReader writes the UTF-8 of every piece straight
+// into one buffer; then come the later reference pass and, under "ULC", the LC pattern.
+// ReadMarc8Units walks the same two to list what the reader reads (read_units.h), for the members
+// that work on MARC-8 octets and must see the reader's characters.
+//
+// A delimiter always ends a piece, and the next subfield starts in the basic sets. An escape
+// sequence never takes a delimiter, a terminator or ESC as one of its octets: cut before one, or
+// by the end, it ends the piece as a marker "[MARC+1B..]", sets bError, changes no set, and the
+// octet is read next. Inside a record walk the octets are read in CharacterSetInEffective, else
+// in CharacterSetOut.
+//
+// ESC "$1" and "$,1" put EACC in G0, "$)1" and "$-1" in G1 (three octets from 0x80, each read
+// without its 0x80). Octets from 0x80 take the width of the G1 set, so an extended Cyrillic or
+// Arabic octet beside an East Asian G0 set is one octet. In an East Asian G0 run a blank where a
+// character would start is a blank (no code begins with 0x20), and fewer than three octets before
+// the end of the piece, each a blank or basic punctuation, are basic Latin; other octets that make
+// no character become one marker and the walk goes on after them.
+//
+// Marks come out behind their base in ascending class, equal classes in MARC-8 order. The marks
+// of the Greek (0x21-0x27), Hebrew (0x40-0x4E) and Arabic (0x6B-0x72; extended 0xFD-0xFE) sets
+// precede their base as ANSEL's do, in every field (marc8::ScriptMarkClass); records written
+// before this rule hold them after their base and read differently now. Marks that end a piece
+// before an escape wait in the record's one mark buffer for the first character of the next
+// piece; before a delimiter they stay before it, before a cut escape they go before its marker,
+// and at the end of the field they are written and set bError. Faults are written, never
+// dropped.
+//
+// References: in a piece, "&#x", 1 to 6 hex digits of a scalar value (or the 8 digits of a
+// surrogate pair) and ";". The later pass takes 1 to 4 digits, either case of x, ended by ";" or
+// by another character; it reads front to back and never reads a character a reference gave as
+// part of another reference ("&#x41&#x42;x" reads "ABx"). A reference never gives the delimiter,
+// a terminator, NUL or ESC, and marks before a reference go behind its character.
+//
+// Cost: a field of basic Latin that reads as itself returns at once; a single-octet set is one
+// table look-up per octet (each set of a field found once), a run the set reads as itself is
+// copied whole, EACC is one binary search, and marks are found by code point in Utf8MarkClasses,
+// made on first use.
+//
+// The record walk translates every field but 005-008 that existed when it began, deletes the 066
+// fields (FldDeleteEvery066), writes leader/09 "a" and puts the cursor back.
 
 #include <algorithm>
 #include <array>

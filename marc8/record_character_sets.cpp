@@ -2,6 +2,12 @@
 // that decides the set of a loaded record, the octet census that tells the
 // 8-bit sets apart, and the dispatch of a whole-record translation when the
 // output set changes.
+//
+// A change of output set with a record present translates the record: among "M", "O" and "V",
+// from "L" to any set, from "M", "O" or "V" to "U" (TranslateRecordMarc8ToUtf8) and back
+// (TranslateRecordUtf8ToMarc8). A change to "L" from any other set is refused before anything
+// changes. The load holds the record in the set it arrived in (DecideCharacterSetInEffective,
+// HoldLoadInInputSet) and then gives it back to the output set (ReturnLoadToOutputSet).
 #include <array>
 
 #include "common/raised_error.h"

@@ -1,6 +1,8 @@
 // The record's named characters: each in the record's own encoding, the UTF-8
 // form while the record is held in UTF-8, else the MARC-8 form for the output
-// set. The character object supplies both forms.
+// set. The character object supplies both forms; the getters are made from
+// the rows of named_characters.def that also make the character object's
+// pairs, so the two lists cannot part.
 #include "marc/record/marc_record.h"
 
 // One getter per row of the character object's table; the hard sign keeps its

@@ -7,6 +7,19 @@
 // letter of that set and stays. "M" and "O" to "V" turn the Greek, superscript and subscript
 // runs into single octets and drop the escapes around them; runs of the scripts that "V" cannot
 // hold are copied with their escapes and with the escape that leaves them.
+//
+// SetUpTranslation builds the table of a mode ("M2O" ... "V2O") once. The walk keeps the codes
+// of the text read and of the text written; where they part (a dropped escape, a converted run)
+// it writes the escape that makes the written text read as the text read. A cut escape (at the
+// end, or before a delimiter, a terminator or ESC) is copied as it stands and changes no set.
+// "V" lacks the sharp s and the euro sign: "M" and "O" to "V" write them as "&#x00df;" and
+// "&#x20ac;". The runs of the scripts "V" cannot hold go from "M" to "V" and back unchanged.
+//
+// The record walks translate each data field that existed when they began, once. "L" to "M"
+// reads each text with MsoftAscii2Marc (880 fields piece by piece). "L" to "U" reads every field
+// but 005-008 by the Windows-1252 chart (display_text::Windows1252ToUtf8; not the typing
+// conventions of MsoftAscii2Marc), then deletes the 066 fields, writes leader/09 "a" and puts the
+// cursor back.
 #include <array>
 #include <string_view>
 

@@ -5,6 +5,25 @@
 //
 // The writer walks each subfield forward once and appends, producing in linear time the octets
 // that a walk from the end of the subfield, prepending, would give.
+//
+// Each base character collects the marks and references that follow it; the cluster is written
+// as its marks (ascending class, one class in text order, each in its own set, as yaz writes
+// them), the escape of the base's table when it changes, the base, then the references. Mark or
+// base is decided by the general category of current Unicode data (combining_mark_ranges.cpp);
+// Utf8CharCategory keeps its Unicode 3.0 table. A character MARC-8 lacks is a base of its own,
+// its reference taking the marks that follow it; a mark it lacks follows its base as a
+// reference, and so does a held mark after a referenced mark of its class or of class 0, so that
+// marks of one class read back in their order. Only where a reference would be written, a
+// character MARC-8 holds decomposed is written as its canonical decomposition (not the CJK
+// compatibility ideographs, whose reference keeps their identity), and a mark that composes with
+// the base before it into a character MARC-8 holds makes that base the composite
+// (canonical_forms.cpp). Every piece starts in the basic set; the delimiter and code are copied;
+// empty subfields stay. Malformed UTF-8 (no overlongs, no surrogates) gives "&#xfffd;" per octet;
+// ESC and the other controls are written as references; both set bError.
+//
+// In 880 fields digits and punctuation join a Hebrew, Cyrillic or Arabic run only where every
+// octet means the same in the script set. The record walk writes back the changed fields (a field
+// whose octets stay the same only takes its changed mark), rebuilds 066 and blanks leader/09.
 
 #include <algorithm>
 #include <cstdint>

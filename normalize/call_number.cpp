@@ -4,6 +4,17 @@
 //
 // The forms are compared with call numbers that the library system stored in
 // this same form, so every column and blank below is deliberate.
+//
+// NormalizeCallNumber dispatches on the exact type ("0", "2", "L", "N": LC and
+// NLM; "1", "D": Dewey; "3", "S": SuDoc; anything else the plain form, upper
+// case with single blanks) and catches every RaisedError of the rules, so a
+// failure gives "". The failures are explicit: a call number over 32,767
+// octets (error 6), extra digits that do not fit in the head (rt::Left with a
+// negative length, error 5), a position in the growing head past 16 bits
+// (callnumber::Position16, error 6). The LC rules walk the text with the
+// shared character object, keep the previous-character marker in
+// MyUtf8CharCallNumber and look ahead with MyUtf8CharCallNumber2, both made
+// on first use.
 #include <algorithm>
 #include <cstdint>
 #include <string>

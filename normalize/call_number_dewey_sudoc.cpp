@@ -1,6 +1,10 @@
 // Call-number normalization of Dewey and SuDoc numbers, the test whether a
 // holdings field carries a real call number, and two older pieces of the LC
 // rules that nothing calls.
+//
+// The Dewey rules yield to the event loop before every character.
+// TestForCallNumber reads its placeholder words, location code and table-name
+// prefix from the class's constant CallNumberPlaceholders.
 #include <algorithm>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,12 @@
 // The compatibility decomposition of one character: the generated table of
 // Unicode 3.0 mappings of the basic plane, and the foldings of the special
 // Latin letters that Unicode leaves without one.
+//
+// The private CompatibilityDecomposition looks the character's octet value up
+// by binary search, first in the 18 foldings (eth gives "d"), then in the
+// 2,172 tagged mappings of compatibility_table.cpp (one level deep). A
+// character of four octets comes back unchanged. Tests reach it through
+// chars/utf8_char_test_access.h.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>

@@ -8,6 +8,12 @@
 // run of a hundred digits computes without overflow. Every position and
 // length is taken within its text: a step that would reach outside it takes
 // the part that exists, so no text makes a key raise.
+//
+// The two share the era words (DetectEraMarkers), the cleaning (CleanDateText)
+// and one month table. A B.C. range ends A.D. only with an A.D. word in the
+// text. A month in $y is its abbreviation or its full name as the first word,
+// and "SEPT" counts as "SEP" as in $d: "1950 Sept. 3" keys as
+// "1950 September 3".
 #include <algorithm>
 #include <cstdint>
 #include <limits>

@@ -1,5 +1,12 @@
 // Field normal forms: one comparison form of a whole heading field, built
 // from the subfields that make up the heading for its tag and record format.
+//
+// FldNorm, FldNormNaco and FldNormNacoAlmost are the current field's forms;
+// the field finds compare in FldNorm. NormalizeWholeField reads the field as
+// views into one piece buffer, takes the counting codes as constant views
+// (ListSubfieldsForNormalization copies them out) and collapses blanks in
+// place. The record's normalization scheme comes back on every way out, also
+// when a form raises (error 6 for 8-bit text over 32,767 octets).
 #include <algorithm>
 #include <initializer_list>
 #include <string>

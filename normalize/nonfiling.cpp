@@ -1,6 +1,12 @@
 // Nonfiling characters: the leading words of a heading that filing skips,
 // given either by a nonsort zone (the text between the nonsort-begin and
 // nonsort-end markers) or by a count in one of the field's indicators.
+//
+// The counting indicators are a table of tags per record type ("A", the
+// bibliographic letters, "Q"), matched by whole tag. A zone, where there is
+// one, wins over the count; the markers are those of the record's encoding
+// (U+0098 and U+009C, or 0x88 and 0x89). A count takes whole characters in
+// UTF-8 (never past the end of the text) and octets in the 8-bit sets.
 #include <algorithm>
 #include <array>
 #include <cstdint>

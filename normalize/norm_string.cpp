@@ -6,6 +6,13 @@
 // map into MARC-8 codes (NormOctetV for "V", NormOctetMarc8 for "M" and "O"),
 // then NormOctetFinal into the form. Their composition is kept per octet, made
 // on first use, so a text costs one table look-up per octet.
+//
+// In UTF-8 the forms of U+0000 to U+07FF are made once per process from the
+// character object, so most characters cost one look-up; the others go to the
+// shared character object, which the walk leaves on the text's last
+// character. Blanks are collapsed as the form is appended, into room made
+// once. 8-bit text longer than 32,767 octets raises error 6; a record held in
+// a set other than "M", "O" and "V" ("L") has empty 8-bit forms.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -2,6 +2,12 @@
 // counts for a heading, behind a short separator that decides how it files
 // against the others. A separator with two blanks files before any with one,
 // since a blank precedes "$".
+//
+// FldSortingForm walks the current field with the subfield cursor and puts it
+// back where it was. It takes the counting codes from
+// ListSubfieldsForNormalization and reads every subfield through the public
+// SfdSortingForm, SfdNorm and SfdNormNaco, never the stored forms, so a field
+// sorts as its subfields do.
 #include <optional>
 #include <string>
 

@@ -2,6 +2,14 @@
 // text by its decomposed or plain form, or of a private-use character by the
 // ideograph it stands for. The decomposition of records on load runs it over
 // every character of their variable fields.
+//
+// A substitute comes from fixed cases (the dashes and trade mark of the
+// Windows-1252 positions in the C1 range, sharp s, IJ, ij, the letters with
+// middle dot, 'n, the click letter U+01C2 as the subfield delimiter, and the
+// dashes, quotation marks and ellipsis of U+2010 to U+2026), from the
+// precomposed Latin letters of latin_letters.h, or from the 230 private-use
+// characters of PuaIdeographTable (keyed by their own octets, " EEA4B0:").
+// The bullet, the trade mark sign and the non-Latin letters have none.
 #include "chars/utf8_char.h"
 #include "common/utli_misc_non_utf8.h"
 #include "normalize/latin_letters.h"

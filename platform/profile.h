@@ -3,8 +3,9 @@
 // key=value lines; sections and keys matched without regard to ASCII case;
 // the first of duplicate sections or keys wins; blanks around keys and values
 // and one pair of surrounding quotes of a value are removed; a missing file,
-// section or key gives the default. A bare file name lives in the settings
-// folder (see paths.h).
+// section or key gives the default, and so does an unreadable file. A bare
+// file name lives in the settings folder (see paths.h). Writes keep the rest
+// of the file and its line ends (LF or CR LF; a new file gets CR LF).
 
 #include <cstdint>
 #include <optional>
