@@ -18,7 +18,7 @@
 //                            SearchSubdiv search it (format "A", tag 100)
 //   call TYPE TEXT           a call number of that call-number type, as the
 //                            normal call-number search compares it
-//   std TAG TEXT             a standard number of that tag (010, 020, 022, 035)
+//   std TAG TEXT             a standard number of that tag (010, 020, 022, 024, 028, 035)
 //
 // A line that names no known kind, or lacks arguments, gets an empty line and
 // a message on standard error; the exit status is then 1.
