@@ -313,10 +313,12 @@ TEST(PrecomposedLetters, ARecordLoadedFromIso2709KeepsEveryLetter) {
         EXPECT_EQ(record.SfdNorm(), "NAJI MUHAMMAD VIET");
         EXPECT_EQ(record.SfdNormNaco(), "NAJI, MUHAMMAD VIET");
         EXPECT_EQ(record.FldNorm(), "NAJI MUHAMMAD VIET 1950");
-        EXPECT_EQ(record.FldTextFormatted(text_forms::kWindows1252, false, 10, "", ""), "|a Naji, Muhammad, Viet. |d 1950-");
+        EXPECT_EQ(record.FldTextFormatted(text_forms::kWindows1252, false, 10, "", ""),
+                  "|a Naji, Muhammad, Viet. |d 1950-");
         EXPECT_EQ(record.FldTextFormatted(text_forms::kProposal, false, 10, "", ""),
                   "N(macron)aj(macron)i, Mu(dot below)hammad, Vi(dot below)(circumflex)et. $d 1950-");
-        EXPECT_EQ(record.FldTextFormatted(text_forms::kBlanksTrimmed, false, 10, "", ""), "Naji, Muhammad, Viet. 1950-");
+        EXPECT_EQ(record.FldTextFormatted(text_forms::kBlanksTrimmed, false, 10, "", ""),
+                  "Naji, Muhammad, Viet. 1950-");
         ASSERT_TRUE(record.SfdFindFirst("a", ""));
         EXPECT_EQ(record.SfdTextFormatted(text_forms::kBlanks), "Naji, Muhammad, Viet.");
         EXPECT_EQ(record.NormString("Qu" + U(0xE9) + "bec", true, "V"), "QUEBEC");

@@ -4,7 +4,8 @@
 // row names shows as flavour kLatin1 does.
 
 #include <cstdint>
-#include <iterator>
+
+#include "marc/display/numbered_rows.h"
 
 namespace display_flavours {
 
@@ -44,21 +45,8 @@ inline constexpr int32_t kUnknownShowsAs = kLatin1;
 
 // The row of a flavour number: the row that names it, else the row of
 // kUnknownShowsAs.
-constexpr const DisplayFlavour& Of(int32_t sFlavor) {
-    for (const DisplayFlavour& row : kTable)
-        if (row.Number == sFlavor) return row;
-    for (const DisplayFlavour& row : kTable)
-        if (row.Number == kUnknownShowsAs) return row;
-    return kTable[0];
-}
+constexpr const DisplayFlavour& Of(int32_t sFlavor) { return numbered_rows::Of(kTable, sFlavor, kUnknownShowsAs); }
 
-constexpr bool NumbersAreUnique() {
-    for (auto a = std::begin(kTable); a != std::end(kTable); ++a)
-        for (auto b = a + 1; b != std::end(kTable); ++b)
-            if (a->Number == b->Number) return false;
-    return true;
-}
-static_assert(NumbersAreUnique(), "each flavour has one row");
-static_assert(Of(kUnknownShowsAs).Number == kUnknownShowsAs, "the flavour unknown numbers show as has a row");
+static_assert(numbered_rows::IsWellNumbered(kTable, kUnknownShowsAs), "each flavour has one row, kUnknownShowsAs too");
 
 }  // namespace display_flavours

@@ -52,7 +52,9 @@ TEST(Windows1252Record, DisplaysAsTheSameTextInUtf8) {
             << "flavour " << flavour.Name;
     // The field's display forms (not the raw and hex forms, which show the
     // octets as held, nor the normalized forms the record stores).
-    const auto displayForm = [](const text_forms::TextForm& form) { return text_forms_test::ShowsTextRead(form.Field); };
+    const auto displayForm = [](const text_forms::TextForm& form) {
+        return text_forms_test::ShowsTextRead(form.Field);
+    };
     for (int32_t form : text_forms_test::FormsWhere(displayForm)) {
         EXPECT_EQ(Hex(l.r.FldTextFormatted(form, true, 10, "", "")), Hex(u.r.FldTextFormatted(form, true, 10, "", "")))
             << "field form " << form;

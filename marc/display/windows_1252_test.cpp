@@ -32,7 +32,8 @@ const std::vector<int32_t> kAll = text_forms_test::FlavoursWhere([](const Flavou
 const std::vector<int32_t> kNoBullets = text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Bullets; });
 const std::vector<int32_t> kBullets = text_forms_test::FlavoursWhere([](const Flavour& f) { return f.Bullets; });
 const std::vector<int32_t> kCp1252 = text_forms_test::FlavoursWhere([](const Flavour& f) { return f.Windows1252; });
-const std::vector<int32_t> kLatin1Form = text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Windows1252; });
+const std::vector<int32_t> kLatin1Form =
+    text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Windows1252; });
 const std::vector<int32_t> kLatin1FormNoBullets =
     text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Windows1252 && !f.Bullets; });
 
@@ -254,7 +255,7 @@ TEST_F(Windows1252, EightBitTextToWindows1252) {
         {"MOV", kNoBullets, "<E8><B8> <E4><BC> <E8><E2><B8>", "i o i"},
         {"MOV", kBullets, "<E8><B8> <E4><BC> <E8><E2><B8>", "<95>i <95>o <95><95>i"},
         {"MOV", kNoBullets, "<E2><A1> <E2><F6>", "L "},
-        {"MOV", {df::kLatin1Bullets}, "<E2><A1> <E2><F6>", "<95>L<95><95> "},
+        {"MOV", kBullets, "<E2><A1> <E2><F6>", "<95>L<95><95> "},
         // MARC-8 special characters.
         {"MOV", kAll, "<A1><A2><A3><A4><A5><A6><A7><A9><AA><AB><AC><AD><AE><B0>", "L<D8><D0><DE><C6><8C><92>flat<AE><B1>OU''"},
         {"MOV", kAll, "<B1><B2><B3><B4><B5><B6><B7><B8><B9>5<BA><BC><BD>", "l<F8><F0><FE><E6><9C><94>i<A3>5<F0>ou"},
@@ -265,8 +266,8 @@ TEST_F(Windows1252, EightBitTextToWindows1252) {
         {"V", kAll, "<C0><C1><C2><C3><C4><C5><C6><C7><C8><BE>", "<BA><B9><B2><B3>45678<DF>"},
         {"MOV", kAll, "<C9><CA><CB><CC><CD><D0><D9><DA><DB><DC><DD>", "9+-()09+-()"},
         // Escape runs and references are read; a Cyrillic letter has no display.
-        {"MOV", {df::kWindows1252}, "x&#x00E9;y <1B>(NAB<1B>(B <1B>p1<1B>s", "x<E9>y  <B9>"},
-        {"MOV", {df::kLatin1Bullets}, "x&#x00E9;y <1B>(NAB<1B>(B <1B>p1<1B>s", "x<E9>y <95><95> <B9>"},
+        {"MOV", kNoBullets, "x&#x00E9;y <1B>(NAB<1B>(B <1B>p1<1B>s", "x<E9>y  <B9>"},
+        {"MOV", kBullets, "x&#x00E9;y <1B>(NAB<1B>(B <1B>p1<1B>s", "x<E9>y <95><95> <B9>"},
         // Octets with no display, the nonsort markers among them.
         {"MOV", kNoBullets, "<88>x<89><A8><E0>y<FF>", "x<B7>y[MARC+FF]"},
         {"MOV", kBullets, "<88>x<89><A8><E0>y<FF>", "<95>x<95><B7><95>y[MARC+FF]"},
@@ -276,7 +277,7 @@ TEST_F(Windows1252, EightBitTextToWindows1252) {
         {"MOV", kAll, "x$a", "x |a "},
         {"MOV", kAll, "$", "| "},
         {"MOV", kAll, "x $a bc", "x |a bc"},
-        {"MOV", {df::kWindows1252}, "$<E2>e<E1>a", "|<E9> <E0>"},
+        {"MOV", kNoBullets, "$<E2>e<E1>a", "|<E9> <E0>"},
     };
     ExpectDisplays(cases);
 }

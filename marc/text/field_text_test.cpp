@@ -184,9 +184,11 @@ TEST(FieldTextFormatted, SubfieldFormsReadAReferenceAtTheSubfieldsEndAsTheFieldD
     for (const char* set : {"M", "O", "V"}) {
         OneField ended(set, "245", T("$a&#x41$bCaf&#xe9$cX&#x42"));
         OneField closed(set, "245", T("$a&#x41;$bCaf&#xe9;$cX&#x42"));
-        for (int32_t form : text_forms_test::FormsWhere([](const tf::TextForm& form) {
-                 return form.Subfield.encoder == tf::Encoder::Windows1252 || form.Subfield.encoder == tf::Encoder::Plain;
-             })) {
+        // The subfield forms that show the text in Windows-1252 or plain.
+        const auto shown = [](const tf::TextForm& form) {
+            return form.Subfield.encoder == tf::Encoder::Windows1252 || form.Subfield.encoder == tf::Encoder::Plain;
+        };
+        for (int32_t form : text_forms_test::FormsWhere(shown)) {
             std::string sJoined;
             bool bEnded = ended.r.SfdMoveFirst();
             bool bClosed = closed.r.SfdMoveFirst();

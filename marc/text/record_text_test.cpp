@@ -69,12 +69,13 @@ TEST(TextFormatted, HeadMarksAndTagList) {
     const std::string s008Shown = "850101s1985    nyu????????????000 0 eng d";
     const std::string head = FixedFieldBlock(1, "B", book.r.Leader(), s008Shown, kCrLf, false);
     ASSERT_FALSE(head.empty());
-    EXPECT_EQ(book.r.TextFormatted(tf::kBlanksTrimmed, 1, "", false, 10), head + kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
+    const int32_t form = tf::kBlanksTrimmed;
+    EXPECT_EQ(book.r.TextFormatted(form, 1, "", false, 10), head + kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
     // No block: the text begins with the first line end.
     for (int32_t style : {3, -1})
-        EXPECT_EQ(book.r.TextFormatted(tf::kBlanksTrimmed, style, "", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
-    EXPECT_EQ(book.r.TextFormatted(tf::kBlanksTrimmed, 1, "650 245", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
-    EXPECT_EQ(book.r.TextFormatted(tf::kBlanksTrimmed, 1, "1245", false, 10), kCrLf + "*245:10: Title");
+        EXPECT_EQ(book.r.TextFormatted(form, style, "", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
+    EXPECT_EQ(book.r.TextFormatted(form, 1, "650 245", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
+    EXPECT_EQ(book.r.TextFormatted(form, 1, "1245", false, 10), kCrLf + "*245:10: Title");
     // Form 12 keeps CR LF and has no document.
     EXPECT_EQ(book.r.TextFormatted(tf::kRtfBlanks, 3, "245", true, 10), kCrLf + "*245:10: Title");
 }
@@ -195,7 +196,8 @@ TEST(TextFormatted, ScriptsInEveryForm) {
             EXPECT_EQ(r.SfdTextFormatted(tf::kBlanks), "") << script.set << tag;
         }
         ASSERT_TRUE(r.FldFindFirst("245", ""));
-        EXPECT_EQ(r.FldTextFormatted(tf::kProposal, false, 10, "", ""), "Caf(acute)e (x) $b na(umlaut)ive") << script.set;
+        EXPECT_EQ(r.FldTextFormatted(tf::kProposal, false, 10, "", ""), "Caf(acute)e (x) $b na(umlaut)ive")
+            << script.set;
     }
 }
 

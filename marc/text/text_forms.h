@@ -5,7 +5,8 @@
 // form kNone does: no field or subfield text.
 
 #include <cstdint>
-#include <iterator>
+
+#include "marc/display/numbered_rows.h"
 
 #include "marc/display/display_flavours.h"
 
@@ -112,15 +113,7 @@ inline constexpr int32_t kUnknownShowsAs = kNone;
 
 // The row of a form number: the row that names it, else the row of
 // kUnknownShowsAs.
-constexpr const TextForm& Of(int32_t iOutput) {
-    if (iOutput >= 0 && iOutput < static_cast<int32_t>(std::size(kTable)) && kTable[iOutput].Number == iOutput)
-        return kTable[iOutput];
-    for (const TextForm& row : kTable)
-        if (row.Number == iOutput) return row;
-    for (const TextForm& row : kTable)
-        if (row.Number == kUnknownShowsAs) return row;
-    return kTable[0];
-}
+constexpr const TextForm& Of(int32_t iOutput) { return numbered_rows::Of(kTable, iOutput, kUnknownShowsAs); }
 
 // Whether the field text of a form is made by a walk of the subfields, which
 // moves the subfield cursor.
@@ -142,13 +135,6 @@ constexpr bool IsBarsOnly(const Shaping& shaping) {
            !shaping.trim;
 }
 
-constexpr bool NumbersAreUnique() {
-    for (auto a = std::begin(kTable); a != std::end(kTable); ++a)
-        for (auto b = a + 1; b != std::end(kTable); ++b)
-            if (a->Number == b->Number) return false;
-    return true;
-}
-static_assert(NumbersAreUnique(), "each form has one row");
-static_assert(Of(kUnknownShowsAs).Number == kUnknownShowsAs, "the form unknown numbers show as has a row");
+static_assert(numbered_rows::IsWellNumbered(kTable, kUnknownShowsAs), "each form has one row, kUnknownShowsAs too");
 
 }  // namespace text_forms
