@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "marc/record/marc_record.h"
+#include "marc/text/text_forms.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void FieldForm(benchmark::State& state) {
     const int32_t form = static_cast<int32_t>(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(r.FldTextFormatted(form, false, 10, "", ""));
 }
-BENCHMARK(FieldForm)->Arg(1)->Arg(10);
+BENCHMARK(FieldForm)->Arg(text_forms::kWindows1252)->Arg(text_forms::kRtf);
 
 void RecordTextRaw(benchmark::State& state) {
     Utf8MarcRecordClass r;
@@ -67,7 +68,7 @@ BENCHMARK(RecordTextRaw);
 void RecordTextLabelled(benchmark::State& state) {
     Utf8MarcRecordClass r;
     MakeRecord(r);
-    for (auto _ : state) benchmark::DoNotOptimize(r.TextFormatted(1, 1, "", false, 10));
+    for (auto _ : state) benchmark::DoNotOptimize(r.TextFormatted(text_forms::kWindows1252, 1, "", false, 10));
 }
 BENCHMARK(RecordTextLabelled);
 

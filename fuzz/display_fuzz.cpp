@@ -37,7 +37,9 @@
 #include "common/raised_error.h"
 #include "common/utli_misc_non_utf8.h"
 #include "fuzz/fuzz_utf8.h"
+#include "marc/display/display_flavours.h"
 #include "marc/display/eight_bit_text_checks.h"
+#include "marc/text/text_forms_test_support.h"
 #include "marc/record/marc_record.h"
 #include "platform/printer.h"
 
@@ -109,24 +111,29 @@ void CheckRtfAndText(Utf8MarcRecordClass& r, bool bUtf8, const std::string& text
 
 // Windows-1252 text written into a record held in "M", "O" or "V" comes back
 // through the Windows-1252 display in every flavour, wherever the display has
-// a character for each of its characters (no replacement in flavour 2) and no
-// mark is left without a letter after it. Text that the MARC-8 reader reads
-// otherwise than as the octets stand (escapes, delimiters, controls,
-// references) is left out.
+// a character for each of its characters (no bullet in a flavour with
+// bullets) and no mark is left without a letter after it. Text that the
+// MARC-8 reader reads otherwise than as the octets stand (escapes,
+// delimiters, controls, references) is left out.
 void CheckWindows1252ComesBack(Utf8MarcRecordClass& r, const std::string& text) {
     for (char c : text)
         if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') return;
     if (text.find("&#") != std::string::npos) return;
     const std::string held = r.MsoftAscii2Marc(text);
     if (!held.empty() && static_cast<unsigned char>(held.back()) >= 0xE0) return;
-    if (r.Marc2MsoftAscii(held, 2).find('\x95') != std::string::npos) return;
-    for (int32_t f : {0, 1, 2, 9}) Check(r.MsoftAscii2Marc(r.Marc2MsoftAscii(held, f)) == held);
+    for (const display_flavours::DisplayFlavour& flavour : display_flavours::kTable)
+        if (flavour.Bullets) {
+            if (r.Marc2MsoftAscii(held, flavour.Number).find('\x95') != std::string::npos) return;
+            break;
+        }
+    for (const display_flavours::DisplayFlavour& flavour : display_flavours::kTable)
+        Check(r.MsoftAscii2Marc(r.Marc2MsoftAscii(held, flavour.Number)) == held);
 }
 
 // The text followed by a subfield that ends in a letter with one mark of
 // its own that Windows-1252 merges and `pick`'s choice of up to three stray
 // marks (ANSEL marks, or a Greek mark in a run left open or closed): every
-// flavour shows the letter merged, followed in flavours 2 and 9 by one
+// flavour shows the letter merged, followed in the flavours with bullets by one
 // replacement for each stray mark, and MsoftAscii2Marc gives it back with
 // its mark.
 void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eight_bit_text::MergedLetter>& letters,
@@ -142,9 +149,9 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
         else if (pick % 8 == 1) field += "\x1B(S\x21";
         else field += static_cast<char>(0xE0 + pick % 8);
     }
-    for (int32_t f : {0, 1, 2, 9}) {
-        const std::string shown = r.Marc2MsoftAscii(field, f);
-        const size_t replacements = f == 2 || f == 9 ? strays : 0;
+    for (const display_flavours::DisplayFlavour& flavour : display_flavours::kTable) {
+        const std::string shown = r.Marc2MsoftAscii(field, flavour.Number);
+        const size_t replacements = flavour.Bullets ? strays : 0;
         Check(eight_bit_text::EndsWith(eight_bit_text::ShownSubfields(shown).back(),
                                        letter.Cp1252 + std::string(replacements, '\x95')));
         Check(eight_bit_text::EndsWith(eight_bit_text::ShownSubfields(r.MsoftAscii2Marc(shown)).back(), letter.Marc8));
@@ -175,7 +182,9 @@ void CheckFormattedText(const char* set, const std::string& text) {
     r.NewRecord("a", "m");
     r.FldAdd("001", "", text, false);
     r.FldAdd("245", "10", "\x1F" "a" + text, false);
-    for (int32_t form = -1; form <= 15; ++form) {
+    std::vector<int32_t> forms = text_forms_test::UnknownForms();
+    for (const text_forms::TextForm& row : text_forms::kTable) forms.push_back(row.Number);
+    for (int32_t form : forms) {
         for (const char* tag : {"001", "245"}) {
             if (!r.FldFindFirst(tag, "")) continue;
             r.FldTextFormatted(form, true, 10, "abc", "b");
@@ -183,7 +192,7 @@ void CheckFormattedText(const char* set, const std::string& text) {
             r.SfdTextFormatted(form);
         }
         const int16_t entry = r.FldPointer();
-        r.TextFormatted(form, (form + 4) % 4, "", true, 10);
+        r.TextFormatted(form, (form % 4 + 4) % 4, "", true, 10);
         Check(r.FldPointer() == entry);
     }
 }
@@ -210,14 +219,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = size < sizeof flavour ? size : sizeof flavour;
     std::memcpy(&flavour, data, n);
     const std::string text(reinterpret_cast<const char*>(data) + n, size - n);
+    // Every flavour's row, a number of none and that one.
+    std::vector<int32_t> flavours = {text_forms_test::UnknownFlavours().front(), flavour};
+    for (const display_flavours::DisplayFlavour& row : display_flavours::kTable) flavours.push_back(row.Number);
 
     for (int i = 0; i < 5; ++i) {
         Utf8MarcRecordClass& r = *records[i];
         const bool bUtf8 = i == 0;
         Check((r.MsoftAscii2Marc(text) != text) == HasHighOctet(text));
-        for (int32_t f : {0, 1, 2, 7, 9, flavour}) {
+        for (int32_t f : flavours) {
             const std::string shown = r.Marc2MsoftAscii(text, f);
-            if (bUtf8 && f != 1 && f != 9) Check(IsLatin1Utf8(shown));
+            if (bUtf8 && !display_flavours::Of(f).Windows1252) Check(IsLatin1Utf8(shown));
         }
         Check(r.SubstituteRegularCharacters(text).size() <= text.size());
         Check(r.RemoveDiacritics(text).size() <= text.size());

@@ -15,6 +15,7 @@
 #include "common/test_support.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
+#include "marc/text/text_forms.h"
 #include "normalize/latin_letters.h"
 
 namespace {
@@ -36,8 +37,8 @@ Outputs OutputsOf(Utf8MarcRecordClass& r, const std::string& sText) {
     o.Naco = r.NormStringNaco(sText, true, "P", "B", "100", "a");
     o.Plain = r.Marc2PlainText(sText);
     o.Proposal = r.Marc2SacoProposal(sText);
-    o.Windows1252 = r.Marc2MsoftAscii(sText, 1);
-    o.Latin1 = r.Marc2MsoftAscii(sText, 2);
+    o.Windows1252 = r.Marc2MsoftAscii(sText, display_flavours::kWindows1252);
+    o.Latin1 = r.Marc2MsoftAscii(sText, display_flavours::kLatin1Bullets);
     std::string sCodes;
     std::string sTag = "100";
     o.Marc8 = "\x1F" "a" + sText;
@@ -122,7 +123,8 @@ private:
     uint64_t value_ = 0xCBF29CE484222325ull;
 };
 
-// What one member makes of the current data field of a loaded record.
+// What one member makes of the current data field of a loaded record; the
+// digests below were taken of the flavours and forms named here.
 using FieldOutput = std::function<void(Utf8MarcRecordClass&, Digest&)>;
 
 struct Member {
@@ -150,11 +152,14 @@ const std::vector<Member>& Members() {
         {"Marc2SacoProposal", [](Utf8MarcRecordClass& r, Digest& d) { d.Add(r.Marc2SacoProposal(r.FldText())); }},
         {"Marc2MsoftAscii",
          [](Utf8MarcRecordClass& r, Digest& d) {
-             for (int32_t iFlavor : {1, 2, 9}) d.Add(r.Marc2MsoftAscii(r.FldText(), iFlavor));
+             for (int32_t iFlavor : {display_flavours::kWindows1252, display_flavours::kLatin1Bullets,
+                                     display_flavours::kWindows1252Bullets})
+                 d.Add(r.Marc2MsoftAscii(r.FldText(), iFlavor));
          }},
         {"formatted text",
          [](Utf8MarcRecordClass& r, Digest& d) {
-             for (int32_t iForm : {1, 4, 8}) d.Add(r.FldTextFormatted(iForm, false, 10, "", ""));
+             for (int32_t iForm : {text_forms::kWindows1252, text_forms::kProposal, text_forms::kBlanksTrimmed})
+                 d.Add(r.FldTextFormatted(iForm, false, 10, "", ""));
          }},
         {"TranslateUtf82MarcOneField",
          [](Utf8MarcRecordClass& r, Digest& d) {
@@ -284,12 +289,14 @@ TEST(PrecomposedLetters, ARecordLoadedFromIso2709KeepsEveryLetter) {
         EXPECT_EQ(record.SfdNorm(), "NAJI MUHAMMAD VIET");
         EXPECT_EQ(record.SfdNormNaco(), "NAJI, MUHAMMAD VIET");
         EXPECT_EQ(record.FldNorm(), "NAJI MUHAMMAD VIET 1950");
-        EXPECT_EQ(record.FldTextFormatted(1, false, 10, "", ""), "|a Naji, Muhammad, Viet. |d 1950-");
-        EXPECT_EQ(record.FldTextFormatted(4, false, 10, "", ""),
+        EXPECT_EQ(record.FldTextFormatted(text_forms::kWindows1252, false, 10, "", ""),
+                  "|a Naji, Muhammad, Viet. |d 1950-");
+        EXPECT_EQ(record.FldTextFormatted(text_forms::kProposal, false, 10, "", ""),
                   "N(macron)aj(macron)i, Mu(dot below)hammad, Vi(dot below)(circumflex)et. $d 1950-");
-        EXPECT_EQ(record.FldTextFormatted(8, false, 10, "", ""), "Naji, Muhammad, Viet. 1950-");
+        EXPECT_EQ(record.FldTextFormatted(text_forms::kBlanksTrimmed, false, 10, "", ""),
+                  "Naji, Muhammad, Viet. 1950-");
         ASSERT_TRUE(record.SfdFindFirst("a", ""));
-        EXPECT_EQ(record.SfdTextFormatted(7), "Naji, Muhammad, Viet.");
+        EXPECT_EQ(record.SfdTextFormatted(text_forms::kBlanks), "Naji, Muhammad, Viet.");
         EXPECT_EQ(record.NormString("Qu" + U(0xE9) + "bec", true, "V"), "QUEBEC");
         EXPECT_TRUE(record.FldFindFirst("100", "NAJI MUHAMMAD VIET 1950"));
 

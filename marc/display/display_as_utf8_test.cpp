@@ -15,6 +15,7 @@
 #include "marc/display/display_test_text.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
+#include "marc/text/text_forms_test_support.h"
 #include "marc/xml/xml_test_support.h"
 
 namespace {
@@ -71,18 +72,54 @@ std::string Letters(std::string s) {
     return s;
 }
 
+// The flavours in which UTF-8 text shows as the text of a record held in an
+// 8-bit set shows in every flavour: Windows-1252, the marks merged, and
+// nothing for what has no display.
+bool ShowsAsEightBitText(const display_flavours::DisplayFlavour& flavour) {
+    return flavour.Windows1252 && flavour.MergesMarks && !flavour.Bullets;
+}
+
+// Whether a form's text is the Windows-1252 display in a flavour other than
+// those (bullets for what has no display, or marks apart).
+bool InAnotherFlavour(const text_forms::Shaping& shaping) {
+    return shaping.encoder == text_forms::Encoder::Windows1252 &&
+           !ShowsAsEightBitText(display_flavours::Of(shaping.flavour));
+}
+
+// Whether a form's text is the record's text as read, shown alike for both
+// records.
+bool ShownAlike(const text_forms::Shaping& shaping) {
+    return text_forms_test::ShowsTextRead(shaping) && !InAnotherFlavour(shaping);
+}
+
 // Every document and display of the two records compared; the number of
 // comparisons made. The Windows-1252 displays of the record held in an 8-bit
 // set are Windows-1252 in every flavour: their letters are those that the
-// record loaded into UTF-8 shows in flavour 1. Its labels are its own octets,
-// which read back to its text; form 11 labels the text read into UTF-8.
+// record loaded into UTF-8 shows in the flavours ShowsAsEightBitText. Its
+// labels are its own octets, which read back to its text; form 11 labels the
+// text read into UTF-8.
 int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClass& utf8, const std::string& what) {
+    using display_flavours::DisplayFlavour;
+    using text_forms::TextForm;
     int compared = 0;
     const auto expectSame = [&](const std::string& a, const std::string& b, const std::string& which) {
         ++compared;
         EXPECT_EQ(Hex(a), Hex(b)) << what << ": " << which << "\n" << a << "\n" << b;
     };
-    const auto inFlavour1 = [&utf8](const std::string& s) { return utf8.Marc2MsoftAscii(s, 1); };
+    const auto inFlavour1 = [&utf8](const std::string& s) {
+        return utf8.Marc2MsoftAscii(s, display_flavours::kWindows1252);
+    };
+    const std::vector<int32_t> flavoursAlike = text_forms_test::FlavoursWhere(ShowsAsEightBitText);
+    const std::vector<int32_t> flavoursWithBullets =
+        text_forms_test::FlavoursWhere([](const DisplayFlavour& f) { return f.Bullets; });
+    const std::vector<int32_t> fieldFormsAlike =
+        text_forms_test::FormsWhere([](const TextForm& form) { return ShownAlike(form.Field); });
+    const std::vector<int32_t> fieldFormsInAnotherFlavour =
+        text_forms_test::FormsWhere([](const TextForm& form) { return InAnotherFlavour(form.Field); });
+    const std::vector<int32_t> subfieldFormsAlike =
+        text_forms_test::FormsWhere([](const TextForm& form) { return ShownAlike(form.Subfield); });
+    const std::vector<int32_t> subfieldFormsInAnotherFlavour =
+        text_forms_test::FormsWhere([](const TextForm& form) { return InAnotherFlavour(form.Subfield); });
     for (int32_t form = 0; form <= 5; ++form) {
         const std::string sHeld = held.XMLRecordOut(form);
         const std::string sUtf8 = utf8.XMLRecordOut(form);
@@ -93,7 +130,6 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
 
     using Display = std::function<std::string(Utf8MarcRecordClass&, const std::string&)>;
     const std::vector<std::pair<const char*, Display>> members = {
-        {"Windows-1252 flavour 1", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 1); }},
         {"RTF", [](auto& r, const auto& s) { return r.TranslateMarc2RTF(s, true, 10); }},
         {"plain text", [](auto& r, const auto& s) { return r.Marc2PlainText(s); }},
         {"subject proposal", [](auto& r, const auto& s) { return r.Marc2SacoProposal(s); }},
@@ -112,25 +148,32 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
         const std::string field = what + " " + sTag;
         for (const auto& [name, show] : members)
             expectSame(show(held, held.FldText()), show(utf8, utf8.FldText()), field + " " + name);
+        for (int32_t flavour : flavoursAlike)
+            expectSame(held.Marc2MsoftAscii(held.FldText(), flavour), utf8.Marc2MsoftAscii(utf8.FldText(), flavour),
+                       field + " Windows-1252 flavour " + std::to_string(flavour));
         const std::string sLabels = held.TranslateDiacriticsIntoLabels(held.FldText());
         expectSame(held.TranslateLabelsIntoDiacritics(sLabels), held.FldText(), field + " labels read back");
-        // Flavours 2 and 9 give one text; the field forms compare its letters.
-        expectSame(held.Marc2MsoftAscii(held.FldText(), 2), held.Marc2MsoftAscii(held.FldText(), 9),
-                   field + " Windows-1252 flavours 2 and 9");
-        for (int32_t form : {1, 4, 7, 8, 10, 11, 12})
+        // The flavours with bullets give one text; the field forms compare its letters.
+        for (int32_t flavour : flavoursWithBullets)
+            expectSame(held.Marc2MsoftAscii(held.FldText(), flavoursWithBullets.front()),
+                       held.Marc2MsoftAscii(held.FldText(), flavour),
+                       field + " Windows-1252 flavour " + std::to_string(flavour));
+        for (int32_t form : fieldFormsAlike)
             expectSame(held.FldTextFormatted(form, true, 10, "", ""), utf8.FldTextFormatted(form, true, 10, "", ""),
                        field + " field form " + std::to_string(form));
-        for (int32_t form : {2, 9})
+        for (int32_t form : fieldFormsInAnotherFlavour)
             expectSame(Letters(held.FldTextFormatted(form, true, 10, "", "")),
-                       inFlavour1(utf8.FldTextFormatted(3, true, 10, "", "")), field + " field form " + std::to_string(form));
+                       inFlavour1(utf8.FldTextFormatted(text_forms::kRaw, true, 10, "", "")),
+                       field + " field form " + std::to_string(form));
         bool bSfdHeld = held.SfdMoveFirst();
         bool bSfdUtf8 = utf8.SfdMoveFirst();
         for (; bSfdHeld && bSfdUtf8; bSfdHeld = held.SfdMoveNext(), bSfdUtf8 = utf8.SfdMoveNext()) {
             const std::string sfd = field + " $" + held.SfdCode() + " subfield form ";
-            for (int32_t form : {1, 7, 8})
+            for (int32_t form : subfieldFormsAlike)
                 expectSame(held.SfdTextFormatted(form), utf8.SfdTextFormatted(form), sfd + std::to_string(form));
-            for (int32_t form : {2, 9})
-                expectSame(Letters(held.SfdTextFormatted(form)), utf8.SfdTextFormatted(1), sfd + std::to_string(form));
+            for (int32_t form : subfieldFormsInAnotherFlavour)
+                expectSame(Letters(held.SfdTextFormatted(form)), utf8.SfdTextFormatted(text_forms::kWindows1252),
+                           sfd + std::to_string(form));
         }
         EXPECT_EQ(bSfdHeld, bSfdUtf8) << field;
     }
@@ -139,12 +182,13 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
     EXPECT_EQ(bHeld, bUtf8) << what << ": the records hold other fields";
     // The record's text in every display form, without the fixed-field block
     // (leader/09 tells the sets apart).
-    for (int32_t form : {1, 7, 8, 10, 11, 12})
+    for (int32_t form : fieldFormsAlike)
         expectSame(held.TextFormatted(form, 3, sTags, false, 10), utf8.TextFormatted(form, 3, sTags, false, 10),
                    "record text form " + std::to_string(form));
-    // Forms 2 and 9 join the field forms compared above, the same in both.
-    expectSame(held.TextFormatted(2, 3, sTags, false, 10), held.TextFormatted(9, 3, sTags, false, 10),
-               "record text forms 2 and 9");
+    // The forms in another flavour join the field forms compared above, the same in each.
+    for (int32_t form : fieldFormsInAnotherFlavour)
+        expectSame(held.TextFormatted(fieldFormsInAnotherFlavour.front(), 3, sTags, false, 10),
+                   held.TextFormatted(form, 3, sTags, false, 10), "record text form " + std::to_string(form));
     return compared;
 }
 
@@ -234,16 +278,16 @@ TEST(OneReading, TheHardCasesShowTheirLetters) {
         {"MOV", "x\x1Bp2 3\x1Bs", mods, "x\xC2\xB2 \xC2\xB3"},
         {"MOV", "H\x1B" "b2 0\x1Bs", mods, "H\xE2\x82\x82 \xE2\x82\x80"},
         {"MOV", "ab\x1B(!E !\x1B(B", mods, "ab \xC5\x81"},
-        {"MOV", "x\x1Bp2 3\x1Bs", fieldForm(1), "x\xB2 \xB3"},
+        {"MOV", "x\x1Bp2 3\x1Bs", fieldForm(text_forms::kWindows1252), "x\xB2 \xB3"},
         {"V", "Stra\xC7" "e \xC8" "5", mods, "Stra\xC3\x9F" "e \xE2\x82\xAC" "5"},
-        {"V", "Stra\xC7" "e \xC8" "5", fieldForm(1), "Stra\xDF" "e \x80" "5"},
-        {"V", "Stra\xC7" "e \xC8" "5", fieldForm(4), "Strasse euro5"},
+        {"V", "Stra\xC7" "e \xC8" "5", fieldForm(text_forms::kWindows1252), "Stra\xDF" "e \x80" "5"},
+        {"V", "Stra\xC7" "e \xC8" "5", fieldForm(text_forms::kProposal), "Strasse euro5"},
         // Forms 2 and 9 give Windows-1252 with the marks merged, and R before
         // the letter of a mark that merges with nothing.
-        {"MOV", "\xE1" "a la \xE8\xE2" "e \xE9r", fieldForm(2), "\xE0 la \x95\xE9 \x95r"},
-        {"MOV", "\xE1" "a la \xE8\xE2" "e \xE9r", fieldForm(9), "\xE0 la \x95\xE9 \x95r"},
+        {"MOV", "\xE1" "a la \xE8\xE2" "e \xE9r", fieldForm(text_forms::kLatin1Bullets), "\xE0 la \x95\xE9 \x95r"},
+        {"MOV", "\xE1" "a la \xE8\xE2" "e \xE9r", fieldForm(text_forms::kWindows1252Bullets), "\xE0 la \x95\xE9 \x95r"},
         // The label stands outside the Cyrillic run, as RTF of its letters.
-        {"MOV", "\x1B(N\x1B)!EAB\xC0" "CD\x1B(B", fieldForm(11), "\\u1073?<-degree->\\u1094?"},
+        {"MOV", "\x1B(N\x1B)!EAB\xC0" "CD\x1B(B", fieldForm(text_forms::kRtfLabels), "\\u1073?<-degree->\\u1094?"},
     };
     for (const Case& c : cases)
         for (const char* set = c.sets; *set; ++set) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "marc/display/display_flavours.h"
 #include "marc/display/display_test_text.h"
 #include "marc/display/eight_bit_text_checks.h"
 #include "marc/record/iso2709_test_support.h"
@@ -370,13 +371,14 @@ TEST(EightBitTextProperties, LabelsComeBackAndStandOnlyForBasicLatinAndAnselOcte
 
 // A letter with one mark of its own that Windows-1252 holds merged, with
 // stray marks after it at its subfield's end, shows merged with that mark in
-// flavours 0 and 1 and, followed by one replacement for each stray mark, in
-// flavours 2 and 9; MsoftAscii2Marc of every flavour gives it back with that
+// every flavour, followed in the flavours with bullets by one replacement for
+// each stray mark; MsoftAscii2Marc of every flavour gives it back with that
 // mark.
 TEST(EightBitTextProperties, ALetterWithOneMarkShowsMergedWhateverStrayMarksFollow) {
     ForEachRandomField([](Utf8MarcRecordClass& record, const MadeField& field) -> std::string {
         const std::string text = field.Text();
-        for (int32_t flavour : {0, 1, 2, 9}) {
+        for (const display_flavours::DisplayFlavour& row : display_flavours::kTable) {
+            const int32_t flavour = row.Number;
             const std::string shown = record.Marc2MsoftAscii(text, flavour);
             const std::vector<std::string> pieces = eight_bit_text::ShownSubfields(shown);
             const std::vector<std::string> back = eight_bit_text::ShownSubfields(record.MsoftAscii2Marc(shown));
@@ -385,7 +387,7 @@ TEST(EightBitTextProperties, ALetterWithOneMarkShowsMergedWhateverStrayMarksFoll
             for (size_t k = 0; k < field.subfields.size(); ++k) {
                 const MadeSubfield& sub = field.subfields[k];
                 if (!sub.letter) continue;
-                const size_t replacements = flavour == 2 || flavour == 9 ? static_cast<size_t>(sub.strays) : 0;
+                const size_t replacements = row.Bullets ? static_cast<size_t>(sub.strays) : 0;
                 const std::string end = sub.letter->Cp1252 + std::string(replacements, '\x95');
                 if (!eight_bit_text::EndsWith(pieces[k + 1], end))
                     return "flavour " + std::to_string(flavour) + " shows $" + sub.code + " as " + Hex(pieces[k + 1]) +

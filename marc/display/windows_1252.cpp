@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "marc/display/display_flavours.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
 #include "marc8/baseless_marks.h"
@@ -182,7 +183,7 @@ void ShowDelimiter(BackwardText& out, bool bBlankBefore, bool bUtf8Made) {
 // ---------------------------------------------------------------- UTF-8 text
 
 // UTF-8 characters beyond Latin-1 that have a display of their own: the
-// Windows-1252 form (flavours 1 and 9) and the Latin-1 form (other flavours).
+// Windows-1252 form and the Latin-1 form (display_flavours::DisplayFlavour).
 // Sorted by code point.
 struct NamedUtf8 {
     uint16_t Ucs;
@@ -255,8 +256,8 @@ bool Utf8Display(uint32_t ucs, std::string_view octets, bool bCp1252, std::strin
 
 // How combining marks merge with the letter they belong to.
 enum class MarkRule : uint8_t {
-    None,        // no mark merges (flavour 9 of UTF-8 text)
-    AfterLetter, // only the mark right after the letter (UTF-8 text)
+    None,        // no mark merges (UTF-8 text in a flavour that keeps marks apart)
+    AfterLetter, // only the mark right after the letter (UTF-8 text in the other flavours)
     NearestFirst // the marks of a letter from the last back to the first (8-bit text read into UTF-8,
                  // the marks that no letter followed in MARC-8 behind marc8::kBaselessMarksAhead)
 };
@@ -412,14 +413,15 @@ std::string Utf8MarcRecordClass::Marc2MsoftAscii(const std::string& sIn, int32_t
         return DisplayAsUtf8(sIn, [&](const std::string& s) { return Marc2MsoftAscii(s, sFlavor); });
     if (!m.RecordIsUtf8) return Marc8ReadingToMsoftAscii(TextReadAsUtf8(sIn, true), sFlavor);
     Utf8CharClass& chars = SharedChar();
+    const display_flavours::DisplayFlavour& flavour = display_flavours::Of(sFlavor);
     // The Latin-1 form writes the bullet as U+0095, so that it stays UTF-8.
-    const std::string_view R = sFlavor == 2 ? "\xC2\x95" : sFlavor == 9 ? "\x95" : "";
-    const bool bCp1252 = sFlavor == 1 || sFlavor == 9;
-    return Utf8ToCp1252(sIn, bCp1252, sFlavor == 9 ? MarkRule::None : MarkRule::AfterLetter, R, chars);
+    const std::string_view R = !flavour.Bullets ? "" : flavour.Windows1252 ? "\x95" : "\xC2\x95";
+    return Utf8ToCp1252(sIn, flavour.Windows1252, flavour.MergesMarks ? MarkRule::AfterLetter : MarkRule::None, R,
+                        chars);
 }
 
 std::string Utf8MarcRecordClass::Marc8ReadingToMsoftAscii(const std::string& sUtf8, int32_t sFlavor) {
     // Windows-1252 in every flavour, the marks merged in every flavour.
-    const std::string_view R = sFlavor == 2 || sFlavor == 9 ? "\x95" : "";
+    const std::string_view R = display_flavours::Of(sFlavor).Bullets ? "\x95" : "";
     return Utf8ToCp1252(sUtf8, true, MarkRule::NearestFirst, R, SharedChar());
 }

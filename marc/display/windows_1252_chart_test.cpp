@@ -11,6 +11,7 @@
 #include "marc/display/display_test_text.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
+#include "marc/text/text_forms_test_support.h"
 
 namespace {
 
@@ -39,9 +40,6 @@ TEST(Windows1252Record, DisplaysAsTheSameTextInUtf8) {
         std::function<std::string(Utf8MarcRecordClass&, const std::string&)> show;
     };
     const std::vector<Display> displays = {
-        {"Windows-1252, flavour 1", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 1); }},
-        {"Latin-1 form, flavour 2", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 2); }},
-        {"Windows-1252, flavour 9", [](auto& r, const auto& s) { return r.Marc2MsoftAscii(s, 9); }},
         {"RTF", [](auto& r, const auto& s) { return r.TranslateMarc2RTF(s, false, 10); }},
         {"RTF with its wrapper", [](auto& r, const auto& s) { return r.TranslateMarc2RTF(s, true, 12); }},
         {"plain text", [](auto& r, const auto& s) { return r.Marc2PlainText(s); }},
@@ -49,9 +47,15 @@ TEST(Windows1252Record, DisplaysAsTheSameTextInUtf8) {
     };
     for (const Display& d : displays)
         EXPECT_EQ(Hex(d.show(l.r, kCp1252)), Hex(d.show(u.r, kUtf8))) << d.what;
+    for (const display_flavours::DisplayFlavour& flavour : display_flavours::kTable)
+        EXPECT_EQ(Hex(l.r.Marc2MsoftAscii(kCp1252, flavour.Number)), Hex(u.r.Marc2MsoftAscii(kUtf8, flavour.Number)))
+            << "flavour " << flavour.Name;
     // The field's display forms (not the raw and hex forms, which show the
-    // octets as held).
-    for (int32_t form : {1, 2, 4, 7, 8, 9, 10, 11, 12}) {
+    // octets as held, nor the normalized forms the record stores).
+    const auto displayForm = [](const text_forms::TextForm& form) {
+        return text_forms_test::ShowsTextRead(form.Field);
+    };
+    for (int32_t form : text_forms_test::FormsWhere(displayForm)) {
         EXPECT_EQ(Hex(l.r.FldTextFormatted(form, true, 10, "", "")), Hex(u.r.FldTextFormatted(form, true, 10, "", "")))
             << "field form " << form;
         l.r.SfdMoveFirst();
@@ -60,7 +64,7 @@ TEST(Windows1252Record, DisplaysAsTheSameTextInUtf8) {
     }
     // What the reader sees: the Windows-1252 display is the text itself, and
     // no letter is taken for a MARC-8 mark.
-    EXPECT_EQ(Hex(l.r.Marc2MsoftAscii(kCp1252, 1)), Hex(kCp1252));
+    EXPECT_EQ(Hex(l.r.Marc2MsoftAscii(kCp1252, display_flavours::kWindows1252)), Hex(kCp1252));
     EXPECT_EQ(l.r.TranslateDiacriticsIntoLabels(kCp1252).find("<-"), std::string::npos);
     // The labels are those of the text read into UTF-8, written in the
     // record's own set, and read back to its octets.
@@ -86,21 +90,23 @@ TEST(Windows1252Record, HexAndRawFormsShowTheOctetsHeld) {
         std::string field, subfield;
     };
     const std::vector<Form> forms = {
-        {0, "|a " + hex + " |b sub", hex}, {3, "|a " + kCp1252 + " |b sub", kCp1252}, {5, "|a " + hex + " |b sub", hex}};
+        {text_forms::kHex, "|a " + hex + " |b sub", hex},
+        {text_forms::kRaw, "|a " + kCp1252 + " |b sub", kCp1252},
+        {text_forms::kByTag, "|a " + hex + " |b sub", hex}};
     for (const Form& f : forms) {
         EXPECT_EQ(Hex(l.r.FldTextFormatted(f.form, false, 10, "", "")), Hex(f.field)) << "field form " << f.form;
         l.r.SfdMoveFirst();
         EXPECT_EQ(Hex(l.r.SfdTextFormatted(f.form)), Hex(f.subfield)) << "subfield form " << f.form;
         const std::string line = "245:10: " + f.field;
-        if (f.form != 5) {
+        if (f.form != text_forms::kByTag) {
             EXPECT_NE(l.r.TextFormatted(f.form, 2, "245", false, 10).find(line), std::string::npos)
                 << "record text form " << f.form;
         }
     }
     EXPECT_NE(l.r.TextRaw().find("245:10: |a " + kCp1252 + " |b sub"), std::string::npos);
     l.r.SfdMoveFirst();
-    EXPECT_EQ(Hex(l.r.HexDisplay2Marc(l.r.SfdTextFormatted(0))), Hex(l.r.SfdText()));
-    EXPECT_EQ(Hex(l.r.HexDisplay2Marc(l.r.FldTextFormatted(0, false, 10, "", ""))),
+    EXPECT_EQ(Hex(l.r.HexDisplay2Marc(l.r.SfdTextFormatted(text_forms::kHex))), Hex(l.r.SfdText()));
+    EXPECT_EQ(Hex(l.r.HexDisplay2Marc(l.r.FldTextFormatted(text_forms::kHex, false, 10, "", ""))),
               Hex("\x1F" "a " + kCp1252 + " \x1F" "b sub"));
 }
 

@@ -18,6 +18,7 @@
 #include "marc/display/display_test_text.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
+#include "marc/text/text_forms_test_support.h"
 
 namespace {
 
@@ -25,6 +26,20 @@ using display_test::Hex;
 using display_test::T;
 using test_octets::O;
 using test_octets::U;
+using Flavour = display_flavours::DisplayFlavour;
+namespace df = display_flavours;
+
+// The flavours that a case holds for, by the rules of their rows (with the
+// numbers of no row where the row they show as qualifies); a single flavour by
+// its name.
+const std::vector<int32_t> kAll = text_forms_test::FlavoursWhere([](const Flavour&) { return true; });
+const std::vector<int32_t> kNoBullets = text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Bullets; });
+const std::vector<int32_t> kBullets = text_forms_test::FlavoursWhere([](const Flavour& f) { return f.Bullets; });
+const std::vector<int32_t> kCp1252 = text_forms_test::FlavoursWhere([](const Flavour& f) { return f.Windows1252; });
+const std::vector<int32_t> kLatin1Form =
+    text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Windows1252; });
+const std::vector<int32_t> kLatin1FormNoBullets =
+    text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Windows1252 && !f.Bullets; });
 
 struct ToCp1252Case {
     const char* sets;
@@ -212,7 +227,7 @@ TEST_F(Windows1252, MakesTheCharacterObjectWhenItIsMissing) {
     EXPECT_EQ(In("U").MsoftAscii2Marc("\xE9"), T("e<CC 81>"));
     EXPECT_NE(RecordTestAccess::State(In("U")).MyUtf8Char, nullptr);
     RecordTestAccess::MutableState(In("M")).MyUtf8Char.reset();
-    EXPECT_EQ(In("M").Marc2MsoftAscii("\xE2" "e", 1), "\xE9");
+    EXPECT_EQ(In("M").Marc2MsoftAscii("\xE2" "e", df::kWindows1252), "\xE9");
     EXPECT_NE(RecordTestAccess::State(In("M")).MyUtf8Char, nullptr);
 }
 
@@ -229,45 +244,44 @@ TEST_F(Windows1252, MakesTheCharacterObjectWhenItIsMissing) {
 // A record held in Windows-1252 ("L") is shown by the Windows-1252 chart,
 // never as MARC-8 (windows_1252_chart_test.cpp).
 TEST_F(Windows1252, EightBitTextToWindows1252) {
-    const std::vector<int32_t> all = {0, 1, 2, 7, 9, -3};
     const std::vector<ToCp1252Case> cases = {
-        {"MOV", all, "", ""},
-        {"MOV", all, "abc xyz|<1B>p2<1B>s<1E>", "abc xyz|<B2><1E>"},
-        {"MOV", all, "<E2>e<E9>s<E9>Z<EA>A<F0>c<E8>y<E8>Y<E4>N<E3>u<E1>a", "<E9><9A><8E><C5><E7><FF><9F><D1><FB><E0>"},
-        {"MOV", {0, 1, 7, -3}, "e<E2> <E2>1 <E5>a <E2>E<E2>y <E9>c", "e 1 a <C9><FD> c"},
-        {"MOV", {2, 9}, "e<E2> <E2>1 <E5>a <E9>c <E9>r", "e<95> <95>1 <95>a <95>c <95>r"},
+        {"MOV", kAll, "", ""},
+        {"MOV", kAll, "abc xyz|<1B>p2<1B>s<1E>", "abc xyz|<B2><1E>"},
+        {"MOV", kAll, "<E2>e<E9>s<E9>Z<EA>A<F0>c<E8>y<E8>Y<E4>N<E3>u<E1>a", "<E9><9A><8E><C5><E7><FF><9F><D1><FB><E0>"},
+        {"MOV", kNoBullets, "e<E2> <E2>1 <E5>a <E2>E<E2>y <E9>c", "e 1 a <C9><FD> c"},
+        {"MOV", kBullets, "e<E2> <E2>1 <E5>a <E9>c <E9>r", "e<95> <95>1 <95>a <95>c <95>r"},
         // Further marks see what the walk made of the letter: a merged
         // letter or R is no letter, while a mark that vanishes leaves it.
-        {"MOV", {0, 1, 7, -3}, "<E8><E2>e <E2><F2>e <E8><E5>u", "<E9> <E9> <FC>"},
-        {"MOV", {2, 9}, "<E8><E2>e <E2><F2>e <E8><E5>u", "<95><E9> <95><E9> <95><95>u"},
+        {"MOV", kNoBullets, "<E8><E2>e <E2><F2>e <E8><E5>u", "<E9> <E9> <FC>"},
+        {"MOV", kBullets, "<E8><E2>e <E2><F2>e <E8><E5>u", "<95><E9> <95><E9> <95><95>u"},
         // A special letter shown as its look-alike merges with no mark, as
         // the same letter read from UTF-8.
-        {"MOV", {0, 1, 7, -3}, "<E8><B8> <E4><BC> <E8><E2><B8>", "i o i"},
-        {"MOV", {2, 9}, "<E8><B8> <E4><BC> <E8><E2><B8>", "<95>i <95>o <95><95>i"},
-        {"MOV", {0, 1, 7}, "<E2><A1> <E2><F6>", "L "},
-        {"MOV", {2}, "<E2><A1> <E2><F6>", "<95>L<95><95> "},
+        {"MOV", kNoBullets, "<E8><B8> <E4><BC> <E8><E2><B8>", "i o i"},
+        {"MOV", kBullets, "<E8><B8> <E4><BC> <E8><E2><B8>", "<95>i <95>o <95><95>i"},
+        {"MOV", kNoBullets, "<E2><A1> <E2><F6>", "L "},
+        {"MOV", kBullets, "<E2><A1> <E2><F6>", "<95>L<95><95> "},
         // MARC-8 special characters.
-        {"MOV", all, "<A1><A2><A3><A4><A5><A6><A7><A9><AA><AB><AC><AD><AE><B0>", "L<D8><D0><DE><C6><8C><92>flat<AE><B1>OU''"},
-        {"MOV", all, "<B1><B2><B3><B4><B5><B6><B7><B8><B9>5<BA><BC><BD>", "l<F8><F0><FE><E6><9C><94>i<A3>5<F0>ou"},
-        {"MOV", all, "<AF>x<BF>", "alphaxgamma"},
+        {"MOV", kAll, "<A1><A2><A3><A4><A5><A6><A7><A9><AA><AB><AC><AD><AE><B0>", "L<D8><D0><DE><C6><8C><92>flat<AE><B1>OU''"},
+        {"MOV", kAll, "<B1><B2><B3><B4><B5><B6><B7><B8><B9>5<BA><BC><BD>", "l<F8><F0><FE><E6><9C><94>i<A3>5<F0>ou"},
+        {"MOV", kAll, "<AF>x<BF>", "alphaxgamma"},
         // Each set's own octets.
-        {"MO", all, "<C0><C1><C2><C3><C4><C5><C6><C7><C8><BE>", "<B0>l(p)<A9>#<BF><A1><DF><80>l"},
-        {"V", all, "<90><91><92><93><94><95><96><A0>", "<B0>[MARC+91](p)<A9>#<BF><A1>l"},
-        {"V", all, "<C0><C1><C2><C3><C4><C5><C6><C7><C8><BE>", "<BA><B9><B2><B3>45678<DF>"},
-        {"MOV", all, "<C9><CA><CB><CC><CD><D0><D9><DA><DB><DC><DD>", "9+-()09+-()"},
+        {"MO", kAll, "<C0><C1><C2><C3><C4><C5><C6><C7><C8><BE>", "<B0>l(p)<A9>#<BF><A1><DF><80>l"},
+        {"V", kAll, "<90><91><92><93><94><95><96><A0>", "<B0>[MARC+91](p)<A9>#<BF><A1>l"},
+        {"V", kAll, "<C0><C1><C2><C3><C4><C5><C6><C7><C8><BE>", "<BA><B9><B2><B3>45678<DF>"},
+        {"MOV", kAll, "<C9><CA><CB><CC><CD><D0><D9><DA><DB><DC><DD>", "9+-()09+-()"},
         // Escape runs and references are read; a Cyrillic letter has no display.
-        {"MOV", {1}, "x&#x00E9;y <1B>(NAB<1B>(B <1B>p1<1B>s", "x<E9>y  <B9>"},
-        {"MOV", {2}, "x&#x00E9;y <1B>(NAB<1B>(B <1B>p1<1B>s", "x<E9>y <95><95> <B9>"},
+        {"MOV", kNoBullets, "x&#x00E9;y <1B>(NAB<1B>(B <1B>p1<1B>s", "x<E9>y  <B9>"},
+        {"MOV", kBullets, "x&#x00E9;y <1B>(NAB<1B>(B <1B>p1<1B>s", "x<E9>y <95><95> <B9>"},
         // Octets with no display, the nonsort markers among them.
-        {"MOV", {0, 1, 7}, "<88>x<89><A8><E0>y<FF>", "x<B7>y[MARC+FF]"},
-        {"MOV", {2, 9}, "<88>x<89><A8><E0>y<FF>", "<95>x<95><B7><95>y[MARC+FF]"},
+        {"MOV", kNoBullets, "<88>x<89><A8><E0>y<FF>", "x<B7>y[MARC+FF]"},
+        {"MOV", kBullets, "<88>x<89><A8><E0>y<FF>", "<95>x<95><B7><95>y[MARC+FF]"},
         // Delimiters.
-        {"MOV", all, "x$abc", "x |a bc"},
-        {"MOV", all, "$ab", "|a b"},
-        {"MOV", all, "x$a", "x |a "},
-        {"MOV", all, "$", "| "},
-        {"MOV", all, "x $a bc", "x |a bc"},
-        {"MOV", {1}, "$<E2>e<E1>a", "|<E9> <E0>"},
+        {"MOV", kAll, "x$abc", "x |a bc"},
+        {"MOV", kAll, "$ab", "|a b"},
+        {"MOV", kAll, "x$a", "x |a "},
+        {"MOV", kAll, "$", "| "},
+        {"MOV", kAll, "x $a bc", "x |a bc"},
+        {"MOV", kNoBullets, "$<E2>e<E1>a", "|<E9> <E0>"},
     };
     ExpectDisplays(cases);
 }
@@ -279,47 +293,48 @@ TEST_F(Windows1252, EightBitTextToWindows1252) {
 // same text loaded into UTF-8 shows it. The display gives the letter's own
 // mark back.
 TEST_F(Windows1252, AMarkAtASubfieldsEndNeverDisplacesALettersOwnMark) {
-    const std::vector<int32_t> noR = {0, 1, 7, -3};
-    const std::vector<int32_t> bullet = {2, 9};
     const std::vector<ToCp1252Case> cases = {
-        {"MOV", noR, "$aCaf<E2>e<E1>$bx", "|a Caf<E9> |b x"},
-        {"MOV", bullet, "$aCaf<E2>e<E1>$bx", "|a Caf<E9><95> |b x"},
-        {"MOV", noR, "$aNi<E4>n<E2>", "|a Ni<F1>"},
-        {"MOV", bullet, "$aNi<E4>n<E2>", "|a Ni<F1><95>"},
+        {"MOV", kNoBullets, "$aCaf<E2>e<E1>$bx", "|a Caf<E9> |b x"},
+        {"MOV", kBullets, "$aCaf<E2>e<E1>$bx", "|a Caf<E9><95> |b x"},
+        {"MOV", kNoBullets, "$aNi<E4>n<E2>", "|a Ni<F1>"},
+        {"MOV", kBullets, "$aNi<E4>n<E2>", "|a Ni<F1><95>"},
         // A Greek mark left at the end, its escape closed or not.
-        {"MOV", noR, "$a<E8>o<1B>(S\"<1B>(B", "|a <F6>"},
-        {"MOV", bullet, "$a<E8>o<1B>(S\"<1B>(B$bx", "|a <F6><95> |b x"},
-        {"MOV", bullet, "$a<E8>o<1B>(S\"", "|a <F6><95>"},
+        {"MOV", kNoBullets, "$a<E8>o<1B>(S\"<1B>(B", "|a <F6>"},
+        {"MOV", kBullets, "$a<E8>o<1B>(S\"<1B>(B$bx", "|a <F6><95> |b x"},
+        {"MOV", kBullets, "$a<E8>o<1B>(S\"", "|a <F6><95>"},
         // Each mark of its own stays before the letter; the stray one after it.
-        {"MOV", bullet, "$a<E9>e<E2>", "|a <95>e<95>"},
-        {"MOV", bullet, "$a<E8><E2>e<E1><E3>", "|a <95><E9><95><95>"},
+        {"MOV", kBullets, "$a<E9>e<E2>", "|a <95>e<95>"},
+        {"MOV", kBullets, "$a<E8><E2>e<E1><E3>", "|a <95><E9><95><95>"},
         // A letter with no mark of its own takes it, as it did.
-        {"MOV", {0, 1, 2, 7, 9, -3}, "$aCafe<E2>$bCafe<E2>", "|a Caf<E9> |b Caf<E9>"},
+        {"MOV", kAll, "$aCafe<E2>$bCafe<E2>", "|a Caf<E9> |b Caf<E9>"},
         // Of two such marks, the one right after the letter is tried first.
-        {"MOV", noR, "$aCafe<E2><E1>", "|a Caf<E9>"},
-        {"MOV", noR, "$aCafe<E1><E2>", "|a Caf<E8>"},
-        {"MOV", noR, "x<E2>", "x"},
-        {"MOV", bullet, "x<E2>", "<95>x"},
+        {"MOV", kNoBullets, "$aCafe<E2><E1>", "|a Caf<E9>"},
+        {"MOV", kNoBullets, "$aCafe<E1><E2>", "|a Caf<E8>"},
+        {"MOV", kNoBullets, "x<E2>", "x"},
+        {"MOV", kBullets, "x<E2>", "<95>x"},
         // Not at a subfield's end: the mark stands on the character after it.
-        {"MOV", bullet, "<E2>e<E1> x", "<E9><95> x"},
+        {"MOV", kBullets, "<E2>e<E1> x", "<E9><95> x"},
     };
     ExpectDisplays(cases);
     for (const char* set : {"M", "O", "V"}) {
         Utf8MarcRecordClass& record = In(set);
         for (const char* text : {"Caf<E2>e<E1>", "Cafe<E2>", "Caf<E2>e<E8>", "Cafe<E2><E1>"})
-            for (int32_t flavour : {0, 1, 2, 9})
-                EXPECT_EQ(Hex(record.MsoftAscii2Marc(record.Marc2MsoftAscii(T(text), flavour))), Hex(T("Caf<E2>e")))
-                    << text << " in " << set << ", flavour " << flavour;
-        EXPECT_EQ(Hex(record.MsoftAscii2Marc(record.Marc2MsoftAscii(T("Ni<E4>n<E2>"), 9))), Hex(T("Ni<E4>n"))) << set;
+            for (const Flavour& flavour : df::kTable)
+                EXPECT_EQ(Hex(record.MsoftAscii2Marc(record.Marc2MsoftAscii(T(text), flavour.Number))),
+                          Hex(T("Caf<E2>e")))
+                    << text << " in " << set << ", flavour " << flavour.Name;
+        EXPECT_EQ(Hex(record.MsoftAscii2Marc(record.Marc2MsoftAscii(T("Ni<E4>n<E2>"), df::kWindows1252Bullets))),
+                  Hex(T("Ni<E4>n")))
+            << set;
     }
 }
 
 // Random fields of letters that carry at most one mark that Windows-1252
 // merges, and of letters, digits and signs with none, each subfield ending
-// with a stray mark or not: in flavour 1 every letter shows with its own
-// mark (a stray mark after a letter of no mark merges with it where
-// Windows-1252 holds the pair), flavours 2 and 9 add only bullets, and the
-// display comes back with each letter's own mark.
+// with a stray mark or not: in the flavours without bullets every letter
+// shows with its own mark (a stray mark after a letter of no mark merges with
+// it where Windows-1252 holds the pair), the flavours with bullets add only
+// bullets, and the display comes back with each letter's own mark.
 TEST_F(Windows1252, RandomFieldsShowEveryLetterWithItsOwnMark) {
     // The Windows-1252 letters with a mark, by their mark and base letter in MARC-8.
     std::map<std::string, std::string> merged;
@@ -375,13 +390,20 @@ TEST_F(Windows1252, RandomFieldsShowEveryLetterWithItsOwnMark) {
         }
         for (const char* set : {"M", "O", "V"}) {
             Utf8MarcRecordClass& record = In(set);
-            const std::string inFlavour1 = record.Marc2MsoftAscii(text, 1);
-            ASSERT_EQ(Hex(inFlavour1), Hex(shown)) << Hex(text) << " in " << set;
-            std::string inFlavour2 = record.Marc2MsoftAscii(text, 2);
-            EXPECT_EQ(Hex(record.Marc2MsoftAscii(text, 9)), Hex(inFlavour2)) << Hex(text) << " in " << set;
-            inFlavour2.erase(std::remove(inFlavour2.begin(), inFlavour2.end(), '\x95'), inFlavour2.end());
-            EXPECT_EQ(Hex(inFlavour2), Hex(shown)) << Hex(text) << " in " << set;
-            EXPECT_EQ(Hex(record.MsoftAscii2Marc(inFlavour1)), Hex(back)) << Hex(text) << " in " << set;
+            const std::string withBullets = record.Marc2MsoftAscii(text, kBullets.front());
+            for (const Flavour& flavour : df::kTable) {
+                const std::string inFlavour = record.Marc2MsoftAscii(text, flavour.Number);
+                if (!flavour.Bullets) {
+                    ASSERT_EQ(Hex(inFlavour), Hex(shown)) << Hex(text) << " in " << set << ", " << flavour.Name;
+                    EXPECT_EQ(Hex(record.MsoftAscii2Marc(inFlavour)), Hex(back)) << Hex(text) << " in " << set;
+                    continue;
+                }
+                EXPECT_EQ(Hex(inFlavour), Hex(withBullets)) << Hex(text) << " in " << set << ", " << flavour.Name;
+                std::string withoutBullets = inFlavour;
+                withoutBullets.erase(std::remove(withoutBullets.begin(), withoutBullets.end(), '\x95'),
+                                     withoutBullets.end());
+                EXPECT_EQ(Hex(withoutBullets), Hex(shown)) << Hex(text) << " in " << set << ", " << flavour.Name;
+            }
         }
     }
     // The cases the check is for are there.
@@ -389,63 +411,62 @@ TEST_F(Windows1252, RandomFieldsShowEveryLetterWithItsOwnMark) {
     EXPECT_GT(takenByBareLetters, 10);
 }
 
-// UTF-8 text: flavours 1 and 9 give Windows-1252, the others UTF-8 limited
-// to U+0000-U+00FF; flavour 9 merges no mark.
+// UTF-8 text: the Windows-1252 flavours give Windows-1252, the others UTF-8
+// limited to U+0000-U+00FF; a flavour that keeps marks apart merges none.
 TEST_F(Windows1252, Utf8TextToWindows1252AndLatin1) {
-    const std::vector<int32_t> all = {0, 1, 2, 7, 9, -3};
     const std::vector<ToCp1252Case> cases = {
-        {"U", all, "", ""},
-        {"U", all, "abc xyz|<1B>p2<1B>s<1E>", "abc xyz|<1B>p2<1B>s<1E>"},
-        {"U", {1}, "e<CC 81>", "<E9>"},
-        {"U", {2, 0, 7}, "e<CC 81>", "<C3 A9>"},
-        {"U", {9}, "e<CC 81>", "e<95>"},
-        {"U", {1, 9}, "<C3 A9>", "<E9>"},
-        {"U", {2, 0}, "<C3 A9>", "<C3 A9>"},
-        {"U", {1}, "e<CC 81><CC A3>", "<E9>"},
-        {"U", {2}, "e<CC 81><CC A3>", "<C3 A9><C2 95>"},
-        {"U", {1}, "<CC 81>e <C3 A9><CC 81> <C4 81>", "e <E9> a"},
-        {"U", {0}, "<CC 81>e <C3 A9><CC 81> <C4 81>", "e <C3 A9> a"},
-        {"U", {2}, "<CC 81>e <C3 A9><CC 81> <C4 81>", "<C2 95>e <C3 A9><C2 95> a<C2 95>"},
-        {"U", {9}, "<CC 81>e", "<95>e"},
+        {"U", kAll, "", ""},
+        {"U", kAll, "abc xyz|<1B>p2<1B>s<1E>", "abc xyz|<1B>p2<1B>s<1E>"},
+        {"U", {df::kWindows1252}, "e<CC 81>", "<E9>"},
+        {"U", kLatin1Form, "e<CC 81>", "<C3 A9>"},
+        {"U", {df::kWindows1252Bullets}, "e<CC 81>", "e<95>"},
+        {"U", kCp1252, "<C3 A9>", "<E9>"},
+        {"U", kLatin1Form, "<C3 A9>", "<C3 A9>"},
+        {"U", {df::kWindows1252}, "e<CC 81><CC A3>", "<E9>"},
+        {"U", {df::kLatin1Bullets}, "e<CC 81><CC A3>", "<C3 A9><C2 95>"},
+        {"U", {df::kWindows1252}, "<CC 81>e <C3 A9><CC 81> <C4 81>", "e <E9> a"},
+        {"U", {df::kLatin1}, "<CC 81>e <C3 A9><CC 81> <C4 81>", "e <C3 A9> a"},
+        {"U", {df::kLatin1Bullets}, "<CC 81>e <C3 A9><CC 81> <C4 81>", "<C2 95>e <C3 A9><C2 95> a<C2 95>"},
+        {"U", {df::kWindows1252Bullets}, "<CC 81>e", "<95>e"},
         // A precomposed letter that neither form holds shows as its decomposition.
-        {"U", {1}, "Mu<E1 B8 A5>ammad, Vi<E1 BB 87>t", "Muhammad, Viet"},
-        {"U", {2}, "Mu<E1 B8 A5>ammad, Vi<E1 BB 87>t", "Muh<C2 95>ammad, Vie<C2 95><C2 95>t"},
-        {"U", {9}, "Mu<E1 B8 A5>ammad, Vi<E1 BB 87>t", "Muh<95>ammad, Vie<95><95>t"},
-        {"U", {1}, "<C7 98><E1 BB 9D>", "<FC>o"},
-        {"U", {1}, "s<CC 8C>Z<CC 8C>c<CC 8C>Y<CC 88>A<CC 8A>c<CC A7>", "<9A><8E>c<9F><C5><E7>"},
-        {"U", {2}, "s<CC 8C>Z<CC 8C>c<CC 8C>Y<CC 88>A<CC 8A>c<CC A7>", "sZc<C2 95>Y<C3 85><C3 A7>"},
-        {"U", {1, 9}, "<C3 BE><C3 9E><C2 A3><C3 B0><C2 A0><C3 97><C3 B7><C3 9F>", "<FE><DE><A3><F0><A0><D7><F7><DF>"},
-        {"U", {2, 0}, "<C3 BE><C3 9E><C2 A3><C3 B0><C2 A0><C3 97><C3 B7><C3 9F>",
+        {"U", {df::kWindows1252}, "Mu<E1 B8 A5>ammad, Vi<E1 BB 87>t", "Muhammad, Viet"},
+        {"U", {df::kLatin1Bullets}, "Mu<E1 B8 A5>ammad, Vi<E1 BB 87>t", "Muh<C2 95>ammad, Vie<C2 95><C2 95>t"},
+        {"U", {df::kWindows1252Bullets}, "Mu<E1 B8 A5>ammad, Vi<E1 BB 87>t", "Muh<95>ammad, Vie<95><95>t"},
+        {"U", {df::kWindows1252}, "<C7 98><E1 BB 9D>", "<FC>o"},
+        {"U", {df::kWindows1252}, "s<CC 8C>Z<CC 8C>c<CC 8C>Y<CC 88>A<CC 8A>c<CC A7>", "<9A><8E>c<9F><C5><E7>"},
+        {"U", {df::kLatin1Bullets}, "s<CC 8C>Z<CC 8C>c<CC 8C>Y<CC 88>A<CC 8A>c<CC A7>", "sZc<C2 95>Y<C3 85><C3 A7>"},
+        {"U", kCp1252, "<C3 BE><C3 9E><C2 A3><C3 B0><C2 A0><C3 97><C3 B7><C3 9F>", "<FE><DE><A3><F0><A0><D7><F7><DF>"},
+        {"U", kLatin1Form, "<C3 BE><C3 9E><C2 A3><C3 B0><C2 A0><C3 97><C3 B7><C3 9F>",
          "<C3 BE><C3 9E><C2 A3><C3 B0><C2 A0><C3 97><C3 B7><C3 9F>"},
-        {"U", {1}, "<C5 92><CE B2><CA B9><CA BA><E2 81 B0><C4 91>", "<8C><DF><92><94><BA><F0>"},
-        {"U", {2}, "<C5 92><CE B2><CA B9><CA BA><E2 81 B0><C4 91>", "OEbeta'\"0<C3 B0>"},
-        {"U", {1}, "<CC B2>x", "x"},
-        {"U", {2}, "<CC B2>x", "<C2 95>x"},
-        {"U", {9}, "<CC B2>x", "<95>x"},
+        {"U", {df::kWindows1252}, "<C5 92><CE B2><CA B9><CA BA><E2 81 B0><C4 91>", "<8C><DF><92><94><BA><F0>"},
+        {"U", {df::kLatin1Bullets}, "<C5 92><CE B2><CA B9><CA BA><E2 81 B0><C4 91>", "OEbeta'\"0<C3 B0>"},
+        {"U", {df::kWindows1252}, "<CC B2>x", "x"},
+        {"U", {df::kLatin1Bullets}, "<CC B2>x", "<C2 95>x"},
+        {"U", {df::kWindows1252Bullets}, "<CC B2>x", "<95>x"},
         // Windows-1252's own characters at 0x80-0x9F.
-        {"U", {1, 9}, "<C5 A0><C5 A1><C5 BD><C5 BE><C5 B8>", "<8A><9A><8E><9E><9F>"},
-        {"U", {2, 0}, "<C5 A0><C5 A1><C5 BD><C5 BE><C5 B8>", "SsZzY"},
-        {"U", {1, 9}, "<E2 82 AC><E2 80 94><E2 80 9C><E2 80 A6><CB 86><E2 84 A2>", "<80><97><93><85><88><99>"},
-        {"U", {2}, "<E2 82 AC><E2 80 94><E2 80 9C><E2 80 A6><CB 86><E2 84 A2>",
+        {"U", kCp1252, "<C5 A0><C5 A1><C5 BD><C5 BE><C5 B8>", "<8A><9A><8E><9E><9F>"},
+        {"U", kLatin1Form, "<C5 A0><C5 A1><C5 BD><C5 BE><C5 B8>", "SsZzY"},
+        {"U", kCp1252, "<E2 82 AC><E2 80 94><E2 80 9C><E2 80 A6><CB 86><E2 84 A2>", "<80><97><93><85><88><99>"},
+        {"U", {df::kLatin1Bullets}, "<E2 82 AC><E2 80 94><E2 80 9C><E2 80 A6><CB 86><E2 84 A2>",
          "<C2 95><C2 95><C2 95><C2 95><C2 95><C2 95>"},
-        {"U", {0, 7}, "<E2 82 AC><E2 80 94>", ""},
+        {"U", kLatin1FormNoBullets, "<E2 82 AC><E2 80 94>", ""},
         // Nonsort markers and other scripts.
-        {"U", {1}, "<C2 98>a<C2 9C><D0 96><F0 9F 98 80>", "a"},
-        {"U", {2}, "<C2 98>a<C2 9C><D0 96><F0 9F 98 80>", "<C2 95>a<C2 95><C2 95><C2 95>"},
+        {"U", {df::kWindows1252}, "<C2 98>a<C2 9C><D0 96><F0 9F 98 80>", "a"},
+        {"U", {df::kLatin1Bullets}, "<C2 98>a<C2 9C><D0 96><F0 9F 98 80>", "<C2 95>a<C2 95><C2 95><C2 95>"},
         // Octets of no well-formed character, each alone.
-        {"U", {2}, "<C3>A <A9>B <E2 82> <C3 A9 A9> <C1 A9> <F0 9F 98>",
+        {"U", {df::kLatin1Bullets}, "<C3>A <A9>B <E2 82> <C3 A9 A9> <C1 A9> <F0 9F 98>",
          "<C2 95>A <C2 95>B <C2 95><C2 95> <C3 A9><C2 95> <C2 95> <C2 95><C2 95><C2 95>"},
-        {"U", {1}, "<C3>A <E2 82>", "A "},
+        {"U", {df::kWindows1252}, "<C3>A <E2 82>", "A "},
         // Delimiters.
-        {"U", all, "x$abc", "x |a bc"},
-        {"U", all, "$ab", "|a b"},
-        {"U", all, "x$a", "x |a "},
-        {"U", all, "$", "| "},
-        {"U", {1}, "x<C3 A9>$a", "x<E9> |a "},
+        {"U", kAll, "x$abc", "x |a bc"},
+        {"U", kAll, "$ab", "|a b"},
+        {"U", kAll, "x$a", "x |a "},
+        {"U", kAll, "$", "| "},
+        {"U", {df::kWindows1252}, "x<C3 A9>$a", "x<E9> |a "},
         // A code shown in two octets of the Latin-1 form stays whole.
-        {"U", {1, 9}, "x$<C3 A9>bc", "x |<E9> bc"},
-        {"U", {2, 0}, "x$<C3 A9>bc $e<CC 81>", "x |<C3 A9> bc |<C3 A9> "},
-        {"U", {2}, "$<CC 81>b $<DE B1>", "|<C2 95> b |<C2 95> "},
+        {"U", kCp1252, "x$<C3 A9>bc", "x |<E9> bc"},
+        {"U", kLatin1Form, "x$<C3 A9>bc $e<CC 81>", "x |<C3 A9> bc |<C3 A9> "},
+        {"U", {df::kLatin1Bullets}, "$<CC 81>b $<DE B1>", "|<C2 95> b |<C2 95> "},
     };
     ExpectDisplays(cases);
 }
@@ -486,14 +507,14 @@ TEST_F(Windows1252, NamedUtf8CharactersInBothForms) {
     Utf8MarcRecordClass& record = In("U");
     for (const Named& k : rows) {
         const std::string c = (record.*k.getter)();
-        EXPECT_EQ(Hex(record.Marc2MsoftAscii(c, 1)), Hex(T(k.cp1252))) << Hex(c);
-        EXPECT_EQ(Hex(record.Marc2MsoftAscii(c, 9)), Hex(T(k.cp1252))) << Hex(c);
-        EXPECT_EQ(Hex(record.Marc2MsoftAscii(c, 2)), Hex(T(k.latin1))) << Hex(c);
+        for (const Flavour& flavour : df::kTable)
+            EXPECT_EQ(Hex(record.Marc2MsoftAscii(c, flavour.Number)), Hex(T(flavour.Windows1252 ? k.cp1252 : k.latin1)))
+                << Hex(c) << ", " << flavour.Name;
     }
 }
 
-// Every Windows-1252 character of UTF-8 text shows as its own octet in
-// flavours 1 and 9; in the other flavours Latin-1 stays and the rest of
+// Every Windows-1252 character of UTF-8 text shows as its own octet in the
+// Windows-1252 flavours; in the other flavours Latin-1 stays and the rest of
 // 0x80-0x9F becomes the replacement or its plain letter.
 TEST_F(Windows1252, EveryWindows1252CharacterShowsAsItsOctet) {
     Utf8MarcRecordClass& record = In("U");
@@ -501,10 +522,12 @@ TEST_F(Windows1252, EveryWindows1252CharacterShowsAsItsOctet) {
     for (const CapturedOctet& row : ReadCapture()) {
         if (row.Ucs < 0) continue;
         const std::string c = U(static_cast<uint32_t>(row.Ucs));
-        EXPECT_EQ(record.Marc2MsoftAscii(c, 1), Octet(row.Octet)) << Hex(c);
-        EXPECT_EQ(record.Marc2MsoftAscii(c, 9), Octet(row.Octet)) << Hex(c);
-        if (row.Octet >= 0xA0) {
-            EXPECT_EQ(record.Marc2MsoftAscii(c, 2), c) << Hex(c);
+        for (const Flavour& flavour : df::kTable) {
+            if (flavour.Windows1252) {
+                EXPECT_EQ(record.Marc2MsoftAscii(c, flavour.Number), Octet(row.Octet)) << Hex(c) << ", " << flavour.Name;
+            } else if (row.Octet >= 0xA0) {
+                EXPECT_EQ(record.Marc2MsoftAscii(c, flavour.Number), c) << Hex(c) << ", " << flavour.Name;
+            }
         }
         ++shown;
     }
@@ -519,36 +542,36 @@ TEST_F(Windows1252, TextComesBackFromTheRecord) {
     for (const CapturedOctet& row : ReadCapture()) {
         if (!IsLetterWithMark(row)) continue;
         for (const char* set : {"U", "M", "O", "V"})
-            EXPECT_EQ(In(set).Marc2MsoftAscii(In(set).MsoftAscii2Marc(Octet(row.Octet)), 1), Octet(row.Octet))
+            EXPECT_EQ(In(set).Marc2MsoftAscii(In(set).MsoftAscii2Marc(Octet(row.Octet)), df::kWindows1252), Octet(row.Octet))
                 << Hex(Octet(row.Octet)) << " in " << set;
     }
     const std::string carried = T("<DF><92><94><BA><8C><9C><C6><D0><D8><DE><E6><F0><F8><FE><A1><A3><A9><AE><B0><B1><B2><BF>");
-    EXPECT_EQ(Hex(In("U").Marc2MsoftAscii(In("U").MsoftAscii2Marc(carried), 1)), Hex(carried));
+    EXPECT_EQ(Hex(In("U").Marc2MsoftAscii(In("U").MsoftAscii2Marc(carried), df::kWindows1252)), Hex(carried));
     const std::string symbols = T("<A1><A9><B0><BF><A3><AE><B1>");
     for (const char* set : {"M", "O", "V"})
-        EXPECT_EQ(Hex(In(set).Marc2MsoftAscii(In(set).MsoftAscii2Marc(symbols), 1)), Hex(symbols)) << set;
+        EXPECT_EQ(Hex(In(set).Marc2MsoftAscii(In(set).MsoftAscii2Marc(symbols), df::kWindows1252)), Hex(symbols)) << set;
     // 8-bit text with letters and signs that Windows-1252 holds is shown as
     // that text in every flavour, and comes back to the record's octets.
     const std::string text = T("Soci<E9>t<E9> <C0>a <FF>l<E8>ve, <C5>ngstr<F6>m <D1><E7> 20<B0>C <A3>5 <A9> <C6>sir <F8>l "
                                "<D0><F0><DE><FE><D8><E6> <8C><9C> <92>x<94> <A1><BF><AE><B1><B2><B3><B9><BA> <8A><9E><9F>");
     for (const char* set : {"M", "O", "V"}) {
         const std::string held = In(set).MsoftAscii2Marc(text);
-        for (int32_t flavour : {0, 1, 2, 9}) {
-            const std::string shown = In(set).Marc2MsoftAscii(held, flavour);
-            EXPECT_EQ(Hex(shown), Hex(text)) << set << ", flavour " << flavour;
-            EXPECT_EQ(Hex(In(set).MsoftAscii2Marc(shown)), Hex(held)) << set << ", flavour " << flavour;
+        for (const Flavour& flavour : df::kTable) {
+            const std::string shown = In(set).Marc2MsoftAscii(held, flavour.Number);
+            EXPECT_EQ(Hex(shown), Hex(text)) << set << ", flavour " << flavour.Name;
+            EXPECT_EQ(Hex(In(set).MsoftAscii2Marc(shown)), Hex(held)) << set << ", flavour " << flavour.Name;
         }
     }
 }
 
-// UTF-8 outside flavours 1 and 9 stays well-formed UTF-8 of U+0000-U+00FF
-// whatever the input.
+// UTF-8 outside the Windows-1252 flavours stays well-formed UTF-8 of
+// U+0000-U+00FF whatever the input.
 TEST_F(Windows1252, TheLatin1FormIsAlwaysLatin1Utf8) {
     std::string text;
     for (uint32_t cp = 1; cp < 0x3000; cp += (cp < 0x400 ? 1 : 7)) text += (cp % 5 == 0 ? "\x1F" : "") + U(cp);
     for (unsigned v = 0x80; v <= 0xFF; ++v) text += Octet(v) + (v % 3 == 0 ? "\x1F" : "x");
     text += T("<C3><E2 82><F0 9F 98>");
-    for (int32_t flavour : {0, 2, 7, -1}) {
+    for (int32_t flavour : kLatin1Form) {
         const std::string out = In("U").Marc2MsoftAscii(text, flavour);
         for (size_t i = 0; i < out.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(out[i]);
@@ -559,6 +582,23 @@ TEST_F(Windows1252, TheLatin1FormIsAlwaysLatin1Utf8) {
             ++i;
         }
     }
+}
+
+// A number that no flavour's row names shows as the flavour of
+// df::kUnknownShowsAs, in a record held in each set.
+TEST_F(Windows1252, UnknownFlavoursShowAsTheirRow) {
+    const std::vector<const char*> texts = {
+        "$aCaf<E2>e<E1> <E8><B8> x<88>y$bNi<E4>n<E2>",
+        "$ae<CC 81><CC A3> <CC 81>e <C5 92><E2 82 AC><D0 96> <C3>A$b<C3 A9>",
+        "<80><8C><95><A9><E9> x$<C3 A9>bc",
+    };
+    for (const char* set : {"U", "M", "O", "V", "L"})
+        for (const char* text : texts) {
+            const std::string expected = In(set).Marc2MsoftAscii(T(text), df::kUnknownShowsAs);
+            for (int32_t flavour : text_forms_test::UnknownFlavours())
+                EXPECT_EQ(Hex(In(set).Marc2MsoftAscii(T(text), flavour)), Hex(expected))
+                    << text << " in " << set << ", flavour " << flavour;
+        }
 }
 
 }  // namespace

@@ -1227,7 +1227,8 @@ public:
     // its text read by the chart into UTF-8. Marks merge with their letters,
     // delimiters show as " |a ", and what has no equivalent becomes the
     // bullet in flavours 2 and 9 (U+0095 in the UTF-8 form) and nothing in
-    // the others.
+    // the others. The flavours are the rows of display_flavours::kTable; any
+    // other number shows as flavour 0.
     std::string Marc2MsoftAscii(const std::string& sIn, int32_t sFlavor);
     // UTF-8 text with each special Latin letter of the plain-letter table
     // (eng, U+0180-U+02AF) replaced by one or two ASCII letters. Yields to the
@@ -1310,6 +1311,7 @@ public:
     // 1, 2, 9 Windows-1252 flavours, 3 raw, 4 subject proposal, 5 by tag 880,
     // 7, 8 plain (field: delimiters as blanks; subfield 7: Marc2PlainText),
     // 10 to 14 RTF (field member only); "" without a current field or form.
+    // The forms are the rows of text_forms::kTable.
     std::string FldTextFormatted(int32_t iOutput, bool bIncludeRtfWrapper, int16_t iRtfFontSizeInPoints,
                                  const std::string& sSubfieldsToInclude, const std::string& sSubfieldsToExclude);
     std::string SfdTextFormatted(int32_t iOutput);

@@ -1,6 +1,6 @@
 // Field and subfield text in the numbered output forms. Each form is one row
-// of a table: which steps shape the text and which encoder turns it into the
-// result; the field member and the subfield member each have their table.
+// of text_forms::kTable: which steps shape the text and which encoder turns it
+// into the result, in the field member and in the subfield member.
 // Forms 4, 13 and 14 walk the live subfields. The subfield forms that read
 // the text (all but hex and raw) of a record held in "M", "O" or "V" read a
 // subfield that a live subfield follows as its field is read
@@ -11,7 +11,6 @@
 // a data field whose live subfields all have a one-octet code and no
 // delimiter in their text is made straight from the subfields
 // (subfield_bars.h), and the record text appends it in place.
-#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,85 +21,22 @@
 #include "marc/record/spaced_delimiters.h"
 #include "marc/record/subfield_walk.h"
 #include "marc/text/subfield_bars.h"
+#include "marc/text/text_forms.h"
 
 namespace {
 
-// How the subfield delimiters are shown before the encoder.
-enum class Delimiters : uint8_t {
-    Untouched,  // no spacing, nothing replaced
-    Bar,        // "|" for the delimiter, the code stays
-    Blank,      // delimiter and code become one blank
-    Kept,       // left to the encoder
-};
-
-enum class Encoder : uint8_t {
-    None,         // the form has no text
-    Raw,          // the shaped text itself
-    Hex,          // Marc2HexDisplay
-    Windows1252,  // Marc2MsoftAscii in the row's flavour
-    Rtf,          // TranslateMarc2RTF
-    LabelsRtf,    // TranslateDiacriticsIntoLabels, then TranslateMarc2RTF
-    Plain,        // Marc2PlainText
-    Proposal,     // the subject proposal of the current field
-    NacoWalk,     // the NACO forms of the chosen subfields, as RTF
-    NormWalk,     // the normalized forms of the chosen subfields, as RTF
-    ByTag,        // form 3 for an 880 field, form 0 for any other
-};
-
-struct Form {
-    Encoder encoder = Encoder::None;
-    Delimiters delimiters = Delimiters::Untouched;
-    bool collapse = false;  // blank runs collapsed before the encoder
-    int32_t flavour = 0;    // of the Windows-1252 display
-    bool trim = false;      // the encoder's result trimmed
-};
-
-constexpr int32_t kFormCount = 15;
-
-constexpr std::array<Form, kFormCount> kFieldForms = {{
-    /* 0 */ {Encoder::Hex, Delimiters::Bar},
-    /* 1 */ {Encoder::Windows1252, Delimiters::Bar, true, 1, true},
-    /* 2 */ {Encoder::Windows1252, Delimiters::Bar, false, 2},
-    /* 3 */ {Encoder::Raw, Delimiters::Bar},
-    /* 4 */ {Encoder::Proposal},
-    /* 5 */ {Encoder::ByTag},
-    /* 6 */ {Encoder::None},
-    /* 7 */ {Encoder::Windows1252, Delimiters::Blank, true, 1},
-    /* 8 */ {Encoder::Windows1252, Delimiters::Blank, true, 1, true},
-    /* 9 */ {Encoder::Windows1252, Delimiters::Bar, false, 9},
-    /* 10 */ {Encoder::Rtf, Delimiters::Kept},
-    /* 11 */ {Encoder::LabelsRtf, Delimiters::Kept},
-    /* 12 */ {Encoder::Rtf, Delimiters::Blank, true, 0, true},
-    /* 13 */ {Encoder::NacoWalk},
-    /* 14 */ {Encoder::NormWalk},
-}};
-
-constexpr std::array<Form, kFormCount> kSubfieldForms = {{
-    /* 0 */ {Encoder::Hex, Delimiters::Bar},
-    /* 1 */ {Encoder::Windows1252, Delimiters::Bar, false, 1},
-    /* 2 */ {Encoder::Windows1252, Delimiters::Bar, false, 2},
-    /* 3 */ {Encoder::Raw, Delimiters::Bar},
-    /* 4 */ {Encoder::Proposal},
-    /* 5 */ {Encoder::ByTag},
-    /* 6 */ {Encoder::None},
-    /* 7 */ {Encoder::Plain, Delimiters::Untouched},
-    /* 8 */ {Encoder::Windows1252, Delimiters::Blank, false, 1},
-    /* 9 */ {Encoder::Windows1252, Delimiters::Bar, false, 9},
-    /* 10 */ {Encoder::None},
-    /* 11 */ {Encoder::None},
-    /* 12 */ {Encoder::None},
-    /* 13 */ {Encoder::None},
-    /* 14 */ {Encoder::None},
-}};
+using text_forms::Delimiters;
+using text_forms::Encoder;
+using Form = text_forms::Shaping;
 
 const std::string kCodesLeftOutOfProposals = "0123456789w";
 
-// The form of a code, 5 resolved by the current field's tag; null for a code
-// without a form.
-const Form* FormOf(const std::array<Form, kFormCount>& table, int32_t iOutput, const std::string& sTag) {
-    if (iOutput < 0 || iOutput >= kFormCount) return nullptr;
-    if (table[static_cast<size_t>(iOutput)].encoder == Encoder::ByTag) iOutput = sTag == "880" ? 3 : 0;
-    return &table[static_cast<size_t>(iOutput)];
+// The shaping of a form in the field member (or the subfield member), a form
+// by tag resolved by the current field's tag.
+const Form& FormOf(Form text_forms::TextForm::*member, int32_t iOutput, const std::string& sTag) {
+    const Form& form = text_forms::Of(iOutput).*member;
+    if (form.encoder != Encoder::ByTag) return form;
+    return text_forms::Of(sTag == "880" ? text_forms::kRaw : text_forms::kHex).*member;
 }
 
 // Whether a form reads the record's text: every form but the hex and raw
@@ -114,11 +50,6 @@ bool ShapedAsUtf8(bool bRecordIsUtf8, const Form& form) { return !bRecordIsUtf8 
 // Whether the form's encoder tells the marks that no letter follows in
 // MARC-8 from a letter's own (the Windows-1252 display of "M", "O" and "V").
 bool ShowsBaselessMarks(const Form& form) { return form.encoder == Encoder::Windows1252; }
-
-bool IsRtfEncoder(Encoder encoder) {
-    return encoder == Encoder::Rtf || encoder == Encoder::LabelsRtf || encoder == Encoder::NacoWalk ||
-           encoder == Encoder::NormWalk;
-}
 
 // RemoveDelimiters(AddSpacesAroundDelimiters(sText), sReplacement) in one pass.
 std::string SpacedWithoutDelimiters(Utf8MarcRecordClass& r, const std::string& sText,
@@ -210,13 +141,14 @@ bool field_text::AppendBarsFromSubfields(const FieldEntry& field, std::string& s
 std::string Utf8MarcRecordClass::FldTextByWalk(int32_t iOutput, const std::string& sSubfieldsToInclude,
                                                const std::string& sSubfieldsToExclude) {
     const std::string sDelimiter = MarcDelimiter();
+    const Encoder walk = text_forms::Of(iOutput).Field.encoder;
     std::string sSource;
     SfdMoveFirst();
     do {
         // Deleted subfields take no part, as in every other walk.
         if (SfdDeleted()) continue;
         const std::string sCode = SfdCode();
-        if (iOutput == 4) {
+        if (walk == Encoder::Proposal) {
             if (sCode.empty() || kCodesLeftOutOfProposals.find(sCode) != std::string::npos) continue;
             sSource += sDelimiter + sCode + SfdText();
         } else {
@@ -225,7 +157,7 @@ std::string Utf8MarcRecordClass::FldTextByWalk(int32_t iOutput, const std::strin
                 (!sSubfieldsToInclude.empty() && sSubfieldsToInclude.find(sCode) == std::string::npos) ||
                 sSubfieldsToExclude.find(sCode) != std::string::npos)
                 continue;
-            sSource += " " + sDelimiter + sCode + " " + (iOutput == 13 ? SfdNormNaco() : SfdNorm());
+            sSource += " " + sDelimiter + sCode + " " + (walk == Encoder::NacoWalk ? SfdNormNaco() : SfdNorm());
         }
     } while (SfdMoveNext());
     return sSource;
@@ -245,13 +177,12 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
                                                   const std::string& sSubfieldsToInclude,
                                                   const std::string& sSubfieldsToExclude) {
     if (FldPointer() < 0) return "";
-    const Form* form = FormOf(kFieldForms, iOutput, FldTag());
-    if (form == nullptr) return "";
+    const Form* form = &FormOf(&text_forms::TextForm::Field, iOutput, FldTag());
     std::string sText;
     switch (form->encoder) {
         case Encoder::None: return "";
         case Encoder::Proposal:
-            sText = Marc2SacoProposal(FldTextByWalk(4, "", ""));
+            sText = Marc2SacoProposal(FldTextByWalk(text_forms::kProposal, "", ""));
             ReplaceAll(sText, "{(}", "(");
             ReplaceAll(sText, "{)}", ")");
             return sText;
@@ -262,8 +193,7 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
             break;
         default: {
             const int16_t fld = CurrentField();
-            const bool bBars = form->encoder == Encoder::Raw && form->delimiters == Delimiters::Bar &&
-                               !form->collapse && !form->trim && sSubfieldsToInclude.empty() &&
+            const bool bBars = text_forms::IsBarsOnly(*form) && sSubfieldsToInclude.empty() &&
                                sSubfieldsToExclude.empty() && fld >= 0;
             if (bBars && field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], sText)) return sText;
             // An empty include list shows every subfield, whatever its code.
@@ -277,16 +207,16 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
             sText = bAsUtf8 ? DisplayAsUtf8(sSource, shape, ShowsBaselessMarks(*form)) : shape(sSource);
         }
     }
-    if (IsRtfEncoder(form->encoder) && bIncludeRtfWrapper)
+    if (text_forms::IsRtf(*form) && bIncludeRtfWrapper)
         return rtf_text::ParagraphDocument(sText, iRtfFontSizeInPoints);
     return sText;
 }
 
 std::string Utf8MarcRecordClass::SfdTextFormatted(int32_t iOutput) {
     if (FldPointer() < 0 || SfdPointer() < 0 || m.SfdAtTop) return "";
-    const Form* form = FormOf(kSubfieldForms, iOutput, FldTag());
-    if (form == nullptr || form->encoder == Encoder::None) return "";
-    if (form->encoder == Encoder::Proposal) return FldTextFormatted(4, false, 10, "", "");
+    const Form* form = &FormOf(&text_forms::TextForm::Subfield, iOutput, FldTag());
+    if (form->encoder == Encoder::None) return "";
+    if (form->encoder == Encoder::Proposal) return FldTextFormatted(text_forms::kProposal, false, 10, "", "");
     // Chosen before the text is read into UTF-8, for the record's own set.
     const auto toCp1252 = ShownInWindows1252();
     const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252); };

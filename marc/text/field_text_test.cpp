@@ -7,11 +7,13 @@
 #include "common/raised_error.h"
 #include "marc/display/display_test_text.h"
 #include "marc/record/marc_record.h"
+#include "marc/text/text_forms_test_support.h"
 
 namespace {
 
 using display_test::Hex;
 using display_test::T;
+namespace tf = text_forms;
 
 const std::string kWrapperHead =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Arial Unicode "
@@ -37,24 +39,22 @@ struct FormCase {
 // UTF-8 record; the subfield member reads the first subfield.
 TEST(FieldTextFormatted, EveryFormOfBothMembers) {
     const std::vector<FormCase> cases = {
-        {0, "|a Cafe\\&HCC\\&H81  {x} |b Sub |w w1", "Cafe\\&HCC\\&H81  {x}"},
-        {1, "|a Caf<E9> {x} |b Sub |w w1", "Caf<E9>  {x}"},
-        {2, "|a Caf<C3 A9>  {x} |b Sub |w w1", "Caf<C3 A9>  {x}"},
-        {3, "|a Cafe<CC 81>  {x} |b Sub |w w1", "Cafe<CC 81>  {x}"},
-        {4, "Caf(acute)e {x} <24>b Sub", "Caf(acute)e {x} <24>b Sub"},
-        {5, "|a Cafe\\&HCC\\&H81  {x} |b Sub |w w1", "Cafe\\&HCC\\&H81  {x}"},
-        {6, "", ""},
-        {7, " Caf<E9> {x} Sub w1", "Cafe {x}"},
-        {8, "Caf<E9> {x} Sub w1", "Caf<E9>  {x}"},
-        {9, "|a Cafe<95>  {x} |b Sub |w w1", "Cafe<95>  {x}"},
-        {10, "\\u8225?a Cafe\\u769?  \\u123?x\\u125? \\u8225?b Sub \\u8225?w w1", ""},
-        {11, "\\u8225?a Cafe<3C>-acute-<3E>  \\u123?x\\u125? \\u8225?b Sub \\u8225?w w1", ""},
-        {12, "Cafe\\u769? \\u123?x\\u125? Sub w1", ""},
+        {tf::kHex, "|a Cafe\\&HCC\\&H81  {x} |b Sub |w w1", "Cafe\\&HCC\\&H81  {x}"},
+        {tf::kWindows1252, "|a Caf<E9> {x} |b Sub |w w1", "Caf<E9>  {x}"},
+        {tf::kLatin1Bullets, "|a Caf<C3 A9>  {x} |b Sub |w w1", "Caf<C3 A9>  {x}"},
+        {tf::kRaw, "|a Cafe<CC 81>  {x} |b Sub |w w1", "Cafe<CC 81>  {x}"},
+        {tf::kProposal, "Caf(acute)e {x} <24>b Sub", "Caf(acute)e {x} <24>b Sub"},
+        {tf::kByTag, "|a Cafe\\&HCC\\&H81  {x} |b Sub |w w1", "Cafe\\&HCC\\&H81  {x}"},
+        {tf::kNone, "", ""},
+        {tf::kBlanks, " Caf<E9> {x} Sub w1", "Cafe {x}"},
+        {tf::kBlanksTrimmed, "Caf<E9> {x} Sub w1", "Caf<E9>  {x}"},
+        {tf::kWindows1252Bullets, "|a Cafe<95>  {x} |b Sub |w w1", "Cafe<95>  {x}"},
+        {tf::kRtf, "\\u8225?a Cafe\\u769?  \\u123?x\\u125? \\u8225?b Sub \\u8225?w w1", ""},
+        {tf::kRtfLabels, "\\u8225?a Cafe<3C>-acute-<3E>  \\u123?x\\u125? \\u8225?b Sub \\u8225?w w1", ""},
+        {tf::kRtfBlanks, "Cafe\\u769? \\u123?x\\u125? Sub w1", ""},
         // An empty include list: every subfield.
-        {13, "\\u8225?a CAFE X \\u8225?b SUB \\u8225?w W1", ""},
-        {14, "\\u8225?a CAFE X \\u8225?b SUB \\u8225?w W1", ""},
-        {15, "", ""},
-        {-1, "", ""},
+        {tf::kNacoRtf, "\\u8225?a CAFE X \\u8225?b SUB \\u8225?w W1", ""},
+        {tf::kNormRtf, "\\u8225?a CAFE X \\u8225?b SUB \\u8225?w W1", ""},
     };
     OneField f("U", "245", T("$aCaf<65 CC 81>  {x}$bSub$ww1"));
     for (const FormCase& k : cases) {
@@ -62,6 +62,12 @@ TEST(FieldTextFormatted, EveryFormOfBothMembers) {
         EXPECT_EQ(Hex(f.r.FldTextFormatted(k.form, false, 10, "", "")), Hex(T(k.field))) << "field " << k.form;
         f.r.SfdMoveFirst();
         EXPECT_EQ(Hex(f.r.SfdTextFormatted(k.form)), Hex(T(k.subfield))) << "subfield " << k.form;
+    }
+    for (int32_t form : text_forms_test::UnknownForms()) {
+        f.r.SfdMoveFirst();
+        EXPECT_EQ(f.r.FldTextFormatted(form, false, 10, "", ""), "") << "field " << form;
+        f.r.SfdMoveFirst();
+        EXPECT_EQ(f.r.SfdTextFormatted(form), "") << "subfield " << form;
     }
 }
 
@@ -77,13 +83,13 @@ TEST(FieldTextFormatted, EmptyIncludeListShowsEveryCode) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {3, "", "", "|a Main title |B second part |c by X |# sign"},
-        {1, "", "", "|a Main title |B second part |c by X |# sign"},
-        {8, "", "", "Main title second part by X sign"},
-        {3, "", "B#", "|a Main title |c by X"},
-        {3, "ac", "", "|a Main title |c by X"},
-        {3, "aB", "", "|a Main title |B second part"},
-        {14, "", "", "\\u8225?a MAIN TITLE \\u8225?B SECOND PART \\u8225?c BY X \\u8225?# SIGN"},
+        {tf::kRaw, "", "", "|a Main title |B second part |c by X |# sign"},
+        {tf::kWindows1252, "", "", "|a Main title |B second part |c by X |# sign"},
+        {tf::kBlanksTrimmed, "", "", "Main title second part by X sign"},
+        {tf::kRaw, "", "B#", "|a Main title |c by X"},
+        {tf::kRaw, "ac", "", "|a Main title |c by X"},
+        {tf::kRaw, "aB", "", "|a Main title |B second part"},
+        {tf::kNormRtf, "", "", "\\u8225?a MAIN TITLE \\u8225?B SECOND PART \\u8225?c BY X \\u8225?# SIGN"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(f.r.FldTextFormatted(k.form, false, 10, k.include, k.exclude), k.expected)
@@ -114,18 +120,18 @@ TEST(FieldTextFormatted, BarsAfterEditsOfSubfields) {
         f.r.SfdMoveFirst();
         f.r.SfdMoveNext();
         c.edit(f.r);
-        EXPECT_EQ(f.r.FldTextFormatted(3, false, 10, "", ""), c.expected) << c.name;
+        EXPECT_EQ(f.r.FldTextFormatted(tf::kRaw, false, 10, "", ""), c.expected) << c.name;
     }
 }
 
 TEST(FieldTextFormatted, NoCurrentFieldOrSubfieldGivesNothing) {
     OneField f("U", "245", T("$aTitle$bSub"));
     f.r.SfdMoveTop();
-    EXPECT_EQ(f.r.SfdTextFormatted(3), "");
+    EXPECT_EQ(f.r.SfdTextFormatted(tf::kRaw), "");
     f.r.FldPointer(-1);
-    for (int32_t form = 0; form <= 14; ++form) {
-        EXPECT_EQ(f.r.FldTextFormatted(form, true, 10, "ab", ""), "") << form;
-        EXPECT_EQ(f.r.SfdTextFormatted(form), "") << form;
+    for (const tf::TextForm& form : tf::kTable) {
+        EXPECT_EQ(f.r.FldTextFormatted(form.Number, true, 10, "ab", ""), "") << form.Name;
+        EXPECT_EQ(f.r.SfdTextFormatted(form.Number), "") << form.Name;
     }
 }
 
@@ -142,33 +148,33 @@ TEST(FieldTextFormatted, SubfieldWalks) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {4, "a", "b", false, "One (x) <24>b Two <24>d Three"},
+        {tf::kProposal, "a", "b", false, "One (x) <24>b Two <24>d Three"},
         // An empty include list takes every live subfield, in the walk's order.
-        {13, "", "", true,
+        {tf::kNacoRtf, "", "", true,
          kWrapperHead + "20 \\u8225?a ONE X \\u8225?b TWO \\u8225?d THREE \\u8225?0 ZZ \\u8225?w ABC\\par}"},
-        {13, "abcd", "b", false, "\\u8225?a ONE X \\u8225?d THREE"},
-        {14, "cd", "", true, kWrapperHead + "20 \\u8225?d THREE\\par}"},
+        {tf::kNacoRtf, "abcd", "b", false, "\\u8225?a ONE X \\u8225?d THREE"},
+        {tf::kNormRtf, "cd", "", true, kWrapperHead + "20 \\u8225?d THREE\\par}"},
     };
     for (const Case& k : cases) {
         f.r.SfdMoveFirst();
         EXPECT_EQ(Hex(f.r.FldTextFormatted(k.form, k.wrapper, 10, k.include, k.exclude)), Hex(T(k.expected)))
             << k.form << " " << k.include;
         EXPECT_EQ(f.r.SfdPointer(), -1) << k.form;
-        EXPECT_EQ(f.r.SfdTextFormatted(3), "") << k.form;
+        EXPECT_EQ(f.r.SfdTextFormatted(tf::kRaw), "") << k.form;
     }
 }
 
 TEST(FieldTextFormatted, ByTagControlFieldsAndEightBitText) {
     OneField linked("U", "880", T("$6245-01$aT"));
-    EXPECT_EQ(linked.r.FldTextFormatted(5, false, 10, "", ""), "|6 245-01 |a T");
+    EXPECT_EQ(linked.r.FldTextFormatted(tf::kByTag, false, 10, "", ""), "|6 245-01 |a T");
     OneField control("U", "001", "ab\\c{");
-    EXPECT_EQ(control.r.FldTextFormatted(0, false, 10, "", ""), "ab\\c{");
-    EXPECT_EQ(control.r.FldTextFormatted(10, false, 10, "", ""), "ab\\u92?c\\u123?");
+    EXPECT_EQ(control.r.FldTextFormatted(tf::kHex, false, 10, "", ""), "ab\\c{");
+    EXPECT_EQ(control.r.FldTextFormatted(tf::kRtf, false, 10, "", ""), "ab\\u92?c\\u123?");
     OneField marc8("M", "245", T("$a<E2>e(1)$bx"));
-    EXPECT_EQ(marc8.r.FldTextFormatted(10, false, 10, "", ""), "\\u8225?a e\\u769?(1) \\u8225?b x");
-    EXPECT_EQ(marc8.r.FldTextFormatted(4, false, 10, "", ""), "(acute)e(1) $b x");
+    EXPECT_EQ(marc8.r.FldTextFormatted(tf::kRtf, false, 10, "", ""), "\\u8225?a e\\u769?(1) \\u8225?b x");
+    EXPECT_EQ(marc8.r.FldTextFormatted(tf::kProposal, false, 10, "", ""), "(acute)e(1) $b x");
     marc8.r.SfdMoveFirst();
-    EXPECT_EQ(marc8.r.SfdTextFormatted(7), "e(1)");
+    EXPECT_EQ(marc8.r.SfdTextFormatted(tf::kBlanks), "e(1)");
 }
 
 // In a record held in an 8-bit set the subfield forms read a reference that
@@ -178,7 +184,11 @@ TEST(FieldTextFormatted, SubfieldFormsReadAReferenceAtTheSubfieldsEndAsTheFieldD
     for (const char* set : {"M", "O", "V"}) {
         OneField ended(set, "245", T("$a&#x41$bCaf&#xe9$cX&#x42"));
         OneField closed(set, "245", T("$a&#x41;$bCaf&#xe9;$cX&#x42"));
-        for (int32_t form : {1, 2, 7, 8, 9}) {
+        // The subfield forms that show the text in Windows-1252 or plain.
+        const auto shown = [](const tf::TextForm& form) {
+            return form.Subfield.encoder == tf::Encoder::Windows1252 || form.Subfield.encoder == tf::Encoder::Plain;
+        };
+        for (int32_t form : text_forms_test::FormsWhere(shown)) {
             std::string sJoined;
             bool bEnded = ended.r.SfdMoveFirst();
             bool bClosed = closed.r.SfdMoveFirst();
@@ -189,13 +199,14 @@ TEST(FieldTextFormatted, SubfieldFormsReadAReferenceAtTheSubfieldsEndAsTheFieldD
                 sJoined += (sJoined.empty() ? "|" : " |") + ended.r.SfdCode() + " " + sShown;
             }
             EXPECT_EQ(bEnded, bClosed);
-            // The bars of forms 2 and 9 show the subfields side by side.
-            if (form == 2 || form == 9) {
+            // The bars of the forms that neither collapse nor trim show the subfields side by side.
+            const tf::Shaping& field = tf::Of(form).Field;
+            if (field.delimiters == tf::Delimiters::Bar && !field.collapse && !field.trim) {
                 EXPECT_EQ(Hex(ended.r.FldTextFormatted(form, false, 10, "", "")), Hex(sJoined)) << set << " " << form;
             }
         }
         ended.r.SfdMoveLast();
-        EXPECT_EQ(ended.r.SfdTextFormatted(8), "X&#x42") << set;
+        EXPECT_EQ(ended.r.SfdTextFormatted(tf::kBlanksTrimmed), "X&#x42") << set;
     }
 }
 
@@ -211,10 +222,10 @@ TEST(FieldTextFormatted, AMarkAtASubfieldsEndLeavesALettersOwnMark) {
         std::vector<const char*> subfields;
     };
     const std::vector<Shown> forms = {
-        {1, "|a Caf<E9> |b Ni<F1> |c <F6> |d Caf<E9>", {"Caf<E9>", "Ni<F1>", "<F6>", "Caf<E9>"}},
-        {2, "|a Caf<E9><95> |b Ni<F1><95> |c <F6><95> |d Caf<E9>", {"Caf<E9><95>", "Ni<F1><95>", "<F6><95>", "Caf<E9>"}},
-        {8, "Caf<E9> Ni<F1> <F6> Caf<E9>", {"Caf<E9>", "Ni<F1>", "<F6>", "Caf<E9>"}},
-        {9, "|a Caf<E9><95> |b Ni<F1><95> |c <F6><95> |d Caf<E9>", {"Caf<E9><95>", "Ni<F1><95>", "<F6><95>", "Caf<E9>"}},
+        {tf::kWindows1252, "|a Caf<E9> |b Ni<F1> |c <F6> |d Caf<E9>", {"Caf<E9>", "Ni<F1>", "<F6>", "Caf<E9>"}},
+        {tf::kLatin1Bullets, "|a Caf<E9><95> |b Ni<F1><95> |c <F6><95> |d Caf<E9>", {"Caf<E9><95>", "Ni<F1><95>", "<F6><95>", "Caf<E9>"}},
+        {tf::kBlanksTrimmed, "Caf<E9> Ni<F1> <F6> Caf<E9>", {"Caf<E9>", "Ni<F1>", "<F6>", "Caf<E9>"}},
+        {tf::kWindows1252Bullets, "|a Caf<E9><95> |b Ni<F1><95> |c <F6><95> |d Caf<E9>", {"Caf<E9><95>", "Ni<F1><95>", "<F6><95>", "Caf<E9>"}},
     };
     for (const char* set : {"M", "O", "V"}) {
         OneField f(set, "245", T("$aCaf<E2>e<E1>$bNi<E4>n<E2>$c<E8>o<1B>(S\"<1B>(B$dCafe<E2>"));
@@ -228,8 +239,8 @@ TEST(FieldTextFormatted, AMarkAtASubfieldsEndLeavesALettersOwnMark) {
         }
         // Each letter's own mark comes back from the display.
         f.r.SfdMoveFirst();
-        EXPECT_EQ(Hex(f.r.MsoftAscii2Marc(f.r.SfdTextFormatted(1))), Hex(T("Caf<E2>e"))) << set;
-        EXPECT_EQ(Hex(f.r.MsoftAscii2Marc(f.r.FldTextFormatted(9, false, 10, "", ""))),
+        EXPECT_EQ(Hex(f.r.MsoftAscii2Marc(f.r.SfdTextFormatted(tf::kWindows1252))), Hex(T("Caf<E2>e"))) << set;
+        EXPECT_EQ(Hex(f.r.MsoftAscii2Marc(f.r.FldTextFormatted(tf::kWindows1252Bullets, false, 10, "", ""))),
                   Hex(T("|a Caf<E2>e |b Ni<E4>n |c <E8>o |d Caf<E2>e")))
             << set;
     }
@@ -237,14 +248,42 @@ TEST(FieldTextFormatted, AMarkAtASubfieldsEndLeavesALettersOwnMark) {
 
 TEST(FieldTextFormatted, WrapperSizeMustFitSixteenBits) {
     OneField f("U", "245", T("$aT"));
-    EXPECT_EQ(f.r.FldTextFormatted(10, true, 0, "", ""), kWrapperHead + "0 \\u8225?a T\\par}");
-    EXPECT_EQ(f.r.FldTextFormatted(12, true, -2, "", ""), kWrapperHead + "-4 T\\par}");
-    EXPECT_EQ(f.r.FldTextFormatted(3, true, 16384, "", ""), "|a T");
+    EXPECT_EQ(f.r.FldTextFormatted(tf::kRtf, true, 0, "", ""), kWrapperHead + "0 \\u8225?a T\\par}");
+    EXPECT_EQ(f.r.FldTextFormatted(tf::kRtfBlanks, true, -2, "", ""), kWrapperHead + "-4 T\\par}");
+    EXPECT_EQ(f.r.FldTextFormatted(tf::kRaw, true, 16384, "", ""), "|a T");
     try {
-        f.r.FldTextFormatted(10, true, 16384, "", "");
+        f.r.FldTextFormatted(tf::kRtf, true, 16384, "", "");
         ADD_FAILURE();
     } catch (const RaisedError& e) {
         EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
+    }
+}
+
+// A number that no form's row names gives what the form of
+// tf::kUnknownShowsAs gives, in the field, subfield and record members.
+TEST(FieldTextFormatted, UnknownFormsShowAsTheirRow) {
+    for (const char* set : {"U", "M"}) {
+        Utf8MarcRecordClass r;
+        r.CharacterSetOut(set);
+        r.NewRecord("a", "m");
+        r.FldAdd("001", "", "ab\\c{", false);
+        r.FldAdd("245", "10", T("$aCaf<65 CC 81>  {x}$bSub$ww1"), false);
+        r.FldAdd("880", "10", T("$6245-01$aT"), false);
+        const auto shown = [&r](int32_t form) {
+            std::string out;
+            for (const char* tag : {"001", "245", "880"}) {
+                r.FldFindFirst(tag, "");
+                out += r.FldTextFormatted(form, true, 10, "", "") + "\n";
+                r.SfdMoveFirst();
+                out += r.SfdTextFormatted(form) + "\n";
+            }
+            for (int32_t style = 0; style <= 3; ++style)
+                for (bool bWrapper : {false, true}) out += r.TextFormatted(form, style, "", bWrapper, 10) + "\n";
+            return out;
+        };
+        const std::string expected = shown(tf::kUnknownShowsAs);
+        for (int32_t form : text_forms_test::UnknownForms())
+            EXPECT_EQ(Hex(shown(form)), Hex(expected)) << set << " form " << form;
     }
 }
 

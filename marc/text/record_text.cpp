@@ -10,6 +10,7 @@
 #include "marc/record/marc_record.h"
 #include "marc/text/fixed_field_block.h"
 #include "marc/text/subfield_bars.h"
+#include "marc/text/text_forms.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
                                                const std::string& sTagList, bool bIncludeRtfWrapper,
                                                int16_t iRtfFontSizeInPoints) {
     const int16_t iSize = iRtfFontSizeInPoints < 3 ? int16_t{10} : iRtfFontSizeInPoints;
-    const bool bRtfLines = iOutput == 10 || iOutput == 11 || iOutput == 13 || iOutput == 14;
+    const text_forms::TextForm& form = text_forms::Of(iOutput);
+    const bool bRtfLines = form.RtfLines;
     const std::string sLineEnd = bRtfLines ? "\\par " : "\r\n";
     const bool bRtfFlag = bRtfLines && bIncludeRtfWrapper;
     // The document's sizes are checked before the walk, so that a size too
@@ -83,7 +85,7 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
         if (bRtfLines) sText += EscapeRtfReserved(s);
         else sText += s;
     };
-    if (iOutput == 3) {
+    if (form.LeaderHead) {
         if (listed("000")) sText = " 000     " + m.Leader;
     } else if (listed("008") && FldFindFirst("008", "")) {
         std::string s008 = FldText();
@@ -94,7 +96,7 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
     }
     if (bRtfFlag) sText += "\\f0\\fs" + sHalfPoints + " \\f0";
 
-    const bool bWalkingForm = iOutput == 4 || iOutput == 13 || iOutput == 14;
+    const bool bWalkingForm = text_forms::WalksSubfields(form.Field);
     const std::string sMarkFont = bRtfFlag ? " \\f1 " : "";
     const std::string sAfterControlTag = bRtfFlag ? "     \\f0 " : "     ";
     const std::string sAfterIndicators = bRtfFlag ? ": \\f0 " : ": ";
@@ -106,7 +108,7 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
         const int16_t iField = FldPointer();
         const char sMark = FldChanged() ? '*' : ' ';
         if (sTag == "008") {
-            if (iOutput == 3) {
+            if (form.LeaderHead) {
                 sText += sLineEnd;
                 sText += " 008     ";
                 sText += Marc2HexDisplay(FldText());
@@ -126,9 +128,10 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
             sText += ':';
             appendPlain(FldInd());
             sText += sAfterIndicators;
-            // Every subfield, whatever its code; form 3 straight from the subfields where it can be.
+            // Every subfield, whatever its code; bars straight from the subfields where they can be.
             const int16_t fld = CurrentField();
-            if (iOutput != 3 || fld < 0 || !field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], sText))
+            if (!text_forms::IsBarsOnly(form.Field) || fld < 0 ||
+                !field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], sText))
                 sText += FldTextFormatted(iOutput, false, 10, "", "");
         }
         // Only the subfield walks move the subfield cursor; after the other
@@ -151,4 +154,4 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
     return sDocument;
 }
 
-std::string Utf8MarcRecordClass::TextRaw() { return TextFormatted(3, 2, "", true, 10); }
+std::string Utf8MarcRecordClass::TextRaw() { return TextFormatted(text_forms::kRaw, 2, "", true, 10); }

@@ -7,10 +7,12 @@
 #include "marc/display/display_test_text.h"
 #include "marc/record/marc_record.h"
 #include "marc/text/fixed_field_block.h"
+#include "marc/text/text_forms.h"
 
 namespace {
 
 using display_test::T;
+namespace tf = text_forms;
 
 const std::string kCrLf = "\r\n";
 
@@ -42,7 +44,7 @@ TEST(TextFormatted, RawTextOfTheRecord) {
                                     " 001     ab\\&HC3\\&HA9" + kCrLf + " 245:10: |a Title |b Sub" + kCrLf +
                                     " 650: 0: |a X");
     // A tag list without "000" starts with the first listed field's line end.
-    EXPECT_EQ(book.r.TextFormatted(3, 2, "245", false, 10), kCrLf + " 245:10: |a Title |b Sub");
+    EXPECT_EQ(book.r.TextFormatted(tf::kRaw, 2, "245", false, 10), kCrLf + " 245:10: |a Title |b Sub");
 }
 
 // Every subfield shows, whatever its code: an upper-case letter, a damaged
@@ -52,9 +54,9 @@ TEST(TextFormatted, EverySubfieldCodeShows) {
     const std::string sRaw = book.r.TextRaw();
     EXPECT_NE(sRaw.find(" 245:10: |a Main title |B second part |c by X"), std::string::npos) << sRaw;
     EXPECT_NE(sRaw.find(" 246:3 : |# Damaged |" + T("<E9>") + " Latin"), std::string::npos) << sRaw;
-    const std::string sText = book.r.TextFormatted(1, 3, "", false, 10);
+    const std::string sText = book.r.TextFormatted(tf::kWindows1252, 3, "", false, 10);
     EXPECT_NE(sText.find(" 245:10: |a Main title |B second part |c by X"), std::string::npos) << sText;
-    const std::string sRtf = book.r.TextFormatted(10, 3, "245", false, 10);
+    const std::string sRtf = book.r.TextFormatted(tf::kRtf, 3, "245", false, 10);
     EXPECT_NE(sRtf.find("B second part"), std::string::npos) << sRtf;
 }
 
@@ -67,22 +69,23 @@ TEST(TextFormatted, HeadMarksAndTagList) {
     const std::string s008Shown = "850101s1985    nyu????????????000 0 eng d";
     const std::string head = FixedFieldBlock(1, "B", book.r.Leader(), s008Shown, kCrLf, false);
     ASSERT_FALSE(head.empty());
-    EXPECT_EQ(book.r.TextFormatted(8, 1, "", false, 10), head + kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
+    const int32_t form = tf::kBlanksTrimmed;
+    EXPECT_EQ(book.r.TextFormatted(form, 1, "", false, 10), head + kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
     // No block: the text begins with the first line end.
     for (int32_t style : {3, -1})
-        EXPECT_EQ(book.r.TextFormatted(8, style, "", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
-    EXPECT_EQ(book.r.TextFormatted(8, 1, "650 245", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
-    EXPECT_EQ(book.r.TextFormatted(8, 1, "1245", false, 10), kCrLf + "*245:10: Title");
+        EXPECT_EQ(book.r.TextFormatted(form, style, "", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
+    EXPECT_EQ(book.r.TextFormatted(form, 1, "650 245", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
+    EXPECT_EQ(book.r.TextFormatted(form, 1, "1245", false, 10), kCrLf + "*245:10: Title");
     // Form 12 keeps CR LF and has no document.
-    EXPECT_EQ(book.r.TextFormatted(12, 3, "245", true, 10), kCrLf + "*245:10: Title");
+    EXPECT_EQ(book.r.TextFormatted(tf::kRtfBlanks, 3, "245", true, 10), kCrLf + "*245:10: Title");
 }
 
 TEST(TextFormatted, RtfLinesAndDocument) {
     // A control field that holds RTF's reserved characters.
     Record book(k008, {{"007", "", "a\\{<C3 A9>"}, {"245", "1{", "$aT{"}});
-    EXPECT_EQ(book.r.TextFormatted(10, 3, "", false, 10),
+    EXPECT_EQ(book.r.TextFormatted(tf::kRtf, 3, "", false, 10),
               "\\par  007     a\\u92?\\u123?\\u92?&HC3\\u92?&HA9\\par  245:1 : \\u8225?a T\\u123?");
-    const std::string doc = book.r.TextFormatted(10, 3, "245", true, 2);
+    const std::string doc = book.r.TextFormatted(tf::kRtf, 3, "245", true, 2);
     EXPECT_EQ(doc.rfind("{\\rtf1\\ansi\\ansicpg1252\\deff0\\formshade\\deflang1033{\\stylesheet {\\ql ", 0), 0u);
     EXPECT_NE(doc.find("Normal Table;}}{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Arial Unicode MS;}{\\f1\\fmodern"
                        "\\fprq1\\fcharset0 Courier New;}}{\\colortbl;\\red0\\green0\\blue0;"),
@@ -92,18 +95,18 @@ TEST(TextFormatted, RtfLinesAndDocument) {
     const std::string tail =
         "\\langfenp1033\\f1\\fs20 \\f0\\fs20 \\f0\\par  \\f1  245:1 : \\f0 \\u8225?a T\\u123?\\par}";
     EXPECT_EQ(doc.substr(doc.size() - tail.size()), tail);
-    EXPECT_NE(book.r.TextFormatted(11, 3, "", true, 327).find("\\fi-32700\\li32700"), std::string::npos);
+    EXPECT_NE(book.r.TextFormatted(tf::kRtfLabels, 3, "", true, 327).find("\\fi-32700\\li32700"), std::string::npos);
 }
 
 TEST(TextFormatted, CurrentFieldComesBackOnEveryWayOut) {
     Record book(k008, {{"245", "10", "$aTitle$bSub"}, {"650", " 0", "$aX"}});
     ASSERT_TRUE(book.r.FldFindFirst("245", ""));
     const int16_t entry = book.r.FldPointer();
-    book.r.TextFormatted(13, 1, "", true, 10);
+    book.r.TextFormatted(tf::kNacoRtf, 1, "", true, 10);
     EXPECT_EQ(book.r.FldPointer(), entry);
     EXPECT_EQ(book.r.SfdCode(), "a");
     try {
-        book.r.TextFormatted(10, 1, "", true, 328);
+        book.r.TextFormatted(tf::kRtf, 1, "", true, 328);
         ADD_FAILURE();
     } catch (const RaisedError& e) {
         EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
@@ -159,12 +162,13 @@ TEST(TextFormatted, ScriptsInEveryForm) {
         r.CharacterSetOut(script.set);
         r.NewRecord("a", "m");
         for (const auto& f : script.fields) r.FldAdd(f[0], f[1], T(f[2]), false);
-        for (int32_t form = 0; form <= 14; ++form) {
-            const bool bRtf = form >= 10;
+        for (const tf::TextForm& row : tf::kTable) {
+            const int32_t form = row.Number;
+            const bool bRtf = tf::IsRtf(row.Field);
             for (int32_t style = 0; style <= 3; ++style) {
                 for (bool bWrapper : {false, true}) {
                     const std::string text = r.TextFormatted(form, style, "", bWrapper, 10);
-                    if (bRtf && form != 12) {
+                    if (row.RtfLines) {
                         EXPECT_TRUE(SevenBit(text)) << script.set << " " << form << " " << style;
                         EXPECT_TRUE(Balanced(text)) << script.set << " " << form << " " << style;
                     }
@@ -176,7 +180,7 @@ TEST(TextFormatted, ScriptsInEveryForm) {
                 if (bRtf) {
                     EXPECT_TRUE(SevenBit(field) && Balanced(field)) << script.set << " " << form << f[0];
                 }
-                if (form == 10 && f[0] != "245") {
+                if (form == tf::kRtf && f[0] != "245") {
                     EXPECT_NE(field.find("\\u"), std::string::npos) << script.set;
                 }
                 r.SfdMoveFirst();
@@ -187,12 +191,13 @@ TEST(TextFormatted, ScriptsInEveryForm) {
         for (const char* tag : {"246", "700"}) {
             if (std::string(script.set) != "U") break;
             ASSERT_TRUE(r.FldFindFirst(tag, ""));
-            EXPECT_EQ(r.FldTextFormatted(4, false, 10, "", ""), "") << script.set << tag;
+            EXPECT_EQ(r.FldTextFormatted(tf::kProposal, false, 10, "", ""), "") << script.set << tag;
             r.SfdMoveFirst();
-            EXPECT_EQ(r.SfdTextFormatted(7), "") << script.set << tag;
+            EXPECT_EQ(r.SfdTextFormatted(tf::kBlanks), "") << script.set << tag;
         }
         ASSERT_TRUE(r.FldFindFirst("245", ""));
-        EXPECT_EQ(r.FldTextFormatted(4, false, 10, "", ""), "Caf(acute)e (x) $b na(umlaut)ive") << script.set;
+        EXPECT_EQ(r.FldTextFormatted(tf::kProposal, false, 10, "", ""), "Caf(acute)e (x) $b na(umlaut)ive")
+            << script.set;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "marc/display/display_test_text.h"
 #include "marc/record/marc_record.h"
 #include "marc/text/fixed_field_block.h"
+#include "marc/text/text_forms_test_support.h"
 
 namespace {
 
@@ -68,18 +69,23 @@ TEST(RtfReader, LibreOfficeReadsWhatTheRecordWrites) {
     const std::string s245 = Shown(T("$a Cafe<CC 81> {x}\\ $b Sub<F0 9F 98 80>"));
     ASSERT_TRUE(r.FldFindFirst("245", ""));
     const std::vector<std::pair<int32_t, std::string>> forms = {
-        {10, s245},
-        {11, Shown(T("$a Cafe<3C>-acute-<3E> {x}\\ $b Sub<F0 9F 98 80>"))},
-        {12, Shown(T("Cafe<CC 81> {x}\\ Sub<F0 9F 98 80>"))},
+        {text_forms::kRtf, s245},
+        {text_forms::kRtfLabels, Shown(T("$a Cafe<3C>-acute-<3E> {x}\\ $b Sub<F0 9F 98 80>"))},
+        {text_forms::kRtfBlanks, Shown(T("Cafe<CC 81> {x}\\ Sub<F0 9F 98 80>"))},
     };
     for (const auto& [form, expected] : forms)
         documents.push_back({"form" + std::to_string(form), r.FldTextFormatted(form, true, 10, "", ""), expected});
-    // Forms 13 and 14: the stored forms of the subfields, as the record keeps them.
-    for (int32_t form : {13, 14}) {
+    // The walks: the stored forms of the subfields, as the record keeps them.
+    const auto walk = [](const text_forms::TextForm& form) {
+        const text_forms::Encoder encoder = form.Field.encoder;
+        return encoder == text_forms::Encoder::NacoWalk || encoder == text_forms::Encoder::NormWalk;
+    };
+    for (int32_t form : text_forms_test::FormsWhere(walk)) {
+        const bool bNaco = text_forms::Of(form).Field.encoder == text_forms::Encoder::NacoWalk;
         std::string expected;
         r.SfdMoveFirst();
         do {
-            expected += " " + kDagger + r.SfdCode() + " " + (form == 13 ? r.SfdNormNaco() : r.SfdNorm());
+            expected += " " + kDagger + r.SfdCode() + " " + (bNaco ? r.SfdNormNaco() : r.SfdNorm());
         } while (r.SfdMoveNext());
         ASSERT_TRUE(r.FldFindFirst("245", ""));
         documents.push_back({"form" + std::to_string(form), r.FldTextFormatted(form, true, 10, "ab", ""),
@@ -90,7 +96,7 @@ TEST(RtfReader, LibreOfficeReadsWhatTheRecordWrites) {
     record += "\n  001     a\\b{";
     record += "\n *245:10: " + s245;
     record += "\n  700:1 : " + Shown(T("$a <D0 9F><D1 80> $b <CE B1><CE B2> <D7 90><D7 91>"));
-    documents.push_back({"record", r.TextFormatted(10, 1, "", true, 10), record});
+    documents.push_back({"record", r.TextFormatted(text_forms::kRtf, 1, "", true, 10), record});
 
     testsupport::TempSettingsFolder folder;
     std::string files;
