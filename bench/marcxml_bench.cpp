@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "common/test_support.h"
 #include "marc/record/marc_record.h"
 
@@ -16,7 +17,7 @@ void MarcxmlOut(benchmark::State& state) {
     const std::string file = testsupport::ReadFile(std::string(EXITDESK_SOURCE_DIR) + "/testdata/iso2709/utf8_records.mrc");
     std::vector<std::unique_ptr<Utf8MarcRecordClass>> records;
     for (size_t at = 0; at < file.size();) {
-        size_t end = file.find('\x1D', at);
+        size_t end = file.find(iso2709::kRecordTerminator, at);
         end = end == std::string::npos ? file.size() : end + 1;
         auto record = std::make_unique<Utf8MarcRecordClass>();
         record->MarcRecordIn(file.substr(at, end - at));

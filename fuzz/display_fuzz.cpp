@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/utli_misc_non_utf8.h"
 #include "fuzz/fuzz_utf8.h"
@@ -80,7 +81,7 @@ bool AllBelow(const std::string& s, unsigned limit, const char* allowed = "") {
 std::string Kept(const std::string& s) {
     std::string out;
     for (char c : s)
-        if (c != ' ' && c != '\r' && c != '\n' && c != '|' && c != '-' && c != '\x1F') out += c;
+        if (c != ' ' && c != '\r' && c != '\n' && c != '|' && c != '-' && c != iso2709::kSubfieldDelimiter) out += c;
     return out;
 }
 
@@ -156,8 +157,8 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
 // octet that the field reader reads as part of a character, and change
 // nothing of how it reads the rest.
 void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& held, const std::string& text) {
-    const std::string sub = text.substr(0, text.find('\x1F'));
-    if (sub.find_first_of("\x1D\x1E") != std::string::npos) return;
+    const std::string sub = text.substr(0, text.find(iso2709::kSubfieldDelimiter));
+    if (sub.find_first_of(std::string{iso2709::kRecordTerminator, iso2709::kFieldTerminator}) != std::string::npos) return;
     held.NewRecord("a", "m");
     held.FldAdd("500", "  ", "\x1F" "a" + sub, false);
     held.SfdFindFirst("a", "");
