@@ -134,7 +134,7 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
                                   const std::string& text, uint32_t pick) {
     const eight_bit_text::MergedLetter& letter = letters[pick % letters.size()];
     pick /= static_cast<uint32_t>(letters.size());
-    std::string field = text + "\x1F" "z" + " xk"[pick % 3] + letter.Marc8;
+    std::string field = text + iso2709::kSubfieldMark<'z'> + " xk"[pick % 3] + letter.Marc8;
     pick /= 3;
     const size_t strays = pick % 4;
     pick /= 4;
@@ -160,7 +160,7 @@ void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& 
     const std::string sub = text.substr(0, text.find(iso2709::kSubfieldDelimiter));
     if (sub.find_first_of(std::string{iso2709::kRecordTerminator, iso2709::kFieldTerminator}) != std::string::npos) return;
     held.NewRecord("a", "m");
-    held.FldAdd("500", "  ", "\x1F" "a" + sub, false);
+    held.FldAdd("500", "  ", iso2709::kSubfieldMark<'a'> + sub, false);
     held.SfdFindFirst("a", "");
     Check(eight_bit_text::TrimKeepsCharacters(reader, sub, held.SfdText()));
     held.SfdChange("a", sub);
@@ -175,7 +175,7 @@ void CheckFormattedText(const char* set, const std::string& text) {
     r.CharacterSetOut(set);
     r.NewRecord("a", "m");
     r.FldAdd("001", "", text, false);
-    r.FldAdd("245", "10", "\x1F" "a" + text, false);
+    r.FldAdd("245", "10", iso2709::kSubfieldMark<'a'> + text, false);
     for (int32_t form = -1; form <= 15; ++form) {
         for (const char* tag : {"001", "245"}) {
             if (!r.FldFindFirst(tag, "")) continue;
