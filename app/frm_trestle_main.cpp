@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/command_line.h"
+#include "common/flag_guard.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "platform/clock.h"
@@ -99,11 +100,7 @@ void frmTrestleMain::Timer1_Timer() {
 void frmTrestleMain::Form_Resize() {
     RunEvent([this] {
         if (inResize_) return;
-        inResize_ = true;
-        struct Clear {
-            bool& flag;
-            ~Clear() { flag = false; }
-        } clear{inResize_};
+        const FlagGuard resizing(inResize_);
         if (view_.Width() < kMinimumWidth) view_.Width(kMinimumWidth);
         if (view_.Height() < kMinimumHeight) view_.Height(kMinimumHeight);
         view_.Frame2Height(view_.Height());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 
@@ -35,7 +36,7 @@ namespace {
 
 std::string D(std::string s) {
     for (char& c : s)
-        if (c == '$') c = '\x1F';
+        if (c == '$') c = iso2709::kSubfieldDelimiter;
     return s;
 }
 
@@ -90,7 +91,7 @@ void RemoveNonfilingOf(benchmark::State& state, int which) {
     const Heading& h = kHeadings[static_cast<size_t>(which)];
     const std::string indicators = h.field.substr(0, 2);
     std::string a = h.field.substr(4);
-    a = a.substr(0, a.find('\x1F'));
+    a = a.substr(0, a.find(iso2709::kSubfieldDelimiter));
     std::string sIndicators;
     const long before = gAllocations.load();
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "marc/record/marc_record.h"
 
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     std::string sRecord;
     char* line = nullptr;
     size_t lineCapacity = 0;
-    for (ssize_t length; (length = getdelim(&line, &lineCapacity, '\x1D', in)) > 0;) {
+    for (ssize_t length; (length = getdelim(&line, &lineCapacity, iso2709::kRecordTerminator, in)) > 0;) {
         ++read;
         try {
             sRecord.assign(line, static_cast<size_t>(length));

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "marc/record/marc_record.h"
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     long long octets = 0;
     std::chrono::steady_clock::duration spent{};
     for (size_t start = 0; start < file.size();) {
-        size_t end = file.find('\x1D', start);
+        size_t end = file.find(iso2709::kRecordTerminator, start);
         end = end == std::string::npos ? file.size() : end + 1;
         try {
             record.MarcRecordIn(file.substr(start, end - start));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chars/unicode_tables.h"
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "common/utli_misc_non_utf8.h"
@@ -33,9 +34,9 @@ const unicode30::CaseEntry* FindCase(const unicode30::CaseEntry* table, size_t c
 }  // namespace
 
 Utf8CharClass::Utf8CharClass()
-    : DelimiterChar(1, '\x1F'),
-      EndOfFieldChar(1, '\x1E'),
-      EndOfRecordChar(1, '\x1D'),
+    : DelimiterChar(1, iso2709::kSubfieldDelimiter),
+      EndOfFieldChar(1, iso2709::kFieldTerminator),
+      EndOfRecordChar(1, iso2709::kRecordTerminator),
       FillChar(1, '\x7C'),
       EscapeChar(1, '\x1B'),
       NonSortBeginUtf8(UcsHex2Utf8("0098")),

@@ -1,14 +1,16 @@
 #pragma once
 // Sets a flag for as long as the guard lives; the flag is cleared again when
 // the guarded step ends, also by an exception.
+#include "common/scope_exit.h"
 
-class FlagGuard {
+namespace flag_guard_detail {
+struct ClearFlag {
+    bool& flag;
+    void operator()() const { flag = false; }
+};
+}  // namespace flag_guard_detail
+
+class FlagGuard : ScopeExit<flag_guard_detail::ClearFlag> {
 public:
-    explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagGuard() { flag_ = false; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& flag_;
+    explicit FlagGuard(bool& flag) : ScopeExit({flag}) { flag = true; }
 };

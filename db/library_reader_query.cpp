@@ -5,6 +5,7 @@
 
 #include "chars/utf8_char.h"
 #include "common/raised_error.h"
+#include "common/scope_exit.h"
 #include "common/utli_misc_non_utf8.h"
 #include "db/library_reader.h"
 #include "db/library_reader_frame.h"
@@ -43,16 +44,9 @@ private:
 };
 
 // The mouse pointer as it was, put back however the dump ends.
-class SavedMousePointer {
-public:
-    SavedMousePointer() : Saved(platform::GetMousePointer()) {}
-    ~SavedMousePointer() { platform::SetMousePointer(Saved); }
-    SavedMousePointer(const SavedMousePointer&) = delete;
-    SavedMousePointer& operator=(const SavedMousePointer&) = delete;
-
-private:
-    platform::MousePointer Saved;
-};
+auto KeepMousePointer() {
+    return ScopeExit([saved = platform::GetMousePointer()] { platform::SetMousePointer(saved); });
+}
 
 }  // namespace
 
@@ -234,7 +228,7 @@ void VgerReaderClass7::DumpTable(const std::string& sTableName, const std::strin
         session->MyExecuteSQL("SELECT * FROM " + sTableName, session->ResultSetStatement(), false);
 
         DumpFile out(sOutputFileName);
-        SavedMousePointer pointer;
+        const auto pointer = KeepMousePointer();
         session->DisplayResultHeaders();
         std::string header = ColumnHeaders(-1);
         for (char& c : header)
@@ -269,7 +263,7 @@ void VgerReaderClass7::DumpDatabaseStructure(const std::string& sOutputFile, boo
     if (TableNamePrefix_.empty()) RaiseReaderError(ReaderErrorCode::NoTableNamePrefix);
 
     DumpFile out(sOutputFile);
-    SavedMousePointer pointer;
+    const auto pointer = KeepMousePointer();
     platform::SetMousePointer(platform::MousePointer::Hourglass);
     RetrievalFrame frame(*this);
     MyCheckVoyagerConnection();

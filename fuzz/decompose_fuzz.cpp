@@ -12,6 +12,7 @@
 #include <string>
 
 #include "chars/utf8_char.h"
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "marc/record/marc_record.h"
 
@@ -29,12 +30,12 @@ std::string Utf8Record(const std::string& text) {
         if (content.size() + 1 > 9999) return "";
         std::snprintf(number, sizeof number, "%04zu%05zu", content.size() + 1, data.size());
         directory += Field(field[0], number);
-        data += content + "\x1E";
+        data += content + iso2709::kFieldTerminator;
     }
     std::string leader = "00000nam a2200000   4500";
     std::snprintf(number, sizeof number, "%05zu", 24 + directory.size() + 1);
     leader.replace(12, 5, number);
-    std::string record = leader + directory + "\x1E" + data + "\x1D";
+    std::string record = leader + directory + iso2709::kFieldTerminator + data + iso2709::kRecordTerminator;
     if (record.size() > 99999) return "";
     std::snprintf(number, sizeof number, "%05zu", record.size());
     record.replace(0, 5, number);

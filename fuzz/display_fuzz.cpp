@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/utli_misc_non_utf8.h"
 #include "fuzz/fuzz_utf8.h"
@@ -82,7 +83,7 @@ bool AllBelow(const std::string& s, unsigned limit, const char* allowed = "") {
 std::string Kept(const std::string& s) {
     std::string out;
     for (char c : s)
-        if (c != ' ' && c != '\r' && c != '\n' && c != '|' && c != '-' && c != '\x1F') out += c;
+        if (c != ' ' && c != '\r' && c != '\n' && c != '|' && c != '-' && c != iso2709::kSubfieldDelimiter) out += c;
     return out;
 }
 
@@ -140,7 +141,7 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
                                   const std::string& text, uint32_t pick) {
     const eight_bit_text::MergedLetter& letter = letters[pick % letters.size()];
     pick /= static_cast<uint32_t>(letters.size());
-    std::string field = text + "\x1F" "z" + " xk"[pick % 3] + letter.Marc8;
+    std::string field = text + iso2709::kSubfieldMark<'z'> + " xk"[pick % 3] + letter.Marc8;
     pick /= 3;
     const size_t strays = pick % 4;
     pick /= 4;
@@ -163,10 +164,10 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
 // octet that the field reader reads as part of a character, and change
 // nothing of how it reads the rest.
 void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& held, const std::string& text) {
-    const std::string sub = text.substr(0, text.find('\x1F'));
-    if (sub.find_first_of("\x1D\x1E") != std::string::npos) return;
+    const std::string sub = text.substr(0, text.find(iso2709::kSubfieldDelimiter));
+    if (sub.find_first_of(std::string{iso2709::kRecordTerminator, iso2709::kFieldTerminator}) != std::string::npos) return;
     held.NewRecord("a", "m");
-    held.FldAdd("500", "  ", "\x1F" "a" + sub, false);
+    held.FldAdd("500", "  ", iso2709::kSubfieldMark<'a'> + sub, false);
     held.SfdFindFirst("a", "");
     Check(eight_bit_text::TrimKeepsCharacters(reader, sub, held.SfdText()));
     held.SfdChange("a", sub);
@@ -181,7 +182,7 @@ void CheckFormattedText(const char* set, const std::string& text) {
     r.CharacterSetOut(set);
     r.NewRecord("a", "m");
     r.FldAdd("001", "", text, false);
-    r.FldAdd("245", "10", "\x1F" "a" + text, false);
+    r.FldAdd("245", "10", iso2709::kSubfieldMark<'a'> + text, false);
     std::vector<int32_t> forms = text_forms_test::UnknownForms();
     for (const text_forms::TextForm& row : text_forms::kTable) forms.push_back(row.Number);
     for (int32_t form : forms) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/iso2709.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -22,7 +23,7 @@ public:
         std::string text;
         while (pos_ < size_ && data_[pos_] != 0 && text.size() < limit) {
             const char c = static_cast<char>(data_[pos_++]);
-            text += c == '$' ? '\x1F' : c;  // "$" stands for the delimiter
+            text += c == '$' ? iso2709::kSubfieldDelimiter : c;  // "$" stands for the delimiter
         }
         if (pos_ < size_ && data_[pos_] == 0) ++pos_;
         return text;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/iso2709.h"
+
 class FuzzInput {
 public:
     FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
@@ -15,7 +17,7 @@ public:
         std::string text;
         while (pos_ < size_ && data_[pos_] != 0 && text.size() < most) {
             const char c = static_cast<char>(data_[pos_++]);
-            text += c == '$' ? '\x1F' : c;
+            text += c == '$' ? iso2709::kSubfieldDelimiter : c;
         }
         if (pos_ < size_ && data_[pos_] == 0) ++pos_;
         return text;

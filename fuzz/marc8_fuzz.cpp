@@ -17,6 +17,7 @@
 #include <string>
 
 #include "chars/utf8_char.h"
+#include "common/iso2709.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
@@ -45,7 +46,7 @@ const char* const kDesignations[] = {"1", "s", "(B", ")!E", "(!E", "2", "g", "3"
 // A translation never writes more delimiters, terminators, NULs or escapes than it read: a
 // reference never makes structure.
 bool StructureGrew(const std::string& sIn, const std::string& sOut) {
-    for (const char c : {'\x1F', '\x1E', '\x1D', '\0', '\x1B'}) {
+    for (const char c : {iso2709::kSubfieldDelimiter, iso2709::kFieldTerminator, iso2709::kRecordTerminator, '\0', '\x1B'}) {
         if (std::count(sOut.begin(), sOut.end(), c) > std::count(sIn.begin(), sIn.end(), c)) return true;
     }
     return false;
@@ -97,7 +98,7 @@ void FuzzRecordMembers(const std::string& text) {
         bool bError = false;
         record.TranslateUtf82MarcOneField(sSetList, sTagCopy, sField, bChanged, bError);
         const bool bPrintable =
-            std::all_of(text.begin(), text.end(), [](char c) { return (c >= 0x20 && c <= 0x7E) || c == '\x1F'; });
+            std::all_of(text.begin(), text.end(), [](char c) { return (c >= 0x20 && c <= 0x7E) || c == iso2709::kSubfieldDelimiter; });
         if (bPrintable && (bChanged || bError || sField != text)) std::abort();
         std::string sIndicators = "  ";
         bool bBackChanged = false;

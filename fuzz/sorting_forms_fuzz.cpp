@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/iso2709.h"
 #include "fuzz/fuzz_input.h"
 #include "marc/record/marc_record.h"
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string y = sY;
     for (std::string* s : {&d, &y})
         for (char& c : *s)
-            if (c == '\x1F' || c == '\x1E' || c == '\x1D') c = ' ';
+            if (c == iso2709::kSubfieldDelimiter || c == iso2709::kFieldTerminator || c == iso2709::kRecordTerminator) c = ' ';
     record.NewRecord("a", "m");
     record.FldAdd(kTags[(choice & 0x7F) % (sizeof kTags / sizeof kTags[0])], "10",
                   "\x1F" "aSmith, J.\x1F" "q(J.)\x1F" "cSir\x1F" "d" + d + "\x1F" "y" + y + "\x1F" "tT\x1F" "kK",

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 
 // The lead octets of every character that has a substitute: U+0096 to U+024F
 // (C2 to C9), U+1E00 to U+1EFF (E1), U+2010 to U+2026 (E2) and the private-use
@@ -73,7 +74,7 @@ std::string Utf8MarcRecordClass::DecomposeUnicodeCharactersInString(const std::s
     size_t i = 0;
     while (i < s.size()) {
         const unsigned octet = static_cast<unsigned char>(s[i]);
-        if (s[i] == kDelimiter) {
+        if (s[i] == kSubfieldDelimiter) {
             // The code after a delimiter is one octet, whatever follows it.
             i += 2;
             continue;

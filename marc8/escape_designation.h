@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/iso2709.h"
+
 namespace marc8 {
 
 inline constexpr char kEscape = '\x1B';
@@ -28,7 +30,7 @@ struct EscapeSequence {
 
 // Octets that no escape sequence takes: the delimiter, the terminators and ESC. Before one of
 // them an escape sequence is cut, and the octet is read as what it is.
-constexpr bool EndsEscape(char c) { return c == '\x1F' || c == '\x1E' || c == '\x1D' || c == kEscape; }
+constexpr bool EndsEscape(char c) { return c == iso2709::kSubfieldDelimiter || c == iso2709::kFieldTerminator || c == iso2709::kRecordTerminator || c == kEscape; }
 
 // The escape sequence that starts at `pos` (where the text holds ESC). An intermediate "(",
 // ")", "," or "-" is followed by one final octet, or by "!" and one; "$" may take such an

@@ -53,7 +53,9 @@
 #include <vector>
 
 #include "chars/utf8_char.h"
+#include "common/iso2709.h"
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "marc/record/marc_record.h"
 #include "marc8/baseless_marks.h"
 #include "marc8/escape_designation.h"
@@ -83,7 +85,7 @@ std::string Utf8MarcRecordClass::TranslateUtf82MarcShortCodeToLong(const std::st
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 
 unsigned char OctetOf(const std::string& s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
@@ -147,7 +149,7 @@ std::size_t ReadReference(std::string_view s, std::size_t at, bool bAnyCase, std
         cp = static_cast<char32_t>(value);
     }
     // A reference never makes structure: NUL, ESC, the delimiter and the terminators stay text.
-    if (cp == 0 || cp == 0x1B || cp == 0x1D || cp == 0x1E || cp == 0x1F) return 0;
+    if (cp == 0 || cp == 0x1B || cp == iso2709::kRecordTerminator || cp == iso2709::kFieldTerminator || cp == iso2709::kSubfieldDelimiter) return 0;
     sUtf8 = Utf8Of(cp);
     return digits + 3 + (bSemicolon ? 1 : 0);
 }
@@ -214,11 +216,11 @@ void ReadBreak(std::string_view sField, std::size_t& iAt, std::size_t& iPieceEnd
     const std::size_t searchEnd = a == std::string::npos ? sField.size() : a;
     // A piece that starts with a delimiter keeps it and its code.
     const std::size_t from =
-        start < sField.size() && sField[start] == kDelimiter ? std::min(start + 2, searchEnd) : start;
+        start < sField.size() && sField[start] == kSubfieldDelimiter ? std::min(start + 2, searchEnd) : start;
     const bool bCutAtDelimiter =
         a != std::string::npos || !SameCode(sCharacterSet0, "s") || !SameCode(sCharacterSet1, "s");
     if (bCutAtDelimiter) {
-        const std::size_t d = sField.find(kDelimiter, from);
+        const std::size_t d = sField.find(kSubfieldDelimiter, from);
         if (d != std::string::npos && d < searchEnd) {
             iPieceEnd = d;
             iAt = d;
@@ -243,7 +245,7 @@ void ReadBreak(std::string_view sField, std::size_t& iAt, std::size_t& iPieceEnd
         sUnreadEscape.assign(sField.substr(a, seq.Length()));
     }
     iAt = a + seq.Length();
-    if (iAt < sField.size() && sField[iAt] == kDelimiter) {
+    if (iAt < sField.size() && sField[iAt] == kSubfieldDelimiter) {
         // An escape directly before a delimiter: the next subfield starts in the basic sets.
         sNextCharacterSet0 = "s";
         sNextCharacterSet1 = "s";
@@ -692,7 +694,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
             std::size_t j = i;
             while (j < n) {
                 const unsigned char o = static_cast<unsigned char>(text[j]);
-                if (o == 0 || o >= 0x80 || o == kDelimiter || (*half.table)[o] != o) break;
+                if (o == 0 || o >= 0x80 || o == kSubfieldDelimiter || (*half.table)[o] != o) break;
                 if (o == '&' && j + 1 < n && text[j + 1] == '#') break;  // perhaps a reference
                 ++j;
             }
@@ -775,7 +777,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
             continue;
         }
         if (bOneChanged) bChanged = true;
-        if (utf8.size() == 1 && utf8[0] == kDelimiter) {
+        if (utf8.size() == 1 && utf8[0] == kSubfieldDelimiter) {
             FlushBaselessMarks(sOut);
             sOut += utf8;
             continue;
@@ -958,15 +960,15 @@ std::string Utf8MarcRecordClass::TranslateMarc2Utf8OneFieldLcPattern(std::string
         return end >= what.size() && sOut.compare(end - what.size(), what.size(), what) == 0;
     };
     for (std::size_t p = sOut.size() - 1; p-- > 0;) {
-        if (sOut[p] != kDelimiter) continue;
-        const std::size_t q = sOut.find(kDelimiter, p + 1);
+        if (sOut[p] != kSubfieldDelimiter) continue;
+        const std::size_t q = sOut.find(kSubfieldDelimiter, p + 1);
         if (q != std::string::npos && !endsWithAt(q, sRlm)) sOut.insert(q, sRlm);
         const char code = sOut[p + 1];
         if (code != '6') {
             if (sOut.compare(p + 2, sRlm.size(), sRlm) != 0) sOut.insert(p + 2, sRlm);
             continue;
         }
-        const std::size_t c = sOut.find("\x1F" "c");
+        const std::size_t c = sOut.find(iso2709::kSubfieldMark<'c'>);
         if (sOut.compare(p + 1, 4, "6260") != 0 || c == std::string::npos) continue;
         const std::size_t at = std::min(sOut.size(), c + 2 + sRlm.size());
         if (sOut.compare(at, sLre.size(), sLre) != 0) sOut.insert(at, sLre);
@@ -990,16 +992,11 @@ void Utf8MarcRecordClass::TranslateRecordMarc8ToUtf8() {
     const int16_t iCurrent = m.FldPointer;
     m.RecordIsUtf8 = true;
     m.Marc8ToUtf8RecordRun = true;
-    struct Restore {
-        Utf8MarcRecordClass& r;
-        bool bUtf8;
-        int16_t iField;
-        ~Restore() {
-            r.m.RecordIsUtf8 = bUtf8;
-            r.m.Marc8ToUtf8RecordRun = false;
-            r.m.FldPointer = iField;
-        }
-    } restore{*this, bWasUtf8, iCurrent};
+    const ScopeExit restore([this, bWasUtf8, iCurrent] {
+        m.RecordIsUtf8 = bWasUtf8;
+        m.Marc8ToUtf8RecordRun = false;
+        m.FldPointer = iCurrent;
+    });
 
     const int16_t iCount = m.FldCount;
     bool bChanged = false;

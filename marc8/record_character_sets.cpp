@@ -12,6 +12,7 @@
 
 #include "common/raised_error.h"
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "marc/record/marc_record.h"
 #include "platform/events.h"
 
@@ -158,11 +159,7 @@ void Utf8MarcRecordClass::CharacterSetOut(const std::string& vNewValue) {
         // The translation starts from the set the record is held in; the set
         // the record arrived in is given back afterwards, also when the
         // translation fails.
-        struct RestoreInEffective {
-            std::string& target;
-            std::string saved;
-            ~RestoreInEffective() { target = saved; }
-        } restore{m.CharacterSetInEffective, m.CharacterSetInEffective};
+        const ScopeExit restore([this, sSaved = m.CharacterSetInEffective] { m.CharacterSetInEffective = sSaved; });
         m.CharacterSetInEffective = sOld;
         TranslateRecordCharacterSet();
     }

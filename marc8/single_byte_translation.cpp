@@ -23,6 +23,8 @@
 #include <array>
 #include <string_view>
 
+#include "common/iso2709.h"
+#include "common/scope_exit.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
 #include "marc8/escape_designation.h"
@@ -32,7 +34,7 @@ namespace {
 
 using marc8::kEscape;
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 
 constexpr std::array<std::string_view, 6> kModes = {"M2O", "M2V", "O2M", "O2V", "V2M", "V2O"};
 
@@ -147,9 +149,9 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
     size_t i = 0;
     while (i < text.size()) {
         const unsigned v = OctetAt(text, i);
-        if (v == static_cast<unsigned char>(kDelimiter)) {
+        if (v == static_cast<unsigned char>(kSubfieldDelimiter)) {
             // Every subfield starts in the basic sets.
-            sOut += kDelimiter;
+            sOut += kSubfieldDelimiter;
             in0 = in1 = out0 = out1 = "s";
             ++i;
             continue;
@@ -203,7 +205,7 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             const std::string& codes = d == "g" ? m.GreekCodesV : d == "b" ? m.SubscriptCodesV : m.SuperscriptCodesV;
             size_t end = text.find(kEscape, next);
             if (end == std::string_view::npos) end = text.size();
-            const size_t delimiter = text.substr(0, end).find(kDelimiter, next);
+            const size_t delimiter = text.substr(0, end).find(kSubfieldDelimiter, next);
             if (delimiter != std::string_view::npos) end = delimiter;
             for (size_t q = next; q < end; ++q) {
                 if (text[q] == ' ') {
@@ -352,11 +354,7 @@ void Utf8MarcRecordClass::TranslateRecordL2U() {
     const bool bWasUtf8 = m.RecordIsUtf8;
     const int16_t iCurrent = m.FldPointer;
     m.RecordIsUtf8 = true;
-    struct Restore {
-        Utf8MarcRecordClass& r;
-        bool bUtf8;
-        ~Restore() { r.m.RecordIsUtf8 = bUtf8; }
-    } restore{*this, bWasUtf8};
+    const ScopeExit restore([this, bWasUtf8] { m.RecordIsUtf8 = bWasUtf8; });
 
     // Each field that existed when the walk began is read once: a rewrite that
     // stores a field anew must not have its UTF-8 read as Windows-1252 again.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chars/utf8_char.h"
+#include "common/iso2709.h"
 #include "marc8/marc8_tables.h"
 
 namespace {
@@ -62,7 +63,7 @@ void Utf8CharClass::TranslateUtf82MarcOneCharacter(std::string& sCharacterSetOut
         // One-octet characters stand for themselves where MARC-8 has them.
         const bool bOneOctet = sUtf8Character.size() == 1;
         const auto octet = bOneOctet ? static_cast<unsigned char>(sUtf8Character[0]) : 0;
-        if (bOneOctet && (octet == 0x1B || (octet >= 0x1D && octet <= 0x1F) || (octet >= 0x20 && octet <= 0x7E))) {
+        if (bOneOctet && (octet == 0x1B || octet == iso2709::kRecordTerminator || octet == iso2709::kFieldTerminator || octet == iso2709::kSubfieldDelimiter || (octet >= 0x20 && octet <= 0x7E))) {
             sMarc8Character = sUtf8Character;
         } else {
             bCharacterError = true;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "chars/utf8_char.h"
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 #include "marc8/canonical_forms.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 constexpr char kEsc = marc8::kEscape;
 
 unsigned char OctetAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
@@ -70,7 +71,7 @@ void AppendReference(std::string& out, char32_t cp) {
 
 // ASCII that MARC-8 holds as itself in table "1", unchanged. ESC is not among them: written as
 // itself it would start an escape sequence.
-bool PlainAscii(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0x1D && c <= 0x1F); }
+bool PlainAscii(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || c == iso2709::kRecordTerminator || c == iso2709::kFieldTerminator || c == iso2709::kSubfieldDelimiter; }
 
 // The G1 sets that a run designates away from extended Latin.
 bool ExtendedG1(char code) { return code == ':' || code == ';'; }
@@ -186,7 +187,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
 
     // The delimiter and its code are written as they stand and are never a base character.
     std::size_t i = 0;
-    if (!sPiece.empty() && sPiece[0] == kDelimiter) {
+    if (!sPiece.empty() && sPiece[0] == kSubfieldDelimiter) {
         i = sPiece.size() > 1 && OctetAt(sPiece, 1) < 0x80 ? 2 : 1;
         out.append(sPiece, 0, i);
     }
@@ -565,7 +566,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcOneField(std::string& sMarc8Characte
     while (at < n) {
         // A piece runs from a delimiter (or the start) up to the next delimiter; an empty
         // subfield is a piece of its own.
-        const std::size_t next = sSource.find(kDelimiter, at + 1);
+        const std::size_t next = sSource.find(kSubfieldDelimiter, at + 1);
         const std::size_t end = next == std::string::npos ? n : next;
         sPieceCodes.clear();
         TranslateUtf82MarcPiece(sTag, sSource.substr(at, end - at), sResult, bPieceChanged, bError,
@@ -578,12 +579,12 @@ void Utf8MarcRecordClass::TranslateUtf82MarcOneField(std::string& sMarc8Characte
 
     if (b880) {
         const std::string sScripts = ScriptCodesFromTableCodes(sFieldCodes, "/");
-        const std::size_t six = sNew.find("\x1F" "6");
+        const std::size_t six = sNew.find(iso2709::kSubfieldMark<'6'>);
         if (!sScripts.empty() && six != std::string::npos) {
             std::string sCode = sScripts.substr(1);
             sCode = sCode.substr(0, sCode.find('/'));
             const std::size_t textAt = six + 2;
-            const std::size_t textEnd = std::min(sNew.find(kDelimiter, textAt), sNew.size());
+            const std::size_t textEnd = std::min(sNew.find(kSubfieldDelimiter, textAt), sNew.size());
             std::string s6 = sNew.substr(textAt, textEnd - textAt);
             s6 = s6.substr(0, s6.find('/'));
             s6 += "/" + sCode;
@@ -630,7 +631,7 @@ void Utf8MarcRecordClass::TranslateRecordUtf8ToMarc8() {
 
     std::string sCodes = rt::Trim(sSetList);
     sCodes = RemoveRepeatedCharacters(sCodes, " ");
-    const std::string sScripts = ScriptCodesFromTableCodes(sCodes, "\x1F" "c");
+    const std::string sScripts = ScriptCodesFromTableCodes(sCodes, iso2709::kSubfieldMark<'c'>);
     if (!sScripts.empty()) FldAddGeneric("066", "  ", sScripts, 3);
     m.Leader = SafeStuff(m.Leader, 10, 1, " ");
     FldPointer(iCurrent);

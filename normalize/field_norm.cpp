@@ -12,12 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "marc/record/marc_record.h"
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 constexpr std::string_view kEveryLetter = "abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kBibliographicFormats = "BDFMPSU";
 
@@ -109,18 +111,15 @@ std::string Utf8MarcRecordClass::NormalizeWholeField(const std::string& sNormali
     // The record's scheme comes back on every way out, a raised error
     // included. A scheme already in force (in the record and its character
     // object) is neither set nor put back.
-    struct SchemeGuard {
-        Utf8MarcRecordClass& record;
-        std::string saved;
-        bool bChanged = false;
-        ~SchemeGuard() {
-            if (!bChanged) return;
-            try {
-                record.NormalizationScheme(saved);
-            } catch (...) {  // the saved letter was accepted once; nothing to report
-            }
+    const std::string sSchemeSaved = m.NormalizationScheme;
+    bool bSchemeChanged = false;
+    const ScopeExit restore([&] {
+        if (!bSchemeChanged) return;
+        try {
+            NormalizationScheme(sSchemeSaved);
+        } catch (...) {  // the saved letter was accepted once; nothing to report
         }
-    } restore{*this, m.NormalizationScheme};
+    });
 
     bool bNaco = false;
     bool bSplitAtComma = false;
@@ -139,7 +138,7 @@ std::string Utf8MarcRecordClass::NormalizeWholeField(const std::string& sNormali
     }
     const char* sLetter = bNaco ? "P" : "V";
     if (m.NormalizationScheme != sLetter || SharedChar().NormalizationScheme() != sLetter) {
-        restore.bChanged = true;
+        bSchemeChanged = true;
         NormalizationScheme(sLetter);
     }
 
@@ -157,12 +156,12 @@ std::string Utf8MarcRecordClass::NormalizeWholeField(const std::string& sNormali
         return s.substr(first, s.find_last_not_of(' ') - first + 1);
     };
     std::string_view rest = sInputText;
-    const size_t firstA = sInputText.find("\x1F" "a");
+    const size_t firstA = sInputText.find(iso2709::kSubfieldMark<'a'>);
     if (firstA != std::string::npos) rest = trimmed(rest.substr(firstA + 2));
     std::string sCode = "a";
 
     for (;;) {
-        const size_t d = rest.find(kDelimiter);
+        const size_t d = rest.find(kSubfieldDelimiter);
         std::string_view piece = trimmed(rest.substr(0, d));
         std::string sNextCode;
         if (d != std::string_view::npos) {
@@ -177,11 +176,11 @@ std::string Utf8MarcRecordClass::NormalizeWholeField(const std::string& sNormali
                 std::string sIndicatorsCopy = sIndicators;
                 sPiece = RemoveNonfilingCharacters(sMarcFormat, sTag, sIndicatorsCopy, sPiece, true);
             }
-            sOut += kDelimiter;
+            sOut += kSubfieldDelimiter;
             sOut += 'a';
             sOut += sPiece;
             if (bNaco) {
-                sForm += kDelimiter;
+                sForm += kSubfieldDelimiter;
                 sForm += 'a';
                 const size_t comma = sPiece.find(',');
                 if (!bSplitAtComma || comma == std::string::npos || comma + 1 == sPiece.size()) {
@@ -196,14 +195,14 @@ std::string Utf8MarcRecordClass::NormalizeWholeField(const std::string& sNormali
                 sForm += NormString(sPiece, true, std::string(sScheme));
             }
         } else if (!bSkip) {
-            sOut += kDelimiter;
+            sOut += kSubfieldDelimiter;
             sOut += sCode;
             sOut += sPiece;
             if (!bNaco) {
                 sForm += ' ';
                 sForm += NormString(sPiece, true, std::string(sScheme));
             } else if (!(sMarcFormat == "A" && (sCode == "w" || rt::IsAsciiDigit(sCode[0])))) {
-                sForm += kDelimiter;
+                sForm += kSubfieldDelimiter;
                 sForm += sCode;
                 sForm += NormStringNaco(sPiece, true, std::string(sScheme), sMarcFormat, sTag, sCode);
             }
@@ -219,12 +218,12 @@ std::string Utf8MarcRecordClass::GenerateNacoFormFromRaw(const std::string& sTag
     std::string sForm;
     std::string sCode = "a";
     size_t pos = 0;
-    if (!sField.empty() && sField[0] == kDelimiter) {
+    if (!sField.empty() && sField[0] == kSubfieldDelimiter) {
         sCode = sField.substr(1, 1);
         pos = 2;
     }
     while (pos < sField.size()) {
-        const size_t d = sField.find(kDelimiter, pos);
+        const size_t d = sField.find(kSubfieldDelimiter, pos);
         const std::string sPiece = sField.substr(pos, d == std::string::npos ? std::string::npos : d - pos);
         std::string sNextCode;
         if (d == std::string::npos) {
@@ -237,7 +236,7 @@ std::string Utf8MarcRecordClass::GenerateNacoFormFromRaw(const std::string& sTag
             // Each $a starts the form afresh.
             const std::string sA = rt::Trim(sPiece);
             const size_t comma = sA.find(',');
-            sForm.assign(1, kDelimiter);
+            sForm.assign(1, kSubfieldDelimiter);
             sForm += 'a';
             if (comma != std::string::npos && comma + 1 < sA.size()) {
                 sForm += NormString(sA.substr(0, comma), true, "V");
@@ -247,7 +246,7 @@ std::string Utf8MarcRecordClass::GenerateNacoFormFromRaw(const std::string& sTag
                 sForm += NormString(sA, true, "V");
             }
         } else if (sCode.size() == 1 && sCode != "w" && !rt::IsAsciiDigit(sCode[0])) {
-            sForm += kDelimiter;
+            sForm += kSubfieldDelimiter;
             sForm += sCode;
             sForm += NormStringNaco(sPiece, true, "P", "A", sTag, sCode);
         }
@@ -287,7 +286,7 @@ std::string Utf8MarcRecordClass::FldTextNormalizable() {
     for (int16_t i = field.FirstSubfield; i >= 0;) {
         const SubfieldEntry& subfield = field.Subfields[static_cast<size_t>(i)];
         if (!subfield.Deleted && CodeCounts(sCodes, subfield.Code)) {
-            sText += kDelimiter;
+            sText += kSubfieldDelimiter;
             sText += subfield.Code;
             sText += subfield.Text;
         }

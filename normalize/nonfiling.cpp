@@ -14,12 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 
 // One tag whose indicator (1 or 2) holds its count of nonfiling characters.
 struct NonfilingIndicator {
@@ -119,7 +120,7 @@ bool Utf8MarcRecordClass::RemoveNonfilingZone(std::string& sTextIn) {
         if (StartsAt(sTextIn, b, sBegin)) {
             bRemoved = true;
             const size_t from = b + sBegin.size();
-            const size_t delimiter = sTextIn.find(kDelimiter, from);
+            const size_t delimiter = sTextIn.find(kSubfieldDelimiter, from);
             const size_t end = sTextIn.find(sEnd, from);
             if (delimiter != std::string::npos && (end == std::string::npos || delimiter < end)) {
                 // A zone runs no further than its subfield.
@@ -137,7 +138,7 @@ bool Utf8MarcRecordClass::RemoveNonfilingZone(std::string& sTextIn) {
             size_t i = b;
             bool bDelimiter = false, bBegin = false;
             while (i-- > 0) {
-                if (sTextIn[i] == kDelimiter) {
+                if (sTextIn[i] == kSubfieldDelimiter) {
                     bDelimiter = true;
                     break;
                 }
@@ -185,7 +186,7 @@ std::string Utf8MarcRecordClass::RemoveNonfilingCharacters(const std::string& sR
     if (n == 0) return sField;
 
     // A whole field text keeps everything through the code of its first $a.
-    const size_t firstA = sField.find("\x1F" "a");
+    const size_t firstA = sField.find(iso2709::kSubfieldMark<'a'>);
     const size_t textStart = firstA == std::string::npos ? 0 : firstA + 2;
     size_t cut = textStart;
     for (int i = 0; i < n && cut < sField.size(); ++i) {

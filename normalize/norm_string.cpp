@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr char kBlank = ' ';
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 constexpr char kEscape = '\x1B';
 // Positions of the 8-bit scan are 16-bit counts.
 constexpr size_t kLongest8BitText = 32767;
@@ -79,7 +80,7 @@ const ShortNormForm* KnownUtf8NormForms() {
         for (uint32_t cp = 0; cp < kKnownFormCount; ++cp) {
             chars.Utf8Char(chars.UcsNumericToUtf8(static_cast<int32_t>(cp)));
             const std::string form = chars.Utf8CharNorm("V");
-            made[cp].Known = form.size() <= sizeof made[cp].Text && cp != 0x1F && cp != '@';
+            made[cp].Known = form.size() <= sizeof made[cp].Text && cp != kSubfieldDelimiter && cp != '@';
             made[cp].Length = static_cast<uint8_t>(form.copy(made[cp].Text, sizeof made[cp].Text));
         }
         return made;
@@ -256,7 +257,7 @@ void Utf8MarcRecordClass::AppendEightBitNormForm(std::string& sForm, const std::
     size_t i = 0;
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(sText[i]);
-        if (c == kDelimiter) {
+        if (c == kSubfieldDelimiter) {
             // The delimiter and its subfield code become one blank.
             appendCode(" ");
             i += 2;
@@ -269,7 +270,7 @@ void Utf8MarcRecordClass::AppendEightBitNormForm(std::string& sForm, const std::
             // and is read as usual; anything else is dropped.
             while (i < n) {
                 const char g = sText[i];
-                if (g == kDelimiter) break;
+                if (g == kSubfieldDelimiter) break;
                 if (g == kEscape) {
                     i = PastEscape(i);
                     break;

@@ -11,6 +11,7 @@
 // characters of PuaIdeographTable (keyed by their own octets, " EEA4B0:").
 // The bullet, the trade mark sign and the non-Latin letters have none.
 #include "chars/utf8_char.h"
+#include "common/iso2709.h"
 #include "common/utli_misc_non_utf8.h"
 #include "normalize/latin_letters.h"
 #include "normalize/substitution_tables.h"
@@ -57,7 +58,7 @@ const char* PlainSubstitute(int32_t cp) {
         case 0x0140: return "l\xC2\xB7";
         case 0x0149: return "'n";
         // The alveolar click letter stands for the subfield delimiter.
-        case 0x01C2: return "\x1F";
+        case 0x01C2: return iso2709::kSubfieldMark<>;
         case 0x2010: case 0x2011: case 0x2012: case 0x2013: return "-";
         case 0x2014: case 0x2015: return "--";
         case 0x2018: case 0x2019: case 0x201A: case 0x201B: return "'";

@@ -22,6 +22,7 @@
 // 8-bit forms.
 #include <string>
 
+#include "common/scope_exit.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
 
@@ -44,15 +45,10 @@ std::string Utf8MarcRecordClass::DisplayAsUtf8(const std::string& sText,
     std::string sUtf8 = TextReadAsUtf8(sText, bBaselessMarksShown);
     // The record counts as UTF-8 for the time of the display only; its text
     // is not touched.
-    struct Restore {
-        Utf8MarcRecordState& state;
-        bool bUtf8;
-        std::string sSet;
-        ~Restore() {
-            state.RecordIsUtf8 = bUtf8;
-            state.CharacterSetOut = sSet;
-        }
-    } restore{m, m.RecordIsUtf8, m.CharacterSetOut};
+    const ScopeExit restore([this, bUtf8 = m.RecordIsUtf8, sSet = m.CharacterSetOut] {
+        m.RecordIsUtf8 = bUtf8;
+        m.CharacterSetOut = sSet;
+    });
     m.RecordIsUtf8 = true;
     m.CharacterSetOut.assign(1, 'U');
     return display(sUtf8);

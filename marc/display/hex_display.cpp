@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/display/display_text.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr char kMarker[] = "\\&H";
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 
 void AppendShown(std::string& out, unsigned octet) {
     static const char digits[] = "0123456789ABCDEF";
@@ -45,7 +46,7 @@ std::string Utf8MarcRecordClass::Marc2HexDisplay(std::string sField) {
         for (size_t p = 0; p < size;) {
             const size_t n = display_text::AnnouncedOctets(OctetAt(sField, p));
             if (n == 1) {
-                out += sField[p] == kDelimiter ? '|' : sField[p];
+                out += sField[p] == kSubfieldDelimiter ? '|' : sField[p];
             } else {
                 // Every octet of the character that the text holds; a
                 // character cut short at the end shows only what is there.
@@ -56,7 +57,7 @@ std::string Utf8MarcRecordClass::Marc2HexDisplay(std::string sField) {
     } else {
         for (size_t p = 0; p < size; ++p) {
             const unsigned c = OctetAt(sField, p);
-            if (c == 0x1F) out += '|';
+            if (c == kSubfieldDelimiter) out += '|';
             else if (c <= 0x1E || c >= 0x80) AppendShown(out, c);
             else out += sField[p];
         }
@@ -74,7 +75,7 @@ std::string Utf8MarcRecordClass::HexDisplay2Marc(std::string sField) {
             if (digits > 0) out += PairOctet(sField.data() + i + 3, digits);
             i += 3 + digits;
         } else {
-            out += sField[i] == '|' ? kDelimiter : sField[i];
+            out += sField[i] == '|' ? kSubfieldDelimiter : sField[i];
             ++i;
         }
     }

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <string>
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/display/display_text.h"
@@ -28,7 +29,7 @@ namespace {
 
 using display_text::OctetAt;
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 constexpr uint32_t kDoubleDagger = 0x2021;
 constexpr uint32_t kReplacement = 0xFFFD;
 
@@ -84,7 +85,7 @@ public:
         if (IsHighSurrogate(code)) pendingHigh_ = code;
         else Write(IsLowSurrogate(code) ? kReplacement : code);
     }
-    void Delimiter() { Octet(kDelimiter); }
+    void Delimiter() { Octet(kSubfieldDelimiter); }
     // The text, and the octets of the last character that an escape gave.
     std::string Finish(std::string& sLastBuilt) {
         Settle();
@@ -164,7 +165,7 @@ std::string Utf8MarcRecordClass::TranslateMarc2RTF(std::string sIn, bool bInclud
         const unsigned lead = OctetAt(sIn, p);
         size_t k = 1;
         if (lead < 0x80) {
-            if (lead == 0x1F) rtf_text::AppendUnicodeEscape(out, kDoubleDagger);
+            if (lead == kSubfieldDelimiter) rtf_text::AppendUnicodeEscape(out, kDoubleDagger);
             else AppendRtfReserved(out, sIn[p]);
         } else {
             // A lead octet without its continuation octets, a stray

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "marc/display/display_flavours.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
@@ -292,7 +293,7 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
         last = c;
         end = p;
         const uint32_t ucs = CodePoint(c);
-        if (ucs == 0x1F) {
+        if (ucs == iso2709::kSubfieldDelimiter) {
             ShowDelimiter(out, p > 0 && sIn[p - 1] != ' ', !bCp1252);
         } else if (k == 1) {
             out.Prepend(c);
@@ -321,7 +322,7 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
             // shown as its look-alike (dotless i as "i", o hook as "o") does not.
             bool bBlocked = true;
             if (const std::string_view base = end > 0 ? characterBefore(end) : std::string_view();
-                !base.empty() && CodePoint(base) != 0x1F) {
+                !base.empty() && CodePoint(base) != iso2709::kSubfieldDelimiter) {
                 shown = CharacterDisplay(CodePoint(base), base, bCp1252, rule, R, chars);
                 end -= base.size();
                 bBlocked = base.size() != 1;

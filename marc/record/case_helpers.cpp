@@ -9,6 +9,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 
@@ -319,7 +320,7 @@ std::string Utf8MarcRecordClass::CharCategory(const std::string& sChar) {
         return chars.Utf8CharCategory();
     }
     const unsigned c = static_cast<unsigned char>(sChar[0]);
-    if (c == 0x1B || (c >= 0x1D && c <= 0x1F)) return "Cc";
+    if (c == 0x1B || c == iso2709::kRecordTerminator || c == iso2709::kFieldTerminator || c == iso2709::kSubfieldDelimiter) return "Cc";
     if (c == 0x20) return "Zs";
     if (c == 0x22 || c == 0x27) return "Pi";
     if (c == 0x28 || c == 0x3C || c == 0x5B || c == 0x7B) return "Ps";

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/subfield_walk.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 
 bool IsControlTag(const std::string& sTag) { return sTag.compare(0, 2, "00") == 0 && sTag.size() >= 2; }
 
@@ -81,11 +82,11 @@ size_t FindSubfield6(const std::string& sText) {
         uint64_t first, second;
         std::memcpy(&first, p + i, 8);
         std::memcpy(&second, p + i + 1, 8);
-        const uint64_t both = (first ^ (kOnes * static_cast<unsigned char>(kDelimiter))) | (second ^ (kOnes * '6'));
+        const uint64_t both = (first ^ (kOnes * static_cast<unsigned char>(kSubfieldDelimiter))) | (second ^ (kOnes * '6'));
         if (((both - kOnes) & ~both & kHighs) != 0) break;
     }
     for (; i + 1 < n; ++i)
-        if (p[i] == kDelimiter && p[i + 1] == '6') return i;
+        if (p[i] == kSubfieldDelimiter && p[i + 1] == '6') return i;
     return std::string::npos;
 }
 
@@ -178,10 +179,10 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
     // A data field's text that does not begin with a subfield gets "$a" in
     // front; the key is made of the text as given.
     std::string sPrefixed;
-    const bool bPrefix = !bControl && !sText.empty() && sText[0] != kDelimiter;
+    const bool bPrefix = !bControl && !sText.empty() && sText[0] != kSubfieldDelimiter;
     if (bPrefix) {
         sPrefixed.reserve(sText.size() + 2);
-        sPrefixed += kDelimiter;
+        sPrefixed += kSubfieldDelimiter;
         sPrefixed += 'a';
         sPrefixed += sText;
     }
@@ -200,7 +201,7 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
         sIndicators.clear();
         // A caller's control text loses a leading delimiter and code; a field
         // of known kind keeps its text as read.
-        if (kind == FieldKind::ByTag && !sText.empty() && sText[0] == kDelimiter)
+        if (kind == FieldKind::ByTag && !sText.empty() && sText[0] == kSubfieldDelimiter)
             sText.erase(0, std::min<size_t>(2, sText.size()));
         if (TagIs(sTag, "008")) {
             const Length008 length = Length008Of(m.MarcRecordFormat);
@@ -395,10 +396,10 @@ void Utf8MarcRecordClass::FldInsert(const std::string& sNewTag, const std::strin
     const bool bControl = IsControlTag(sNewTag);
     if (bControl) {
         sInd.clear();
-        if (!sText.empty() && sText[0] == kDelimiter) sText.erase(0, std::min<size_t>(2, sText.size()));
+        if (!sText.empty() && sText[0] == kSubfieldDelimiter) sText.erase(0, std::min<size_t>(2, sText.size()));
     } else {
         if (!sInd.empty() && (sInd.size() != 2 || !IsIndicator(sInd[0]) || !IsIndicator(sInd[1]))) return;
-        if (!sText.empty() && sText[0] != kDelimiter) sText = std::string(1, kDelimiter) + "a" + sText;
+        if (!sText.empty() && sText[0] != kSubfieldDelimiter) sText = std::string(1, kSubfieldDelimiter) + "a" + sText;
         FldRaiseIfTooManySubfields(sNewTag, sText);
     }
 
@@ -486,7 +487,7 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     // keeps the kind the field has.
     const bool bControl = IsDigitTag(sTag) ? IsControlTag(sTag) : m.Fields[static_cast<size_t>(fld)].IsControl;
     // A data field's text begins with a subfield, as FldAdd makes it.
-    if (!bControl && !sText.empty() && sText[0] != kDelimiter) sText.insert(sText.begin(), {kDelimiter, 'a'});
+    if (!bControl && !sText.empty() && sText[0] != kSubfieldDelimiter) sText.insert(sText.begin(), {kSubfieldDelimiter, 'a'});
 
     const int16_t iSfdPointer = m.SfdPointer;
     std::string sCarried;
@@ -498,8 +499,8 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
             const std::string sCode = SfdCode();
             if (sCode > "9") break;
             if (sCode.size() == 1 && rt::IsAsciiDigit(sCode[0]) && !SfdDeleted() &&
-                sText.find(std::string(1, kDelimiter) + sCode) == std::string::npos)
-                sCarried += std::string(1, kDelimiter) + sCode + SfdText();
+                sText.find(std::string(1, kSubfieldDelimiter) + sCode) == std::string::npos)
+                sCarried += std::string(1, kSubfieldDelimiter) + sCode + SfdText();
         }
         SfdPointer(iSfdPointer);
     }
@@ -597,7 +598,7 @@ std::string JoinSubfields(const FieldEntry& field, KeepCode keep) {
     sText.reserve(iLength);
     WalkLiveSubfields(field, [&](const SubfieldEntry& sfd) {
         if (keep(sfd.Code)) {
-            sText += kDelimiter;
+            sText += kSubfieldDelimiter;
             sText += sfd.Code;
             sText += sfd.Text;
         }
@@ -631,7 +632,7 @@ void Utf8MarcRecordClass::FldText(const std::string& vNewValue) {
         return;
     }
     std::string sValue = vNewValue;
-    if (sValue[0] != kDelimiter && !FldIsControl()) sValue = std::string(1, kDelimiter) + "a" + sValue;
+    if (sValue[0] != kSubfieldDelimiter && !FldIsControl()) sValue = std::string(1, kSubfieldDelimiter) + "a" + sValue;
     FldReplace(FldTag(), FldInd(), sValue);
 }
 

@@ -35,14 +35,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_layout.h"
 
 namespace {
 
-constexpr char kEndOfField = '\x1E';
-constexpr char kEndOfRecord = '\x1D';
+using iso2709::kFieldTerminator;
+using iso2709::kRecordTerminator;
+using iso2709::kSubfieldDelimiter;
 
 // The number of a leader's or a directory's digits: blanks skipped anywhere,
 // reading stops at any other non-digit. `pReadable`, where given, tells
@@ -114,10 +116,10 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     const int32_t base = NumberAt(sSuspect, 12, 5);
     if (base > recordLength) return fail("Base address of data longer than record length");
     if (base < 1) return fail("Base address of data unacceptable");
-    if (sSuspect[static_cast<size_t>(base - 1)] != kEndOfField)
+    if (sSuspect[static_cast<size_t>(base - 1)] != kFieldTerminator)
         return fail("Directory does not end with end-of-field character");
-    if (sSuspect[length - 1] != kEndOfRecord) return fail("Record does not end with end-of-record character");
-    if (sSuspect[length - 2] != kEndOfField) return fail("Last field does not end with end-of-field character");
+    if (sSuspect[length - 1] != kRecordTerminator) return fail("Record does not end with end-of-record character");
+    if (sSuspect[length - 2] != kFieldTerminator) return fail("Last field does not end with end-of-field character");
     return true;
 }
 
@@ -262,7 +264,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const SfdOrderMemo memo(m);
     const std::string& sData = m.RecordDataIn;
     const std::string& sDirectory = m.Directory;
-    const auto isEndOfField = [&sData](size_t at) { return at < sData.size() && sData[at] == kEndOfField; };
+    const auto isEndOfField = [&sData](size_t at) { return at < sData.size() && sData[at] == kFieldTerminator; };
 
     std::string sText;
 
@@ -320,15 +322,15 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     // that the shared test reads otherwise.
     const bool bSpansEnd = sDirectory.size() % 12 == 0 && byStart.size() == spans.size() &&
                            std::all_of(spans.begin(), spans.end(), [&](const EntrySpan& span) {
-                               return span.End <= sData.size() && span.End > 0 && sData[span.End - 1] == kEndOfField;
+                               return span.End <= sData.size() && span.End > 0 && sData[span.End - 1] == kFieldTerminator;
                            });
     if (!bSpansEnd && LoadFieldsAtTheirPlaces(sText)) return;
 
     // A span that holds one whole field: it begins at the data's start or
     // after a terminator and ends on the first terminator in it.
     const auto wholeFieldAt = [&sData, &isEndOfField](size_t start, size_t end) {
-        return end <= sData.size() && (start == 0 || sData[start - 1] == kEndOfField) && isEndOfField(end - 1) &&
-               std::memchr(sData.data() + start, kEndOfField, end - 1 - start) == nullptr;
+        return end <= sData.size() && (start == 0 || sData[start - 1] == kFieldTerminator) && isEndOfField(end - 1) &&
+               std::memchr(sData.data() + start, kFieldTerminator, end - 1 - start) == nullptr;
     };
     // The doubtful entries, in directory order. A span is taken only where it
     // holds one whole field and shares no octet with another entry's span
@@ -349,7 +351,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         const auto endFrom = [&](size_t start) {
             if (!(span.Unreadable & EntrySpan::kLength))
                 return start + static_cast<size_t>(NumberAt(sDirectory, entry + 3, 4));
-            const size_t terminator = start < sData.size() ? sData.find(kEndOfField, start) : std::string::npos;
+            const size_t terminator = start < sData.size() ? sData.find(kFieldTerminator, start) : std::string::npos;
             return terminator == std::string::npos ? start : terminator + 1;
         };
         bool bFree = false;
@@ -513,7 +515,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             return sField + " overlaps " +
                    (IsLoadableTag(sOther) ? "field " + sOther : "directory entry " + std::to_string(other + 1));
         }
-        if (sSpan.back() == kEndOfField) return sField + " holds a field terminator before its end";
+        if (sSpan.back() == kFieldTerminator) return sField + " holds a field terminator before its end";
         return sField + " has no field terminator";
     };
 
@@ -532,13 +534,13 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         // own, kept as its text without the terminators. Elsewhere the span's
         // end is in doubt, and the content ends on the first terminator.
         const std::string_view sSpan = std::string_view(sData).substr(span.Start, span.End - span.Start);
-        const size_t firstEnd = sSpan.find(kEndOfField);
+        const size_t firstEnd = sSpan.find(kFieldTerminator);
         std::string_view sContent = sSpan.substr(0, firstEnd);
         const bool bInnerEnd = firstEnd != std::string_view::npos && firstEnd > 0 && firstEnd + 1 < sSpan.size();
-        if (bInnerEnd && span.Overlapped < 0 && !span.Outside && sSpan.back() == kEndOfField) {
+        if (bInnerEnd && span.Overlapped < 0 && !span.Outside && sSpan.back() == kFieldTerminator) {
             sJoined.assign(sContent);
             std::remove_copy(sSpan.begin() + static_cast<ptrdiff_t>(firstEnd), sSpan.end(), std::back_inserter(sJoined),
-                             kEndOfField);
+                             kFieldTerminator);
             sContent = sJoined;
         }
 
@@ -546,7 +548,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         // field is dropped: the first field dropped is always named.
         if (!bWarningDrops &&
             (!IsLoadableTag(sTag) || span.Shift != 0 || span.Outside || span.Overlapped >= 0 || span.Unreadable != 0 ||
-             sSpan.empty() || sSpan.back() != kEndOfField || bInnerEnd || (sContent.empty() && sSpan.size() > 1))) {
+             sSpan.empty() || sSpan.back() != kFieldTerminator || bInnerEnd || (sContent.empty() && sSpan.size() > 1))) {
             std::string sWarning = warningOf(i, sSpan, sContent);
             bWarningDrops = sWarning.ends_with(" dropped");
             if (m.LoadWarningText.empty() || bWarningDrops) m.LoadWarningText = std::move(sWarning);
@@ -606,8 +608,8 @@ void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sCo
     // a delimiter follows two indicator characters (a delimiter is none: a
     // text that begins with one has no indicators).
     const bool bControl = IsDigitTag(sTag) ? sTag.compare(0, 2, "00") == 0
-                                           : !(sContent.size() > 2 && sContent[2] == '\x1F' &&
-                                               sContent[0] != '\x1F' && sContent[1] != '\x1F');
+                                           : !(sContent.size() > 2 && sContent[2] == kSubfieldDelimiter &&
+                                               sContent[0] != kSubfieldDelimiter && sContent[1] != kSubfieldDelimiter);
     const int16_t iBefore = m.FldPointer;
     if (!bControl) {
         sText.assign(sContent.size() > 2 ? sContent.substr(2) : std::string_view());
@@ -616,8 +618,8 @@ void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sCo
         sText.assign(sContent);
         // A control tag's delimiters become fill characters; a local tag's
         // text is held as read, so that the output writes it back unchanged.
-        if (IsDigitTag(sTag) && sText.find('\x1F') != std::string::npos)
-            std::replace(sText.begin(), sText.end(), '\x1F', MarcFill()[0]);
+        if (IsDigitTag(sTag) && sText.find(kSubfieldDelimiter) != std::string::npos)
+            std::replace(sText.begin(), sText.end(), kSubfieldDelimiter, MarcFill()[0]);
         // The first 008 is the record's; a second one is a field of its own.
         if (sTag == "008" && m.Fld008Pointer < 0) m.Fld008Length = static_cast<int16_t>(sText.size());
         FldAddOfKind(std::move(sTag), std::string(), sText, false, FieldKind::Control);

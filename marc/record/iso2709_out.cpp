@@ -14,14 +14,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
-constexpr char kEndOfField = '\x1E';
-constexpr char kEndOfRecord = '\x1D';
+using iso2709::kFieldTerminator;
+using iso2709::kRecordTerminator;
+using iso2709::kSubfieldDelimiter;
 constexpr size_t kMaxFieldLength = 9999;
 constexpr size_t kMaxPosition = 99999;
 
@@ -111,7 +112,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     std::string sRecord(dataStart + dataBound + 1, '\0');
     char* const buffer = sRecord.data();
     std::memcpy(buffer, m.Leader.data(), leaderLength);
-    buffer[dataStart - 1] = kEndOfField;
+    buffer[dataStart - 1] = kFieldTerminator;
     size_t end = dataStart;
     const auto put = [&](const std::string& s) {
         std::memcpy(buffer + end, s.data(), s.size());
@@ -132,7 +133,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
             buffer[end++] = sInd.size() > 1 ? sInd[1] : ' ';
             const size_t textStart = end;
             liveSubfields(field, [&](const SubfieldEntry& subfield) {
-                buffer[end++] = kDelimiter;
+                buffer[end++] = kSubfieldDelimiter;
                 if (subfield.Code.size() == 1) buffer[end++] = subfield.Code[0];
                 else put(subfield.Code);
                 put(subfield.Text);
@@ -142,13 +143,13 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         }
         if (end == start) return true;
 
-        if (buffer[end - 1] != kEndOfField) buffer[end++] = kEndOfField;
+        if (buffer[end - 1] != kFieldTerminator) buffer[end++] = kFieldTerminator;
         const size_t length = end - start;
         const size_t position = start - dataStart;
         // A terminator inside the field would end it early for every reader.
         const char* const first = buffer + start;
         const size_t inner = length - 1;
-        if (std::memchr(first, kEndOfField, inner) != nullptr || std::memchr(first, kEndOfRecord, inner) != nullptr) {
+        if (std::memchr(first, kFieldTerminator, inner) != nullptr || std::memchr(first, kRecordTerminator, inner) != nullptr) {
             sErrorText = "Field " + field.Tag + " contains a field or record terminator";
         } else if (length > kMaxFieldLength) {
             sErrorText = "Field " + field.Tag + " is longer than 9999 characters";
@@ -181,7 +182,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
             sRecord.replace(p, sVariant.size(), m.Utf8Alif);
     }
 
-    sRecord += kEndOfRecord;
+    sRecord += kRecordTerminator;
     if (sRecord.size() > kMaxPosition) {
         sErrorText = "Record is longer than 99999 characters";
         return "";

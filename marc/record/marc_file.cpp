@@ -40,6 +40,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
@@ -48,13 +49,14 @@
 
 namespace {
 
+using iso2709::kEntryLength;
+using iso2709::kLeaderLength;
+using iso2709::kRecordTerminator;
+
 // No record is longer than its five-digit length field can say.
 constexpr size_t kMaxRecordLength = 99999;
 constexpr size_t kLengthFieldWidth = 5;
-constexpr size_t kLeaderLength = 24;
 constexpr size_t kBaseAddressAt = 12;
-constexpr size_t kEntryLength = 12;
-constexpr char kEndOfRecord = '\x1D';
 // The longest stretch up to a record terminator that is divided into records
 // by their structure; the reader holds at most this much of a file, and
 // reads a file without a terminator in this many octets record by record as
@@ -283,7 +285,7 @@ void MarcFileDivision::FindStarts() {
     size_t stopBefore = Origin;  // the last terminator or delimiter before t
     size_t delimiter = Origin;   // the first delimiter not before stopBefore
     const auto nextDelimiter = [&](size_t from) {
-        const void* hit = from < n ? std::memchr(s.data() + from, '\x1F', n - from) : nullptr;
+        const void* hit = from < n ? std::memchr(s.data() + from, iso2709::kSubfieldDelimiter, n - from) : nullptr;
         return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - s.data()) : n;
     };
     delimiter = nextDelimiter(Origin);
@@ -625,7 +627,7 @@ size_t Utf8MarcFileClass::FindTerminator(size_t from, size_t to) {
     const auto search = [&](size_t fromPlace, size_t toPlace) {
         if (fromPlace >= toPlace) return npos;
         const char* sFrom = CarryOver.data() + (fromPlace - BufferStart);
-        const auto* hit = static_cast<const char*>(std::memchr(sFrom, kEndOfRecord, toPlace - fromPlace));
+        const auto* hit = static_cast<const char*>(std::memchr(sFrom, kRecordTerminator, toPlace - fromPlace));
         return hit != nullptr ? fromPlace + static_cast<size_t>(hit - sFrom) : npos;
     };
     if (fromInFile > ClearTo) {

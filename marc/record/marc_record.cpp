@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/ini.h"
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "common/utli_misc_non_utf8.h"
@@ -244,7 +245,7 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
 
     // 6.
     AustralianSubdivisionPractice(false);
-    m.Subfield6Marker = std::string(1, '\x1F') + "6";
+    m.Subfield6Marker = iso2709::kSubfieldMark<'6'>;
     m.Marc8SpecialLower = Hex("B1 B2 B3 B4 B5 B6 BC BD");
     m.Marc8SpecialUpper = Hex("A1 A2 A3 A4 A5 A6 AC AD");
 

@@ -2264,6 +2264,8 @@ private:
         int16_t& Slots;
     };
     SfdOrderTableRef SfdOrderTableFor(const std::string& sMarcFormat);
+    // ---- marc/record/: the cursor put back on every way out (cursor_guard.h) ----
+    class CursorGuard;
     // ---- marc/record/: subfield-order look-up memo ----
     // Held over a stretch of work that changes no rule table (a load, a walk
     // of the fields; SfdOrderMemoDepth counts the holders). The look-ups are

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/order_family.h"
@@ -35,9 +36,9 @@ using order_rules::OrderFamily;
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 
-std::string Delimited(char code) { return std::string{kDelimiter, code}; }
+std::string Delimited(char code) { return std::string{kSubfieldDelimiter, code}; }
 
 // The text of the first subfield of a code, up to the next delimiter; false
 // when the field has none.
@@ -45,13 +46,13 @@ bool FirstSubfieldText(const std::string& sFieldText, char code, std::string& sT
     const size_t at = sFieldText.find(Delimited(code));
     if (at == std::string::npos) return false;
     sText = sFieldText.substr(at + 2);
-    const size_t end = sText.find(kDelimiter);
+    const size_t end = sText.find(kSubfieldDelimiter);
     if (end != std::string::npos) sText.resize(end);
     return true;
 }
 
 std::string CutBeforeDelimiter(std::string s) {
-    const size_t end = s.find(kDelimiter);
+    const size_t end = s.find(kSubfieldDelimiter);
     if (end != std::string::npos) s.resize(end);
     return s;
 }
@@ -203,7 +204,7 @@ std::string Utf8MarcRecordClass::FldOrderKeyForRule(int32_t lRuleNumber, int16_t
             sKey += atW == std::string::npos ? "n" : sFieldText.substr(atW + 2, 1);
             std::string sHeading = sFieldText;
             if (atW == 0) {
-                const size_t next = sFieldText.find(kDelimiter, 2);
+                const size_t next = sFieldText.find(kSubfieldDelimiter, 2);
                 sHeading = next == std::string::npos ? sFieldText.substr(2) : sFieldText.substr(next);
             } else if (atW != std::string::npos) {
                 sHeading = sFieldText.substr(0, atW);

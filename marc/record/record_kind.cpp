@@ -7,6 +7,7 @@
 // (FldReferenceCodeIsSet). SerialBibliographicRecord is in leader_format.cpp.
 #include "common/runtime.h"
 #include "common/utli_misc_non_utf8.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -29,37 +30,31 @@ bool Utf8MarcRecordClass::NationalAuthorityRecord(std::string& sReturnedAuthorit
     sReturnedAuthorityStandardNumber.clear();
     if (m.MarcRecordFormat != "A") return false;
 
-    const int16_t iNoted = m.FldPointer;
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     bool bNational = false;
-    try {
-        if (FldFindFirst("010", "")) {
-            sReturnedAuthorityStandardNumber = "010: " + FldText();
-            bNational = true;
-        } else {
-            FldMoveTop();
-            while (!bNational && FldFindNext("035", "")) {
-                if (!SfdFindFirst("a", "")) continue;
-                const std::string sNorm = SfdNorm();
-                std::string sCodes = m.NationalAuthorityInstitutions;
-                while (!bNational && !sCodes.empty()) {
-                    std::string sCode;
-                    UtliMiscNonUtf8::SplitOffFirst(sCodes, sCode, " ");
-                    // An empty code (two blanks in a row) would occur in every text.
-                    bNational = !sCode.empty() && rt::InStr(sNorm, sCode) > 0;
-                }
-                // A normal form shorter than a prefix would occur in the list anywhere.
-                if (!bNational && sNorm.size() >= 2)
-                    bNational = rt::InStr(kAuthorityNumberPrefixes, sNorm.substr(0, 2)) > 0;
-                if (bNational) sReturnedAuthorityStandardNumber = "035: " + SfdText();
+    if (FldFindFirst("010", "")) {
+        sReturnedAuthorityStandardNumber = "010: " + FldText();
+        bNational = true;
+    } else {
+        FldMoveTop();
+        while (!bNational && FldFindNext("035", "")) {
+            if (!SfdFindFirst("a", "")) continue;
+            const std::string sNorm = SfdNorm();
+            std::string sCodes = m.NationalAuthorityInstitutions;
+            while (!bNational && !sCodes.empty()) {
+                std::string sCode;
+                UtliMiscNonUtf8::SplitOffFirst(sCodes, sCode, " ");
+                // An empty code (two blanks in a row) would occur in every text.
+                bNational = !sCode.empty() && rt::InStr(sNorm, sCode) > 0;
             }
-            if (!bNational && FldFindFirst("040", ""))
-                bNational = rt::InStr(FldText(), MarcDelimiter() + "aDNLM") > 0;
+            // A normal form shorter than a prefix would occur in the list anywhere.
+            if (!bNational && sNorm.size() >= 2)
+                bNational = rt::InStr(kAuthorityNumberPrefixes, sNorm.substr(0, 2)) > 0;
+            if (bNational) sReturnedAuthorityStandardNumber = "035: " + SfdText();
         }
-    } catch (...) {
-        FldPointer(iNoted);
-        throw;
+        if (!bNational && FldFindFirst("040", ""))
+            bNational = rt::InStr(FldText(), MarcDelimiter() + "aDNLM") > 0;
     }
-    FldPointer(iNoted);
     return bNational;
 }
 

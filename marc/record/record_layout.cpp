@@ -12,7 +12,6 @@ namespace iso2709 {
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
 constexpr size_t kBaseAddressAt = 12;
 constexpr size_t kNumberWidth = 5;
 // Numbers too large for their digits: a start and a length are read modulo
@@ -123,7 +122,7 @@ size_t WideEntryOf(std::string_view sDirectory, std::string_view sData, std::vec
 bool HoldsLeaderShape(std::string_view sData, size_t from, size_t to, WorkBudget* pBudget) {
     if (to - from < kLeaderLength + kEntryLength + 1) return false;
     const std::string_view sPiece = sData.substr(from, to - from);
-    const size_t lastDelimiter = sPiece.rfind(kDelimiter);
+    const size_t lastDelimiter = sPiece.rfind(kSubfieldDelimiter);
     const size_t lowest = lastDelimiter == npos || lastDelimiter + 1 < kLeaderLength ? 0 : lastDelimiter + 1 - kLeaderLength;
     bool bHolds = false;
     const size_t steps = ForEachLeaderEndingAt(sPiece, sPiece.size() - 1, lowest, [&](size_t) { bHolds = true; });

@@ -31,13 +31,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/iso2709.h"
+
 namespace iso2709 {
 
 constexpr size_t npos = std::string_view::npos;
-constexpr char kFieldTerminator = '\x1E';
-constexpr char kRecordTerminator = '\x1D';
-constexpr size_t kLeaderLength = 24;
-constexpr size_t kEntryLength = 12;
 
 // How many times an octet stands in a text (sixteen octets at a step where
 // the processor allows it).

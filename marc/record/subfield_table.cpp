@@ -43,8 +43,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/flag_guard.h"
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "marc/record/marc_record.h"
 #include "marc8/baseless_marks.h"
 #include "marc8/combining_mark_ranges.h"
@@ -53,7 +56,7 @@
 
 namespace {
 
-constexpr char kDelimiter = '\x1F';
+using iso2709::kSubfieldDelimiter;
 // The 8-bit forms overflow past 32,767 codes between the two octet maps, and
 // no octet gives more than two: a text up to here cannot overflow.
 constexpr size_t kLongestDeferredEightBitText = 32767 / 2;
@@ -75,7 +78,7 @@ template <class Trim>
 class SubfieldReader {
 public:
     SubfieldReader(std::string_view sText, bool bTrim, Trim trim) : trim_(bTrim), trimmer_(trim) {
-        const size_t first = sText.find(kDelimiter);
+        const size_t first = sText.find(kSubfieldDelimiter);
         if (first == std::string_view::npos) return;
         started_ = true;
         code_ = sText.substr(first + 1, 1);  // the first code is never trimmed
@@ -87,7 +90,7 @@ public:
     bool Next(std::string_view& sCode, std::string_view& sText) {
         if (!started_ || done_) return false;
         sCode = code_;
-        const size_t next = rest_.find(kDelimiter);
+        const size_t next = rest_.find(kSubfieldDelimiter);
         if (next == std::string_view::npos) {
             sText = rest_;
             rest_ = {};
@@ -194,9 +197,9 @@ bool Utf8MarcRecordClass::SfdMarkFollowsBlank(std::string_view sFromBlank, const
     if (sFromBlank.size() < 2) return false;
     const auto next = static_cast<unsigned char>(sFromBlank[1]);
     if (next < 0x80 && next != '&' && next != static_cast<unsigned char>(marc8::kEscape)) return false;
-    const size_t delimiter = sFromBlank.find(kDelimiter);
+    const size_t delimiter = sFromBlank.find(kSubfieldDelimiter);
     std::string sSubfield(sFromBlank.substr(0, delimiter));
-    sSubfield += kDelimiter;
+    sSubfield += kSubfieldDelimiter;
     const std::string sRead = SfdReadAsUtf8(sSubfield, sTag, false);
     return sRead.size() > 1 && sRead[0] == ' ' && marc8::WellFormedCharacter(sRead, 1, cp) > 1 &&
            marc8::IsCombiningMark(cp);
@@ -209,7 +212,7 @@ size_t Utf8MarcRecordClass::SfdMarc8TrimEnd(std::string_view sText, std::string_
     // text's last delimiter, else the code and the text. Without an escape
     // it is read in the basic sets, where no character but a reference has
     // several octets, and no reference ends in a blank.
-    const size_t delimiter = sText.rfind(kDelimiter, last);
+    const size_t delimiter = sText.rfind(kSubfieldDelimiter, last);
     const size_t from = delimiter == std::string_view::npos ? 0 : delimiter;
     const std::string_view sCodeRead = delimiter == std::string_view::npos ? sCode : std::string_view();
     std::string sCodeAndText;
@@ -258,7 +261,7 @@ std::string Utf8MarcRecordClass::SfdReadAsUtf8(std::string sSubfield, const std:
 
 bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughBlank, const std::string& sTag) {
     // The subfield the blank ends: after the text's last delimiter and its code.
-    const size_t delimiter = sThroughBlank.rfind(kDelimiter);
+    const size_t delimiter = sThroughBlank.rfind(kSubfieldDelimiter);
     if (delimiter != std::string_view::npos)
         sThroughBlank.remove_prefix(std::min(sThroughBlank.size() - 1, delimiter + 2));
     const size_t n = sThroughBlank.size();
@@ -328,34 +331,21 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
     entry.LastSubfield = -1;
     entry.SubfieldTop = -1;
 
-    struct SplittingGuard {
-        bool& flag;
-        explicit SplittingGuard(bool& f) : flag(f) { flag = true; }
-        ~SplittingGuard() { flag = false; }
-    };
     // The slots that the adds of the split take into use are recycled as
     // they are taken; at the end those that no subfield took are recycled.
-    struct FreshSlots {
-        Utf8MarcRecordState& state;
-        const int16_t iField;
-        const int16_t iFieldBefore = state.SfdSplitFreshField;
-        const int16_t iFromBefore = state.SfdSplitFreshFrom;
-        FreshSlots(Utf8MarcRecordState& s, int16_t iFieldPointer) : state(s), iField(iFieldPointer) {
-            state.SfdSplitFreshField = iField;
-            state.SfdSplitFreshFrom = -1;
-        }
-        ~FreshSlots() {
-            if (iField < state.FldCount)
-                state.Fields[static_cast<size_t>(iField)].RecycleFreshSlots(state.SfdSplitFreshFrom);
-            state.SfdSplitFreshField = iFieldBefore;
-            state.SfdSplitFreshFrom = iFromBefore;
-        }
-        FreshSlots(const FreshSlots&) = delete;
-        FreshSlots& operator=(const FreshSlots&) = delete;
-    } fresh(m, iFieldPointer);
+    const int16_t iFreshFieldBefore = m.SfdSplitFreshField;
+    const int16_t iFreshFromBefore = m.SfdSplitFreshFrom;
+    m.SfdSplitFreshField = iFieldPointer;
+    m.SfdSplitFreshFrom = -1;
+    const ScopeExit fresh([this, iFieldPointer, iFreshFieldBefore, iFreshFromBefore] {
+        if (iFieldPointer < m.FldCount)
+            m.Fields[static_cast<size_t>(iFieldPointer)].RecycleFreshSlots(m.SfdSplitFreshFrom);
+        m.SfdSplitFreshField = iFreshFieldBefore;
+        m.SfdSplitFreshFrom = iFreshFromBefore;
+    });
 
     if (bControl) {
-        SplittingGuard splitting(m.SplittingField);
+        FlagGuard splitting(m.SplittingField);
         SfdAdd("", sFieldText);
         return;
     }
@@ -366,7 +356,7 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
     });
     std::string_view sCode, sText;
     while (reader.Next(sCode, sText)) {
-        SplittingGuard splitting(m.SplittingField);
+        FlagGuard splitting(m.SplittingField);
         if (!SfdSplitAppend(sCode, sText)) SfdAddText(sCode, sText, true);
     }
 }
@@ -462,7 +452,7 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
     const bool bDefer =
         m.SplittingField && (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
         sTag.size() <= sizeof entry.FormsTag && m.MarcRecordFormat.size() <= 1 &&
-        (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kDelimiter) == std::string::npos
+        (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kSubfieldDelimiter) == std::string::npos
                         : cSet != 0 && sText.size() <= kLongestDeferredEightBitText);
     if (!bDefer) {
         SfdStoreForms(entry, sText, bSwitchSchemes);
@@ -493,21 +483,18 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
     auto& self = const_cast<Utf8MarcRecordClass&>(*this);
     auto& ready = const_cast<SubfieldEntry&>(entry);
     ready.FormsPending = false;
-    struct SetGuard {
-        Utf8MarcRecordState& state;
-        bool bUtf8;
-        std::string sOut;  // the set out, while another one stands in for it
-        bool bSwapped = false;
-        ~SetGuard() {
-            state.RecordIsUtf8 = bUtf8;
-            if (bSwapped) state.CharacterSetOut.swap(sOut);
-        }
-    } guard{self.m, self.m.RecordIsUtf8, std::string()};
+    const bool bUtf8 = self.m.RecordIsUtf8;
+    std::string sOut;  // the set out, while another one stands in for it
+    bool bSwapped = false;
+    const ScopeExit restore([&] {
+        self.m.RecordIsUtf8 = bUtf8;
+        if (bSwapped) self.m.CharacterSetOut.swap(sOut);
+    });
     self.m.RecordIsUtf8 = ready.FormsSet == 0;
     if (ready.FormsSet != 0) {
-        guard.sOut.assign(1, ready.FormsSet);
-        self.m.CharacterSetOut.swap(guard.sOut);
-        guard.bSwapped = true;
+        sOut.assign(1, ready.FormsSet);
+        self.m.CharacterSetOut.swap(sOut);
+        bSwapped = true;
     }
     self.SfdMakeForms(ready, ready.FormsTextSeparate ? ready.FormsText : ready.Text,
                       std::string(ready.FormsTag, ready.FormsTagLength),
@@ -579,7 +566,7 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
     if (IsChar(sCode, '6') && !m.SplittingField) {
         const std::string sTag = CurrentFieldEntry()->Tag;
         const std::string sKey =
-            FldOrderKey(sTag, FldInd(), std::string(1, kDelimiter) + "6" + std::string(sText) + FldText());
+            FldOrderKey(sTag, FldInd(), std::string(1, kSubfieldDelimiter) + "6" + std::string(sText) + FldText());
         const int32_t lMarker = rt::InStr(sKey, m.Subfield6Marker);
         if (lMarker > 0 && CurrentFieldEntry()) CurrentFieldEntry()->OrderKeySuffix = rt::Mid(sKey, lMarker);
         SfdMoveFirst();
@@ -623,20 +610,16 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
     // The first subfield of a field.
     if (field.SubfieldTop == -1) {
         const std::string sSchemeFound = m.NormalizationScheme;
-        struct SchemeGuard {
-            Utf8MarcRecordClass& record;
-            const std::string& scheme;
-            ~SchemeGuard() {
-                // Setting the scheme in force again would change nothing.
-                if (SameShort(record.m.NormalizationScheme, scheme) &&
-                    SameShort(record.SharedChar().NormalizationScheme(), scheme))
-                    return;
-                try {
-                    record.NormalizationScheme(scheme);
-                } catch (...) {  // the scheme found was valid; nothing to report
-                }
+        const ScopeExit restore([this, &sSchemeFound] {
+            // Setting the scheme in force again would change nothing.
+            if (SameShort(m.NormalizationScheme, sSchemeFound) &&
+                SameShort(SharedChar().NormalizationScheme(), sSchemeFound))
+                return;
+            try {
+                NormalizationScheme(sSchemeFound);
+            } catch (...) {  // the scheme found was valid; nothing to report
             }
-        } restore{*this, sSchemeFound};
+        });
 
         const int16_t iSlot = field.NewSubfieldSlot(SfdSplitFreshSlots());
         field.SubfieldTop = iSlot;
@@ -682,10 +665,10 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
     // order key.
     if (bLocal5 && !m.SplittingField && !m.Nuc.empty()) {
         std::string sInstitution(sText);
-        const size_t iDelimiter = sInstitution.find(kDelimiter);
+        const size_t iDelimiter = sInstitution.find(kSubfieldDelimiter);
         if (iDelimiter != std::string::npos) sInstitution = rt::Trim(sInstitution.substr(0, iDelimiter));
         if (rt::InStr(m.Nuc, "(" + sInstitution) > 0 ||
-            rt::InStr(m.NucSubfield5List, std::string(1, kDelimiter) + "5" + sInstitution) > 0) {
+            rt::InStr(m.NucSubfield5List, std::string(1, kSubfieldDelimiter) + "5" + sInstitution) > 0) {
             std::string sFieldTag, sIndicators, sField;
             FldLoadInfo(sFieldTag, sIndicators, sField);
             FldDelete();
@@ -1037,7 +1020,7 @@ void Utf8MarcRecordClass::SfdChange(const std::string& sSubfieldCode, const std:
     for (int16_t i = field->FirstSubfield; i >= 0;) {
         const SubfieldEntry& walked = field->Subfields[static_cast<size_t>(i)];
         if (!walked.Deleted) {
-            sField += kDelimiter;
+            sField += kSubfieldDelimiter;
             sField += walked.Code;
             sField += walked.Text;
         }
@@ -1108,7 +1091,7 @@ std::string Utf8MarcRecordClass::SfdText() const {
 
 void Utf8MarcRecordClass::SfdText(const std::string& vNewValue) {
     if (!CurrentSubfieldEntry()) return;
-    if (!vNewValue.empty() && vNewValue[0] == kDelimiter) {
+    if (!vNewValue.empty() && vNewValue[0] == kSubfieldDelimiter) {
         SfdChange(rt::Mid(vNewValue, 2, 1), rt::Mid(vNewValue, 3));
     } else {
         SfdChange(SfdCode(), vNewValue);
@@ -1153,16 +1136,16 @@ void Utf8MarcRecordClass::Sfdboolean2(bool vNewValue) {
 }
 
 std::string Utf8MarcRecordClass::SfdDelim(const std::string& sSubfieldCode) {
-    return std::string(1, kDelimiter) + rt::Left(sSubfieldCode, 1);
+    return std::string(1, kSubfieldDelimiter) + rt::Left(sSubfieldCode, 1);
 }
 
 std::string Utf8MarcRecordClass::SfdMake(std::string& sSubfieldCode, std::string& sSubfieldText) {
     sSubfieldCode = rt::Trim(sSubfieldCode);
     if (sSubfieldCode.empty()) return "";
     if (sSubfieldCode.size() > 1)
-        sSubfieldCode = sSubfieldCode[0] == kDelimiter ? rt::Mid(sSubfieldCode, 2, 1) : rt::Left(sSubfieldCode, 1);
+        sSubfieldCode = sSubfieldCode[0] == kSubfieldDelimiter ? rt::Mid(sSubfieldCode, 2, 1) : rt::Left(sSubfieldCode, 1);
     if (sSubfieldText.empty()) return "";
-    return std::string(1, kDelimiter) + sSubfieldCode + sSubfieldText;
+    return std::string(1, kSubfieldDelimiter) + sSubfieldCode + sSubfieldText;
 }
 
 int16_t Utf8MarcRecordClass::SfdMax() const { return m.SfdOrderBibCount; }

@@ -13,6 +13,7 @@
 
 #include "chars/utf8_char.h"
 #include "common/runtime.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -93,24 +94,15 @@ int16_t Utf8MarcRecordClass::IsTheFullStopAtTheEndProbablyIntegral(std::string s
 
     // The same word standing elsewhere in the record, followed by
     // punctuation or a blank that is not the field's last character.
-    const int16_t iFld = FldPointer();
-    const int16_t iSfd = SfdPointer();
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
     bool bFound = false;
-    try {
-        FldMoveTop();
-        while (!bFound && FldMoveNext(true)) {
-            const std::string sText = FldText();
-            const size_t iAt = sText.find(sBare);
-            if (iAt == std::string::npos) continue;
-            const size_t iAfter = iAt + sBare.size();
-            bFound = sText.size() > iAfter + 1 && kAfterWord.find(sText[iAfter]) != std::string_view::npos;
-        }
-    } catch (...) {
-        FldPointer(iFld);
-        SfdPointer(iSfd);
-        throw;
+    FldMoveTop();
+    while (!bFound && FldMoveNext(true)) {
+        const std::string sText = FldText();
+        const size_t iAt = sText.find(sBare);
+        if (iAt == std::string::npos) continue;
+        const size_t iAfter = iAt + sBare.size();
+        bFound = sText.size() > iAfter + 1 && kAfterWord.find(sText[iAfter]) != std::string_view::npos;
     }
-    FldPointer(iFld);
-    SfdPointer(iSfd);
     return bFound ? kNotPartOfWord : kUndecided;
 }

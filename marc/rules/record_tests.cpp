@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 
 namespace {
 
-constexpr char kDelimiterOctet = '\x1F';
+using iso2709::kSubfieldDelimiter;
 
 // A field of the loaded record text: its tag and its text after the
 // indicators, without the field terminator.
@@ -58,7 +59,7 @@ void AddLine(std::string& sMessages, const std::string& sLine) {
 
 // The code after the first delimiter, "" without one.
 std::string FirstCode(std::string_view sText) {
-    const size_t i = sText.find(kDelimiterOctet);
+    const size_t i = sText.find(kSubfieldDelimiter);
     return i == std::string_view::npos || i + 1 >= sText.size() ? std::string() : std::string(1, sText[i + 1]);
 }
 
@@ -148,13 +149,13 @@ bool Utf8MarcRecordClass::TestRecordForLeadingSubfield(std::string& sReturnMessa
         if (sFirst == sExpected) continue;
         // Otherwise the field passes when the expected subfield comes after
         // subfields that may stand before it only.
-        const size_t iExpected = field.text.find(std::string(1, kDelimiterOctet) + sExpected);
+        const size_t iExpected = field.text.find(std::string(1, kSubfieldDelimiter) + sExpected);
         std::string sBadCode = sFirst;
         if (iExpected != std::string_view::npos) {
             const std::string_view sBefore = field.text.substr(0, iExpected);
             bool bPasses = true;
-            for (size_t i = sBefore.find(kDelimiterOctet); bPasses && i != std::string_view::npos;
-                 i = sBefore.find(kDelimiterOctet, i + 1)) {
+            for (size_t i = sBefore.find(kSubfieldDelimiter); bPasses && i != std::string_view::npos;
+                 i = sBefore.find(kSubfieldDelimiter, i + 1)) {
                 if (i + 1 < sBefore.size() && sAllowed.find(sBefore[i + 1]) != std::string::npos) continue;
                 bPasses = false;
                 if (bAuthority) sBadCode = i + 1 < sBefore.size() ? std::string(1, sBefore[i + 1]) : std::string();
@@ -169,7 +170,7 @@ bool Utf8MarcRecordClass::TestRecordForLeadingSubfield(std::string& sReturnMessa
 bool Utf8MarcRecordClass::TestRecordForBlankSubfieldCodes(std::string& sReturnMessages) {
     sReturnMessages.clear();
     for (const RawField& field : RawDataFields(m.MarcRecordIn))
-        if (field.text.find(std::string(1, kDelimiterOctet) + " ") != std::string_view::npos)
+        if (field.text.find(std::string(1, kSubfieldDelimiter) + " ") != std::string_view::npos)
             AddLine(sReturnMessages, field.tag + " has 'blank' subfield");
     return !sReturnMessages.empty();
 }

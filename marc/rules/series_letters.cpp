@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "common/utli_misc_non_utf8.h"
 #include "marc/record/marc_record.h"
@@ -98,14 +99,14 @@ std::string Utf8MarcRecordClass::SeriesNormTail(const std::string& sText, int64_
     if (!bUtf8) {
         const size_t iEscape = end == 0 ? std::string::npos : sText.rfind(kEscape, end - 1);
         if (iEscape != std::string::npos) {
-            const bool bConsumed = iEscape > 0 && (sText[iEscape - 1] == kEscape || sText[iEscape - 1] == '\x1F');
+            const bool bConsumed = iEscape > 0 && (sText[iEscape - 1] == kEscape || sText[iEscape - 1] == iso2709::kSubfieldDelimiter);
             floor = bConsumed || (iEscape + 1 < sText.size() && sText[iEscape + 1] == 'g') ? end : iEscape + 2;
         }
     }
     auto startsClean = [&](size_t s) {  // a window may begin at index s
         if (s == 0) return true;
         if (sText[s - 1] != ' ') return false;
-        if (s >= 2 && (sText[s - 2] == kEscape || sText[s - 2] == '\x1F')) return false;
+        if (s >= 2 && (sText[s - 2] == kEscape || sText[s - 2] == iso2709::kSubfieldDelimiter)) return false;
         if (bUtf8) {
             for (size_t k = 2; k <= 6 && k <= s; ++k)
                 if (CharStepAt(sText, s - k) >= static_cast<int32_t>(k)) return false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "marc/record/marc_record.h"
 #include "marc/rules/series_tables.h"
 #include "marc/rules/series_text.h"
@@ -12,25 +13,6 @@ using namespace series_text;
 namespace tables = series_tables;
 
 namespace {
-
-// Puts the record's normalization scheme back however the guarded step ends.
-class SchemeGuard {
-public:
-    SchemeGuard(Utf8MarcRecordClass& record) : record_(record), saved_(record.NormalizationScheme()) {}
-    ~SchemeGuard() {
-        try {
-            record_.NormalizationScheme(saved_);
-        } catch (...) {
-            // The saved letter was accepted when it was set; nothing to put back otherwise.
-        }
-    }
-    SchemeGuard(const SchemeGuard&) = delete;
-    SchemeGuard& operator=(const SchemeGuard&) = delete;
-
-private:
-    Utf8MarcRecordClass& record_;
-    std::string saved_;
-};
 
 void CutEnd(std::string& s, size_t n) { s.resize(s.size() - std::min(n, s.size())); }
 
@@ -45,7 +27,15 @@ void JoinNumbers(std::string& t, const tables::PatternCaption& join) {
 std::string Utf8MarcRecordClass::ReduceSeriesNumberingToPattern1(const std::string& sSeriesNumbering) {
     std::string t;
     if (m.RecordIsUtf8) {
-        SchemeGuard guard(*this);
+        // The record's normalization scheme comes back however the step ends.
+        const std::string sSaved = NormalizationScheme();
+        const ScopeExit restore([&] {
+            try {
+                NormalizationScheme(sSaved);
+            } catch (...) {
+                // The saved letter was accepted when it was set; nothing to put back otherwise.
+            }
+        });
         NormalizationScheme("V");
         t = rt::Trim(NormString(sSeriesNumbering, true, "V"));
     } else {

@@ -14,31 +14,10 @@
 #include <string>
 
 #include "common/runtime.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 
 namespace {
-
-// Puts back the field index, then the subfield index, however the walk ends.
-class CursorKept {
-public:
-    explicit CursorKept(Utf8MarcRecordClass& record)
-        : record_(record), fld_(record.FldPointer()), sfd_(record.SfdPointer()) {}
-    ~CursorKept() {
-        try {
-            record_.FldPointer(fld_);
-            record_.SfdPointer(sfd_);
-        } catch (...) {
-            // Setting an index back reads only the record's own tables; an
-            // error there must not replace the one that ended the walk.
-        }
-    }
-    CursorKept(const CursorKept&) = delete;
-    CursorKept& operator=(const CursorKept&) = delete;
-
-private:
-    Utf8MarcRecordClass& record_;
-    int16_t fld_, sfd_;
-};
 
 // An institution code as written in $5: trimmed, then cut before the first
 // "-" (a code with a department) or, without one, before the first "/".
@@ -105,7 +84,7 @@ std::string Utf8MarcRecordClass::SeriesPolicyFirstMatch(const std::string& sTag,
 
 std::string Utf8MarcRecordClass::SeriesPolicyOf(const std::string& sTag, bool bNumberingPattern,
                                                 const std::string& sInstitution, int32_t& lReturnFieldPointer) {
-    CursorKept kept(*this);
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
     // DLC answers only for a series authority record with an 010; the
     // local institution for any record.
     if (!sInstitution.empty() && !SeriesPolicyRecordQualifies()) return "";
@@ -133,7 +112,7 @@ std::string Utf8MarcRecordClass::SeriesNumberingPatternDlc(int32_t& lReturnField
 // ---- Program for Cooperative Cataloging ----
 
 std::string Utf8MarcRecordClass::SeriesTracingPolicyDpcc(int32_t& lReturnFieldPointer) {
-    CursorKept kept(*this);
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
     if (!SeriesPolicyRecordQualifies()) return "";
     int32_t lFound = -1;
     std::string sAnswer = SeriesPolicyFirstMatch("645", false, "DPCC", lFound);
@@ -170,7 +149,7 @@ std::string Utf8MarcRecordClass::SeriesClassificationPolicyDpcc(int32_t& lReturn
 }
 
 std::string Utf8MarcRecordClass::SeriesNumberingPatternDpcc(int32_t& lReturnFieldPointer) {
-    CursorKept kept(*this);
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
     if (!SeriesPolicyRecordQualifies()) return "";
     int32_t lFound = -1;
     const std::string sPattern = SeriesPolicyFirstMatch("642", true, "DPCC", lFound);
@@ -203,7 +182,7 @@ std::string Utf8MarcRecordClass::SeriesAnalysisPolicyLocal(int32_t& lReturnField
 }
 
 std::string Utf8MarcRecordClass::SeriesTracingPolicyLocal(int32_t& lReturnFieldPointer) {
-    CursorKept kept(*this);
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
     // A 645 of the first local code answers at once; else the first 645 of
     // a later code does, once every 645 has been seen.
     std::string sRemembered;

@@ -12,12 +12,14 @@
 // subfield.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/ini.h"
 #include "common/runtime.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc/rules/thesis_note_tables.h"
 
@@ -158,37 +160,9 @@ void Utf8MarcRecordClass::ReCastAll502Fields() {
     if (m.FldCount < 1 || m.FldFirst < 0) return;
 
     // The cursor as it stands, put back on every way out once a field was
-    // recast (until then nothing has moved it).
-    struct CursorGuard {
-        Utf8MarcRecordClass& record;
-        int16_t FldPointer, SfdPointer;
-        bool FldWasFound, SfdWasFound, FldAtTop, FldAtBottom, SfdAtTop, SfdAtBottom;
-        bool moved = false;
-        explicit CursorGuard(Utf8MarcRecordClass& r)
-            : record(r), FldPointer(r.m.FldPointer), SfdPointer(r.m.SfdPointer), FldWasFound(r.m.FldWasFound),
-              SfdWasFound(r.m.SfdWasFound), FldAtTop(r.m.FldAtTop), FldAtBottom(r.m.FldAtBottom),
-              SfdAtTop(r.m.SfdAtTop), SfdAtBottom(r.m.SfdAtBottom) {}
-        ~CursorGuard() {
-            if (!moved) return;
-            try {
-                // The field's order rule comes back with the field; the flags
-                // are then those the caller had.
-                record.FldPointer(FldPointer);
-                record.SfdPointer(SfdPointer);
-            } catch (...) {
-                record.m.FldPointer = -1;
-                record.m.SfdPointer = -1;
-            }
-            Utf8MarcRecordState& st = record.m;
-            st.FldWasFound = FldWasFound && st.FldPointer >= 0;
-            st.SfdWasFound = SfdWasFound && st.SfdPointer >= 0;
-            st.FldAtTop = FldAtTop;
-            st.FldAtBottom = FldAtBottom;
-            st.SfdAtTop = SfdAtTop;
-            st.SfdAtBottom = SfdAtBottom;
-        }
-    };
-    CursorGuard guard(*this);
+    // recast (until then nothing has moved it). The field's order rule comes
+    // back with the field; the flags are then those the caller had.
+    std::optional<CursorGuard> cursor;
 
     // One walk of the list; a rewrite leaves an entry it moves linked and
     // deleted, and the count bounds the walk over a broken list.
@@ -196,7 +170,7 @@ void Utf8MarcRecordClass::ReCastAll502Fields() {
     for (int16_t i = m.FldFirst; i >= 0 && i < m.FldCount && visited <= m.FldCount; ++visited) {
         const FieldEntry& field = m.Fields[static_cast<size_t>(i)];
         if (!field.Deleted && field.Tag == "502") {
-            guard.moved = true;
+            if (!cursor) cursor.emplace(*this, CursorGuard::Scope::FieldAndSubfieldWithFlags);
             FldPointer(i);
             ReCast502Field();
         }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/display/rtf_text.h"
 #include "marc/record/marc_record.h"
@@ -115,10 +116,10 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 
 bool field_text::AppendBarsFromSubfields(const FieldEntry& field, std::string& sOut) {
     if (field.IsControl) return false;
-    constexpr char kDelimiter = '\x1F';
+    using iso2709::kSubfieldDelimiter;
     size_t iLength = 0;
     const SubfieldWalk end = WalkLiveSubfields(field, [&](const SubfieldEntry& sfd) {
-        if (sfd.Code.size() != 1 || sfd.Code[0] == kDelimiter || sfd.Text.find(kDelimiter) != std::string::npos)
+        if (sfd.Code.size() != 1 || sfd.Code[0] == kSubfieldDelimiter || sfd.Text.find(kSubfieldDelimiter) != std::string::npos)
             return false;
         iLength += 4 + sfd.Text.size();
         return true;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/runtime.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc/text/fixed_field_block.h"
 #include "marc/text/subfield_bars.h"
@@ -35,26 +36,6 @@ const char kParagraphMiddle[] =
     "\\ri0\\widctlpar\\wrapdefault\\aspalpha\\aspnum\\faauto\\adjustright\\rin0\\lin360\\itap0\\lang1033"
     "\\langfe1033\\cgrid\\langnp1033\\langfenp1033\\f1\\fs";
 
-// Puts the entry field back on every way out of the record walk.
-class FieldPointerRestorer {
-public:
-    FieldPointerRestorer(Utf8MarcRecordClass& record, int16_t iEntry) : record_(record), entry_(iEntry) {}
-    ~FieldPointerRestorer() {
-        try {
-            record_.FldPointer(entry_);
-        } catch (...) {
-            // Setting a pointer that was valid on entry does not fail; an
-            // error already travelling must not be replaced.
-        }
-    }
-    FieldPointerRestorer(const FieldPointerRestorer&) = delete;
-    FieldPointerRestorer& operator=(const FieldPointerRestorer&) = delete;
-
-private:
-    Utf8MarcRecordClass& record_;
-    int16_t entry_;
-};
-
 }  // namespace
 
 std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFieldFormat,
@@ -76,7 +57,8 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
     const bool bAllTags = sTagList.empty();
     auto listed = [&](const char* sTag) { return bAllTags || sTagList.find(sTag) != std::string::npos; };
 
-    const FieldPointerRestorer restorer(*this, FldPointer());
+    // The entry field comes back on every way out of the record walk.
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     std::string sText;
     // Text that does not pass through the RTF translation is escaped in the
     // RTF lines, so that no "\", "{" or "}" of a tag or hex display is read

@@ -32,12 +32,12 @@
 // reader gives every value back as held. Positions are 64-bit.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/raised_error.h"
+#include "common/scope_exit.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -242,36 +242,27 @@ std::string Utf8MarcRecordClass::XMLRecordOut(int32_t sForm) {
 
     // Puts back the record as held, then the field, then the subfield, on
     // every way out.
-    struct Restore {
-        Utf8MarcRecordClass& record;
-        std::optional<Utf8MarcRecordState>& held;
-        std::function<void()> cursor;
-        bool bDone = false;
-        void Finish() {
-            bDone = true;
-            Utf8MarcRecordState& m = record.m;
-            if (held) {
-                held->MyUtf8Char = std::move(m.MyUtf8Char);
-                held->MyUtf8CharCallNumber = std::move(m.MyUtf8CharCallNumber);
-                held->MyUtf8CharCallNumber2 = std::move(m.MyUtf8CharCallNumber2);
-                m = std::move(*held);
-                held.reset();
-                // A rule memo of a walk in progress names the copy's tables.
-                SfdOrderMemo::Forget(m);
-                m.FldSearchText.clear();
-            }
-            m.LocalProfile = false;
-            cursor();
+    const auto finish = [this, &held, &restoreCursor] {
+        if (held) {
+            held->MyUtf8Char = std::move(m.MyUtf8Char);
+            held->MyUtf8CharCallNumber = std::move(m.MyUtf8CharCallNumber);
+            held->MyUtf8CharCallNumber2 = std::move(m.MyUtf8CharCallNumber2);
+            m = std::move(*held);
+            held.reset();
+            // A rule memo of a walk in progress names the copy's tables.
+            SfdOrderMemo::Forget(m);
+            m.FldSearchText.clear();
         }
-        ~Restore() {
-            if (bDone) return;
-            try {
-                Finish();
-            } catch (...) {
-                // The error that ended the document is the one the caller gets.
-            }
+        m.LocalProfile = false;
+        restoreCursor();
+    };
+    ScopeExit restore([&finish] {
+        try {
+            finish();
+        } catch (...) {
+            // The error that ended the document is the one the caller gets.
         }
-    } restore{*this, held, restoreCursor};
+    });
 
     // The documents walk the fields with tag finds without text; a text the
     // caller's last find saved would otherwise filter those walks and drop
@@ -289,7 +280,8 @@ std::string Utf8MarcRecordClass::XMLRecordOut(int32_t sForm) {
             sDocument = sKind == "A" ? XmlMadsDocument() : XmlModsDocument();
             break;
     }
-    restore.Finish();
+    restore.Release();
+    finish();
 
     // A superscript zero is written as the degree sign, never the reverse.
     const Utf8CharClass& chars = SharedChar();

@@ -1,0 +1,19 @@
+#pragma once
+// The structural octets and fixed lengths of an ISO 2709 (MARC 21) record,
+// defined here once for every library, tool, benchmark and fuzz target.
+#include <cstddef>
+
+namespace iso2709 {
+
+inline constexpr char kSubfieldDelimiter = '\x1F';
+inline constexpr char kFieldTerminator = '\x1E';
+inline constexpr char kRecordTerminator = '\x1D';
+inline constexpr std::size_t kLeaderLength = 24;
+inline constexpr std::size_t kEntryLength = 12;
+
+// The delimiter followed by the given octets, as a C string: kSubfieldMark<'a'>
+// is the two octets that open a subfield a, kSubfieldMark<> the delimiter alone.
+template <char... Code>
+inline constexpr char kSubfieldMark[sizeof...(Code) + 2] = {kSubfieldDelimiter, Code..., '\0'};
+
+}  // namespace iso2709

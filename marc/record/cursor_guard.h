@@ -1,0 +1,59 @@
+#pragma once
+// The record's cursor, put back when a step that moves it ends, however it
+// ends: the one guard for every walk that must leave the cursor as it found it.
+#include <cstdint>
+
+#include "marc/record/marc_record.h"
+
+class Utf8MarcRecordClass::CursorGuard {
+public:
+    // What is put back.
+    enum class Scope {
+        // The field index, through its let (which puts the subfield index on
+        // the field's first subfield).
+        Field,
+        // The field index, then the subfield index, through their lets.
+        FieldAndSubfield,
+        // Both through their lets, then the found, top and bottom flags as
+        // the caller had them (a found flag only where its index names one).
+        FieldAndSubfieldWithFlags,
+    };
+
+    CursorGuard(Utf8MarcRecordClass& record, Scope scope)
+        : record_(record), scope_(scope), fld_(record.m.FldPointer), sfd_(record.m.SfdPointer),
+          fldWasFound_(record.m.FldWasFound), sfdWasFound_(record.m.SfdWasFound), fldAtTop_(record.m.FldAtTop),
+          fldAtBottom_(record.m.FldAtBottom), sfdAtTop_(record.m.SfdAtTop), sfdAtBottom_(record.m.SfdAtBottom) {}
+
+    ~CursorGuard() {
+        const bool bFlags = scope_ == Scope::FieldAndSubfieldWithFlags;
+        Utf8MarcRecordState& st = record_.m;
+        try {
+            record_.FldPointer(fld_);
+            if (scope_ != Scope::Field) record_.SfdPointer(sfd_);
+        } catch (...) {
+            // Setting back indexes that were valid on entry reads only the
+            // record's own tables; an error there must not replace the one
+            // already travelling.
+            if (bFlags) {
+                st.FldPointer = -1;
+                st.SfdPointer = -1;
+            }
+        }
+        if (!bFlags) return;
+        st.FldWasFound = fldWasFound_ && st.FldPointer >= 0;
+        st.SfdWasFound = sfdWasFound_ && st.SfdPointer >= 0;
+        st.FldAtTop = fldAtTop_;
+        st.FldAtBottom = fldAtBottom_;
+        st.SfdAtTop = sfdAtTop_;
+        st.SfdAtBottom = sfdAtBottom_;
+    }
+
+    CursorGuard(const CursorGuard&) = delete;
+    CursorGuard& operator=(const CursorGuard&) = delete;
+
+private:
+    Utf8MarcRecordClass& record_;
+    const Scope scope_;
+    const int16_t fld_, sfd_;
+    const bool fldWasFound_, sfdWasFound_, fldAtTop_, fldAtBottom_, sfdAtTop_, sfdAtBottom_;
+};
