@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/iso2709.h"
 #include "common/test_support.h"
 #include "marc/record/marc_record.h"
 
