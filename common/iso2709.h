@@ -10,6 +10,10 @@ inline constexpr char kFieldTerminator = '\x1E';
 inline constexpr char kRecordTerminator = '\x1D';
 inline constexpr std::size_t kLeaderLength = 24;
 inline constexpr std::size_t kEntryLength = 12;
+// The record length (leader/00-04) and the base address of data
+// (leader/12-16) are five digits each.
+inline constexpr std::size_t kNumberWidth = 5;
+inline constexpr std::size_t kBaseAddressAt = 12;
 
 // The delimiter followed by the given octets, as a C string: kSubfieldMark<'a'>
 // is the two octets that open a subfield a, kSubfieldMark<> the delimiter alone.

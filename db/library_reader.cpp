@@ -8,6 +8,7 @@
 
 #include "chars/utf8_char.h"
 #include "common/ini.h"
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "db/library_reader_frame.h"
 #include "db/sql_text.h"
@@ -425,16 +426,16 @@ void VgerReaderClass7::TestDatabaseForUnicodeSteps() {
         return CurrentRow(1, -1);
     };
 
-    std::string segment(24, ' ');
+    std::string segment(iso2709::kLeaderLength, ' ');
     if (std::string id = readId("MFHD", holdingsId, "Copying next row"); !id.empty()) {
         segment = readSegment("MFHD", id, firstSegment, "Getting text");
-        Trace("String: >" + rt::Left(segment, 24) + "<");
+        Trace("String: >" + rt::Left(segment, static_cast<int32_t>(iso2709::kLeaderLength)) + "<");
     } else if (id = readId("AUTH", authorityId, "Copying next row"); !id.empty()) {
         segment = readSegment("AUTH", id, firstSegment, "Getting text");
-        Trace("String: >" + rt::Left(segment, 24) + "<");
+        Trace("String: >" + rt::Left(segment, static_cast<int32_t>(iso2709::kLeaderLength)) + "<");
     } else if (id = readId("BIB", bibId, "Copying current row"); !id.empty()) {
         segment = readSegment("BIB", id, bibSegment, "Getting string");
-        Trace("String: >" + rt::Left(segment, 24));
+        Trace("String: >" + rt::Left(segment, static_cast<int32_t>(iso2709::kLeaderLength)));
     }
 
     Trace("Forcing MyMarcRecord1.CharacterSetIn");

@@ -5,9 +5,12 @@
 // 008 by format).
 #include <algorithm>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 #include "platform/clock.h"
+
+using iso2709::kLeaderLength;
 
 namespace {
 
@@ -33,17 +36,19 @@ constexpr int kOther007Blanks = 14;
 std::string Utf8MarcRecordClass::Leader() const { return m.Leader; }
 
 void Utf8MarcRecordClass::Leader(const std::string& vNewValue) {
-    if (vNewValue.size() < 24) return;
+    if (vNewValue.size() < kLeaderLength) return;
     // The positions that keep the record's kind, format and set in step run
     // through ChangeLeaderValue against the leader of that moment.
     for (int16_t i : {5, 6, 7, 8, 9, 17, 18, 19}) ChangeLeaderValue(i, vNewValue.substr(static_cast<size_t>(i), 1));
-    m.Leader = vNewValue.substr(0, 24);
+    m.Leader = vNewValue.substr(0, kLeaderLength);
 }
 
 std::string Utf8MarcRecordClass::GetLeaderValue(int16_t MarcLeaderPosition, int16_t MarcLeaderLength) {
     if (MarcLeaderPosition < 0 || MarcLeaderLength < 0) return "";
     const int16_t iEnd = rt::ToInt16(int32_t{MarcLeaderPosition} + MarcLeaderLength);
-    if (m.Leader.empty() || MarcLeaderPosition > 23 || iEnd > 24) return "";
+    if (m.Leader.empty() || MarcLeaderPosition >= static_cast<int16_t>(kLeaderLength) ||
+        iEnd > static_cast<int16_t>(kLeaderLength))
+        return "";
     return rt::Mid(m.Leader, MarcLeaderPosition + 1, MarcLeaderLength);
 }
 

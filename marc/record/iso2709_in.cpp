@@ -45,6 +45,10 @@ namespace {
 using iso2709::kFieldTerminator;
 using iso2709::kRecordTerminator;
 using iso2709::kSubfieldDelimiter;
+using iso2709::kBaseAddressAt;
+using iso2709::kEntryLength;
+using iso2709::kLeaderLength;
+using iso2709::kNumberWidth;
 
 // The number of a leader's or a directory's digits: blanks skipped anywhere,
 // reading stops at any other non-digit. `pReadable`, where given, tells
@@ -110,10 +114,10 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     if (length < 50) return fail("Too short to be a MARC record");
     for (size_t i = 0; i < 5; ++i)
         if (!rt::IsAsciiDigit(sSuspect[i])) return fail("First 5 characters not all numeric");
-    const int32_t recordLength = NumberAt(sSuspect, 0, 5);
+    const int32_t recordLength = NumberAt(sSuspect, 0, kNumberWidth);
     if (static_cast<int32_t>(length) < recordLength)
         return fail("Record length in leader does not match actual record length");
-    const int32_t base = NumberAt(sSuspect, 12, 5);
+    const int32_t base = NumberAt(sSuspect, kBaseAddressAt, kNumberWidth);
     if (base > recordLength) return fail("Base address of data longer than record length");
     if (base < 1) return fail("Base address of data unacceptable");
     if (sSuspect[static_cast<size_t>(base - 1)] != kFieldTerminator)
@@ -157,7 +161,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     // 3-4. A leader that lost characters before its entry map "45" gets
     // blanks in front of it, so that the map stands at 20; the repair is used
     // only when the text as given fails the tests and the repaired one passes.
-    m.Leader.assign(sMarcRecord, 0, 24);
+    m.Leader.assign(sMarcRecord, 0, kLeaderLength);
     const int32_t p = Rat(m.Leader, "45");
     std::string sRepaired;
     bool bValid = IsMarc(sMarcRecord);
@@ -165,7 +169,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         sRepaired = sMarcRecord;
         sRepaired.insert(static_cast<size_t>(p - 1), static_cast<size_t>(21 - p), ' ');
         bValid = IsMarc(sRepaired);
-        if (bValid) m.Leader.assign(sRepaired, 0, 24);
+        if (bValid) m.Leader.assign(sRepaired, 0, kLeaderLength);
         else IsMarc(sMarcRecord);
     }
     if (!bValid) {
@@ -187,7 +191,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     }
 
     // The leader as loaded (24 octets), kept without an allocation.
-    char sLoadedLeader[24];
+    char sLoadedLeader[kLeaderLength];
     const size_t loadedLeaderLength = m.Leader.copy(sLoadedLeader, sizeof sLoadedLeader);
     // No half-loaded record: empty as after a failed test, the sets as they
     // were before the call; the leader stays.
@@ -206,12 +210,13 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     try {
         // 9-11. The record's set; the fields are built in it.
         DecideCharacterSetInEffective(sText);
-        const int32_t base = NumberAt(sText, 12, 5);
+        const int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth);
         const std::string sReturnTo = HoldLoadInInputSet();
 
         // 12. A base address below 25 gives an empty directory.
         m.MarcRecordIn = sText;
-        if (base - 1 > 24) m.Directory.assign(sText, 24, static_cast<size_t>(base - 1 - 24));
+        if (base - 1 > static_cast<int32_t>(kLeaderLength))
+            m.Directory.assign(sText, kLeaderLength, static_cast<size_t>(base - 1) - kLeaderLength);
         if (static_cast<size_t>(base) + 1 < sText.size())
             m.RecordDataIn.assign(sText, static_cast<size_t>(base), sText.size() - 1 - static_cast<size_t>(base));
         const bool bUtf8 = CharacterSetIn() == "U";
@@ -292,9 +297,9 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         EntrySpan& span = spans[i];
         bool bLengthRead = true;
         bool bStartRead = true;
-        size_t length = static_cast<size_t>(NumberAt(sDirectory, i * 12 + 3, 4, &bLengthRead));
-        span.Start = static_cast<size_t>(NumberAt(sDirectory, i * 12 + 7, 5, &bStartRead));
-        if (i * 12 + 12 > sDirectory.size()) {
+        size_t length = static_cast<size_t>(NumberAt(sDirectory, i * kEntryLength + 3, 4, &bLengthRead));
+        span.Start = static_cast<size_t>(NumberAt(sDirectory, i * kEntryLength + 7, kNumberWidth, &bStartRead));
+        if ((i + 1) * kEntryLength > sDirectory.size()) {
             // The octets after the last whole entry: a field only where its
             // tag, its length and the digits left of its start frame a whole
             // field of no other entry.
@@ -476,7 +481,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     // What the load did with a damaged entry, named by its tag, or by the
     // entry's number where the entry names no field.
     const auto warningOf = [&](size_t i, std::string_view sSpan, std::string_view sContent) -> std::string {
-        const std::string_view sEntry = std::string_view(sDirectory).substr(i * 12, 12);
+        const std::string_view sEntry = std::string_view(sDirectory).substr(i * kEntryLength, kEntryLength);
         const std::string sTag(sEntry.substr(0, 3));
         const std::string sEntryName = "Directory entry " + std::to_string(i + 1);
         const std::string sField = "Field " + sTag;
@@ -524,7 +529,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     std::string sJoined;
     bool bWarningDrops = false;  // the warning names a field that is dropped
     for (size_t i = 0; i < spans.size(); ++i) {
-        const std::string_view sEntry = std::string_view(sDirectory).substr(i * 12, 12);
+        const std::string_view sEntry = std::string_view(sDirectory).substr(i * kEntryLength, kEntryLength);
         std::string sTag(sEntry.substr(0, 3));
         const EntrySpan& span = spans[i];
         // The content: the span up to its first field terminator, or all of

@@ -23,6 +23,10 @@ namespace {
 using iso2709::kFieldTerminator;
 using iso2709::kRecordTerminator;
 using iso2709::kSubfieldDelimiter;
+using iso2709::kBaseAddressAt;
+using iso2709::kEntryLength;
+using iso2709::kLeaderLength;
+using iso2709::kNumberWidth;
 constexpr size_t kMaxFieldLength = 9999;
 constexpr size_t kMaxPosition = 99999;
 
@@ -61,7 +65,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     // A leader cut short (a failed load, then additions) is completed from the
     // default leader; 22-23 are always written as "00". This holds also for a
     // record that is then refused.
-    if (m.Leader.size() < 24) m.Leader += m.DefaultLeader.substr(m.Leader.size());
+    if (m.Leader.size() < kLeaderLength) m.Leader += m.DefaultLeader.substr(m.Leader.size());
     if (m.Leader.compare(22, 2, "00") != 0) m.Leader.replace(22, std::string::npos, "00");
 
     // The walk follows the links; the count bounds it even over a broken list.
@@ -108,7 +112,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         return true;
     });
     const size_t leaderLength = m.Leader.size();
-    const size_t dataStart = leaderLength + entries * 12 + 1;
+    const size_t dataStart = leaderLength + entries * kEntryLength + 1;
     std::string sRecord(dataStart + dataBound + 1, '\0');
     char* const buffer = sRecord.data();
     std::memcpy(buffer, m.Leader.data(), leaderLength);
@@ -156,10 +160,10 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         } else if (position > kMaxPosition) {
             sErrorText = "Field " + field.Tag + " starts beyond position 99999";
         } else {
-            const size_t at = leaderLength + written * 12;
+            const size_t at = leaderLength + written * kEntryLength;
             std::memcpy(buffer + at, field.Tag.data(), 3);
             WriteDigits<4>(sRecord, at + 3, length);
-            WriteDigits<5>(sRecord, at + 7, position);
+            WriteDigits<kNumberWidth>(sRecord, at + 7, position);
             ++written;
         }
         return sErrorText.empty();
@@ -171,8 +175,8 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     if (!sErrorText.empty()) return "";
 
     // Fields left out leave room in the directory that is closed up.
-    const size_t base = leaderLength + written * 12 + 1;
-    if (written < entries) sRecord.erase(base - 1, (entries - written) * 12);
+    const size_t base = leaderLength + written * kEntryLength + 1;
+    if (written < entries) sRecord.erase(base - 1, (entries - written) * kEntryLength);
 
     if (m.RecordIsUtf8 && !m.Utf8AlifVariant.empty()) {
         // U+02BE is written as U+02BC; both are two octets.
@@ -187,8 +191,8 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         sErrorText = "Record is longer than 99999 characters";
         return "";
     }
-    WriteDigits<5>(sRecord, 12, base);
-    WriteDigits<5>(sRecord, 0, sRecord.size());
+    WriteDigits<kNumberWidth>(sRecord, kBaseAddressAt, base);
+    WriteDigits<kNumberWidth>(sRecord, 0, sRecord.size());
     return sRecord;
 }
 

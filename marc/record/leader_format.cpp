@@ -2,10 +2,13 @@
 // of leader/09 to "a" on a record already held in UTF-8 keeps "ULC", so the
 // LC pattern stays on; a refused change of the output set leaves the leader
 // as it was.
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/leader_rules.h"
 #include "marc/record/marc_record.h"
 #include "platform/clock.h"
+
+using iso2709::kLeaderLength;
 
 namespace {
 
@@ -62,7 +65,8 @@ void Utf8MarcRecordClass::ChangeLeaderValue(int16_t iStartingPosition, const std
     if (iStartingPosition < 0) return;
     const int32_t n = static_cast<int32_t>(sNewLeaderValue.size());
     const int32_t p = rt::ToInt16(int32_t{iStartingPosition} + 1);
-    if (n < 1 || p + n > 25 || p > 24 || m.Leader.size() < 24) return;
+    constexpr auto kLength = static_cast<int32_t>(kLeaderLength);
+    if (n < 1 || p + n > kLength + 1 || p > kLength || m.Leader.size() < kLeaderLength) return;
 
     // The type of record may change only within its kind; a blank allows any.
     if (iStartingPosition == 6 && m.Leader[6] != ' ') {

@@ -49,14 +49,14 @@
 
 namespace {
 
+using iso2709::kBaseAddressAt;
 using iso2709::kEntryLength;
 using iso2709::kLeaderLength;
+using iso2709::kNumberWidth;
 using iso2709::kRecordTerminator;
 
 // No record is longer than its five-digit length field can say.
 constexpr size_t kMaxRecordLength = 99999;
-constexpr size_t kLengthFieldWidth = 5;
-constexpr size_t kBaseAddressAt = 12;
 // The longest stretch up to a record terminator that is divided into records
 // by their structure; the reader holds at most this much of a file, and
 // reads a file without a terminator in this many octets record by record as
@@ -68,7 +68,7 @@ constexpr size_t kProbeLength = 29;
 constexpr size_t kBlockLength = 65536;
 // Octets already taken that the buffer keeps in front of what is still to be
 // read: the blanks that may stand for the first digits of a length field.
-constexpr size_t kKeptBehind = kLengthFieldWidth - 1;
+constexpr size_t kKeptBehind = kNumberWidth - 1;
 // The platform's error for a read past the end of a file.
 constexpr int32_t kInputPastEnd = 62;
 
@@ -101,7 +101,7 @@ int64_t LengthValue(std::string_view sText) { return rt::Digits(sText, rt::Digit
 // own five.
 bool IsSegmentLength(const std::string& sLength) {
     return sLength.find_first_not_of("0123456789 \t\n") == std::string::npos &&
-           LengthValue(sLength) >= static_cast<int64_t>(kLengthFieldWidth);
+           LengthValue(sLength) >= static_cast<int64_t>(kNumberWidth);
 }
 
 // The number that `width` digits at `at` spell; false where one is no digit.
@@ -118,7 +118,7 @@ bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
 // Whether five digits at p spell the number of octets from p to the end.
 bool SpellsLengthToEnd(std::string_view s, size_t p) {
     size_t value = s.size() - p;
-    for (size_t i = kLengthFieldWidth; i-- > 0; value /= 10)
+    for (size_t i = kNumberWidth; i-- > 0; value /= 10)
         if (s[p + i] != static_cast<char>('0' + value % 10)) return false;
     return value == 0;
 }
@@ -128,7 +128,7 @@ bool SpellsLengthToEnd(std::string_view s, size_t p) {
 // field says).
 std::string LengthField(size_t d) {
     std::string sLength = std::to_string(std::min(d, kMaxRecordLength));
-    return std::string(kLengthFieldWidth - std::min(kLengthFieldWidth, sLength.size()), '0') + sLength;
+    return std::string(kNumberWidth - std::min(kNumberWidth, sLength.size()), '0') + sLength;
 }
 
 using iso2709::FieldReading;
@@ -254,8 +254,8 @@ void MarcFileDivision::FindStarts() {
     // places at a step where the processor allows it.
     const auto spelled = [&](size_t p) {
         size_t base = 0;
-        if (p + kLeaderLength < n && SpellsLengthToEnd(s, p) && IsLetter(s[p + kLengthFieldWidth]) &&
-            DigitsAt(s, p + kBaseAddressAt, kLengthFieldWidth, base))
+        if (p + kLeaderLength < n && SpellsLengthToEnd(s, p) && IsLetter(s[p + kNumberWidth]) &&
+            DigitsAt(s, p + kBaseAddressAt, kNumberWidth, base))
             Spelled.push_back(p);
     };
     size_t p = std::max(Origin + 1, n - std::min(n, kMaxRecordLength));
@@ -267,16 +267,16 @@ void MarcFileDivision::FindStarts() {
             for (size_t i = 0; i < 16; ++i) digits[phase][i] = static_cast<char>('0' + (phase + 100 - i) % 10);
         return digits;
     }();
-    for (; p + kLengthFieldWidth - 1 + 16 <= n; p += 16) {
+    for (; p + kNumberWidth - 1 + 16 <= n; p += 16) {
         const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits[(n - p) % 10].data()));
-        const __m128i found = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p + kLengthFieldWidth - 1));
+        const __m128i found = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p + kNumberWidth - 1));
         for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(wanted, found))); mask != 0;
              mask &= mask - 1)
             spelled(p + static_cast<size_t>(std::countr_zero(mask)));
     }
 #endif
     for (; p + kLeaderLength < n; ++p)
-        if (s[p + kLengthFieldWidth - 1] == static_cast<char>('0' + (n - p) % 10)) spelled(p);
+        if (s[p + kNumberWidth - 1] == static_cast<char>('0' + (n - p) % 10)) spelled(p);
     if (!Budget.Spend(n)) return;
     // By the leader's shape: a directory ends on the first field terminator
     // or delimiter after its leader, so each field terminator t ends the
@@ -348,7 +348,7 @@ void MarcFileDivision::DivideByLength() {
     const size_t n = Stretch.size();
     for (size_t at = Origin; at < n;) {
         size_t length = 0;
-        const bool bLength = at + kLengthFieldWidth <= n && DigitsAt(Stretch, at, kLengthFieldWidth, length);
+        const bool bLength = at + kNumberWidth <= n && DigitsAt(Stretch, at, kNumberWidth, length);
         at = bLength && length >= kLeaderLength && at + length < n ? at + length : n;
         Ends.push_back(at);
     }
@@ -610,8 +610,8 @@ bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, siz
         // octets, or in place of a record shorter than that.
         const size_t d = behind + n;
         sRecord = LengthField(d);
-        if (d > kLengthFieldWidth)
-            sRecord.append(CarryOver, CarryOverPosition - behind + kLengthFieldWidth, d - kLengthFieldWidth);
+        if (d > kNumberWidth)
+            sRecord.append(CarryOver, CarryOverPosition - behind + kNumberWidth, d - kNumberWidth);
     } else {
         sRecord.assign(CarryOver, CarryOverPosition - behind, behind + n);
     }
@@ -701,17 +701,17 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     --CarryOverPosition;
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
-    if (!Ensure(kLengthFieldWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
+    if (!Ensure(kNumberWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
     const auto lLength =
-        static_cast<size_t>(LengthValue(std::string_view(CarryOver).substr(CarryOverPosition, kLengthFieldWidth)));
+        static_cast<size_t>(LengthValue(std::string_view(CarryOver).substr(CarryOverPosition, kNumberWidth)));
 
     // Without a record terminator within the largest stretch (or before the
     // end of the file), the record is as long as its length field says, or
     // as far as the file goes.
     const size_t at = FindRecordTerminator();
     if (at == npos) {
-        Ensure(std::max(lLength, kLengthFieldWidth));
-        return DeliverBuffered(sRecord, 0, std::min(std::max(lLength, kLengthFieldWidth), Buffered()), false);
+        Ensure(std::max(lLength, kNumberWidth));
+        return DeliverBuffered(sRecord, 0, std::min(std::max(lLength, kNumberWidth), Buffered()), false);
     }
     const size_t d = at + 1;
     const char* pHere = CarryOver.data() + CarryOverPosition;
@@ -745,7 +745,7 @@ bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {
     // The record is as long as its own length field says; what follows is
     // filler. A length field that is no number gives an empty record.
     const auto deliver = [&] {
-        const auto lLength = static_cast<size_t>(LengthValue(sAssembled.substr(0, kLengthFieldWidth)));
+        const auto lLength = static_cast<size_t>(LengthValue(sAssembled.substr(0, kNumberWidth)));
         sAssembled.resize(std::min(lLength, sAssembled.size()));
         return Deliver(sRecord, std::move(sAssembled));
     };
@@ -775,7 +775,7 @@ bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {
             return deliver();
         }
         bBegun = true;
-        const auto lData = static_cast<size_t>(LengthValue(sLength)) - kLengthFieldWidth;
+        const auto lData = static_cast<size_t>(LengthValue(sLength)) - kNumberWidth;
         std::string sData;
         const bool bWhole = TakeChars(lData, sData);
         // No record is longer than 99,999 characters: the rest of an overlong

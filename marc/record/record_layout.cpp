@@ -12,8 +12,6 @@ namespace iso2709 {
 
 namespace {
 
-constexpr size_t kBaseAddressAt = 12;
-constexpr size_t kNumberWidth = 5;
 // Numbers too large for their digits: a start and a length are read modulo
 // these, or as all zeros or all nines.
 constexpr size_t kStartModulus = 100000;

@@ -170,7 +170,7 @@ size_t ForEachLeaderEndingAt(std::string_view s, size_t t, size_t lowest, const 
         const auto letter = static_cast<unsigned>((static_cast<unsigned char>(s[p + 5]) | 0x20) - 'a');
         size_t base = 0;
         bool bDigits = true;
-        for (size_t k = p + 12; k < p + 17; ++k) {
+        for (size_t k = p + kBaseAddressAt; k < p + kBaseAddressAt + kNumberWidth; ++k) {
             bDigits = bDigits && s[k] >= '0' && s[k] <= '9';
             base = base * 10 + static_cast<size_t>(s[k] - '0');
         }

@@ -17,6 +17,10 @@
 namespace {
 
 using iso2709::kSubfieldDelimiter;
+using iso2709::kBaseAddressAt;
+using iso2709::kEntryLength;
+using iso2709::kLeaderLength;
+using iso2709::kNumberWidth;
 
 // A field of the loaded record text: its tag and its text after the
 // indicators, without the field terminator.
@@ -37,11 +41,11 @@ std::string_view Part(std::string_view s, int64_t start, int64_t length) {
 std::vector<RawField> RawDataFields(std::string_view sRecord) {
     std::vector<RawField> fields;
     if (sRecord.empty()) return fields;
-    const int64_t lBase = rt::Digits(Part(sRecord, 12, 5), rt::DigitSkip::Blanks, 1'000'000'000);
-    const std::string_view sDirectory = Part(sRecord, 24, lBase - 25);
+    const int64_t lBase = rt::Digits(Part(sRecord, kBaseAddressAt, kNumberWidth), rt::DigitSkip::Blanks, 1'000'000'000);
+    const std::string_view sDirectory = Part(sRecord, kLeaderLength, lBase - 1 - static_cast<int64_t>(kLeaderLength));
     const std::string_view sData = Part(sRecord, lBase, static_cast<int64_t>(sRecord.size()) - lBase - 1);
-    for (size_t i = 0; i + 12 <= sDirectory.size(); i += 12) {
-        const std::string_view sEntry = sDirectory.substr(i, 12);
+    for (size_t i = 0; i + kEntryLength <= sDirectory.size(); i += kEntryLength) {
+        const std::string_view sEntry = sDirectory.substr(i, kEntryLength);
         const std::string sTag(sEntry.substr(0, 3));
         if (sTag.compare(0, 2, "00") == 0) continue;
         const int64_t lLength = rt::Digits(sEntry.substr(3, 4), rt::DigitSkip::Nothing);
