@@ -122,11 +122,9 @@ void CheckWindows1252ComesBack(Utf8MarcRecordClass& r, const std::string& text) 
     if (text.find("&#") != std::string::npos) return;
     const std::string held = r.MsoftAscii2Marc(text);
     if (!held.empty() && static_cast<unsigned char>(held.back()) >= 0xE0) return;
-    for (const display_flavours::DisplayFlavour& flavour : display_flavours::kTable)
-        if (flavour.Bullets) {
-            if (r.Marc2MsoftAscii(held, flavour.Number).find('\x95') != std::string::npos) return;
-            break;
-        }
+    static const int32_t kWithBullets =
+        text_forms_test::FlavoursWhere([](const display_flavours::DisplayFlavour& f) { return f.Bullets; }).front();
+    if (r.Marc2MsoftAscii(held, kWithBullets).find('\x95') != std::string::npos) return;
     for (const display_flavours::DisplayFlavour& flavour : display_flavours::kTable)
         Check(r.MsoftAscii2Marc(r.Marc2MsoftAscii(held, flavour.Number)) == held);
 }
@@ -183,9 +181,10 @@ void CheckFormattedText(const char* set, const std::string& text) {
     r.NewRecord("a", "m");
     r.FldAdd("001", "", text, false);
     r.FldAdd("245", "10", iso2709::kSubfieldMark<'a'> + text, false);
-    std::vector<int32_t> forms = text_forms_test::UnknownForms();
-    for (const text_forms::TextForm& row : text_forms::kTable) forms.push_back(row.Number);
-    for (int32_t form : forms) {
+    // Every form's row and the numbers of none.
+    static const std::vector<int32_t> kForms =
+        text_forms_test::FormsWhere([](const text_forms::TextForm&) { return true; });
+    for (int32_t form : kForms) {
         for (const char* tag : {"001", "245"}) {
             if (!r.FldFindFirst(tag, "")) continue;
             r.FldTextFormatted(form, true, 10, "abc", "b");
@@ -221,7 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&flavour, data, n);
     const std::string text(reinterpret_cast<const char*>(data) + n, size - n);
     // Every flavour's row, a number of none and that one.
-    std::vector<int32_t> flavours = {text_forms_test::UnknownFlavours().front(), flavour};
+    static const int32_t kUnknown = text_forms_test::UnknownFlavours().front();
+    std::vector<int32_t> flavours = {kUnknown, flavour};
     for (const display_flavours::DisplayFlavour& row : display_flavours::kTable) flavours.push_back(row.Number);
 
     for (int i = 0; i < 5; ++i) {

@@ -93,7 +93,8 @@ bool ShownAlike(const text_forms::Shaping& shaping) {
 }
 
 // Every document and display of the two records compared; the number of
-// comparisons made. The Windows-1252 displays of the record held in an 8-bit
+// comparisons made of texts that show something (two empty texts, as of a
+// form of no row, prove nothing). The Windows-1252 displays of the record held in an 8-bit
 // set are Windows-1252 in every flavour: their letters are those that the
 // record loaded into UTF-8 shows in the flavours ShowsAsEightBitText. Its
 // labels are its own octets, which read back to its text; form 11 labels the
@@ -103,7 +104,7 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
     using text_forms::TextForm;
     int compared = 0;
     const auto expectSame = [&](const std::string& a, const std::string& b, const std::string& which) {
-        ++compared;
+        if (!a.empty() || !b.empty()) ++compared;
         EXPECT_EQ(Hex(a), Hex(b)) << what << ": " << which << "\n" << a << "\n" << b;
     };
     const auto inFlavour1 = [&utf8](const std::string& s) {
@@ -154,10 +155,10 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
         const std::string sLabels = held.TranslateDiacriticsIntoLabels(held.FldText());
         expectSame(held.TranslateLabelsIntoDiacritics(sLabels), held.FldText(), field + " labels read back");
         // The flavours with bullets give one text; the field forms compare its letters.
-        for (int32_t flavour : flavoursWithBullets)
+        for (size_t i = 1; i < flavoursWithBullets.size(); ++i)
             expectSame(held.Marc2MsoftAscii(held.FldText(), flavoursWithBullets.front()),
-                       held.Marc2MsoftAscii(held.FldText(), flavour),
-                       field + " Windows-1252 flavour " + std::to_string(flavour));
+                       held.Marc2MsoftAscii(held.FldText(), flavoursWithBullets[i]),
+                       field + " Windows-1252 flavour " + std::to_string(flavoursWithBullets[i]));
         for (int32_t form : fieldFormsAlike)
             expectSame(held.FldTextFormatted(form, true, 10, "", ""), utf8.FldTextFormatted(form, true, 10, "", ""),
                        field + " field form " + std::to_string(form));
@@ -186,9 +187,10 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
         expectSame(held.TextFormatted(form, 3, sTags, false, 10), utf8.TextFormatted(form, 3, sTags, false, 10),
                    "record text form " + std::to_string(form));
     // The forms in another flavour join the field forms compared above, the same in each.
-    for (int32_t form : fieldFormsInAnotherFlavour)
+    for (size_t i = 1; i < fieldFormsInAnotherFlavour.size(); ++i)
         expectSame(held.TextFormatted(fieldFormsInAnotherFlavour.front(), 3, sTags, false, 10),
-                   held.TextFormatted(form, 3, sTags, false, 10), "record text form " + std::to_string(form));
+                   held.TextFormatted(fieldFormsInAnotherFlavour[i], 3, sTags, false, 10),
+                   "record text form " + std::to_string(fieldFormsInAnotherFlavour[i]));
     return compared;
 }
 
@@ -282,7 +284,7 @@ TEST(OneReading, TheHardCasesShowTheirLetters) {
         {"V", "Stra\xC7" "e \xC8" "5", mods, "Stra\xC3\x9F" "e \xE2\x82\xAC" "5"},
         {"V", "Stra\xC7" "e \xC8" "5", fieldForm(text_forms::kWindows1252), "Stra\xDF" "e \x80" "5"},
         {"V", "Stra\xC7" "e \xC8" "5", fieldForm(text_forms::kProposal), "Strasse euro5"},
-        // Forms 2 and 9 give Windows-1252 with the marks merged, and R before
+        // The forms with bullets give Windows-1252 with the marks merged, and R before
         // the letter of a mark that merges with nothing.
         {"MOV", "\xE1" "a la \xE8\xE2" "e \xE9r", fieldForm(text_forms::kLatin1Bullets), "\xE0 la \x95\xE9 \x95r"},
         {"MOV", "\xE1" "a la \xE8\xE2" "e \xE9r", fieldForm(text_forms::kWindows1252Bullets), "\xE0 la \x95\xE9 \x95r"},

@@ -76,7 +76,7 @@ TEST(TextFormatted, HeadMarksAndTagList) {
         EXPECT_EQ(book.r.TextFormatted(form, style, "", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
     EXPECT_EQ(book.r.TextFormatted(form, 1, "650 245", false, 10), kCrLf + "*245:10: Title" + kCrLf + " 650: 0: X");
     EXPECT_EQ(book.r.TextFormatted(form, 1, "1245", false, 10), kCrLf + "*245:10: Title");
-    // Form 12 keeps CR LF and has no document.
+    // The RTF form with blanks keeps CR LF and has no document.
     EXPECT_EQ(book.r.TextFormatted(tf::kRtfBlanks, 3, "245", true, 10), kCrLf + "*245:10: Title");
 }
 
