@@ -120,7 +120,10 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     const int32_t base = NumberAt(sSuspect, kBaseAddressAt, kNumberWidth);
     if (base > recordLength) return fail("Base address of data longer than record length");
     if (base < 1) return fail("Base address of data unacceptable");
-    if (sSuspect[static_cast<size_t>(base - 1)] != kFieldTerminator)
+    // A directory that runs past 99,999 octets ends where its own terminator
+    // stands after whole entries, whatever the five digits could say.
+    if (sSuspect[static_cast<size_t>(base - 1)] != kFieldTerminator &&
+        iso2709::LongDirectoryBase(sSuspect, static_cast<size_t>(base)) == 0)
         return fail("Directory does not end with end-of-field character");
     if (sSuspect[length - 1] != kRecordTerminator) return fail("Record does not end with end-of-record character");
     if (sSuspect[length - 2] != kFieldTerminator) return fail("Last field does not end with end-of-field character");
@@ -177,6 +180,8 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         return;
     }
     const std::string& sText = sRepaired.empty() ? sMarcRecord : sRepaired;
+    // The leader read with blanks put into it is named in the warning.
+    const size_t lostFromLeader = sText.size() - sMarcRecord.size();
 
     // 5-8.
     const std::string sFormatBefore = m.MarcRecordFormat;
@@ -210,7 +215,9 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     try {
         // 9-11. The record's set; the fields are built in it.
         DecideCharacterSetInEffective(sText);
-        const int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth);
+        int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth);
+        if (base >= 1 && sText[static_cast<size_t>(base - 1)] != kFieldTerminator)
+            base = static_cast<int32_t>(iso2709::LongDirectoryBase(sText, static_cast<size_t>(base)));
         const std::string sReturnTo = HoldLoadInInputSet();
 
         // 12. A base address below 25 gives an empty directory.
@@ -225,6 +232,11 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
 
         // 13-15. A record from which no field can be read is refused.
         LoadFieldsFromDirectory();
+        if (lostFromLeader != 0)
+            m.LoadWarningText = "Leader lacks " + std::to_string(lostFromLeader) +
+                                (lostFromLeader == 1 ? " octet" : " octets") +
+                                " before its entry map; read with blanks put there" +
+                                (m.LoadWarningText.empty() ? "" : "; " + m.LoadWarningText);
         if (m.FldCount == 0) {
             // As a record that fails the tests: the format of the last load stays.
             unload();
@@ -588,21 +600,23 @@ bool Utf8MarcRecordClass::LoadFieldsAtTheirPlaces(std::string& sText) {
     const bool bWide = layout.Way == iso2709::FieldReading::BySpans && layout.WideEntry != iso2709::npos;
     if (layout.Way != iso2709::FieldReading::ByTerminators && !bWide) return false;
     const size_t iNamed = bWide ? layout.WideEntry : layout.FirstMoved;
-    const std::string sNamedTag = sDirectory.substr(layout.Fields[iNamed].Entry, 3);
+    const std::string sNamedTag = sDirectory.substr(layout.EntryAt(iNamed), 3);
     m.LoadWarningText = (IsLoadableTag(sNamedTag) ? "Field " + sNamedTag : "Directory entry " + std::to_string(iNamed + 1)) +
                         (bWide ? " has a length of five digits in its directory entry"
                                : " on: directory positions do not count octets; fields read at their terminators");
-    for (const iso2709::FieldPlace& field : layout.Fields) {
-        std::string sTag = sDirectory.substr(field.Entry, 3);
+    for (size_t k = 0; k < layout.Fields.size(); ++k) {
+        const iso2709::FieldPlace& field = layout.Fields[k];
+        std::string sTag = sDirectory.substr(layout.EntryAt(k), 3);
         const std::string_view sContent = std::string_view(sData).substr(field.Start, field.End - 1 - field.Start);
         if (!IsLoadableTag(sTag)) {
             // Named after the field read elsewhere, as the first dropped.
-            m.LoadWarningText += "; directory entry " + std::to_string(&field - layout.Fields.data() + 1) +
+            m.LoadWarningText += "; directory entry " + std::to_string(k + 1) +
                                  " has no tag of three printable characters; its field is dropped";
             continue;
         }
         if (!sContent.empty())
-            AddLoadedField(sTag, sContent, std::string_view(sDirectory).substr(field.Entry, field.EntryWidth), sText);
+            AddLoadedField(sTag, sContent, std::string_view(sDirectory).substr(layout.EntryAt(k), layout.EntryWidthAt(k)),
+                           sText);
     }
     return true;
 }

@@ -49,6 +49,7 @@
 
 namespace {
 
+using iso2709::kFieldTerminator;
 using iso2709::kBaseAddressAt;
 using iso2709::kEntryLength;
 using iso2709::kLeaderLength;
@@ -57,11 +58,10 @@ using iso2709::kRecordTerminator;
 
 // No record is longer than its five-digit length field can say.
 constexpr size_t kMaxRecordLength = 99999;
-// The longest stretch up to a record terminator that is divided into records
-// by their structure; the reader holds at most this much of a file, and
-// reads a file without a terminator in this many octets record by record as
-// the length fields say.
-constexpr size_t kLargestStretch = 1000000;
+constexpr size_t kLargestStretch = Utf8MarcFileClass::kLargestStretch;
+// A record at least this long is handed over in the buffer that holds it,
+// so that its octets are not copied into fresh pages.
+constexpr size_t kHandOver = 262144;
 constexpr size_t npos = std::string_view::npos;
 constexpr size_t kProbeLength = 29;
 // Octets read at a time while looking for the start of a record.
@@ -94,7 +94,16 @@ bool IsRecordSegmentStart(std::string_view s) {
     return rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing) >= 10 && rt::IsAsciiLetter(s[10]);
 }
 
-int64_t LengthValue(std::string_view sText) { return rt::Digits(sText, rt::DigitSkip::BlanksTabsLineFeeds); }
+int64_t LengthValue(std::string_view sText) {
+    // Five digits, the usual case, at once.
+    int64_t value = 0;
+    for (const char c : sText) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(c) - '0');
+        if (digit > 9) return rt::Digits(sText, rt::DigitSkip::BlanksTabsLineFeeds);
+        value = value * 10 + digit;
+    }
+    return value;
+}
 
 // Four characters that read as a segment length: digits, with the blanks,
 // tabs and line feeds that the reading passes over, of at least the header's
@@ -143,24 +152,35 @@ using iso2709::RecordLayout;
 // judged on its octets up to where the next one begins. Records may start
 // where the searches find them: five digits that count the octets to the
 // stretch's end with a letter at leader/05 and digits at leader/12, or a
-// leader's shape. The record that owns the terminator is the first one
-// readable by its spans whose fields cover its data, else the last one
-// readable by its spans, unless a start stands in a gap of its fields (a
+// leader's shape; a place whose first five octets are not a length field
+// starts nothing within the 23 octets after another leader begins (an octet
+// added to or lost from a leader shifts it, and the shifted leader must not
+// read as a record of its own). The record that owns the terminator is the
+// first one readable by its spans whose fields cover its data, else the last
+// one readable by its spans, unless a start stands in a gap of its fields (a
 // record is never delivered with another inside it); where none is readable
-// by its spans, the first readable at its terminators. The octets before it are divided at each start that lies
-// neither in the directory nor in a whole field of the record before it (a
-// leader quoted in a field starts nothing). Every test spends from a budget
-// of a fixed multiple of the stretch's length; once it is spent the stretch
-// is divided by the records' own length fields.
+// by its spans, the first readable at its terminators. A record readable only
+// at its terminators starts nothing where the record before it places a field,
+// unless that record is readable up to it: a leader quoted in a record whose
+// own entries are damaged is no record. The octets before the owner are
+// divided at each start that lies neither in the directory nor in a whole
+// field of the record before it (a leader quoted in a field starts nothing).
+//
+// Every octet the division looks at is paid for from a budget of a fixed
+// multiple of the stretch's length. The directories of the candidates are
+// read entry by entry up to the first that fails, so that a candidate whose
+// directory holds another candidate's leader stops there, and the pieces of
+// the data that hold a leader are found once, by the search for starts. Once
+// the budget is spent, a record that covers its data is still looked for
+// among the starts not yet tried, from a reserve of its own, and it is
+// delivered whole; what precedes it is divided by the records' own length
+// fields.
 struct MarcFileDivision {
     // The stretch: from `origin`, the first digit after what the reader
     // passed over, to the terminator; the `origin` octets before it are
     // blanks that may stand for the first digits of a length field.
     std::string_view Stretch;
     size_t Origin = 0;
-    // The length field of the record at the origin counts the octets up to
-    // the terminator.
-    bool LengthEndsHere = false;
     // The result: of those blanks, the ones the first record takes; the end
     // of each record (places in the stretch); whether the last gets its true
     // length; whether the budget ran out.
@@ -169,32 +189,70 @@ struct MarcFileDivision {
     bool LastTrueLength = true;
     bool ByLength = false;
 
-    void Divide(std::string_view sStretch, size_t origin, bool bLengthEndsHere);
+    void Divide(std::string_view sStretch, size_t origin);
 
 private:
-    enum class Readable : uint8_t { No, BySpans, AtTerminators };
+    enum class Readable : uint8_t { Unknown, No, BySpans, AtTerminators };
+    // The base address of the record at `at` that ends by `end` (the
+    // stretch's end where none is given), through the index.
+    size_t BaseAt(size_t at, size_t end = npos);
     // The layout of the record from `at` to `end` (which ends the stretch or
     // is where the next record begins); false where its leader has no base
     // address that ends a directory on a field terminator.
     bool LayoutAt(size_t at, size_t end);
     Readable ReadableAt(size_t at, size_t end);
+    // Whether the record at `at` read to the stretch's end is readable, and
+    // whether it covers its data: tested once for each start and each of the
+    // origin's places.
+    struct Verdict {
+        Readable Way = Readable::Unknown;
+        bool Covered = false;
+        // Its base address to the stretch's end; npos until asked.
+        size_t Base = npos;
+    };
+    // The verdict of a start or a place of the origin; nullptr for any other
+    // place.
+    Verdict* FindVerdict(size_t at);
+    Verdict& VerdictOf(size_t at);
+    Readable ReadableToEnd(size_t at);
+    // Five octets at `at` that are a length field: digits, the first ones
+    // perhaps blanks.
+    bool IsLengthField(size_t at) const;
+    // Told at once: the record at `at` may be readable. Its first entry's
+    // length and start hold digits or blanks (as every entry of a leader's
+    // shape does), and it has a base address.
+    bool MayBeRecord(size_t at, bool bShape);
+    // Told at once: the record at `at` up to `end` may be readable at its
+    // terminators: its data holds as many as its directory has entries.
+    bool MayReadAtTerminators(size_t at, size_t end);
 
     // The places where a record may start, after the origin: where five
     // digits count the octets to the end (the record that owns the
     // terminator), or where a leader's shape stands.
     void FindStarts();
-    // A record's leader and directory and the spans of its whole fields
-    // (places in the stretch), so that a leader quoted there is known.
+    // A record's leader and directory and the spans of its fields (places in
+    // the stretch), so that a leader quoted there is known.
     struct RecordFields {
         size_t At = npos;
         size_t Base = 0;
         // Every entry of the directory holds digits or blanks in its length
         // and start: the directory is one, not another record's octets.
         bool DirectoryRead = false;
+        // The whole fields, by start; the spans of all the entries that can
+        // be read, by start, each with the furthest end up to it.
         std::vector<std::pair<size_t, size_t>> Whole;
+        std::vector<std::pair<size_t, size_t>> Spans;
+        // None noted; the lists keep their room.
+        void Clear() {
+            At = npos;
+            Base = 0;
+            DirectoryRead = false;
+            Whole.clear();
+            Spans.clear();
+        }
     };
-    // The whole fields of the record at `at` up to `end`; with bAllWhole,
-    // those of Layout, which reads the record by its spans.
+    // The fields of the record at `at` up to `end`; with bAllWhole, those of
+    // Layout, which reads the record by its spans.
     void NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields);
     // Whether a start lies in the record's directory or in one of its whole
     // fields: a leader the record quotes. With bReadable (the start begins a
@@ -202,11 +260,44 @@ private:
     // there must lie there; a record whose data begins in a gap of the
     // record's fields is one of its own (a record cut short takes the next
     // one's leader and directory into its last field).
-    bool Quotes(const RecordFields& fields, size_t place, bool bReadable) const;
-    void DivideByLength();
+    bool Quotes(const RecordFields& fields, size_t place, bool bReadable);
+    // Whether a record readable only at its terminators, at `place`, stands
+    // where the record before it (`fields`) places a field or its directory,
+    // and that record is not readable up to it: it starts no record there.
+    bool PlacedInto(const RecordFields& fields, size_t place);
+    // The record before `place` among the origin's places and the starts.
+    const RecordFields& RecordBefore(size_t place);
+    // The fields of the record at the origin (at its first place that reads
+    // a base address), noted on first use.
+    const RecordFields& OriginFields();
+    // A place of the origin whose five octets are no length field starts
+    // nothing where the blanks before it begin one.
+    bool IsOriginPlace(size_t at) const;
+    // The first start from `from` on (and the origin's places, where
+    // bOrigin) whose record covers its data and is not quoted, from the
+    // reserve; npos where none.
+    size_t FirstCovering(std::vector<size_t>::const_iterator from, bool bOrigin, const RecordFields& before);
+    // The records from `at` up to `limit` divided by their own length fields.
+    void DivideByLength(size_t at, size_t limit);
+    // What the budget ran out of: the owner, where one covers its data, then
+    // the octets before it by their length fields.
+    void DivideAfterSpending(size_t owner);
+    // The last record's length is told where its first five octets are a
+    // length field or it is readable.
+    void TellLastLength(size_t last);
 
+    // The index of the stretch's field terminators, built where the starts
+    // are many enough to ask it often (IndexIfBuilt); without it the
+    // terminators of a record are counted where it is read.
     iso2709::FieldTerminatorIndex Index;
+    bool Indexed = false;
+    const iso2709::FieldTerminatorIndex* IndexIfBuilt() const { return Indexed ? &Index : nullptr; }
+    // The terminators from `from` up to `to`.
+    size_t TerminatorsIn(size_t from, size_t to) const;
+    // The field terminators that end a piece holding a leader's shape.
+    std::vector<size_t> ShapeEnds;
     iso2709::WorkBudget Budget;
+    iso2709::WorkBudget Reserve;
     RecordLayout Layout;
     size_t LayoutBase = 0;
     std::vector<size_t> Starts;
@@ -215,25 +306,66 @@ private:
     std::vector<size_t> Shapes;
     // Of those, the ones whose five digits count the octets to the end.
     std::vector<size_t> Spelled;
+    std::vector<size_t> Merged;
+    std::vector<Verdict> StartVerdicts;
+    size_t LastAsked = 0;
+    std::array<Verdict, kNumberWidth> OriginVerdicts{};
+    // The origin's place whose five octets count the octets to the end, and
+    // the one where its length field stands (a leader follows it); npos.
+    size_t LengthEndsAt = npos;
+    size_t LeaderAt = npos;
+    // Where the first record begins unless a readable one says otherwise.
+    size_t First = 0;
     RecordFields AtOrigin;
+    bool AtOriginNoted = false;
     RecordFields Current;
+    RecordFields Before;
 };
 
 namespace {
 
 // Work that the division may spend for each octet of a stretch, and at least:
-// enough for every test a damaged stretch needs (its search for starts, and
-// each record's directory read a few times), little enough that a stretch
-// made to be costly reads in a few times the time of sound records.
-constexpr size_t kWorkPerOctet = 4;
-constexpr size_t kLeastWork = 65536;
+// enough for every test a damaged stretch needs (its index and search for
+// starts, each record's directory read a few times), little enough that a
+// stretch made to be costly reads in a few times the time of sound records.
+// The reserve pays for the search of a record that covers its data after the
+// budget is spent: reading each candidate's entries once.
+constexpr size_t kWorkPerOctet = 8;
+constexpr size_t kLeastWork = 4096;
+constexpr size_t kReservePerOctet = 4;
+// The most places (starts and the origin's) a stretch is read with, without
+// an index of its field terminators: each one read counts the terminators of
+// its data.
+constexpr size_t kUnindexedPlaces = 3;
+// The fewest octets of a record that can be read: a leader, one entry, the
+// directory's terminator, one field terminator and the record terminator.
+constexpr size_t kLeastRecord = kLeaderLength + kEntryLength + 3;
 
 }  // namespace
 
+size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
+    // The base address to the stretch's end is kept for each start. A record
+    // that ends earlier has the same one where it still lies inside it (a
+    // base address past 99,999 only where the record is longer than that),
+    // and none where the record to the end has none.
+    const size_t n = Stretch.size();
+    if (end == npos) end = n;
+    Verdict* verdict = FindVerdict(at);
+    if (verdict != nullptr && verdict->Base == npos)
+        verdict->Base = iso2709::RecordBaseAddress(Stretch.substr(at), IndexIfBuilt(), at);
+    if (verdict == nullptr || (end < n && verdict->Base > end - at) ||
+        (end < n && verdict->Base >= kMaxRecordLength + 1 && end - at <= kMaxRecordLength + 1))
+        return iso2709::RecordBaseAddress(Stretch.substr(at, end - at), IndexIfBuilt(), at);
+    return verdict->Base;
+}
+
 bool MarcFileDivision::LayoutAt(size_t at, size_t end) {
-    if (!Budget.Spend(kLeaderLength)) return false;
-    LayoutBase = iso2709::ReadRecordTextLayout(Stretch.substr(at, end - at), &Index, at, Layout, &Budget);
-    return LayoutBase != 0;
+    if (!Budget.Spend(Indexed ? kLeaderLength : end - at)) return false;
+    LayoutBase = BaseAt(at, end);
+    if (LayoutBase == 0) return false;
+    iso2709::ReadRecordTextLayout(Stretch.substr(at, end - at), LayoutBase, IndexIfBuilt(), &ShapeEnds, at, Layout,
+                                  &Budget);
+    return true;
 }
 
 MarcFileDivision::Readable MarcFileDivision::ReadableAt(size_t at, size_t end) {
@@ -242,13 +374,68 @@ MarcFileDivision::Readable MarcFileDivision::ReadableAt(size_t at, size_t end) {
     return Layout.Way == FieldReading::ByTerminators ? Readable::AtTerminators : Readable::No;
 }
 
+MarcFileDivision::Verdict* MarcFileDivision::FindVerdict(size_t at) {
+    if (at <= Origin) return &OriginVerdicts[Origin - at];
+    // The starts are mostly asked in order: the last one asked and the one
+    // after it first.
+    if (LastAsked + 1 < Starts.size() && Starts[LastAsked + 1] == at) return &StartVerdicts[++LastAsked];
+    if (LastAsked >= Starts.size() || Starts[LastAsked] != at) {
+        const auto it = std::lower_bound(Starts.begin(), Starts.end(), at);
+        if (it == Starts.end() || *it != at) return nullptr;
+        LastAsked = static_cast<size_t>(it - Starts.begin());
+    }
+    return &StartVerdicts[LastAsked];
+}
+
+MarcFileDivision::Verdict& MarcFileDivision::VerdictOf(size_t at) { return *FindVerdict(at); }
+
+MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at) {
+    Verdict& verdict = VerdictOf(at);
+    if (verdict.Way == Readable::Unknown) {
+        verdict.Way = ReadableAt(at, Stretch.size());
+        verdict.Covered = verdict.Way == Readable::BySpans && Layout.Covered;
+        // A verdict reached with the budget spent says nothing.
+        if (Budget.Spent()) verdict.Way = Readable::Unknown;
+    }
+    return verdict.Way;
+}
+
+bool MarcFileDivision::MayBeRecord(size_t at, bool bShape) {
+    if (at + kLeastRecord > Stretch.size()) return false;
+    if (!bShape)
+        for (size_t k = at + kLeaderLength + 3; k < at + kLeaderLength + kEntryLength; ++k)
+            if (!rt::IsAsciiDigit(Stretch[k]) && Stretch[k] != ' ') return false;
+    return BaseAt(at) != 0;
+}
+
+bool MarcFileDivision::MayReadAtTerminators(size_t at, size_t end) {
+    const size_t base = BaseAt(at, end);
+    if (base == 0) return false;
+    const size_t dataEnd = end == Stretch.size() && Stretch.back() == kRecordTerminator ? end - 1 : end;
+    return at + base < dataEnd && TerminatorsIn(at + base, dataEnd) == (base - kLeaderLength - 1) / kEntryLength;
+}
+
+size_t MarcFileDivision::TerminatorsIn(size_t from, size_t to) const {
+    return Indexed ? Index.CountIn(from, to) : iso2709::CountOf(Stretch.substr(from, to - from), kFieldTerminator);
+}
+
+bool MarcFileDivision::IsLengthField(size_t at) const {
+    if (at + kNumberWidth > Stretch.size()) return false;
+    size_t i = 0;
+    while (i + 1 < kNumberWidth && Stretch[at + i] == ' ') ++i;
+    for (; i < kNumberWidth; ++i)
+        if (!rt::IsAsciiDigit(Stretch[at + i])) return false;
+    return true;
+}
+
 void MarcFileDivision::FindStarts() {
     Starts.clear();
     Shapes.clear();
     Spelled.clear();
+    ShapeEnds.clear();
     const std::string_view s = Stretch;
     const size_t n = s.size();
-    if (n < Origin + kLeaderLength + 2) return;
+    if (n < Origin + kLeastRecord) return;
     // By length: five digits that count the octets to the end, in the last
     // 99,999 octets; their last digit rules out most places, tested sixteen
     // places at a step where the processor allows it.
@@ -259,6 +446,7 @@ void MarcFileDivision::FindStarts() {
             Spelled.push_back(p);
     };
     size_t p = std::max(Origin + 1, n - std::min(n, kMaxRecordLength));
+    Budget.Spend(n - p);
 #ifdef __SSE2__
     // The last digit wanted at p + i, for each value of (n - p) % 10.
     static const auto kLastDigits = [] {
@@ -277,36 +465,71 @@ void MarcFileDivision::FindStarts() {
 #endif
     for (; p + kLeaderLength < n; ++p)
         if (s[p + kNumberWidth - 1] == static_cast<char>('0' + (n - p) % 10)) spelled(p);
-    if (!Budget.Spend(n)) return;
+
     // By the leader's shape: a directory ends on the first field terminator
     // or delimiter after its leader, so each field terminator t ends the
     // directories of the places 24 + 12m before it (m at least 1) that lie
-    // after the stop before it; each place is tried once.
-    size_t stopBefore = Origin;  // the last terminator or delimiter before t
-    size_t delimiter = Origin;   // the first delimiter not before stopBefore
-    const auto nextDelimiter = [&](size_t from) {
-        const void* hit = from < n ? std::memchr(s.data() + from, iso2709::kSubfieldDelimiter, n - from) : nullptr;
-        return hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - s.data()) : n;
-    };
-    delimiter = nextDelimiter(Origin);
-    for (size_t t = Index.NextIn(Origin, n); t != npos; t = Index.NextIn(t + 1, n)) {
-        while (delimiter < t) {
-            stopBefore = std::max(stopBefore, delimiter);
-            delimiter = nextDelimiter(delimiter + 1);
+    // after the stop before it; each place is tried once. The terminators are
+    // walked through the index's words, a few instructions each; only where
+    // the terminator before t leaves room for a leader and an entry is the
+    // last delimiter between them looked for, and a walk back from t begun.
+    // A terminator after which a shape ends within one piece of the data
+    // (after the terminator before it) ends a piece that holds a leader.
+    constexpr size_t kLeastBack = kLeaderLength + kEntryLength;
+    constexpr size_t kLeastGap = kLeastBack - kLeaderLength + 1;
+    size_t terminatorBefore = Origin;
+    size_t stops = 0;
+    const size_t words = iso2709::FieldTerminatorIndex::WordsOf(s);
+    for (size_t w = Origin / 64; w < words; ++w) {
+        uint64_t bits = iso2709::FieldTerminatorIndex::WordOf(s, w);
+        if (w == Origin / 64) bits &= ~uint64_t{0} << (Origin % 64);
+        while (bits != 0) {
+            const size_t t = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            ++stops;
+            if (t >= terminatorBefore + kLeastGap && t >= Origin + 1 + kLeastBack) {
+                size_t stopBefore = terminatorBefore;
+                const size_t gap = t - terminatorBefore - 1;
+                if (const void* hit = memrchr(s.data() + terminatorBefore + 1, iso2709::kSubfieldDelimiter, gap))
+                    stopBefore = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+                stops += gap;
+                if (t >= stopBefore + kLeastGap) {
+                    const size_t lowest = std::max(Origin + 1, stopBefore + 1 - std::min(stopBefore + 1, kLeaderLength));
+                    const size_t shapesBefore = Shapes.size();
+                    const size_t steps =
+                        iso2709::ForEachLeaderEndingAt(s, t, lowest, [&](size_t q) { Shapes.push_back(q); });
+                    if (!Budget.Spend(steps * kEntryLength + 1)) return;
+                    if (Shapes.size() > shapesBefore) {
+                        std::reverse(Shapes.begin() + static_cast<ptrdiff_t>(shapesBefore), Shapes.end());
+                        if (Shapes.back() > terminatorBefore) ShapeEnds.push_back(t);
+                    }
+                }
+            }
+            terminatorBefore = t;
         }
-        const size_t lowest = std::max(Origin + 1, stopBefore + 1 > kLeaderLength ? stopBefore + 1 - kLeaderLength : 0);
-        const size_t shapesBefore = Shapes.size();
-        const size_t steps = iso2709::ForEachLeaderEndingAt(s, t, lowest, [&](size_t p) { Shapes.push_back(p); });
-        if (!Budget.Spend(steps + 1)) return;
-        std::reverse(Shapes.begin() + static_cast<ptrdiff_t>(shapesBefore), Shapes.end());
-        stopBefore = t;
     }
-    std::merge(Spelled.begin(), Spelled.end(), Shapes.begin(), Shapes.end(), std::back_inserter(Starts));
-    Starts.erase(std::unique(Starts.begin(), Starts.end()), Starts.end());
+    if (!Budget.Spend(stops)) return;
+    std::vector<size_t>& merged = Merged;
+    merged.clear();
+    std::merge(Spelled.begin(), Spelled.end(), Shapes.begin(), Shapes.end(), std::back_inserter(merged));
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    // A place whose first five octets are not a length field, within the
+    // leader of the origin or of the start before it, starts nothing.
+    size_t leaderBefore = Origin;
+    for (const size_t at : merged) {
+        if (at <= leaderBefore + kLeaderLength - 1 && !IsLengthField(at)) continue;
+        Starts.push_back(at);
+        leaderBefore = at;
+    }
+    if (Starts.size() != merged.size()) {
+        const auto kept = [&](size_t at) { return std::binary_search(Starts.begin(), Starts.end(), at); };
+        Shapes.erase(std::remove_if(Shapes.begin(), Shapes.end(), [&](size_t at) { return !kept(at); }), Shapes.end());
+    }
 }
 
 void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields) {
     fields.Whole.clear();
+    fields.Spans.clear();
     fields.At = at;
     fields.Base = 0;
     fields.DirectoryRead = bAllWhole;
@@ -314,20 +537,31 @@ void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordF
         fields.Base = LayoutBase;
         for (const iso2709::FieldPlace& field : Layout.Fields)
             fields.Whole.emplace_back(at + LayoutBase + field.Start, at + LayoutBase + field.End);
+        if (!std::is_sorted(fields.Whole.begin(), fields.Whole.end())) std::sort(fields.Whole.begin(), fields.Whole.end());
+        fields.Spans = fields.Whole;
     } else {
         const std::string_view sRecord = Stretch.substr(at, end - at);
-        fields.Base = iso2709::ReadRecordTextEntries(sRecord, Layout.Fields);
+        fields.Base = BaseAt(at, end);
         if (fields.Base == 0 || !Budget.Spend(fields.Base)) return;
+        iso2709::ReadRecordTextEntries(sRecord, fields.Base, Layout.Fields);
         fields.DirectoryRead = Layout.Fields.size() == (fields.Base - kLeaderLength - 1) / kEntryLength;
-        const iso2709::DataTerminators data{sRecord.substr(fields.Base), &Index, at + fields.Base};
-        for (const iso2709::FieldPlace& field : Layout.Fields)
+        const iso2709::DataTerminators data{sRecord.substr(fields.Base), IndexIfBuilt(), at + fields.Base};
+        for (const iso2709::FieldPlace& field : Layout.Fields) {
+            const size_t from = std::min(at + fields.Base + field.Start, Stretch.size());
+            const size_t to = std::min(at + fields.Base + field.End, Stretch.size());
+            if (to > from) fields.Spans.emplace_back(from, to);
             if (iso2709::IsWholeField(data, field))
                 fields.Whole.emplace_back(at + fields.Base + field.Start, at + fields.Base + field.End);
+        }
+        if (!std::is_sorted(fields.Whole.begin(), fields.Whole.end())) std::sort(fields.Whole.begin(), fields.Whole.end());
+        if (!std::is_sorted(fields.Spans.begin(), fields.Spans.end())) std::sort(fields.Spans.begin(), fields.Spans.end());
     }
-    if (!std::is_sorted(fields.Whole.begin(), fields.Whole.end())) std::sort(fields.Whole.begin(), fields.Whole.end());
+    // Each span's end becomes the furthest end up to it.
+    for (size_t i = 1; i < fields.Spans.size(); ++i)
+        fields.Spans[i].second = std::max(fields.Spans[i].second, fields.Spans[i - 1].second);
 }
 
-bool MarcFileDivision::Quotes(const RecordFields& fields, size_t place, bool bReadable) const {
+bool MarcFileDivision::Quotes(const RecordFields& fields, size_t place, bool bReadable) {
     if (fields.At == npos || fields.Base == 0) return false;
     const auto inside = [&](size_t at) {
         if (at < fields.At + fields.Base) return fields.DirectoryRead;
@@ -336,76 +570,186 @@ bool MarcFileDivision::Quotes(const RecordFields& fields, size_t place, bool bRe
     };
     if (place <= fields.At || !inside(place)) return false;
     if (!bReadable) return true;
-    const size_t base = iso2709::RecordBaseAddress(Stretch.substr(place));
+    const size_t base = BaseAt(place);
     return base == 0 || inside(place + base);
 }
 
-void MarcFileDivision::DivideByLength() {
-    ByLength = true;
-    Behind = 0;
-    LastTrueLength = false;
-    Ends.clear();
+bool MarcFileDivision::PlacedInto(const RecordFields& fields, size_t place) {
+    if (fields.At == npos || fields.Base == 0 || place <= fields.At) return false;
+    bool bPlaced = place < fields.At + fields.Base;
+    if (!bPlaced) {
+        const auto it = std::upper_bound(fields.Spans.begin(), fields.Spans.end(), std::make_pair(place, SIZE_MAX));
+        bPlaced = it != fields.Spans.begin() && place < std::prev(it)->second;
+    }
+    return bPlaced && ReadableAt(fields.At, place) == Readable::No;
+}
+
+const MarcFileDivision::RecordFields& MarcFileDivision::RecordBefore(size_t place) {
+    const auto it = std::lower_bound(Starts.begin(), Starts.end(), place);
+    if (it == Starts.begin()) return OriginFields();
+    if (Before.At != *std::prev(it)) NoteFields(*std::prev(it), Stretch.size(), false, Before);
+    return Before.Base != 0 ? Before : OriginFields();
+}
+
+const MarcFileDivision::RecordFields& MarcFileDivision::OriginFields() {
+    if (!AtOriginNoted) {
+        AtOriginNoted = true;
+        for (size_t behind = 0; AtOrigin.Base == 0 && behind <= Origin; ++behind)
+            if (IsOriginPlace(Origin - behind)) NoteFields(Origin - behind, Stretch.size(), false, AtOrigin);
+    }
+    return AtOrigin;
+}
+
+bool MarcFileDivision::IsOriginPlace(size_t at) const {
+    return IsLengthField(at) || LeaderAt == npos || LeaderAt >= at;
+}
+
+size_t MarcFileDivision::FirstCovering(std::vector<size_t>::const_iterator from, bool bOrigin,
+                                       const RecordFields& before) {
     const size_t n = Stretch.size();
-    for (size_t at = Origin; at < n;) {
+    const auto covers = [&](size_t at) {
+        const size_t base = BaseAt(at);
+        if (base == 0 || at + base >= n || !Reserve.Spend(kLeaderLength)) return false;
+        const size_t dataEnd = Stretch.back() == kRecordTerminator ? n - 1 : n;
+        const iso2709::DataTerminators data{Stretch.substr(at + base, dataEnd - at - base), IndexIfBuilt(), at + base};
+        return iso2709::SpansCoverData(Stretch.substr(at + kLeaderLength, base - 1 - kLeaderLength), data, &Reserve);
+    };
+    for (size_t behind = 0; bOrigin && behind <= Origin; ++behind)
+        if (covers(Origin - behind)) return Origin - behind;
+    for (auto it = from; it != Starts.end() && !Reserve.Spent(); ++it)
+        if (!Quotes(before, *it, true) && covers(*it)) return *it;
+    return npos;
+}
+
+void MarcFileDivision::DivideByLength(size_t at, size_t limit) {
+    while (at < limit) {
         size_t length = 0;
-        const bool bLength = at + kNumberWidth <= n && DigitsAt(Stretch, at, kNumberWidth, length);
-        at = bLength && length >= kLeaderLength && at + length < n ? at + length : n;
+        const bool bLength = at + kNumberWidth <= limit && DigitsAt(Stretch, at, kNumberWidth, length);
+        at = bLength && length >= kLeaderLength && at + length < limit ? at + length : limit;
         Ends.push_back(at);
     }
 }
 
-void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLengthEndsHere) {
+void MarcFileDivision::DivideAfterSpending(size_t owner) {
+    ByLength = true;
+    Ends.clear();
+    Behind = owner != npos && owner <= Origin ? Origin - owner : Origin - First;
+    if (owner == npos || owner > Origin) DivideByLength(First, owner != npos ? owner : Stretch.size());
+    if (owner != npos) Ends.push_back(Stretch.size());
+    LastTrueLength = owner != npos;
+}
+
+void MarcFileDivision::TellLastLength(size_t last) {
+    const Verdict* verdict = nullptr;
+    verdict = FindVerdict(last);
+    LastTrueLength = IsLengthField(last) || (verdict != nullptr && (verdict->Way == Readable::BySpans ||
+                                                                   verdict->Way == Readable::AtTerminators));
+}
+
+void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     Stretch = sStretch;
     Origin = origin;
-    LengthEndsHere = bLengthEndsHere;
     Behind = 0;
     Ends.clear();
     LastTrueLength = true;
     ByLength = false;
     const size_t n = Stretch.size();
+    OriginVerdicts.fill({});
+    AtOrigin.Clear();
+    AtOriginNoted = false;
+    Current.Clear();
+    Before.Clear();
+
+    // The origin's length field: where it counts the octets to the end, and
+    // where a leader follows it (the blanks before the first digit may stand
+    // for its first digits).
+    LengthEndsAt = LeaderAt = npos;
+    for (size_t behind = 0; behind <= Origin; ++behind) {
+        const size_t at = Origin - behind;
+        if (!IsLengthField(at)) continue;
+        if (LengthEndsAt == npos && static_cast<size_t>(LengthValue(Stretch.substr(at, kNumberWidth))) == n - at)
+            LengthEndsAt = at;
+        if (LeaderAt == npos && at + kNumberWidth < n && !rt::IsAsciiDigit(Stretch[at + kNumberWidth])) LeaderAt = at;
+    }
+    First = LengthEndsAt != npos ? LengthEndsAt : LeaderAt != npos ? LeaderAt : Origin;
+    // A stretch too short for a record is one piece.
+    if (n < Origin + kLeastRecord) {
+        Behind = Origin - First;
+        Ends.push_back(n);
+        LastTrueLength = IsLengthField(First);
+        return;
+    }
+
     Budget = {kWorkPerOctet * n + kLeastWork};
-    AtOrigin = {};
-    Current = {};
-    Index.Index(Stretch);
+    Reserve = {kReservePerOctet * n + kLeastWork};
+    Indexed = false;
+    Budget.Spend(n);
     FindStarts();
-    if (Budget.Spent()) return DivideByLength();
+    // The index pays once several starts are read; a stretch of one record
+    // (however long) is read without it.
+    if (Starts.size() + Origin + 1 > kUnindexedPlaces) {
+        Index.Index(Stretch);
+        Indexed = true;
+        Budget.Spend(n / 8);
+    }
+    StartVerdicts.assign(Starts.size(), Verdict{});
+    LastAsked = 0;
+    for (size_t i = 0, shape = 0; i < Starts.size(); ++i) {
+        while (shape < Shapes.size() && Shapes[shape] < Starts[i]) ++shape;
+        LastAsked = i;
+        if (!MayBeRecord(Starts[i], shape < Shapes.size() && Shapes[shape] == Starts[i]))
+            StartVerdicts[i].Way = Readable::No;
+    }
+    LastAsked = 0;
+    for (size_t behind = 0; behind <= Origin; ++behind)
+        if (!MayBeRecord(Origin - behind, false)) OriginVerdicts[behind].Way = Readable::No;
+    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
 
     // The record that owns the terminator: walking the starts in order, the
     // first readable by its spans whose fields cover its data, else the last
     // readable by its spans, else the first readable at its terminators. A
     // leader quoted in a record (at the origin, or the last readable by its
     // spans before it) starts nothing; a record that lost its terminator
-    // leaves octets after its fields, where the next one stands.
+    // leaves octets after its fields, where the next one stands. A place of
+    // the origin whose five octets are no length field starts nothing where
+    // the blanks before it begin one.
+    const auto originPlace = [&](size_t behind) { return IsOriginPlace(Origin - behind); };
     size_t owner = npos;
     const auto searching = [&] { return owner == npos && !Budget.Spent(); };
-    for (size_t behind = 0; AtOrigin.Base == 0 && behind <= Origin; ++behind)
-        NoteFields(Origin - behind, n, false, AtOrigin);
-    Current = {};
-    const auto quoted = [&](size_t at) { return Quotes(Current.At != npos ? Current : AtOrigin, at, true); };
+    const auto quoted = [&](size_t at) { return Quotes(Current.At != npos ? Current : OriginFields(), at, true); };
+    auto tried = Starts.cbegin();
     const auto byItsSpans = [&](size_t at) {
-        if ((at > Origin && quoted(at)) || ReadableAt(at, n) != Readable::BySpans) return false;
-        if (Layout.Covered) owner = at;
+        if (VerdictOf(at).Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at) != Readable::BySpans)
+            return false;
+        // The fields of one that does not cover its data, for the starts after it.
+        if (VerdictOf(at).Covered) owner = at;
+        else if (Starts.empty() || Starts.back() <= at) Current.Clear(), Current.At = at;
         else NoteFields(at, n, true, Current);
         return true;
     };
-    for (size_t behind = 0; searching() && behind <= Origin && !byItsSpans(Origin - behind); ++behind) {
-    }
-    for (auto it = Starts.begin(); searching() && it != Starts.end(); ++it) byItsSpans(*it);
-    if (Budget.Spent()) return DivideByLength();
+    for (size_t behind = 0; searching() && behind <= Origin; ++behind)
+        if (originPlace(behind) && byItsSpans(Origin - behind)) break;
+    for (; searching() && tried != Starts.end(); ++tried) byItsSpans(*tried);
+    if (Budget.Spent())
+        return DivideAfterSpending(FirstCovering(tried, owner == npos && Current.At == npos,
+                                                 Current.At != npos ? Current : OriginFields()));
     if (owner == npos && Current.At != npos) {
         owner = Current.At;
         // Another start in a gap of its fields begins a record of its own:
         // one readable at its terminators, else the first whose length counts
         // the octets to the end (a record with a field terminator inside a
-        // field, say), else the first.
+        // field, say), else the first. One readable only at its terminators
+        // inside a field of it is none.
         size_t firstInGap = npos;
         size_t spelledInGap = npos;
         for (auto it = std::upper_bound(Starts.begin(), Starts.end(), Current.At); it != Starts.end() && !Budget.Spent();
              ++it) {
             if (Quotes(Current, *it, true) || (*it < Current.At + Current.Base)) continue;
+            const Readable way = ReadableToEnd(*it);
+            if (way == Readable::AtTerminators && PlacedInto(Current, *it)) continue;
             if (firstInGap == npos) firstInGap = *it;
             if (spelledInGap == npos && std::binary_search(Spelled.begin(), Spelled.end(), *it)) spelledInGap = *it;
-            if (ReadableAt(*it, n) == Readable::AtTerminators) {
+            if (way == Readable::AtTerminators) {
                 owner = *it;
                 break;
             }
@@ -413,46 +757,70 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin, bool bLe
         if (owner == Current.At) owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
     } else if (owner == npos) {
         for (size_t behind = 0; searching() && behind <= Origin; ++behind)
-            if (ReadableAt(Origin - behind, n) == Readable::AtTerminators) owner = Origin - behind;
+            if (originPlace(behind) && ReadableToEnd(Origin - behind) == Readable::AtTerminators) owner = Origin - behind;
         for (auto it = Starts.begin(); searching() && it != Starts.end(); ++it)
-            if (!quoted(*it) && ReadableAt(*it, n) == Readable::AtTerminators) owner = *it;
+            if (VerdictOf(*it).Way != Readable::No && !quoted(*it) && ReadableToEnd(*it) == Readable::AtTerminators &&
+                !PlacedInto(RecordBefore(*it), *it))
+                owner = *it;
     }
-    if (Budget.Spent()) return DivideByLength();
+    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
     if (owner != npos && owner <= Origin) {
         Behind = Origin - owner;
         Ends.push_back(n);
-        return;
+        return TellLastLength(owner);
     }
 
     // Where nothing is readable, a record whose terminator stands where its
     // length field says is one record; otherwise the last record begins at
-    // the first start whose length counts the octets to the end.
-    if (owner == npos && LengthEndsHere) {
+    // the first start whose length counts the octets to the end (but one
+    // readable only at its terminators where the record before it places a
+    // field).
+    if (owner == npos && LengthEndsAt != npos) {
+        Behind = Origin - LengthEndsAt;
         Ends.push_back(n);
-        return;
+        return TellLastLength(LengthEndsAt);
     }
-    for (auto it = Spelled.begin(); owner == npos && it != Spelled.end(); ++it)
-        if (!quoted(*it)) owner = *it;
+    for (auto it = Spelled.begin(); owner == npos && it != Spelled.end() && !Budget.Spent(); ++it)
+        if (!quoted(*it) && !(ReadableToEnd(*it) == Readable::AtTerminators && PlacedInto(RecordBefore(*it), *it)))
+            owner = *it;
+    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
 
     // The octets before it: a record at each start that lies neither in the
     // directory nor in a whole field of the record before it, at a leader's
     // shape (a start by length counts the octets to the end: it begins no
-    // record before the last).
+    // record before the last), nor, where it is readable only at its
+    // terminators, where the record before it places a field.
     const std::vector<size_t>& places = Shapes;
     const size_t limit = owner != npos ? owner : n;
-    size_t at = Origin;
-    auto next = std::upper_bound(places.begin(), places.end(), at);
+    size_t at = First;
+    Behind = Origin - First;
+    auto next = std::upper_bound(places.begin(), places.end(), Origin);
     RecordFields& before = Current;
     for (;;) {
         NoteFields(at, limit, false, before);
-        while (next != places.end() && *next < limit && Quotes(before, *next, false)) ++next;
-        if (Budget.Spent()) return DivideByLength();
+        const auto startsNothing = [&](size_t place) {
+            if (Quotes(before, place, false)) return true;
+            const auto it = std::upper_bound(before.Spans.begin(), before.Spans.end(), std::make_pair(place, SIZE_MAX));
+            const bool bInField = place < before.At + before.Base ||
+                                  (it != before.Spans.begin() && place < std::prev(it)->second);
+            return bInField && MayReadAtTerminators(place, limit) && ReadableAt(place, limit) == Readable::AtTerminators &&
+                   PlacedInto(before, place);
+        };
+        while (next != places.end() && *next < limit && startsNothing(*next)) ++next;
+        if (Budget.Spent()) {
+            // The records before the owner by their lengths; the owner whole.
+            ByLength = true;
+            DivideByLength(at, limit);
+            if (owner != npos) Ends.push_back(n);
+            return TellLastLength(owner != npos ? owner : at);
+        }
         if (next == places.end() || *next >= limit) break;
         at = *next++;
         Ends.push_back(at);
     }
     if (owner != npos) Ends.push_back(owner);
     if (Ends.empty() || Ends.back() != n) Ends.push_back(n);
+    TellLastLength(owner != npos ? owner : at);
 }
 
 namespace {
@@ -604,11 +972,29 @@ bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
 
 bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength) {
     CountDelivered();
+    const size_t d = behind + n;
+    if (d >= kHandOver) {
+        // A long record: the caller's string takes the buffer that holds it,
+        // and what follows the record (with the few octets kept before the
+        // reading place) moves into the caller's old room.
+        const size_t from = CarryOverPosition - behind;
+        const size_t kept = std::min(kKeptBehind, from + d);
+        const size_t rest = from + d - kept;
+        sRecord.swap(CarryOver);
+        CarryOver.clear();
+        CarryOver.reserve(kLargestStretch + kMaxRecordLength + 2 * kBlockLength);
+        CarryOver.append(sRecord, rest, std::string::npos);
+        BufferStart += rest;
+        CarryOverPosition = kept;
+        sRecord.resize(from + d);
+        sRecord.erase(0, from);
+        if (bTrueLength) sRecord.replace(0, kNumberWidth, LengthField(d));
+        return true;
+    }
     // Into the caller's string, whose room serves again record after record.
     if (bTrueLength) {
         // A length field telling the true length, over the first five
         // octets, or in place of a record shorter than that.
-        const size_t d = behind + n;
         sRecord = LengthField(d);
         if (d > kNumberWidth)
             sRecord.append(CarryOver, CarryOverPosition - behind + kNumberWidth, d - kNumberWidth);
@@ -723,7 +1109,7 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
 
     // Otherwise the stretch is divided into records, delivered one by one.
     if (!Division) Division = std::make_unique<MarcFileDivision>();
-    Division->Divide(std::string_view(pHere - blanks, d + blanks), blanks, lLength == d);
+    Division->Divide(std::string_view(pHere - blanks, d + blanks), blanks);
     if (Division->ByLength && StretchesDividedByLength_ < INT32_MAX) ++StretchesDividedByLength_;
     const size_t origin = BufferStart + CarryOverPosition - blanks;
     PlannedEnds.clear();

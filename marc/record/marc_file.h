@@ -15,8 +15,8 @@
 // (by the end of the file, by the next record, or in a segmented file by a
 // bad segment) is delivered as far as it goes, for the load to refuse.
 // The file is read in blocks through the platform's numbered files; at most
-// one stretch up to a record terminator (1,000,000 octets at the most), and
-// the block read ahead, is held at a time.
+// one stretch up to a record terminator (kLargestStretch octets at the most),
+// and the block read ahead, is held at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +31,12 @@ struct MarcFileDivision;
 
 class Utf8MarcFileClass {
 public:
+    // The longest stretch up to a record terminator that is divided into
+    // records by their structure, so that records of up to this length are
+    // read whole; a file without a terminator in this many octets is read
+    // record by record as the length fields say.
+    static constexpr std::size_t kLargestStretch = 4194304;
+
     Utf8MarcFileClass();
     // Closes the file.
     ~Utf8MarcFileClass();
@@ -50,13 +56,14 @@ public:
     // The next record text into sRecord; False (the file closed, sRecord
     // empty) when there is none: non-digits at the end are no record. The
     // octets from a record's first digit up to the next record terminator
-    // (within the largest stretch, 1,000,000 octets) are one record where
+    // (within the largest stretch, kLargestStretch octets) are one record where
     // they are one whole record, whatever its length field says; otherwise
     // they are divided into records by one rule (MarcFileDivision): two
     // records are never delivered as one, a readable record is never
     // divided, and no record starts at a leader quoted in a field. The
     // record that ends on the terminator is delivered with its true length
-    // in its first five octets (99999 for a longer one); what precedes it (a
+    // in its first five octets (99999 for a longer one) where those octets
+    // are a length field or the record is readable; what precedes it (a
     // record that lost its terminator, one cut short, junk) as read, for the
     // load to refuse or warn about. Without a terminator in that stretch, a
     // record is as long as its length field says. bDebug has no effect.

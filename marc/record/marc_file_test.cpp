@@ -206,7 +206,7 @@ TEST_F(MarcFileTest, PlainLayouts) {
         {"200,000 length fields without terminators", [] { return std::string(1000000, '0'); },
          [] { return Records(200000, "00000"); }, false},
         {"understated, no terminator within the largest stretch",
-         [&] { return "00010abcde" + std::string(1000000, 'x') + mic[0]; },
+         [&] { return "00010abcde" + std::string(Utf8MarcFileClass::kLargestStretch, 'x') + mic[0]; },
          [&] { return Records{"00010abcde", mic[0]}; }, false},
     };
     ReadLayouts(cases);

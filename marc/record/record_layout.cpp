@@ -48,9 +48,30 @@ bool EntryNumber(std::string_view s, size_t at, size_t width, size_t& value) {
     return true;
 }
 
-// The number of `width` digits at `at`, each tested and added without a
-// branch; false where one is no digit.
+// Four digits at p, tested and read as one word (the first digit in the
+// lowest octet): false where one is no digit.
+bool FourDigits(const char* p, size_t& value) {
+    uint32_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    // Each octet is 0x30-0x39: its high half is 3, and adding 6 keeps it so.
+    if ((word & 0xF0F0F0F0U) != 0x30303030U || ((word + 0x06060606U) & 0xF0F0F0F0U) != 0x30303030U) return false;
+    word -= 0x30303030U;
+    word = (word * 10 + (word >> 8)) & 0x00FF00FFU;
+    value = (word * 100 + (word >> 16)) & 0xFFFFU;
+    return true;
+}
+
+// The number of `width` digits at `at`; false where one is no digit. The
+// widths of the directory's numbers, four and five, are read four digits at
+// a time.
 bool PlainDigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
+    if (width == 4 || width == 5) {
+        if (!FourDigits(s.data() + at, value)) return false;
+        if (width == 4) return true;
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(s[at + 4])) - '0';
+        value = value * 10 + digit;
+        return digit <= 9;
+    }
     value = 0;
     unsigned bad = 0;
     for (size_t i = at; i < at + width; ++i) {
@@ -66,15 +87,15 @@ bool PlainDigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
 // digit or a blank.
 bool ReadEntry(std::string_view sDirectory, size_t at, size_t width, FieldPlace& field) {
     size_t length = 0;
-    field.Entry = at;
-    field.EntryWidth = width;
+    size_t start = 0;
     const size_t startAt = at + width - kNumberWidth;
     if (!(PlainDigitsAt(sDirectory, at + 3, width - 8, length) &&
-          PlainDigitsAt(sDirectory, startAt, kNumberWidth, field.Start)) &&
+          PlainDigitsAt(sDirectory, startAt, kNumberWidth, start)) &&
         !(EntryNumber(sDirectory, at + 3, width - 8, length) &&
-          EntryNumber(sDirectory, startAt, kNumberWidth, field.Start)))
+          EntryNumber(sDirectory, startAt, kNumberWidth, start)))
         return false;
-    field.End = field.Start + length;
+    field.Start = static_cast<uint32_t>(start);
+    field.End = static_cast<uint32_t>(start + length);
     return true;
 }
 
@@ -88,24 +109,30 @@ bool IsDigitTag(std::string_view s, size_t at) { return IsDigit(s[at]) && IsDigi
 // five-digit length: the first k where every later entry, read one octet
 // later, has a three-digit tag and a span that ends on a field terminator,
 // and entry k's own span ends on one. The fields into `fields`; npos where
-// there is no such entry.
-size_t WideEntryOf(std::string_view sDirectory, std::string_view sData, std::vector<FieldPlace>& fields) {
+// there is no such entry. The later entries are read from the last back, up
+// to the first that is not sound, so that no entry is read twice; `looked`
+// grows by the octets read.
+size_t WideEntryOf(std::string_view sDirectory, std::string_view sData, std::vector<FieldPlace>& fields,
+                   size_t& looked) {
     const size_t entries = sDirectory.size() / kEntryLength;
-    // later[j]: entries j on, read one octet later, are all sound.
-    std::vector<char> later(entries + 1, 1);
+    // Entries from `sound` on, read one octet later, are all sound.
+    size_t sound = entries;
     FieldPlace field;
-    for (size_t j = entries; j-- > 0;) {
-        const size_t at = j * kEntryLength + 1;
-        later[j] = static_cast<char>(later[j + 1] && IsDigitTag(sDirectory, at) &&
-                                     ReadEntry(sDirectory, at, kEntryLength, field) && EndsOnTerminator(sData, field));
+    for (; sound > 0; --sound) {
+        const size_t at = (sound - 1) * kEntryLength + 1;
+        looked += kEntryLength;
+        if (!(IsDigitTag(sDirectory, at) && ReadEntry(sDirectory, at, kEntryLength, field) &&
+              EndsOnTerminator(sData, field)))
+            break;
     }
-    for (size_t k = 0; k < entries; ++k) {
-        const size_t at = k * kEntryLength;
-        if (!later[k + 1] || !ReadEntry(sDirectory, at, kEntryLength + 1, field) || !EndsOnTerminator(sData, field))
+    for (size_t k = sound == 0 ? 0 : sound - 1; k < entries; ++k) {
+        looked += kEntryLength + 1;
+        if (!ReadEntry(sDirectory, k * kEntryLength, kEntryLength + 1, field) || !EndsOnTerminator(sData, field))
             continue;
         fields.clear();
         for (size_t j = 0; j < entries; ++j) {
             const size_t width = j == k ? kEntryLength + 1 : kEntryLength;
+            looked += width;
             if (!ReadEntry(sDirectory, j * kEntryLength + (j > k ? 1 : 0), width, field)) return npos;
             fields.push_back(field);
         }
@@ -151,7 +178,7 @@ bool EntriesAgree(std::string_view sDirectory, const std::vector<FieldPlace>& fi
         if (next <= start && ++falls > dataSize / kStartModulus) return false;
         const size_t step = (next + kStartModulus - start) % kStartModulus;
         size_t length = 0;
-        EntryNumber(sDirectory, fields[k].Entry + 3, 4, length);
+        EntryNumber(sDirectory, k * kEntryLength + 3, 4, length);
         if (length != step % kLengthModulus &&
             !(step >= kLengthModulus - 1 && (length == 0 || length == kLengthModulus - 1)))
             return false;
@@ -166,26 +193,52 @@ void ReadAtTerminators(std::string_view sDirectory, const DataTerminators& data,
     const std::string_view sData = data.Data;
     std::vector<FieldPlace>& fields = layout.Fields;
     if (sData.empty() || sData.back() != kFieldTerminator || data.CountIn(0, sData.size()) != fields.size() ||
-        !EntriesAgree(sDirectory, fields, sData.size()))
+        (pBudget != nullptr && !pBudget->Spend(fields.size())) || !EntriesAgree(sDirectory, fields, sData.size()))
         return;
-    // Every piece is tested before any field is moved onto one.
-    for (size_t start = 0; start < sData.size();) {
-        const size_t end = data.NextIn(start, sData.size()) + 1;
-        if (HoldsLeaderShape(sData, start, end, pBudget)) return;
-        start = end;
+    // Every piece is tested before any field is moved onto one: through the
+    // marked shape ends where they are known, else piece by piece.
+    if (data.ShapeEnds != nullptr) {
+        const auto end = std::lower_bound(data.ShapeEnds->begin(), data.ShapeEnds->end(), data.Offset);
+        if (end != data.ShapeEnds->end() && *end < data.Offset + sData.size()) return;
+    } else {
+        for (size_t start = 0; start < sData.size();) {
+            const size_t end = data.NextIn(start, sData.size()) + 1;
+            if (HoldsLeaderShape(sData, start, end, pBudget)) return;
+            start = end;
+        }
     }
+    if (pBudget != nullptr && !pBudget->Spend(fields.size())) return;
     size_t start = 0;
     size_t firstMoved = npos;
     for (size_t k = 0; k < fields.size(); ++k) {
         const size_t end = data.NextIn(start, sData.size()) + 1;
         FieldPlace& field = fields[k];
         if (firstMoved == npos && (field.Start != start || field.End != end)) firstMoved = k;
-        field.Start = start;
-        field.End = end;
+        field.Start = static_cast<uint32_t>(start);
+        field.End = static_cast<uint32_t>(end);
         start = end;
     }
     layout.Way = FieldReading::ByTerminators;
     layout.FirstMoved = firstMoved;
+}
+
+// The bits of the 64 octets at p that equal `octet` (sixteen at a step where
+// the processor allows it).
+uint64_t OctetBits(const char* p, char octet) {
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi8(octet);
+    uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle))))
+                << (16 * i);
+    }
+    return bits;
+#else
+    uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i) bits |= static_cast<uint64_t>(p[i] == octet ? 1 : 0) << i;
+    return bits;
+#endif
 }
 
 }  // namespace
@@ -210,18 +263,33 @@ size_t CountOf(std::string_view s, char octet) {
     return count;
 }
 
-void FieldTerminatorIndex::Index(std::string_view s) {
-    const size_t words = s.size() / 64 + 1;
-    Bits.assign(words, 0);
-    Before.assign(words + 1, 0);
-    for (const char* p = s.data(); (p = static_cast<const char*>(
-                                        std::memchr(p, kFieldTerminator, s.size() - static_cast<size_t>(p - s.data())))) !=
-                                   nullptr;
-         ++p) {
-        const auto at = static_cast<size_t>(p - s.data());
-        Bits[at / 64] |= uint64_t{1} << (at % 64);
+uint64_t FieldTerminatorIndex::WordOf(std::string_view s, size_t w) {
+    size_t at = w * 64;
+    if (at + 64 <= s.size()) return OctetBits(s.data() + at, kFieldTerminator);
+    // The last, partial word: sixteen octets at a step, then one at a time.
+    uint64_t bits = 0;
+#ifdef __SSE2__
+    for (; at + 16 <= s.size(); at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
+        bits |= static_cast<uint64_t>(static_cast<uint16_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(kFieldTerminator)))))
+                << (at % 64);
     }
-    for (size_t w = 0; w < words; ++w) Before[w + 1] = Before[w] + static_cast<uint32_t>(Ones(Bits[w]));
+#endif
+    for (; at < s.size(); ++at) bits |= static_cast<uint64_t>(s[at] == kFieldTerminator ? 1 : 0) << (at % 64);
+    return bits;
+}
+
+void FieldTerminatorIndex::Index(std::string_view s) {
+    Bits.resize(WordsOf(s));
+    for (size_t w = 0; w < Bits.size(); ++w) Bits[w] = WordOf(s, w);
+    Count();
+}
+
+void FieldTerminatorIndex::Count() {
+    Before.resize(Bits.size() + 1);
+    Before[0] = 0;
+    for (size_t w = 0; w < Bits.size(); ++w) Before[w + 1] = Before[w] + static_cast<uint32_t>(Ones(Bits[w]));
 }
 
 size_t FieldTerminatorIndex::Rank(size_t at) const {
@@ -237,8 +305,13 @@ size_t FieldTerminatorIndex::NextIn(size_t from, size_t to) const {
     if (from >= to) return npos;
     size_t word = from / 64;
     uint64_t bits = Bits[word] & (~uint64_t{0} << (from % 64));
-    while (bits == 0) {
-        if (++word * 64 >= to) return npos;
+    if (bits == 0) {
+        // The first word after this one whose count rises.
+        const auto after = std::upper_bound(Before.begin() + static_cast<ptrdiff_t>(word) + 1, Before.end(),
+                                            Before[word + 1]);
+        if (after == Before.end()) return npos;
+        word = static_cast<size_t>(after - Before.begin()) - 1;
+        if (word * 64 >= to) return npos;
         bits = Bits[word];
     }
     const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
@@ -265,19 +338,23 @@ bool IsWholeField(const DataTerminators& data, const FieldPlace& field) {
     return EndsOnTerminator(data.Data, field) && data.CountIn(field.Start, field.End - 1) == 0;
 }
 
-bool SpansCoverData(std::string_view sDirectory, std::string_view sData) {
+bool SpansCoverData(std::string_view sDirectory, const DataTerminators& data, WorkBudget* pBudget) {
+    const std::string_view sData = data.Data;
     if (sDirectory.empty() || sDirectory.size() % kEntryLength != 0) return false;
     size_t expected = 0;
-    for (size_t at = 0; at < sDirectory.size(); at += kEntryLength) {
+    size_t at = 0;
+    for (; at < sDirectory.size(); at += kEntryLength) {
         size_t length = 0;
         size_t start = 0;
         if (!PlainDigitsAt(sDirectory, at + 3, 4, length) || !PlainDigitsAt(sDirectory, at + 7, kNumberWidth, start) ||
             start != expected || length == 0 || start + length > sData.size() ||
             sData[start + length - 1] != kFieldTerminator)
-            return false;
+            break;
         expected = start + length;
     }
-    return expected == sData.size() && CountOf(sData, kFieldTerminator) == sDirectory.size() / kEntryLength;
+    if (pBudget != nullptr && !pBudget->Spend(at + kEntryLength)) return false;
+    return at == sDirectory.size() && expected == sData.size() &&
+           data.CountIn(0, sData.size()) == sDirectory.size() / kEntryLength;
 }
 
 bool IsCoveredRecord(std::string_view sRecord) {
@@ -287,7 +364,7 @@ bool IsCoveredRecord(std::string_view sRecord) {
         base >= sRecord.size() || sRecord[base - 1] != kFieldTerminator)
         return false;
     return SpansCoverData(std::string_view(sRecord.data() + kLeaderLength, base - 1 - kLeaderLength),
-                          std::string_view(sRecord.data() + base, sRecord.size() - 1 - base));
+                          DataTerminators{std::string_view(sRecord.data() + base, sRecord.size() - 1 - base)});
 }
 
 void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, RecordLayout& layout,
@@ -301,21 +378,32 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     layout.FirstMoved = npos;
     fields.clear();
     const size_t entries = sDirectory.size() / kEntryLength;
-    if (entries == 0 || (pBudget != nullptr && !pBudget->Spend(sDirectory.size()))) return;
+    if (entries == 0) return;
 
-    // The entries as they stand, or with one five-digit length; in the same
-    // walk, whether every span ends on a terminator, and whether the spans
-    // follow each other in the order of the data, and without a gap.
+    // The entries as they stand, or with one five-digit length, up to the
+    // first that cannot be read; then, in one walk, whether every span ends
+    // on a terminator, and whether the spans follow each other in the order
+    // of the data, and without a gap. The budget pays for each entry read and
+    // each span looked at.
+    size_t looked = 0;
     bool bReadable = sDirectory.size() % kEntryLength == 0;
-    if (sDirectory.size() % kEntryLength == 1) layout.WideEntry = WideEntryOf(sDirectory, sData, fields);
+    if (sDirectory.size() % kEntryLength == 1) layout.WideEntry = WideEntryOf(sDirectory, sData, fields, looked);
     if (layout.WideEntry == npos) {
+        // Room for every entry at once, so that a long directory does not
+        // move its fields into fresh memory as they grow.
         fields.reserve(entries);
         FieldPlace field;
         for (size_t k = 0; k < entries && bReadable; ++k) {
+            looked += kEntryLength;
             if (ReadEntry(sDirectory, k * kEntryLength, kEntryLength, field)) fields.push_back(field);
             else bReadable = false;
         }
-        if (!bReadable) return;
+    }
+    looked += fields.size();
+    if ((pBudget != nullptr && !pBudget->Spend(looked)) || (layout.WideEntry == npos && !bReadable)) {
+        layout.WideEntry = npos;
+        fields.clear();
+        return;
     }
     bool bAllEnd = true;
     bool bInOrder = true;
@@ -342,12 +430,16 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
             layout.Covered = bContiguous && endBefore == sData.size();
             return;
         }
+        if (pBudget != nullptr && !pBudget->Spend(fields.size() * 8)) {
+            layout.Way = FieldReading::Damaged;
+            return;
+        }
         std::vector<FieldPlace> sorted = fields;
         std::sort(sorted.begin(), sorted.end(), [](const FieldPlace& x, const FieldPlace& y) { return x.Start < y.Start; });
         size_t covered = 0;
         for (const FieldPlace& field : sorted) {
             layout.Overlap = layout.Overlap || field.Start < covered;
-            covered = std::max(covered, field.End);
+            covered = std::max<size_t>(covered, field.End);
         }
         return;
     }
@@ -361,37 +453,54 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     ReadAtTerminators(sDirectory, data, layout, pBudget);
 }
 
-size_t RecordBaseAddress(std::string_view sRecord) {
+size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTerminatorIndex* pIndex, size_t offset) {
+    // The last octet of a directory of 99,999 octets or less.
+    constexpr size_t kShortest = kStartModulus - 1;
+    if (sRecord.size() <= kStartModulus) return 0;
+    size_t end = npos;
+    if (pIndex != nullptr) {
+        if (pIndex->CountIn(offset + kLeaderLength, offset + kShortest) != 0) return 0;
+        end = pIndex->NextIn(offset + kShortest, offset + sRecord.size());
+        if (end != npos) end -= offset;
+    } else {
+        const void* hit = std::memchr(sRecord.data() + kLeaderLength, kFieldTerminator, sRecord.size() - kLeaderLength);
+        if (hit != nullptr) end = static_cast<size_t>(static_cast<const char*>(hit) - sRecord.data());
+    }
+    if (end == npos || end < kShortest || (end - kLeaderLength) % kEntryLength != 0) return 0;
+    return written == kShortest || written == (end + 1) % kStartModulus ? end + 1 : 0;
+}
+
+size_t RecordBaseAddress(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset) {
     size_t base = 0;
-    if (sRecord.size() <= kLeaderLength || !DigitsAt(sRecord, kBaseAddressAt, kNumberWidth, base) ||
-        base < kLeaderLength + kEntryLength + 1 || (base - kLeaderLength - 1) % kEntryLength > 1 ||
-        base > sRecord.size() || sRecord[base - 1] != kFieldTerminator)
-        return 0;
+    if (sRecord.size() <= kLeaderLength || !DigitsAt(sRecord, kBaseAddressAt, kNumberWidth, base)) return 0;
+    if (base >= kLeaderLength + kEntryLength + 1 && (base - kLeaderLength - 1) % kEntryLength <= 1 &&
+        base <= sRecord.size() && sRecord[base - 1] == kFieldTerminator)
+        return base;
+    return LongDirectoryBase(sRecord, base, pIndex, offset);
+}
+
+size_t ReadRecordTextEntries(std::string_view sRecord, std::vector<FieldPlace>& fields,
+                             const FieldTerminatorIndex* pIndex, size_t offset) {
+    fields.clear();
+    const size_t base = RecordBaseAddress(sRecord, pIndex, offset);
+    if (base != 0) ReadRecordTextEntries(sRecord, base, fields);
     return base;
 }
 
-size_t ReadRecordTextEntries(std::string_view sRecord, std::vector<FieldPlace>& fields) {
+void ReadRecordTextEntries(std::string_view sRecord, size_t base, std::vector<FieldPlace>& fields) {
     fields.clear();
-    const size_t base = RecordBaseAddress(sRecord);
-    if (base == 0) return 0;
     FieldPlace field;
     for (size_t at = kLeaderLength; at + kEntryLength < base; at += kEntryLength)
-        if (ReadEntry(sRecord, at, kEntryLength, field)) {
-            field.Entry -= kLeaderLength;
-            fields.push_back(field);
-        }
-    return base;
+        if (ReadEntry(sRecord, at, kEntryLength, field)) fields.push_back(field);
 }
 
-size_t ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
-                            RecordLayout& layout, WorkBudget* pBudget) {
-    const size_t base = RecordBaseAddress(sRecord);
-    if (base == 0) return 0;
+void ReadRecordTextLayout(std::string_view sRecord, size_t base, const FieldTerminatorIndex* pIndex,
+                          const std::vector<size_t>* pShapeEnds, size_t offset, RecordLayout& layout,
+                          WorkBudget* pBudget) {
     const size_t dataEnd = sRecord.back() == kRecordTerminator ? sRecord.size() - 1 : sRecord.size();
     const std::string_view sData = sRecord.substr(base, dataEnd > base ? dataEnd - base : 0);
-    ReadRecordLayout(sRecord.substr(kLeaderLength, base - 1 - kLeaderLength), DataTerminators{sData, pIndex, offset + base},
-                     layout, pBudget);
-    return base;
+    ReadRecordLayout(sRecord.substr(kLeaderLength, base - 1 - kLeaderLength),
+                     DataTerminators{sData, pIndex, offset + base, pShapeEnds}, layout, pBudget);
 }
 
 }  // namespace iso2709

@@ -44,7 +44,10 @@ size_t CountOf(std::string_view s, char octet);
 // The field terminators of a text, counted over any stretch of it in constant
 // time: a bit for each octet and a running count every 64 octets. The file
 // reader indexes a stretch of a file once and tests many records in it
-// without searching the same octets again.
+// without searching the same octets again. The bits are set sixteen octets at
+// a step where the processor allows it; the next terminator is found by a
+// binary search of the counts, so that a search over a long stretch without
+// terminators costs no more than a few steps.
 class FieldTerminatorIndex {
 public:
     void Index(std::string_view s);
@@ -52,8 +55,15 @@ public:
     size_t CountIn(size_t from, size_t to) const;
     // The first terminator from `from` up to `to`; npos where none.
     size_t NextIn(size_t from, size_t to) const;
+    // The terminators' bits of the 64 octets from 64 w on: of the text
+    // indexed, or of any text without an index.
+    uint64_t Word(size_t w) const { return Bits[w]; }
+    static uint64_t WordOf(std::string_view s, size_t w);
+    size_t Words() const { return Bits.size(); }
+    static size_t WordsOf(std::string_view s) { return s.size() / 64 + 1; }
 
 private:
+    void Count();
     size_t Rank(size_t at) const;
     std::vector<uint64_t> Bits;
     std::vector<uint32_t> Before;
@@ -61,17 +71,23 @@ private:
 
 // The field terminators of one record's data: through the index of a larger
 // text in which the data starts at Offset, or searched in the data itself.
+// ShapeEnds, where given (ascending places of the indexed text), are the
+// terminators that end a piece holding a leader and directory of its own (as
+// HoldsLeaderShape finds them), so that the test of the pieces costs one
+// search.
 struct DataTerminators {
     std::string_view Data;
     const FieldTerminatorIndex* Index = nullptr;
     size_t Offset = 0;
+    const std::vector<size_t>* ShapeEnds = nullptr;
     size_t CountIn(size_t from, size_t to) const;
     size_t NextIn(size_t from, size_t to) const;
 };
 
 // What the file reader may spend on one stretch of a file: each octet looked
 // at costs one (an entry twelve). Once it is spent, every test answers
-// "damaged" and the reader divides the stretch by the records' own lengths.
+// "damaged" and the reader divides what is left of the stretch by the
+// records' own lengths.
 struct WorkBudget {
     size_t Left = SIZE_MAX;
     bool Spend(size_t n) {
@@ -87,11 +103,13 @@ struct WorkBudget {
 
 enum class FieldReading : uint8_t { Damaged, BySpans, ByTerminators };
 
+// A field in the data, its terminator included. Places within one record,
+// which the reader holds whole, fit 32 bits, so that a directory of many
+// entries keeps its fields in little room; the entry a field comes from
+// follows from its index (RecordLayout::EntryAt).
 struct FieldPlace {
-    size_t Entry = 0;        // the entry's first octet in the directory
-    size_t EntryWidth = kEntryLength;
-    size_t Start = 0;        // the field in the data, its terminator included
-    size_t End = 0;
+    uint32_t Start = 0;
+    uint32_t End = 0;
 };
 
 struct RecordLayout {
@@ -109,14 +127,20 @@ struct RecordLayout {
     // field is read; when damaged, the spans of the entries up to the first
     // that holds another octet than a digit or a blank.
     std::vector<FieldPlace> Fields;
+    // The first octet in the directory, and the width, of entry k: 12 octets
+    // each, the one with a five-digit length 13, those after it one octet
+    // later.
+    size_t EntryAt(size_t k) const { return k * kEntryLength + (WideEntry != npos && k > WideEntry ? 1 : 0); }
+    size_t EntryWidthAt(size_t k) const { return k == WideEntry ? kEntryLength + 1 : kEntryLength; }
 };
 
 // The usual case, told at once: the directory's entries (12 octets each,
 // digits only) follow each other through the data, each ending on a field
 // terminator, with no gap, and the data holds no other terminator. Such a
 // record is read by its spans and covers its data (ReadRecordLayout would say
-// so, at greater cost).
-bool SpansCoverData(std::string_view sDirectory, std::string_view sData);
+// so, at greater cost). The entries are read up to the first that fails;
+// pBudget, where given, pays for them.
+bool SpansCoverData(std::string_view sDirectory, const DataTerminators& data, WorkBudget* pBudget = nullptr);
 // The same of a record text that starts with its leader and ends with its
 // record terminator.
 bool IsCoveredRecord(std::string_view sRecord);
@@ -126,30 +150,45 @@ bool IsCoveredRecord(std::string_view sRecord);
 void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, RecordLayout& layout,
                       WorkBudget* pBudget = nullptr);
 
+// The base address of a record whose directory runs past 99,999 octets, so
+// that its five digits at leader/12 (`written`) say 99999 or the true base's
+// low digits: the octet after the first field terminator after the leader,
+// where that terminator ends whole 12-octet entries and lies past the
+// 99,999th octet; 0 where the text is not such a record. With an index of a
+// text in which the record starts at `offset`, the terminator is found
+// through it.
+size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTerminatorIndex* pIndex = nullptr,
+                         size_t offset = 0);
+
 // The base address of a record text that starts with its leader: five
 // digits at leader/12 that end whole directory entries (at least one, or one
-// entry one octet wider) on a field terminator inside the text; 0 where
+// entry one octet wider) on a field terminator inside the text, or the end
+// of a directory longer than 99,999 octets (LongDirectoryBase); 0 where
 // there is none.
-size_t RecordBaseAddress(std::string_view sRecord);
+size_t RecordBaseAddress(std::string_view sRecord, const FieldTerminatorIndex* pIndex = nullptr, size_t offset = 0);
 
 // The spans of a record text's directory entries of 12 octets whose length
 // and start are digits (or blanks), as the entries give them, without a
 // judgement of the record; its base address, 0 (and no spans) where the
 // text has none.
-size_t ReadRecordTextEntries(std::string_view sRecord, std::vector<FieldPlace>& fields);
+size_t ReadRecordTextEntries(std::string_view sRecord, std::vector<FieldPlace>& fields,
+                             const FieldTerminatorIndex* pIndex = nullptr, size_t offset = 0);
+// The same where the base address is known (not 0).
+void ReadRecordTextEntries(std::string_view sRecord, size_t base, std::vector<FieldPlace>& fields);
 
-// The layout of a record text that starts with its leader: its base address
-// (five digits at leader/12) ends whole directory entries (at least one, or
-// one entry one octet wider) on a field terminator inside the text. The data
-// ends before a final record terminator where the text has one. Gives the
-// base address; 0 (the layout untouched) where the leader has none.
-size_t ReadRecordTextLayout(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset,
-                          RecordLayout& layout, WorkBudget* pBudget = nullptr);
+// The layout of a record text that starts with its leader and has the base
+// address `base` (RecordBaseAddress), the text starting at `offset` in a text
+// indexed by pIndex and pShapeEnds (see DataTerminators). The data ends
+// before a final record terminator where the text has one.
+void ReadRecordTextLayout(std::string_view sRecord, size_t base, const FieldTerminatorIndex* pIndex,
+                          const std::vector<size_t>* pShapeEnds, size_t offset, RecordLayout& layout,
+                          WorkBudget* pBudget = nullptr);
 
 // The leaders whose directory ends on the field terminator at t: places p
 // from `lowest` on with a letter at leader/05 and a base address (five digits
 // at leader/12) of 24 + 12m + 1 (m at least 1) that puts the directory's
-// terminator at t, each entry's length and start digits or blanks. The
+// terminator at t (99999 or its low digits where it is past 99,999), each
+// entry's length and start digits or blanks. The
 // caller sees that no field terminator or delimiter stands between p + 24
 // and t (it starts `lowest` after the stop before t), so that t is the first
 // stop after the leader. Visits them from the nearest to t back; each entry
@@ -174,7 +213,11 @@ size_t ForEachLeaderEndingAt(std::string_view s, size_t t, size_t lowest, const 
             bDigits = bDigits && s[k] >= '0' && s[k] <= '9';
             base = base * 10 + static_cast<size_t>(s[k] - '0');
         }
-        if (letter < 26 && bDigits && base == back + 1) visit(p);
+        // A directory past 99,999 octets has its base address written 99999
+        // or as its low digits.
+        if (letter < 26 && bDigits &&
+            (base == back + 1 || (back >= 99999 && (base == 99999 || base == (back + 1) % 100000))))
+            visit(p);
     }
     return steps;
 }
