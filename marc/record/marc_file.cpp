@@ -126,18 +126,18 @@ bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
 
 // Whether five digits at p spell the number of octets from p to the end.
 bool SpellsLengthToEnd(std::string_view s, size_t p) {
-    size_t value = s.size() - p;
-    for (size_t i = kNumberWidth; i-- > 0; value /= 10)
-        if (s[p + i] != static_cast<char>('0' + value % 10)) return false;
-    return value == 0;
+    size_t value = 0;
+    return iso2709::FiveDigits(s.data() + p, value) && value == s.size() - p;
 }
 
 // A length field telling d: five digits, zeros on the left; 99999 for a
 // record longer than that (the load takes a text longer than its length
 // field says).
-std::string LengthField(size_t d) {
-    std::string sLength = std::to_string(std::min(d, kMaxRecordLength));
-    return std::string(kNumberWidth - std::min(kNumberWidth, sLength.size()), '0') + sLength;
+std::array<char, kNumberWidth> LengthField(size_t d) {
+    std::array<char, kNumberWidth> digits{};
+    size_t value = std::min(d, kMaxRecordLength);
+    for (size_t i = kNumberWidth; i-- > 0; value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    return digits;
 }
 
 using iso2709::FieldReading;
@@ -209,6 +209,10 @@ private:
         bool Covered = false;
         // Its base address to the stretch's end; npos until asked.
         size_t Base = npos;
+        // Where its directory was read whole: how far its directory and the
+        // spans of its fields reach (a place from there on lies in none of
+        // them); npos where not known.
+        size_t Reach = npos;
     };
     // The verdict of a start or a place of the origin; nullptr for any other
     // place.
@@ -308,6 +312,7 @@ private:
     std::vector<size_t> Spelled;
     std::vector<size_t> Merged;
     std::vector<Verdict> StartVerdicts;
+    std::vector<size_t> Live;
     size_t LastAsked = 0;
     std::array<Verdict, kNumberWidth> OriginVerdicts{};
     // The origin's place whose five octets count the octets to the end, and
@@ -318,7 +323,13 @@ private:
     size_t First = 0;
     RecordFields AtOrigin;
     bool AtOriginNoted = false;
+    // The last start readable by its spans in the search for the owner, how
+    // far its fields reach, and its fields once they are asked for.
     RecordFields Current;
+    size_t CurrentAt = npos;
+    size_t CurrentReach = npos;
+    bool CurrentNoted = false;
+    const RecordFields& CurrentFields();
     RecordFields Before;
 };
 
@@ -360,6 +371,7 @@ size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
 }
 
 bool MarcFileDivision::LayoutAt(size_t at, size_t end) {
+    LayoutBase = 0;
     if (!Budget.Spend(Indexed ? kLeaderLength : end - at)) return false;
     LayoutBase = BaseAt(at, end);
     if (LayoutBase == 0) return false;
@@ -394,6 +406,10 @@ MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at) {
     if (verdict.Way == Readable::Unknown) {
         verdict.Way = ReadableAt(at, Stretch.size());
         verdict.Covered = verdict.Way == Readable::BySpans && Layout.Covered;
+        if (!Budget.Spent()) {
+            if (LayoutBase == 0) verdict.Reach = at + 1;
+            else if (Layout.Reach != npos) verdict.Reach = at + LayoutBase + Layout.Reach;
+        }
         // A verdict reached with the budget spent says nothing.
         if (Budget.Spent()) verdict.Way = Readable::Unknown;
     }
@@ -402,9 +418,11 @@ MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at) {
 
 bool MarcFileDivision::MayBeRecord(size_t at, bool bShape) {
     if (at + kLeastRecord > Stretch.size()) return false;
-    if (!bShape)
-        for (size_t k = at + kLeaderLength + 3; k < at + kLeaderLength + kEntryLength; ++k)
-            if (!rt::IsAsciiDigit(Stretch[k]) && Stretch[k] != ' ') return false;
+    size_t value = 0;
+    const char* pNumbers = Stretch.data() + at + kLeaderLength + 3;
+    if (!bShape && !(iso2709::FourDigits(pNumbers, value) && iso2709::FiveDigits(pNumbers + 4, value)))
+        for (size_t k = 0; k < kEntryLength - 3; ++k)
+            if (!rt::IsAsciiDigit(pNumbers[k]) && pNumbers[k] != ' ') return false;
     return BaseAt(at) != 0;
 }
 
@@ -421,6 +439,8 @@ size_t MarcFileDivision::TerminatorsIn(size_t from, size_t to) const {
 
 bool MarcFileDivision::IsLengthField(size_t at) const {
     if (at + kNumberWidth > Stretch.size()) return false;
+    size_t value = 0;
+    if (iso2709::FiveDigits(Stretch.data() + at, value)) return true;
     size_t i = 0;
     while (i + 1 < kNumberWidth && Stretch[at + i] == ' ') ++i;
     for (; i < kNumberWidth; ++i)
@@ -509,6 +529,7 @@ void MarcFileDivision::FindStarts() {
         }
     }
     if (!Budget.Spend(stops)) return;
+    if (Spelled.empty() && Shapes.empty()) return;
     std::vector<size_t>& merged = Merged;
     merged.clear();
     std::merge(Spelled.begin(), Spelled.end(), Shapes.begin(), Shapes.end(), std::back_inserter(merged));
@@ -591,6 +612,14 @@ const MarcFileDivision::RecordFields& MarcFileDivision::RecordBefore(size_t plac
     return Before.Base != 0 ? Before : OriginFields();
 }
 
+const MarcFileDivision::RecordFields& MarcFileDivision::CurrentFields() {
+    if (!CurrentNoted) {
+        CurrentNoted = true;
+        NoteFields(CurrentAt, Stretch.size(), false, Current);
+    }
+    return Current;
+}
+
 const MarcFileDivision::RecordFields& MarcFileDivision::OriginFields() {
     if (!AtOriginNoted) {
         AtOriginNoted = true;
@@ -654,11 +683,6 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     LastTrueLength = true;
     ByLength = false;
     const size_t n = Stretch.size();
-    OriginVerdicts.fill({});
-    AtOrigin.Clear();
-    AtOriginNoted = false;
-    Current.Clear();
-    Before.Clear();
 
     // The origin's length field: where it counts the octets to the end, and
     // where a leader follows it (the blanks before the first digit may stand
@@ -679,6 +703,13 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         LastTrueLength = IsLengthField(First);
         return;
     }
+    OriginVerdicts.fill({});
+    AtOrigin.Clear();
+    AtOriginNoted = false;
+    Current.Clear();
+    CurrentAt = CurrentReach = npos;
+    CurrentNoted = false;
+    Before.Clear();
 
     Budget = {kWorkPerOctet * n + kLeastWork};
     Reserve = {kReservePerOctet * n + kLeastWork};
@@ -694,11 +725,15 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     }
     StartVerdicts.assign(Starts.size(), Verdict{});
     LastAsked = 0;
+    // The starts that may be records, by their indexes.
+    Live.clear();
     for (size_t i = 0, shape = 0; i < Starts.size(); ++i) {
         while (shape < Shapes.size() && Shapes[shape] < Starts[i]) ++shape;
         LastAsked = i;
         if (!MayBeRecord(Starts[i], shape < Shapes.size() && Shapes[shape] == Starts[i]))
             StartVerdicts[i].Way = Readable::No;
+        else
+            Live.push_back(i);
     }
     LastAsked = 0;
     for (size_t behind = 0; behind <= Origin; ++behind)
@@ -716,25 +751,40 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     const auto originPlace = [&](size_t behind) { return IsOriginPlace(Origin - behind); };
     size_t owner = npos;
     const auto searching = [&] { return owner == npos && !Budget.Spent(); };
-    const auto quoted = [&](size_t at) { return Quotes(Current.At != npos ? Current : OriginFields(), at, true); };
-    auto tried = Starts.cbegin();
+    // A start quoted by the last record readable by its spans, else by the
+    // record at the origin; a start past its fields' reach is not.
+    const auto quoted = [&](size_t at) {
+        if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
+        return Quotes(OriginFields(), at, true);
+    };
+    size_t tried = 0;  // of Live
     const auto byItsSpans = [&](size_t at) {
         if (VerdictOf(at).Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at) != Readable::BySpans)
             return false;
         // The fields of one that does not cover its data, for the starts after it.
-        if (VerdictOf(at).Covered) owner = at;
-        else if (Starts.empty() || Starts.back() <= at) Current.Clear(), Current.At = at;
-        else NoteFields(at, n, true, Current);
+        if (VerdictOf(at).Covered) {
+            owner = at;
+        } else {
+            CurrentAt = at;
+            CurrentReach = VerdictOf(at).Reach;
+            // A directory with a five-digit length is noted as read now.
+            CurrentNoted = Layout.WideEntry != npos;
+            if (CurrentNoted) NoteFields(at, n, true, Current);
+        }
         return true;
     };
     for (size_t behind = 0; searching() && behind <= Origin; ++behind)
         if (originPlace(behind) && byItsSpans(Origin - behind)) break;
-    for (; searching() && tried != Starts.end(); ++tried) byItsSpans(*tried);
+    for (; searching() && tried < Live.size(); ++tried) {
+        LastAsked = Live[tried];
+        byItsSpans(Starts[Live[tried]]);
+    }
     if (Budget.Spent())
-        return DivideAfterSpending(FirstCovering(tried, owner == npos && Current.At == npos,
-                                                 Current.At != npos ? Current : OriginFields()));
-    if (owner == npos && Current.At != npos) {
-        owner = Current.At;
+        return DivideAfterSpending(
+            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried < Live.size() ? Live[tried] : Starts.size()),
+                          owner == npos && CurrentAt == npos, CurrentAt != npos ? CurrentFields() : OriginFields()));
+    if (owner == npos && CurrentAt != npos) {
+        owner = CurrentAt;
         // Another start in a gap of its fields begins a record of its own:
         // one readable at its terminators, else the first whose length counts
         // the octets to the end (a record with a field terminator inside a
@@ -742,11 +792,12 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         // inside a field of it is none.
         size_t firstInGap = npos;
         size_t spelledInGap = npos;
-        for (auto it = std::upper_bound(Starts.begin(), Starts.end(), Current.At); it != Starts.end() && !Budget.Spent();
+        for (auto it = std::upper_bound(Starts.begin(), Starts.end(), CurrentAt); it != Starts.end() && !Budget.Spent();
              ++it) {
-            if (Quotes(Current, *it, true) || (*it < Current.At + Current.Base)) continue;
+            const RecordFields& current = CurrentFields();
+            if (Quotes(current, *it, true) || (*it < current.At + current.Base)) continue;
             const Readable way = ReadableToEnd(*it);
-            if (way == Readable::AtTerminators && PlacedInto(Current, *it)) continue;
+            if (way == Readable::AtTerminators && PlacedInto(current, *it)) continue;
             if (firstInGap == npos) firstInGap = *it;
             if (spelledInGap == npos && std::binary_search(Spelled.begin(), Spelled.end(), *it)) spelledInGap = *it;
             if (way == Readable::AtTerminators) {
@@ -754,14 +805,15 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
                 break;
             }
         }
-        if (owner == Current.At) owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
+        if (owner == CurrentAt) owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
     } else if (owner == npos) {
         for (size_t behind = 0; searching() && behind <= Origin; ++behind)
             if (originPlace(behind) && ReadableToEnd(Origin - behind) == Readable::AtTerminators) owner = Origin - behind;
-        for (auto it = Starts.begin(); searching() && it != Starts.end(); ++it)
-            if (VerdictOf(*it).Way != Readable::No && !quoted(*it) && ReadableToEnd(*it) == Readable::AtTerminators &&
-                !PlacedInto(RecordBefore(*it), *it))
-                owner = *it;
+        for (size_t i = 0; searching() && i < Live.size(); ++i) {
+            const size_t at = Starts[LastAsked = Live[i]];
+            if (!quoted(at) && ReadableToEnd(at) == Readable::AtTerminators && !PlacedInto(RecordBefore(at), at))
+                owner = at;
+        }
     }
     if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
     if (owner != npos && owner <= Origin) {
@@ -795,10 +847,19 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     size_t at = First;
     Behind = Origin - First;
     auto next = std::upper_bound(places.begin(), places.end(), Origin);
-    RecordFields& before = Current;
+    RecordFields& before = Before;
     for (;;) {
-        NoteFields(at, limit, false, before);
+        // The fields of the record before, noted only where a start stands
+        // within their reach.
+        const Verdict* verdict = FindVerdict(at);
+        const size_t reach = verdict != nullptr ? verdict->Reach : npos;
+        bool bNoted = false;
         const auto startsNothing = [&](size_t place) {
+            if (place >= reach) return false;
+            if (!bNoted) {
+                bNoted = true;
+                NoteFields(at, limit, false, before);
+            }
             if (Quotes(before, place, false)) return true;
             const auto it = std::upper_bound(before.Spans.begin(), before.Spans.end(), std::make_pair(place, SIZE_MAX));
             const bool bInField = place < before.At + before.Base ||
@@ -988,14 +1049,18 @@ bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, siz
         CarryOverPosition = kept;
         sRecord.resize(from + d);
         sRecord.erase(0, from);
-        if (bTrueLength) sRecord.replace(0, kNumberWidth, LengthField(d));
+        if (bTrueLength) {
+            const auto digits = LengthField(d);
+            sRecord.replace(0, kNumberWidth, digits.data(), kNumberWidth);
+        }
         return true;
     }
     // Into the caller's string, whose room serves again record after record.
     if (bTrueLength) {
         // A length field telling the true length, over the first five
         // octets, or in place of a record shorter than that.
-        sRecord = LengthField(d);
+        const auto digits = LengthField(d);
+        sRecord.assign(digits.data(), kNumberWidth);
         if (d > kNumberWidth)
             sRecord.append(CarryOver, CarryOverPosition - behind + kNumberWidth, d - kNumberWidth);
     } else {
@@ -1088,14 +1153,16 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
     if (!Ensure(kNumberWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
-    const auto lLength =
-        static_cast<size_t>(LengthValue(std::string_view(CarryOver).substr(CarryOverPosition, kNumberWidth)));
+    const auto lengthField = [&] {
+        return static_cast<size_t>(LengthValue(std::string_view(CarryOver).substr(CarryOverPosition, kNumberWidth)));
+    };
 
     // Without a record terminator within the largest stretch (or before the
     // end of the file), the record is as long as its length field says, or
     // as far as the file goes.
     const size_t at = FindRecordTerminator();
     if (at == npos) {
+        const size_t lLength = lengthField();
         Ensure(std::max(lLength, kNumberWidth));
         return DeliverBuffered(sRecord, 0, std::min(std::max(lLength, kNumberWidth), Buffered()), false);
     }
@@ -1105,12 +1172,13 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     // may have begun with blanks): delivered with its true length.
     for (size_t behind = 0; behind <= blanks; ++behind)
         if (iso2709::IsCoveredRecord(std::string_view(pHere - behind, d + behind)))
-            return DeliverBuffered(sRecord, behind, d, behind != 0 || lLength != d);
+            return DeliverBuffered(sRecord, behind, d, behind != 0 || lengthField() != d);
 
     // Otherwise the stretch is divided into records, delivered one by one.
     if (!Division) Division = std::make_unique<MarcFileDivision>();
     Division->Divide(std::string_view(pHere - blanks, d + blanks), blanks);
     if (Division->ByLength && StretchesDividedByLength_ < INT32_MAX) ++StretchesDividedByLength_;
+    if (Division->Ends.size() == 1) return DeliverBuffered(sRecord, Division->Behind, d, Division->LastTrueLength);
     const size_t origin = BufferStart + CarryOverPosition - blanks;
     PlannedEnds.clear();
     for (const size_t end : Division->Ends) PlannedEnds.push_back(origin + end);

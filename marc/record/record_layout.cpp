@@ -48,30 +48,12 @@ bool EntryNumber(std::string_view s, size_t at, size_t width, size_t& value) {
     return true;
 }
 
-// Four digits at p, tested and read as one word (the first digit in the
-// lowest octet): false where one is no digit.
-bool FourDigits(const char* p, size_t& value) {
-    uint32_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    // Each octet is 0x30-0x39: its high half is 3, and adding 6 keeps it so.
-    if ((word & 0xF0F0F0F0U) != 0x30303030U || ((word + 0x06060606U) & 0xF0F0F0F0U) != 0x30303030U) return false;
-    word -= 0x30303030U;
-    word = (word * 10 + (word >> 8)) & 0x00FF00FFU;
-    value = (word * 100 + (word >> 16)) & 0xFFFFU;
-    return true;
-}
-
 // The number of `width` digits at `at`; false where one is no digit. The
 // widths of the directory's numbers, four and five, are read four digits at
 // a time.
 bool PlainDigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
-    if (width == 4 || width == 5) {
-        if (!FourDigits(s.data() + at, value)) return false;
-        if (width == 4) return true;
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(s[at + 4])) - '0';
-        value = value * 10 + digit;
-        return digit <= 9;
-    }
+    if (width == 4) return FourDigits(s.data() + at, value);
+    if (width == 5) return FiveDigits(s.data() + at, value);
     value = 0;
     unsigned bad = 0;
     for (size_t i = at; i < at + width; ++i) {
@@ -305,6 +287,11 @@ size_t FieldTerminatorIndex::NextIn(size_t from, size_t to) const {
     if (from >= to) return npos;
     size_t word = from / 64;
     uint64_t bits = Bits[word] & (~uint64_t{0} << (from % 64));
+    // The next few words one by one, then a search of the counts.
+    for (size_t near = 0; bits == 0 && near < 4 && word + 1 < Bits.size(); ++near) {
+        if (++word * 64 >= to) return npos;
+        bits = Bits[word];
+    }
     if (bits == 0) {
         // The first word after this one whose count rises.
         const auto after = std::upper_bound(Before.begin() + static_cast<ptrdiff_t>(word) + 1, Before.end(),
@@ -335,7 +322,8 @@ size_t DataTerminators::NextIn(size_t from, size_t to) const {
 }
 
 bool IsWholeField(const DataTerminators& data, const FieldPlace& field) {
-    return EndsOnTerminator(data.Data, field) && data.CountIn(field.Start, field.End - 1) == 0;
+    // Its first terminator is its last octet.
+    return EndsOnTerminator(data.Data, field) && data.NextIn(field.Start, field.End) == field.End - 1;
 }
 
 bool SpansCoverData(std::string_view sDirectory, const DataTerminators& data, WorkBudget* pBudget) {
@@ -376,6 +364,7 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     layout.Covered = false;
     layout.WideEntry = npos;
     layout.FirstMoved = npos;
+    layout.Reach = npos;
     fields.clear();
     const size_t entries = sDirectory.size() / kEntryLength;
     if (entries == 0) return;
@@ -409,12 +398,15 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     bool bInOrder = true;
     bool bContiguous = true;
     size_t endBefore = 0;
+    size_t reach = 0;
     for (const FieldPlace& field : fields) {
         bAllEnd = bAllEnd && EndsOnTerminator(sData, field);
         bInOrder = bInOrder && field.Start >= endBefore;
         bContiguous = bContiguous && field.Start == endBefore;
         endBefore = field.End;
+        reach = std::max<size_t>(reach, field.End);
     }
+    if (layout.WideEntry == npos) layout.Reach = reach;
 
     // By spans: every span ends on a terminator and holds none before its
     // end. Spans in the order of the data that hold among them as many

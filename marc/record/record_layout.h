@@ -28,6 +28,7 @@
 // three-digit tag and a span that ends on a field terminator.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,28 @@
 namespace iso2709 {
 
 constexpr size_t npos = std::string_view::npos;
+
+// Four digits at p, tested and read as one word (the first digit in the
+// lowest octet); false where one is no digit.
+inline bool FourDigits(const char* p, size_t& value) {
+    uint32_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    // Each octet is 0x30-0x39: its high half is 3, and adding 6 keeps it so.
+    if ((word & 0xF0F0F0F0U) != 0x30303030U || ((word + 0x06060606U) & 0xF0F0F0F0U) != 0x30303030U) return false;
+    word -= 0x30303030U;
+    word = (word * 10 + (word >> 8)) & 0x00FF00FFU;
+    value = (word * 100 + (word >> 16)) & 0xFFFFU;
+    return true;
+}
+
+// Five digits at p, as a record length or a base address; false where one is
+// no digit.
+inline bool FiveDigits(const char* p, size_t& value) {
+    const auto last = static_cast<unsigned>(static_cast<unsigned char>(p[4])) - '0';
+    if (last > 9 || !FourDigits(p, value)) return false;
+    value = value * 10 + last;
+    return true;
+}
 
 // How many times an octet stands in a text (sixteen octets at a step where
 // the processor allows it).
@@ -127,6 +150,9 @@ struct RecordLayout {
     // field is read; when damaged, the spans of the entries up to the first
     // that holds another octet than a digit or a blank.
     std::vector<FieldPlace> Fields;
+    // Where every entry of 12 octets was read: the furthest end of their
+    // spans in the data (no field of the record reaches further); npos.
+    size_t Reach = npos;
     // The first octet in the directory, and the width, of entry k: 12 octets
     // each, the one with a five-digit length 13, those after it one octet
     // later.
@@ -199,23 +225,23 @@ size_t ForEachLeaderEndingAt(std::string_view s, size_t t, size_t lowest, const 
     constexpr size_t kLeastBack = kLeaderLength + kEntryLength;
     size_t steps = 0;
     for (size_t back = kLeastBack; back <= t && t - back >= lowest; back += kEntryLength, ++steps) {
-        // The entry that this place's directory adds, at t - (back - 24).
+        // The entry that this place's directory adds, at t - (back - 24):
+        // its nine digits at once where they are digits, else one by one.
         const size_t entry = t - (back - kLeaderLength);
-        bool bEntry = true;
-        for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
-            bEntry = bEntry && ((s[k] >= '0' && s[k] <= '9') || s[k] == ' ');
+        size_t value = 0;
+        bool bEntry = FourDigits(s.data() + entry + 3, value) && FiveDigits(s.data() + entry + 7, value);
+        if (!bEntry) {
+            bEntry = true;
+            for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
+                bEntry = bEntry && ((s[k] >= '0' && s[k] <= '9') || s[k] == ' ');
+        }
         if (!bEntry) break;
         const size_t p = t - back;
         const auto letter = static_cast<unsigned>((static_cast<unsigned char>(s[p + 5]) | 0x20) - 'a');
         size_t base = 0;
-        bool bDigits = true;
-        for (size_t k = p + kBaseAddressAt; k < p + kBaseAddressAt + kNumberWidth; ++k) {
-            bDigits = bDigits && s[k] >= '0' && s[k] <= '9';
-            base = base * 10 + static_cast<size_t>(s[k] - '0');
-        }
         // A directory past 99,999 octets has its base address written 99999
         // or as its low digits.
-        if (letter < 26 && bDigits &&
+        if (letter < 26 && FiveDigits(s.data() + p + kBaseAddressAt, base) &&
             (base == back + 1 || (back >= 99999 && (base == 99999 || base == (back + 1) % 100000))))
             visit(p);
     }
