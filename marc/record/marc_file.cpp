@@ -683,6 +683,12 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     LastTrueLength = true;
     ByLength = false;
     const size_t n = Stretch.size();
+    // Shorter than a length field: one piece, as read.
+    if (n < kNumberWidth) {
+        Ends.push_back(n);
+        LastTrueLength = false;
+        return;
+    }
 
     // The origin's length field: where it counts the octets to the end, and
     // where a leader follows it (the blanks before the first digit may stand
@@ -716,6 +722,12 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     Indexed = false;
     Budget.Spend(n);
     FindStarts();
+    // One place, a length field, and no start after it: one record, its
+    // length told, however its fields read.
+    if (Starts.empty() && Origin == 0 && !Budget.Spent() && IsLengthField(0)) {
+        Ends.push_back(n);
+        return;
+    }
     // The index pays once several starts are read; a stretch of one record
     // (however long) is read without it.
     if (Starts.size() + Origin + 1 > kUnindexedPlaces) {
@@ -1056,15 +1068,18 @@ bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, siz
         return true;
     }
     // Into the caller's string, whose room serves again record after record.
-    if (bTrueLength) {
-        // A length field telling the true length, over the first five
-        // octets, or in place of a record shorter than that.
+    if (bTrueLength && d < kNumberWidth) {
+        // A length field telling the true length, in place of a record
+        // shorter than that.
         const auto digits = LengthField(d);
         sRecord.assign(digits.data(), kNumberWidth);
-        if (d > kNumberWidth)
-            sRecord.append(CarryOver, CarryOverPosition - behind + kNumberWidth, d - kNumberWidth);
     } else {
-        sRecord.assign(CarryOver, CarryOverPosition - behind, behind + n);
+        sRecord.assign(CarryOver, CarryOverPosition - behind, d);
+        // A length field telling the true length, over the first five octets.
+        if (bTrueLength) {
+            const auto digits = LengthField(d);
+            std::memcpy(sRecord.data(), digits.data(), kNumberWidth);
+        }
     }
     Consume(n);
     return true;
@@ -1107,7 +1122,11 @@ size_t Utf8MarcFileClass::FindTerminator(size_t from, size_t to) {
 
 size_t Utf8MarcFileClass::FindRecordTerminator() {
     // The buffer grows a block at a time up to the largest stretch; what was
-    // searched is not searched again (FindTerminator remembers it).
+    // searched is not searched again (FindTerminator remembers it). A
+    // terminator in the known clear stretch's end is found at once.
+    const size_t here = BufferStart + CarryOverPosition;
+    if (TerminatorAtClearTo && ClearFrom <= here && here <= ClearTo && ClearTo - here < kLargestStretch)
+        return ClearTo - here;
     for (;;) {
         const size_t searched = std::min(Buffered(), kLargestStretch);
         if (const size_t at = FindTerminator(0, searched); at != npos) return at;
@@ -1144,7 +1163,12 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     size_t blanks = 0;
     char c = 0;
     for (;;) {
-        if (!NextCharAfterHighOctets(c)) return EndReading();
+        // Octets already buffered are looked at in place.
+        if (CarryOverPosition < CarryOver.size() && !SkipLeadingHighOctets) {
+            c = CarryOver[CarryOverPosition++];
+        } else if (!NextCharAfterHighOctets(c)) {
+            return EndReading();
+        }
         if (rt::IsAsciiDigit(c)) break;
         blanks = c == ' ' ? std::min(blanks + 1, kKeptBehind) : 0;
     }
