@@ -269,6 +269,10 @@ private:
     // where the record before it (`fields`) places a field or its directory,
     // and that record is not readable up to it: it starts no record there.
     bool PlacedInto(const RecordFields& fields, size_t place);
+    // Whether `place` (in the data) lies in a whole field of the record at
+    // `at` with base address `base`, read up to `limit`: a field that ends
+    // on the first terminator from the place on and holds no other.
+    bool InWholeField(size_t at, size_t base, size_t limit, size_t place);
     // The record before `place` among the origin's places and the starts.
     const RecordFields& RecordBefore(size_t place);
     // The fields of the record at the origin (at its first place that reads
@@ -612,6 +616,22 @@ const MarcFileDivision::RecordFields& MarcFileDivision::RecordBefore(size_t plac
     return Before.Base != 0 ? Before : OriginFields();
 }
 
+bool MarcFileDivision::InWholeField(size_t at, size_t base, size_t limit, size_t place) {
+    const size_t dataStart = at + base;
+    const size_t dataEnd = limit == Stretch.size() && Stretch.back() == kRecordTerminator ? limit - 1 : limit;
+    const size_t t = iso2709::DataTerminators{Stretch.substr(dataStart, dataEnd - dataStart), IndexIfBuilt(), dataStart}
+                         .NextIn(place - dataStart, dataEnd - dataStart);
+    if (t == npos || !Budget.Spend(base)) return false;
+    const std::string_view sRecord = Stretch.substr(at, limit - at);
+    iso2709::FieldPlace field;
+    for (size_t entry = kLeaderLength; entry + kEntryLength < base; entry += kEntryLength) {
+        if (!iso2709::ReadEntry(sRecord, entry, field) || field.End != t + 1) continue;
+        const size_t start = dataStart + field.Start;
+        if (start <= place && TerminatorsIn(start, dataStart + t) == 0) return true;
+    }
+    return false;
+}
+
 const MarcFileDivision::RecordFields& MarcFileDivision::CurrentFields() {
     if (!CurrentNoted) {
         CurrentNoted = true;
@@ -866,12 +886,22 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         const Verdict* verdict = FindVerdict(at);
         const size_t reach = verdict != nullptr ? verdict->Reach : npos;
         bool bNoted = false;
+        const auto note = [&] {
+            if (!bNoted) NoteFields(at, limit, false, before);
+            bNoted = true;
+        };
         const auto startsNothing = [&](size_t place) {
             if (place >= reach) return false;
-            if (!bNoted) {
-                bNoted = true;
-                NoteFields(at, limit, false, before);
+            if (reach != npos) {
+                // Every entry of the record before was read: its directory
+                // is one, and a whole field that holds the place ends on the
+                // first terminator after it.
+                const size_t base = BaseAt(at, limit);
+                if (base == 0) return false;
+                if (place < at + base || InWholeField(at, base, limit, place)) return place > at;
+                if (!MayReadAtTerminators(place, limit)) return false;
             }
+            note();
             if (Quotes(before, place, false)) return true;
             const auto it = std::upper_bound(before.Spans.begin(), before.Spans.end(), std::make_pair(place, SIZE_MAX));
             const bool bInField = place < before.At + before.Base ||

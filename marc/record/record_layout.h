@@ -176,6 +176,11 @@ bool IsCoveredRecord(std::string_view sRecord);
 void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, RecordLayout& layout,
                       WorkBudget* pBudget = nullptr);
 
+// The entry of 12 octets at `at` of a record text or directory, its span into
+// `field`; false where its length or start holds another octet than a digit
+// or a blank.
+bool ReadEntry(std::string_view sText, size_t at, FieldPlace& field);
+
 // The base address of a record whose directory runs past 99,999 octets, so
 // that its five digits at leader/12 (`written`) say 99999 or the true base's
 // low digits: the octet after the first field terminator after the leader,
