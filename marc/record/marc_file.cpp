@@ -314,7 +314,6 @@ private:
     std::vector<size_t> Shapes;
     // Of those, the ones whose five digits count the octets to the end.
     std::vector<size_t> Spelled;
-    std::vector<size_t> Merged;
     std::vector<Verdict> StartVerdicts;
     std::vector<size_t> Live;
     size_t LastAsked = 0;
@@ -426,7 +425,8 @@ bool MarcFileDivision::MayBeRecord(size_t at, bool bShape) {
     const char* pNumbers = Stretch.data() + at + kLeaderLength + 3;
     if (!bShape && !(iso2709::FourDigits(pNumbers, value) && iso2709::FiveDigits(pNumbers + 4, value)))
         for (size_t k = 0; k < kEntryLength - 3; ++k)
-            if (!rt::IsAsciiDigit(pNumbers[k]) && pNumbers[k] != ' ') return false;
+            if (static_cast<unsigned>(static_cast<unsigned char>(pNumbers[k]) - '0') > 9 && pNumbers[k] != ' ')
+                return false;
     return BaseAt(at) != 0;
 }
 
@@ -466,7 +466,7 @@ void MarcFileDivision::FindStarts() {
     const auto spelled = [&](size_t p) {
         size_t base = 0;
         if (p + kLeaderLength < n && SpellsLengthToEnd(s, p) && IsLetter(s[p + kNumberWidth]) &&
-            DigitsAt(s, p + kBaseAddressAt, kNumberWidth, base))
+            iso2709::FiveDigits(s.data() + p + kBaseAddressAt, base))
             Spelled.push_back(p);
     };
     size_t p = std::max(Origin + 1, n - std::min(n, kMaxRecordLength));
@@ -534,22 +534,24 @@ void MarcFileDivision::FindStarts() {
     }
     if (!Budget.Spend(stops)) return;
     if (Spelled.empty() && Shapes.empty()) return;
-    std::vector<size_t>& merged = Merged;
-    merged.clear();
-    std::merge(Spelled.begin(), Spelled.end(), Shapes.begin(), Shapes.end(), std::back_inserter(merged));
-    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-    // A place whose first five octets are not a length field, within the
-    // leader of the origin or of the start before it, starts nothing.
+    // Both in order, each place once. A place whose first five octets are
+    // not a length field (a shape's; a start by length has five digits),
+    // within the leader of the origin or of the start before it, starts
+    // nothing.
     size_t leaderBefore = Origin;
-    for (const size_t at : merged) {
-        if (at <= leaderBefore + kLeaderLength - 1 && !IsLengthField(at)) continue;
+    size_t kept = 0;  // of Shapes
+    for (size_t i = 0, j = 0; i < Spelled.size() || j < Shapes.size();) {
+        const bool bSpelled = j == Shapes.size() || (i < Spelled.size() && Spelled[i] <= Shapes[j]);
+        const size_t at = bSpelled ? Spelled[i] : Shapes[j];
+        const bool bShape = j < Shapes.size() && Shapes[j] == at;
+        i += bSpelled ? 1 : 0;
+        j += bShape ? 1 : 0;
+        if (!bSpelled && at <= leaderBefore + kLeaderLength - 1 && !IsLengthField(at)) continue;
         Starts.push_back(at);
+        if (bShape) Shapes[kept++] = at;
         leaderBefore = at;
     }
-    if (Starts.size() != merged.size()) {
-        const auto kept = [&](size_t at) { return std::binary_search(Starts.begin(), Starts.end(), at); };
-        Shapes.erase(std::remove_if(Shapes.begin(), Shapes.end(), [&](size_t at) { return !kept(at); }), Shapes.end());
-    }
+    Shapes.resize(kept);
 }
 
 void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields) {
