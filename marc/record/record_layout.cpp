@@ -412,8 +412,11 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     // end. Spans in the order of the data that hold among them as many
     // terminators as the data are shown so at once; otherwise each is counted.
     if (bAllEnd) {
-        if (!(bInOrder && data.CountIn(0, sData.size()) == fields.size()) &&
-            !std::all_of(fields.begin(), fields.end(), [&](const FieldPlace& field) { return IsWholeField(data, field); })) {
+        // (A few fields are tested one by one at once.)
+        const auto allWhole = [&] {
+            return std::all_of(fields.begin(), fields.end(), [&](const FieldPlace& field) { return IsWholeField(data, field); });
+        };
+        if (fields.size() <= 4 ? !allWhole() : !(bInOrder && data.CountIn(0, sData.size()) == fields.size()) && !allWhole()) {
             layout.WideEntry = npos;
             return;
         }
