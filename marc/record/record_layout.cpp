@@ -71,8 +71,12 @@ bool ReadEntry(std::string_view sDirectory, size_t at, size_t width, FieldPlace&
     size_t length = 0;
     size_t start = 0;
     const size_t startAt = at + width - kNumberWidth;
-    if (!(PlainDigitsAt(sDirectory, at + 3, width - 8, length) &&
-          PlainDigitsAt(sDirectory, startAt, kNumberWidth, start)) &&
+    // The usual entry, its nine digits read at once.
+    const bool bDigits = width == kEntryLength
+                             ? FourDigits(sDirectory.data() + at + 3, length) && FiveDigits(sDirectory.data() + startAt, start)
+                             : PlainDigitsAt(sDirectory, at + 3, width - 8, length) &&
+                                   PlainDigitsAt(sDirectory, startAt, kNumberWidth, start);
+    if (!bDigits &&
         !(EntryNumber(sDirectory, at + 3, width - 8, length) &&
           EntryNumber(sDirectory, startAt, kNumberWidth, start)))
         return false;
