@@ -17,14 +17,6 @@ namespace {
 constexpr size_t kStartModulus = 100000;
 constexpr size_t kLengthModulus = 10000;
 
-// The set bits of a word, in line (the processor's own count may be missing).
-size_t Ones(uint64_t x) {
-    x -= (x >> 1) & 0x5555555555555555ULL;
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<size_t>((x * 0x0101010101010101ULL) >> 56);
-}
-
 bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; }
 
 // The number that `width` digits at `at` spell; false where one is no digit.
@@ -278,20 +270,9 @@ void FieldTerminatorIndex::Count() {
     for (size_t w = 0; w < Bits.size(); ++w) Before[w + 1] = Before[w] + static_cast<uint32_t>(Ones(Bits[w]));
 }
 
-size_t FieldTerminatorIndex::Rank(size_t at) const {
-    const size_t bit = at % 64;
-    size_t rank = Before[at / 64];
-    if (bit != 0) rank += Ones(Bits[at / 64] & ((uint64_t{1} << bit) - 1));
-    return rank;
-}
-
-size_t FieldTerminatorIndex::CountIn(size_t from, size_t to) const { return to > from ? Rank(to) - Rank(from) : 0; }
-
-size_t FieldTerminatorIndex::NextIn(size_t from, size_t to) const {
-    if (from >= to) return npos;
-    size_t word = from / 64;
-    uint64_t bits = Bits[word] & (~uint64_t{0} << (from % 64));
+size_t FieldTerminatorIndex::NextInLater(size_t word, size_t to) const {
     // The next few words one by one, then a search of the counts.
+    uint64_t bits = 0;
     for (size_t near = 0; bits == 0 && near < 4 && word + 1 < Bits.size(); ++near) {
         if (++word * 64 >= to) return npos;
         bits = Bits[word];
@@ -307,22 +288,6 @@ size_t FieldTerminatorIndex::NextIn(size_t from, size_t to) const {
     }
     const size_t at = word * 64 + static_cast<size_t>(std::countr_zero(bits));
     return at < to ? at : npos;
-}
-
-size_t DataTerminators::CountIn(size_t from, size_t to) const {
-    if (to <= from) return 0;
-    if (Index != nullptr) return Index->CountIn(Offset + from, Offset + to);
-    return CountOf(Data.substr(from, to - from), kFieldTerminator);
-}
-
-size_t DataTerminators::NextIn(size_t from, size_t to) const {
-    if (to <= from) return npos;
-    if (Index != nullptr) {
-        const size_t at = Index->NextIn(Offset + from, Offset + to);
-        return at == npos ? npos : at - Offset;
-    }
-    const void* hit = std::memchr(Data.data() + from, kFieldTerminator, to - from);
-    return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - Data.data());
 }
 
 bool IsWholeField(const DataTerminators& data, const FieldPlace& field) {
@@ -372,6 +337,39 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     fields.clear();
     const size_t entries = sDirectory.size() / kEntryLength;
     if (entries == 0) return;
+
+    // The usual directory, told in one walk: entries of digits whose spans
+    // follow each other from the data's start, each ending on a terminator.
+    // Every span then holds one terminator (the record is read by its spans)
+    // or one holds more (damaged); the fields reach as far as the last.
+    if (sDirectory.size() % kEntryLength == 0) {
+        fields.reserve(entries);
+        size_t expected = 0;
+        size_t k = 0;
+        for (; k < entries; ++k) {
+            size_t length = 0;
+            size_t start = 0;
+            const char* pEntry = sDirectory.data() + k * kEntryLength;
+            if (!FourDigits(pEntry + 3, length) || !FiveDigits(pEntry + 7, start) || start != expected || length == 0 ||
+                start + length > sData.size() || sData[start + length - 1] != kFieldTerminator)
+                break;
+            expected = start + length;
+            fields.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(expected)});
+        }
+        if (pBudget != nullptr && !pBudget->Spend((k + 1) * kEntryLength)) {
+            fields.clear();
+            return;
+        }
+        if (k == entries) {
+            layout.Reach = expected;
+            if (data.CountIn(0, expected) == entries) {
+                layout.Way = FieldReading::BySpans;
+                layout.Covered = expected == sData.size();
+            }
+            return;
+        }
+        fields.clear();
+    }
 
     // The entries as they stand, or with one five-digit length, up to the
     // first that cannot be read; then, in one walk, whether every span ends

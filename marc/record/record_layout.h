@@ -27,6 +27,7 @@
 // entry is read so where every later entry, read one octet later, has a
 // three-digit tag and a span that ends on a field terminator.
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -75,9 +76,16 @@ class FieldTerminatorIndex {
 public:
     void Index(std::string_view s);
     // Terminators from `from` up to `to`.
-    size_t CountIn(size_t from, size_t to) const;
-    // The first terminator from `from` up to `to`; npos where none.
-    size_t NextIn(size_t from, size_t to) const;
+    size_t CountIn(size_t from, size_t to) const { return to > from ? Rank(to) - Rank(from) : 0; }
+    // The first terminator from `from` up to `to`; npos where none: in the
+    // word of `from`, else further on.
+    size_t NextIn(size_t from, size_t to) const {
+        if (from >= to) return npos;
+        const uint64_t bits = Bits[from / 64] & (~uint64_t{0} << (from % 64));
+        if (bits == 0) return NextInLater(from / 64, to);
+        const size_t at = from / 64 * 64 + static_cast<size_t>(std::countr_zero(bits));
+        return at < to ? at : npos;
+    }
     // The terminators' bits of the 64 octets from 64 w on: of the text
     // indexed, or of any text without an index.
     uint64_t Word(size_t w) const { return Bits[w]; }
@@ -87,7 +95,21 @@ public:
 
 private:
     void Count();
-    size_t Rank(size_t at) const;
+    size_t NextInLater(size_t word, size_t to) const;
+    // The set bits of a word, in line (the processor's own count may be
+    // missing).
+    static size_t Ones(uint64_t x) {
+        x -= (x >> 1) & 0x5555555555555555ULL;
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+        return static_cast<size_t>((x * 0x0101010101010101ULL) >> 56);
+    }
+    size_t Rank(size_t at) const {
+        const size_t bit = at % 64;
+        size_t rank = Before[at / 64];
+        if (bit != 0) rank += Ones(Bits[at / 64] & ((uint64_t{1} << bit) - 1));
+        return rank;
+    }
     std::vector<uint64_t> Bits;
     std::vector<uint32_t> Before;
 };
@@ -103,8 +125,19 @@ struct DataTerminators {
     const FieldTerminatorIndex* Index = nullptr;
     size_t Offset = 0;
     const std::vector<size_t>* ShapeEnds = nullptr;
-    size_t CountIn(size_t from, size_t to) const;
-    size_t NextIn(size_t from, size_t to) const;
+    size_t CountIn(size_t from, size_t to) const {
+        if (to <= from) return 0;
+        return Index != nullptr ? Index->CountIn(Offset + from, Offset + to) : CountOf(Data.substr(from, to - from), kFieldTerminator);
+    }
+    size_t NextIn(size_t from, size_t to) const {
+        if (to <= from) return npos;
+        if (Index != nullptr) {
+            const size_t at = Index->NextIn(Offset + from, Offset + to);
+            return at == npos ? npos : at - Offset;
+        }
+        const void* hit = std::memchr(Data.data() + from, kFieldTerminator, to - from);
+        return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - Data.data());
+    }
 };
 
 // What the file reader may spend on one stretch of a file: each octet looked
