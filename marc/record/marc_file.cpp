@@ -393,12 +393,11 @@ MarcFileDivision::Verdict* MarcFileDivision::FindVerdict(size_t at) {
     if (at <= Origin) return &OriginVerdicts[Origin - at];
     // The starts are mostly asked in order: the last one asked and the one
     // after it first.
+    if (LastAsked < Starts.size() && Starts[LastAsked] == at) return &StartVerdicts[LastAsked];
     if (LastAsked + 1 < Starts.size() && Starts[LastAsked + 1] == at) return &StartVerdicts[++LastAsked];
-    if (LastAsked >= Starts.size() || Starts[LastAsked] != at) {
-        const auto it = std::lower_bound(Starts.begin(), Starts.end(), at);
-        if (it == Starts.end() || *it != at) return nullptr;
-        LastAsked = static_cast<size_t>(it - Starts.begin());
-    }
+    const auto it = std::lower_bound(Starts.begin(), Starts.end(), at);
+    if (it == Starts.end() || *it != at) return nullptr;
+    LastAsked = static_cast<size_t>(it - Starts.begin());
     return &StartVerdicts[LastAsked];
 }
 
@@ -479,11 +478,16 @@ void MarcFileDivision::FindStarts() {
             for (size_t i = 0; i < 16; ++i) digits[phase][i] = static_cast<char>('0' + (phase + 100 - i) % 10);
         return digits;
     }();
-    for (; p + kNumberWidth - 1 + 16 <= n; p += 16) {
+    // With it, a letter at leader/05: (octet | 0x20) - 'a' below 26.
+    for (; p + kNumberWidth + 16 <= n; p += 16) {
         const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits[(n - p) % 10].data()));
         const __m128i found = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p + kNumberWidth - 1));
-        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(wanted, found))); mask != 0;
-             mask &= mask - 1)
+        const __m128i letters = _mm_sub_epi8(
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p + kNumberWidth)), _mm_set1_epi8(0x20)),
+            _mm_set1_epi8('a'));
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letters, _mm_set1_epi8(25)), letters);
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(wanted, found), isLetter)));
+             mask != 0; mask &= mask - 1)
             spelled(p + static_cast<size_t>(std::countr_zero(mask)));
     }
 #endif
