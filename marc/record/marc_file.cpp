@@ -422,10 +422,16 @@ bool MarcFileDivision::MayBeRecord(size_t at, bool bShape) {
     if (at + kLeastRecord > Stretch.size()) return false;
     size_t value = 0;
     const char* pNumbers = Stretch.data() + at + kLeaderLength + 3;
+    // Octets that may stand in an entry's length and start.
+    static constexpr auto kNumberOctet = [] {
+        std::array<bool, 256> table{};
+        for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = true;
+        table[' '] = true;
+        return table;
+    }();
     if (!bShape && !(iso2709::FourDigits(pNumbers, value) && iso2709::FiveDigits(pNumbers + 4, value)))
         for (size_t k = 0; k < kEntryLength - 3; ++k)
-            if (static_cast<unsigned>(static_cast<unsigned char>(pNumbers[k]) - '0') > 9 && pNumbers[k] != ' ')
-                return false;
+            if (!kNumberOctet[static_cast<unsigned char>(pNumbers[k])]) return false;
     return BaseAt(at) != 0;
 }
 
