@@ -701,8 +701,7 @@ void MarcFileDivision::DivideAfterSpending(size_t owner) {
 }
 
 void MarcFileDivision::TellLastLength(size_t last) {
-    const Verdict* verdict = nullptr;
-    verdict = FindVerdict(last);
+    const Verdict* verdict = FindVerdict(last);
     LastTrueLength = IsLengthField(last) || (verdict != nullptr && (verdict->Way == Readable::BySpans ||
                                                                    verdict->Way == Readable::AtTerminators));
 }
@@ -803,14 +802,15 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     };
     size_t tried = 0;  // of Live
     const auto byItsSpans = [&](size_t at) {
-        if (VerdictOf(at).Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at) != Readable::BySpans)
+        const Verdict& verdict = VerdictOf(at);
+        if (verdict.Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at) != Readable::BySpans)
             return false;
         // The fields of one that does not cover its data, for the starts after it.
-        if (VerdictOf(at).Covered) {
+        if (verdict.Covered) {
             owner = at;
         } else {
             CurrentAt = at;
-            CurrentReach = VerdictOf(at).Reach;
+            CurrentReach = verdict.Reach;
             // A directory with a five-digit length is noted as read now.
             CurrentNoted = Layout.WideEntry != npos;
             if (CurrentNoted) NoteFields(at, n, true, Current);
