@@ -1,6 +1,6 @@
 // Writes arbitrary octets to a file and reads it with the file reader to its
 // end, then asks for the file's character set. No record may be longer than
-// 99,999 octets; every record delivered counts; the reader ends closed. The
+// the largest stretch; every record delivered counts; the reader ends closed. The
 // character-set verdict is one of its four letters, and a reader that asks
 // for it half-way goes on with the record that followed, so that its records
 // are the same as those of a reader that never asked.
@@ -36,7 +36,7 @@ const std::string& FilePath() {
 std::vector<std::string> ReadToEnd(Utf8MarcFileClass& reader, std::vector<std::string> records) {
     std::string sRecord;
     while (reader.ReadNextRecord(sRecord, false)) {
-        Check(sRecord.size() <= 99999);
+        Check(sRecord.size() <= Utf8MarcFileClass::kLargestStretch);
         Check(!reader.EndOfFile());
         records.push_back(sRecord);
         Check(reader.RecordIndex() == static_cast<int32_t>(records.size()));
