@@ -31,6 +31,9 @@ struct MarcFileDivision;
 
 class Utf8MarcFileClass {
 public:
+    // The longest stretch of octets searched for a record terminator.
+    static constexpr std::size_t kLargestStretch = 4194304;
+
     Utf8MarcFileClass();
     // Closes the file.
     ~Utf8MarcFileClass();
