@@ -14,12 +14,26 @@ function(exitdesk_test lib)
   target_sources(${exe} PRIVATE ${ARGN})
 endfunction()
 
+# exitdesk_serial_tests(<lib> <filter>): the test cases of <lib>_tests that the GoogleTest
+# filter names (timing tests, which compare readings) run while no other test runs.
+function(exitdesk_serial_tests lib filter)
+  set_property(TARGET ${lib}_tests PROPERTY EXITDESK_SERIAL_FILTER "${filter}")
+endfunction()
+
 # Called once at the end of the top-level list: every test case becomes a ctest test.
 function(exitdesk_register_tests)
   get_property(targets GLOBAL PROPERTY EXITDESK_TEST_TARGETS)
   foreach(exe IN LISTS targets)
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "EXITDESK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    get_property(serial TARGET ${exe} PROPERTY EXITDESK_SERIAL_FILTER)
+    if(serial)
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${serial}"
+        PROPERTIES ENVIRONMENT "EXITDESK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${serial}"
+        PROPERTIES ENVIRONMENT "EXITDESK_BINARY_DIR=${PROJECT_BINARY_DIR}" RUN_SERIAL TRUE)
+    else()
+      gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "EXITDESK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    endif()
   endforeach()
 endfunction()
 

@@ -8,8 +8,14 @@
 //   record terminator removed, the record cut. yaz-marcdump reads this file
 //   once; what it keeps of each variant (its record at the variant's offset,
 //   written back by it as ISO 2709) is the reference for the fields;
-// - a leader and one entry quoted (at a field's end, in the middle of a
-//   field's text, as a control field), the record's own length right and off;
+// - a leader and one entry quoted (at the end of the last field, of the last
+//   but one or of one in the middle; in the middle of a field's text; as a
+//   control field), the record's own length right and off;
+//   and with every entry damage above (a letter in the entry's length or
+//   start, the entry removed, a second field terminator too) on the entry of
+//   the quoting field and on every entry after it;
+// - one octet inserted at every place of the leader, or removed there, the
+//   record length told or not;
 // - a field terminator written over or into the middle of a field's text;
 // - a record cut in its directory or data, then a sound record whose length
 //   makes up exactly the octets cut off;
@@ -38,7 +44,11 @@
 // record is delivered from a leader that a record quotes; what the reader
 // delivers of a damaged record loads or is refused with one of the record
 // tests' messages (or as a text with no readable field), and nothing else is
-// delivered that loads; no field of a record is lost or changed in its load
+// delivered that loads (a part of a record that quotes a leader loads only
+// from the record's first octet; a part of a record whose leader is damaged
+// loads without a word only where it is the record as written or the sample
+// itself, else its warning names the leader, or what follows a leader that
+// reads as the sample's); no field of a record is lost or changed in its load
 // unless the load's warning names it (or, for a record damaged in several
 // places, warns at all) or the load refuses the record; no loaded field holds
 // a terminator. For the entry damages only the fields that yaz keeps are owed.
@@ -149,6 +159,10 @@ struct Piece {
     // A place in `text` where a record that quotes a leader quotes it: no
     // record delivered starts there.
     size_t quoteAt = std::string::npos;
+    // For a damaged record, what a part of it that loads may be, told by the
+    // part, the place in `text` where it was read and the load's warning:
+    // "" where it may load so, else what is wrong. Unset, any part may load.
+    std::function<std::string(const std::string& part, size_t at, const std::string& warning)> loadsAs = nullptr;
 };
 
 // What the reader owes a record that is not damaged.
@@ -182,6 +196,50 @@ private:
     size_t variants_ = 0;
 };
 
+// The damages of directory entry i of a record: its start and its length
+// moved by -2 to +2, its field's terminator removed (the record length told);
+// with `more`, also a letter in place of its length's last digit and of its
+// start's, the entry removed (the base address and the record length told)
+// and a second field terminator after its field's (the record length told).
+struct EntryDamage {
+    std::string what;
+    std::string text;
+    bool removed = false;  // the entry is gone, and with it its field
+};
+std::vector<EntryDamage> EntryDamagesOf(const std::string& r, size_t i, bool more) {
+    std::vector<EntryDamage> damages;
+    const size_t base = Number(r, 12, 5);
+    const size_t entry = 24 + i * 12;
+    const std::string name = "entry " + std::to_string(i + 1) + " (" + r.substr(entry, 3) + ")";
+    const size_t length = Number(r, entry + 3, 4);
+    const size_t start = Number(r, entry + 7, 5);
+    for (const int delta : {-2, -1, 1, 2}) {
+        const std::string sDelta = (delta > 0 ? "+" : "") + std::to_string(delta);
+        const int movedStart = static_cast<int>(start) + delta;
+        const int movedLength = static_cast<int>(length) + delta;
+        if (movedStart >= 0)
+            damages.push_back({name + " start " + sDelta,
+                               std::string(r).replace(entry + 7, 5, Digits(static_cast<size_t>(movedStart), 5))});
+        if (movedLength >= 0)
+            damages.push_back({name + " length " + sDelta,
+                               std::string(r).replace(entry + 3, 4, Digits(static_cast<size_t>(movedLength), 4))});
+    }
+    const size_t terminator = base + start + length - 1;
+    const bool ended = length > 0 && terminator < r.size() && r[terminator] == kEndOfField;
+    if (ended)
+        damages.push_back({"terminator of field " + std::to_string(i + 1) + " (" + r.substr(entry, 3) + ") removed",
+                           Told(std::string(r).erase(terminator, 1))});
+    if (!more) return damages;
+    damages.push_back({name + " with a letter in its length", std::string(r).replace(entry + 6, 1, "x")});
+    damages.push_back({name + " with a letter in its start", std::string(r).replace(entry + 11, 1, "x")});
+    std::string removed = std::string(r).erase(entry, 12);
+    damages.push_back({name + " removed", Told(removed.replace(12, 5, Digits(base - 12, 5))), true});
+    if (ended)
+        damages.push_back({"a second terminator after field " + std::to_string(i + 1) + " (" + r.substr(entry, 3) + ")",
+                           Told(std::string(r).insert(terminator + 1, 1, kEndOfField))});
+    return damages;
+}
+
 // The entry damages of every sample: each read with the fields that yaz keeps.
 Family EntryDamages(const std::vector<std::string>& samples) {
     Family family(samples);
@@ -194,27 +252,8 @@ Family EntryDamages(const std::vector<std::string>& samples) {
                          true}},
                        sample);
         };
-        for (size_t i = 0; i < entries; ++i) {
-            const size_t entry = 24 + i * 12;
-            const std::string tag = r.substr(entry, 3);
-            const size_t length = Number(r, entry + 3, 4);
-            const size_t start = Number(r, entry + 7, 5);
-            for (const int delta : {-2, -1, 1, 2}) {
-                const std::string sDelta = (delta > 0 ? "+" : "") + std::to_string(delta);
-                const int movedStart = static_cast<int>(start) + delta;
-                const int movedLength = static_cast<int>(length) + delta;
-                if (movedStart >= 0)
-                    add("entry " + std::to_string(i + 1) + " (" + tag + ") start " + sDelta,
-                        std::string(r).replace(entry + 7, 5, Digits(static_cast<size_t>(movedStart), 5)));
-                if (movedLength >= 0)
-                    add("entry " + std::to_string(i + 1) + " (" + tag + ") length " + sDelta,
-                        std::string(r).replace(entry + 3, 4, Digits(static_cast<size_t>(movedLength), 4)));
-            }
-            const size_t terminator = base + start + length - 1;
-            if (length > 0 && terminator < r.size() && r[terminator] == kEndOfField)
-                add("terminator of field " + std::to_string(i + 1) + " (" + tag + ") removed",
-                    Told(std::string(r).erase(terminator, 1)));
-        }
+        for (size_t i = 0; i < entries; ++i)
+            for (EntryDamage& damage : EntryDamagesOf(r, i, false)) add(damage.what, std::move(damage.text));
         add("directory terminator removed", Told(std::string(r).erase(base - 1, 1)));
         add("one stray octet before the data", Told(std::string(r).insert(base, 1, 'x')));
         add("record terminator removed", r.substr(0, r.size() - 1));
@@ -266,23 +305,25 @@ Form WithLengthField(const Form& form, size_t which) {
 // A leader and one entry whose base address falls on the field terminator
 // after them, as a record quotes another record's leader.
 const std::string kQuotedLeader = "00100nam a2200037 a 4500245001000000";
-constexpr size_t kQuotePlaces = 4;
+constexpr size_t kQuotePlaces = 5;
 
 // The sample with a field that quotes a leader: at the end of a field that is
-// the last, or in the middle of the record; in the middle of a field's text;
-// as a control field before all others. The quoted length says 100, or the
-// octets from the quote to the record's end.
+// the last, or in the middle of the record, or the last but one (so that the
+// quoted entry's data is one field); in the middle of a field's text; as a
+// control field before all others. The quoted length says 100, or the octets
+// from the quote to the record's end.
 Form QuotingALeader(const std::string& r, size_t place, bool toTheEnd) {
     static const std::array<const char*, kQuotePlaces> names = {
         "at the end of its last field", "at the end of a field in its middle", "in the middle of a field's text",
-        "as a control field"};
+        "as a control field", "at the end of its last field but one"};
     Fields fields = YazFields(r);
     const std::string note = "  \x1F" "aQuoted: " + kQuotedLeader;
     const auto middle = fields.begin() + static_cast<std::ptrdiff_t>(fields.size() / 2);
     if (place == 0) fields.emplace_back("500", note);
     else if (place == 1) fields.insert(middle, {"500", note});
     else if (place == 2) fields.insert(middle, {"500", note + " of the same title"});
-    else fields.insert(fields.begin(), {"009", kQuotedLeader});
+    else if (place == 3) fields.insert(fields.begin(), {"009", kQuotedLeader});
+    else fields.insert(fields.end() - 1, {"500", note});
     std::string text = Rebuilt(r, fields);
     if (toTheEnd) {
         const size_t at = text.find(kQuotedLeader);
@@ -590,9 +631,16 @@ Outcome Check(const Family& family, bool withYaz) {
                 fail(p, outcome.records, "is refused with a message of no record test: " + error);
             continue;
         }
-        if (whole[readFrom[d]] != delivered.size() || !loadedFrom.insert(readFrom[d]).second)
+        if (whole[readFrom[d]] != delivered.size() || !loadedFrom.insert(readFrom[d]).second) {
             fail(p, outcome.records, "gives a second record that loads");
-        else if (p.kind == Piece::Kind::Damaged) checkFields(p, offsets[readFrom[d]], record);
+            continue;
+        }
+        if (p.kind != Piece::Kind::Damaged) continue;
+        if (p.loadsAs)
+            if (const std::string wrong = p.loadsAs(delivered[d], origin[d] - offsets[readFrom[d]], warning);
+                !wrong.empty())
+                fail(p, outcome.records, "gives a record of " + told[d] + " that " + wrong);
+        checkFields(p, offsets[readFrom[d]], record);
     }
 
     // A record owed whole and not delivered so: what was delivered of it, or
@@ -1392,6 +1440,74 @@ TEST(DamagedRecords, ALostTerminatorBeforeAQuotedLeaderSplitsNothingThere) {
             p.quoteAt = form.text.find(kQuotedLeader.substr(5)) - 5;
             family.Add({p}, s);
         }
+    ExpectNoFailure(Check(family, false));
+}
+
+// A record that quotes a leader, with every entry damage on the entry of the
+// field that quotes it and on every entry after it: it is never split at the
+// quote, no part of it that loads starts anywhere but where it starts, and
+// its load keeps its fields (but a removed entry's) or names them.
+TEST(DamagedRecords, AnEntryDamageNeverSplitsARecordThatQuotesALeader) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    const std::string quote = kQuotedLeader.substr(5);
+    for (size_t s = 0; s < Samples().size(); ++s)
+        for (const Form& form : QuotingALeaderEverywhere(Samples()[s])) {
+            const Fields fields = YazFields(form.text);
+            const auto quoting = std::find_if(fields.begin(), fields.end(), [&](const TaggedField& field) {
+                return field.second.find(quote) != std::string::npos;
+            });
+            ASSERT_NE(quoting, fields.end()) << form.what;
+            for (size_t i = static_cast<size_t>(quoting - fields.begin()); i < fields.size(); ++i)
+                for (const EntryDamage& damage : EntryDamagesOf(form.text, i, true)) {
+                    Fields owed = fields;
+                    if (damage.removed) owed.erase(owed.begin() + static_cast<std::ptrdiff_t>(i));
+                    Piece p = {"record " + std::to_string(s) + ": " + form.what + ", " + damage.what, "",
+                               Piece::Kind::Damaged, damage.text, Rebuilt(form.text, owed)};
+                    p.quoteAt = damage.text.find(quote) - 5;
+                    p.loadsAs = [](const std::string&, size_t at, const std::string&) {
+                        return at == 0 ? std::string() : "starts " + std::to_string(at) + " octets into it";
+                    };
+                    family.Add({p}, s);
+                }
+        }
+    ExpectNoFailure(Check(family, false));
+}
+
+// One octet (a blank, a zero, a letter) inserted at every place of a
+// sample's leader, and one octet removed there, the record length told or
+// not: what loads without a word is the record as the file holds it or the
+// sample itself, never a record whose leader is shifted; any other part is
+// refused with a record test's message or warns of its leader (or, where
+// its leader reads as the sample's, of what follows it).
+TEST(DamagedRecords, AnOctetInsertedOrLostInALeaderNeverLoadsItShifted) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    for (size_t s = 0; s < Samples().size(); ++s) {
+        const std::string& r = Samples()[s];
+        const auto add = [&](const std::string& what, const std::string& text) {
+            for (const bool told : {false, true}) {
+                Piece p = {"record " + std::to_string(s) + ": " + what + (told ? ", the length told" : ""), "",
+                           Piece::Kind::Damaged, told ? Told(text) : text, r, false, true};
+                p.loadsAs = [text = p.text, r](const std::string& part, size_t, const std::string& warning) {
+                    const std::string_view body = std::string_view(part).substr(5);
+                    if (warning.empty())
+                        return body == std::string_view(text).substr(5) || body == std::string_view(r).substr(5)
+                                   ? std::string()
+                                   : std::string("is not in the file and loads without a word");
+                    if (warning.starts_with("Leader ") || part.compare(5, 19, r, 5, 19) == 0) return std::string();
+                    return std::string("shifts its leader, with a warning that does not name it");
+                };
+                family.Add({p}, s);
+            }
+        };
+        for (size_t at = 0; at < 24; ++at) {
+            for (const char octet : {' ', '0', 'x'})
+                add("\"" + std::string(1, octet) + "\" inserted at leader/" + Digits(at, 2),
+                    std::string(r).insert(at, 1, octet));
+            add("leader/" + Digits(at, 2) + " removed", std::string(r).erase(at, 1));
+        }
+    }
     ExpectNoFailure(Check(family, false));
 }
 

@@ -87,6 +87,42 @@ void ExpectRecords(const Records& actual, const Records& expected) {
     }
 }
 
+// A record of exactly `length` octets, its note padded to make it up.
+std::string RecordOfLength(size_t length, const std::string& sId) {
+    const auto record = [&](size_t pad) {
+        return record_test::Iso2709("00000nam a2200000 a 4500",
+                                    {{"001", sId}, {"500", "  \x1F" "a" + std::string(pad, 'x')}});
+    };
+    const size_t least = record(0).size();
+    return length >= least ? record(length - least) : "";
+}
+
+// Sound small records of about 100 octets, up to `size` octets: what the
+// reading of a damaged file is measured against.
+std::string SoundSmallRecords(size_t size) {
+    std::string s;
+    char id[16];
+    for (size_t i = 0; s.size() < size; ++i) {
+        std::snprintf(id, sizeof id, "r%07zu", i);
+        s += RecordOfLength(94 + i % 30, id);
+    }
+    return s;
+}
+
+// The address sanitizer makes every reading several times slower, and
+// unevenly so across the reader's paths.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct LayoutCase {
     const char* name;
     std::function<std::string()> content;
@@ -126,24 +162,46 @@ protected:
         return ReadAll(reader);
     }
 
-    // The best of three readings of a file to its end, in seconds; a reading
-    // is stopped, and its time given, once it takes longer than `limit`.
-    double BestSeconds(const std::string& sName, double limit = 1e9) {
-        double best = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            Utf8MarcFileClass reader;
-            reader.OpenFile(folder.File(sName));
-            const auto start = std::chrono::steady_clock::now();
-            const auto seconds = [&] {
-                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            };
-            std::string sRecord;
-            while (reader.ReadNextRecord(sRecord) && seconds() <= limit) {
-            }
-            if (seconds() > limit) return seconds();
-            best = std::min(best, seconds());
+    // One reading of a file to its end, in seconds; it is stopped, and its
+    // time given, once it takes longer than `limit`.
+    double Seconds(const std::string& sName, double limit = 1e9) {
+        Utf8MarcFileClass reader;
+        reader.OpenFile(folder.File(sName));
+        const auto start = std::chrono::steady_clock::now();
+        const auto seconds = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        std::string sRecord;
+        while (reader.ReadNextRecord(sRecord) && seconds() <= limit) {
         }
-        return best;
+        return seconds();
+    }
+
+    // Each file, read against a file of sound small records of its size:
+    // the best of five readings of each, taken in turn, within `bound` times
+    // the sound file's. Under the address sanitizer, whose slowdown is uneven
+    // across the reader's paths, the bound is 25 for every file. A reading
+    // that takes longer than the bound allows is stopped there.
+    struct TimedFile {
+        std::string name;
+        std::string content;
+        double bound;
+    };
+    void ExpectReadInLinearTime(const std::vector<TimedFile>& files) {
+        // What a scheduler's hiccup may add to the best of five readings.
+        constexpr double kSlack = 0.002;
+        for (const TimedFile& f : files) {
+            SCOPED_TRACE(f.name);
+            Write(SoundSmallRecords(f.content.size()), "sound.mrc");
+            Write(f.content, "damaged.mrc");
+            const double bound = kSanitized ? 25 : f.bound;
+            double sound = 1e9, damaged = 1e9;
+            for (int run = 0; run < 5; ++run) {
+                sound = std::min(sound, Seconds("sound.mrc"));
+                damaged = std::min(damaged, Seconds("damaged.mrc", bound * sound + kSlack));
+            }
+            EXPECT_LT(damaged, bound * sound + kSlack) << damaged << " s against " << sound << " s";
+        }
     }
 
     // Each file gives its records and is taken for the layout it has.
@@ -432,16 +490,6 @@ TEST_F(MarcFileTest, ALeaderInAFieldsTextSplitsNoRecord) {
               (Records{mic[0], looksLikeALeader, mic[1]}));
 }
 
-// A record of exactly `length` octets, its note padded to make it up.
-std::string RecordOfLength(size_t length, const std::string& sId) {
-    const auto record = [&](size_t pad) {
-        return record_test::Iso2709("00000nam a2200000 a 4500",
-                                    {{"001", sId}, {"500", "  \x1F" "a" + std::string(pad, 'x')}});
-    };
-    const size_t least = record(0).size();
-    return length >= least ? record(length - least) : "";
-}
-
 // Ways a length field is off: by a few octets, letters in place of digits,
 // blanks in place of leading zeros.
 std::vector<std::pair<std::string, std::string>> OffLengths(const std::string& sRecord) {
@@ -508,6 +556,223 @@ TEST_F(MarcFileTest, ARecordThatQuotesALeaderIsNeverSplitAtIt) {
     }
 }
 
+// Two sound records of three fields, to stand before and after a damaged one.
+const std::string& SoundBefore() {
+    static const std::string record = record_test::Iso2709(
+        "00000nam a2200000 a 4500",
+        {{"001", "SOUNDBEFORE"}, {"245", "10\x1F" "aThe record before"}, {"500", "  \x1F" "aA note on the record"}});
+    return record;
+}
+const std::string& SoundAfter() {
+    static const std::string record = record_test::Iso2709(
+        "00000nam a2200000 a 4500",
+        {{"001", "SOUNDAFTER"}, {"245", "10\x1F" "aThe record after"}, {"500", "  \x1F" "aA note after these."}});
+    return record;
+}
+
+// A record that quotes a leader and an entry in its last field but one, so
+// that the quoted entry's data is its last field, whose entry's start is one
+// octet late: it is delivered whole, as written, and loads its four fields
+// with a warning that names the last; no record is made up from the quote.
+TEST_F(MarcFileTest, ARecordThatQuotesALeaderIsNotSplitWhereAnEntryIsDamaged) {
+    const std::string sound = record_test::Iso2709(
+        "00000nam a2200000 a 4500", {{"001", "abc"},
+                                     {"245", "10\x1F" "aTitle"},
+                                     {"500", "  \x1F" "aQuoted: 00100nam a2200037 a 4500245001000000"},
+                                     {"650", " 0\x1F" "aSubject."}});
+    const std::string quoting = std::string(sound).replace(24 + 3 * 12 + 7, 5, "00064");
+    ASSERT_EQ(quoting.substr(0, 74), "00150nam a2200073 a 4500" "001000400000" "245001000004" "500004900014"
+                                     "650001300064" "\x1E" "a");
+    EXPECT_EQ(ReadFile(SoundBefore() + quoting + SoundAfter()), (Records{SoundBefore(), quoting, SoundAfter()}));
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(quoting);
+    EXPECT_EQ(record.IsMarcErrorText(), "");
+    EXPECT_TRUE(record.LoadWarningText().starts_with("Field 650 ")) << record.LoadWarningText();
+    EXPECT_EQ(record.MarcRecordOut(), sound);
+}
+
+// The five digits of a number.
+std::string Digits5(size_t value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%05zu", value);
+    return digits;
+}
+
+// A record whose leader has an "x" inserted at leader/07, its length told:
+// no piece of one octet is delivered, and nothing loads with the leader
+// shifted (its status, type of record and character coding moved, which
+// would cut its 008): the record is refused as the record tests refuse it,
+// or loads with a warning about its leader. With two blanks standing for
+// its length's first digits and one entry's start or length off by one, no
+// part of it loads with its leader shifted either.
+TEST_F(MarcFileTest, ALeaderWithAnOctetInsertedNeverLoadsShifted) {
+    const std::string r = record_test::Iso2709(
+        "00000cam a2200000 a 4500",
+        {{"001", "abc"}, {"008", "000107s2000    nyua          001 0 eng  "}, {"245", "10\x1F" "aTitle"}});
+    ASSERT_EQ(r.substr(0, 24), "00117cam a2200061 a 4500");
+    const std::string inserted = "00118" + r.substr(5, 2) + "x" + r.substr(7);
+    const Records got = ReadFile(SoundBefore() + inserted + SoundAfter());
+    EXPECT_EQ(got, (Records{SoundBefore(), inserted, SoundAfter()}));
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(inserted);
+    if (record.IsMarcErrorText().empty()) {
+        EXPECT_TRUE(record.LoadWarningText().starts_with("Leader ")) << record.LoadWarningText();
+    } else {
+        EXPECT_EQ(record.IsMarcErrorText(), "Base address of data longer than record length");
+    }
+
+    const std::string blanks = "  " + r.substr(2);
+    for (size_t entry = 24; entry < 60; entry += 12)
+        for (const size_t at : {entry + 3, entry + 7})
+            for (const int delta : {-1, 1}) {
+                const size_t width = at == entry + 3 ? 4 : 5;
+                const int value = std::stoi(r.substr(at, width)) + delta;
+                if (value < 0) continue;
+                const std::string damaged =
+                    std::string(blanks).replace(at, width, Digits5(static_cast<size_t>(value)).substr(5 - width));
+                SCOPED_TRACE(damaged.substr(0, 60));
+                const Records parts = ReadFile(SoundBefore() + damaged + SoundAfter());
+                ASSERT_GE(parts.size(), 2u);
+                EXPECT_EQ(parts.front(), SoundBefore());
+                EXPECT_EQ(parts.back(), SoundAfter());
+                for (size_t i = 1; i + 1 < parts.size(); ++i) {
+                    record.MarcRecordIn(parts[i]);
+                    if (record.IsMarcErrorText().empty()) {
+                        EXPECT_EQ(parts[i].substr(5, 19), r.substr(5, 19)) << record.LoadWarningText();
+                    }
+                }
+            }
+}
+
+// Junk of `size` octets before the record `next`: it begins as a leader
+// does, and then holds, with `candidates`, every 24 octets a candidate for a
+// record: five digits that count the octets to the end of `next`, a
+// letter, and from its 13th octet five digits of a base address that falls
+// on `next`'s directory terminator after whole entries (numbers past five
+// digits written as their low digits); letters between and after.
+std::string JunkBefore(const std::string& next, size_t size, bool candidates) {
+    const size_t base = std::stoul(next.substr(12, 5));
+    // Letters after the beginning, so that the candidates' directories are whole entries.
+    std::string junk = "00500nam a22xxxxx a 4500" + std::string((size + base - 49) % 12, 'x');
+    while (candidates && junk.size() + 24 <= size) {
+        const size_t toItsEnd = size - junk.size() + next.size();
+        junk += Digits5(toItsEnd % 100000) + "axxxxxx" + Digits5((toItsEnd - next.size() + base) % 100000) + "xxxxxxx";
+    }
+    junk.resize(size, 'x');
+    return junk;
+}
+
+// A sound record after junk full of candidates that count to its end and
+// place their data on its directory: it is delivered whole, however many
+// candidates spend the search's budget, and no part of the junk loads. The
+// same after junk without a record terminator whose octets, or whose octets
+// and the sound record's, are just under, at or just over the largest
+// stretch: the sound record is delivered whole and last.
+TEST_F(MarcFileTest, ASoundRecordAfterJunkOfCandidatesIsDeliveredWhole) {
+    constexpr size_t kLargest = Utf8MarcFileClass::kLargestStretch;
+    const std::string& after = SoundAfter();
+    std::vector<std::pair<size_t, bool>> cases;
+    for (const size_t size : {1800, 1900, 2000, 5000, 20000, 99000}) cases.emplace_back(size, true);
+    for (const size_t size : {kLargest - after.size(), kLargest - 1, kLargest, kLargest + 1})
+        for (const bool candidates : {false, true}) cases.emplace_back(size, candidates);
+    Utf8MarcRecordClass record;
+    for (const auto& [size, candidates] : cases) {
+        SCOPED_TRACE(std::to_string(size) + (candidates ? " octets of candidates" : " octets of junk"));
+        const Records got = ReadFile(SoundBefore() + JunkBefore(after, size, candidates) + after);
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got.front(), SoundBefore());
+        EXPECT_EQ(got.back(), after);
+        size_t loaded = 0;
+        for (size_t i = 1; i + 1 < got.size(); ++i) {
+            record.MarcRecordIn(got[i]);
+            loaded += record.IsMarcErrorText().empty();
+        }
+        EXPECT_EQ(loaded, 0u);
+    }
+}
+
+// The fields of a serial's record past a megabyte, of the shape that real
+// files hold: three control fields and 69 data fields, then `holdings`
+// fields 974 that share the rest of the record's `size` octets.
+std::vector<record_test::TaggedField> SerialFields(size_t size, size_t holdings) {
+    std::vector<record_test::TaggedField> fields = {
+        {"001", "003051567"}, {"005", "20130904050510.0"}, {"008", "750101c19369999miuqr p       0   a0eng  "}};
+    static const char* const kTags[] = {"010", "022", "035", "040", "050", "082", "210", "222",
+                                        "245", "246", "260", "300", "310", "321", "362", "500",
+                                        "515", "550", "650", "651", "710", "780", "785"};
+    for (size_t i = 0; i < 69; ++i)
+        fields.push_back({kTags[i / 3], "  \x1F" "aField " + std::string(kTags[i / 3]) + ", number " +
+                                            std::to_string(i % 3 + 1) + " of its tag"});
+    // leader, directory terminator, record terminator; each field's entry and terminator
+    size_t used = 26;
+    for (const auto& field : fields) used += 13 + field.second.size();
+    const size_t each = (size - used) / holdings - 13, more = (size - used) % holdings;
+    for (size_t i = 0; i < holdings; ++i) {
+        std::string text = "  \x1F" "umdp.39015" + std::to_string(10000000 + i) + "\x1F" "zv." + std::to_string(i + 1) +
+                           "\x1F" "s";
+        text.resize(each + (i < more ? 1 : 0), 'x');
+        fields.push_back({"974", text});
+    }
+    return fields;
+}
+
+// The fields written as writers write a record past five digits: its
+// length, its base address where that is past 99,999 and every start past
+// 99,999 written 99999; every length exact.
+std::string WrittenPastFiveDigits(const std::string& leader, const std::vector<record_test::TaggedField>& fields) {
+    std::string directory, data;
+    for (const auto& [tag, text] : fields) {
+        directory += tag + Digits5(text.size() + 1).substr(1) + Digits5(std::min<size_t>(data.size(), 99999));
+        data += text + "\x1E";
+    }
+    const size_t base = 24 + directory.size() + 1;
+    const size_t length = base + data.size() + 1;
+    return Digits5(std::min<size_t>(length, 99999)) + leader.substr(5, 7) + Digits5(std::min<size_t>(base, 99999)) +
+           leader.substr(17) + directory + "\x1E" + data + "\x1D";
+}
+
+std::string SerialPastAMegabyte(size_t size, size_t holdings) {
+    return WrittenPastFiveDigits("00000cas a2200000 a 4500", SerialFields(size, holdings));
+}
+
+// A record of 1,096,887 octets and 12,654 fields, 12,582 of them 974: its
+// directory alone is 151,848 octets, so that its length, its base address
+// and its starts from the first past 99,999 are written 99999, and its data
+// divides at its field terminators into one piece per entry. It is
+// delivered whole, as written, alone, between sound records and after a
+// record that lost its terminator, and loads with all its fields and a
+// warning. A record past 4,000,000 octets is delivered whole too.
+TEST_F(MarcFileTest, ARecordPastAMegabyteIsReadWhole) {
+    const std::vector<record_test::TaggedField> fields = SerialFields(1096887, 12582);
+    ASSERT_EQ(fields.size(), 12654u);
+    const std::string serial = WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
+    ASSERT_EQ(serial.size(), 1096887u);
+    ASSERT_EQ(serial.substr(0, 24), "99999cas a2299999 a 4500");
+    ASSERT_EQ(serial.find('\x1E'), 24 + 151848u);
+    const std::string lost = SoundBefore().substr(0, SoundBefore().size() - 1);
+    for (const auto& [name, records] : std::vector<std::pair<const char*, Records>>{
+             {"alone", {serial}},
+             {"between sound records", {SoundBefore(), serial, SoundAfter()}},
+             {"after a record that lost its terminator", {lost, serial, SoundAfter()}}}) {
+        SCOPED_TRACE(name);
+        ExpectRecords(ReadFile(Join(records)), records);
+    }
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(serial);
+    EXPECT_EQ(record.IsMarcErrorText(), "");
+    EXPECT_NE(record.LoadWarningText(), "");
+    size_t loaded = 0, same = 0;
+    for (bool more = record.FldMoveFirst(true); more; more = record.FldMoveNext(true), ++loaded)
+        same += loaded < fields.size() && record.FldTag() == fields[loaded].first &&
+                (record.FldIsControl() ? "" : record.FldInd()) + record.FldText() == fields[loaded].second;
+    EXPECT_EQ(loaded, fields.size());
+    EXPECT_EQ(same, fields.size());
+
+    const std::string huge = SerialPastAMegabyte(4100000, 4000);
+    ASSERT_EQ(huge.size(), 4100000u);
+    ExpectRecords(ReadFile(Join({SoundBefore(), huge, SoundAfter()})), {SoundBefore(), huge, SoundAfter()});
+}
+
 // A record cut short, followed by a record whose length makes up exactly the
 // octets that were cut off, reads as one record whose terminator is where its
 // length says. The record inside it, whole from its leader to that
@@ -563,21 +828,36 @@ TEST_F(MarcFileTest, RunsOfRecordsWithoutTerminators) {
     ExpectRecords(ReadFile(file), pieces);
 }
 
-// A record of 99,999 octets with its length and terminator right and its
-// base address past its end, holding every 12 octets a leader's shape whose
-// length field spells its distance to the record's end and whose base
-// address ends whole entries on the record's one field terminator, 13 octets
-// before its end.
-std::string CandidatesEvery12Octets() {
-    constexpr size_t kLength = 99999;
-    std::string s = "99999nam a2299999 a 4500xx";
+// A record of `length` octets (its length field 99999 past five digits)
+// with its terminator right and its base address past its end, holding
+// every 12 octets a leader's shape whose length field spells its distance
+// to the record's end and whose base address ends whole entries on the
+// record's one field terminator, 13 octets before its end.
+std::string CandidatesEvery12Octets(size_t length = 99999) {
+    char leader[32];
+    std::snprintf(leader, sizeof leader, "%05zunam a2299999 a 4500xx", std::min<size_t>(length, 99999));
+    std::string s = leader;
     char unit[16];
-    while (s.size() + 12 <= kLength - 13) {
-        std::snprintf(unit, sizeof unit, "%05zuabcdefg", kLength - s.size());
+    while (s.size() + 12 <= length - 13) {
+        std::snprintf(unit, sizeof unit, "%05zuabcdefg", length - s.size());
         s += unit;
     }
-    s.resize(kLength - 13, 'x');
+    s.resize(length - 13, 'x');
     return s + "\x1E" + std::string(11, 'x') + "\x1D";
+}
+
+// A piece of `length` octets that begins with "0" and holds every 6 octets
+// five digits that count the octets to its end and a letter, then its
+// record terminator.
+std::string CandidatesEvery6Octets(size_t length) {
+    std::string s = "0";
+    char unit[16];
+    while (s.size() + 6 <= length - 1) {
+        std::snprintf(unit, sizeof unit, "%05zua", length - s.size());
+        s += unit;
+    }
+    s.resize(length - 1, 'x');
+    return s + "\x1D";
 }
 
 // A run of records that lost their terminators, ended by one with its
@@ -617,37 +897,64 @@ std::string RunWhoseSpansReachItsEnd(size_t size) {
     return run;
 }
 
+// `size` octets (or a little more) of the part repeated.
+std::string Repeated(size_t size, const std::string& part) {
+    std::string s;
+    s.reserve(size + part.size());
+    while (s.size() < size) s += part;
+    return s;
+}
+
 // Files in which each record of a run that lost its terminators, or each
 // leader-shaped candidate inside a record, would search or count the octets
 // up to the run's or the record's end again, which takes the square of their
-// length: each file reads in a few times the time of a file of the same size
-// of sound small records, and a reading that takes longer is stopped there.
+// length; and files dense in field terminators or in candidates, whose
+// work per octet must stay a small constant: each file of 10 MB reads within
+// 4 times a file of sound small records of the same size, the 2-octet pieces
+// (which hold some 50 times as many records) within 25 times.
 TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
+    constexpr size_t kSize = 10000000;
     // 39-octet records of one empty field; 2,600 in a run nearly fill the
-    // longest stretch a record is searched for.
+    // stretch a record was once searched for.
     const std::string piece = record_test::Iso2709("00000nam a2200000 a 4500", {{"245", ""}});
-    const auto repeated = [](size_t size, const std::function<std::string(size_t)>& part) {
-        std::string s;
-        for (size_t i = 0; s.size() < size; ++i) s += part(i);
-        return s;
-    };
-    const std::vector<std::pair<const char*, std::string>> files = {
-        {"runs of 2,600 leader-shaped pieces",
-         repeated(1000000, [&](size_t i) { return i % 2600 == 2599 ? piece : piece.substr(0, piece.size() - 1); })},
-        {"records with a leader-shaped candidate every 12 octets",
-         repeated(2000000, [](size_t) { return CandidatesEvery12Octets(); })},
-        {"runs whose spans reach the run's end",
-         repeated(2000000, [](size_t) { return RunWhoseSpansReachItsEnd(99000); })},
-    };
-    for (const auto& [name, damaged] : files) {
-        SCOPED_TRACE(name);
-        Write(repeated(damaged.size(), [&](size_t) { return piece; }), "sound.mrc");
-        Write(damaged, "damaged.mrc");
-        const double soundSeconds = BestSeconds("sound.mrc");
-        const double limit = 25 * soundSeconds + 0.01;
-        const double damagedSeconds = BestSeconds("damaged.mrc", limit);
-        EXPECT_LT(damagedSeconds, limit) << damagedSeconds << " s against " << soundSeconds << " s";
-    }
+    std::string runs;
+    for (size_t i = 0; runs.size() < kSize; ++i) runs += i % 2600 == 2599 ? piece : piece.substr(0, piece.size() - 1);
+    std::string ends;
+    for (int i = 0; i < 499; ++i) ends += "\x1E\x1F";
+    ExpectReadInLinearTime({
+        {"runs of 2,600 leader-shaped pieces", runs, 4},
+        {"records of 99,999 octets with a leader-shaped candidate every 12 octets",
+         Repeated(kSize, CandidatesEvery12Octets()), 4},
+        {"runs whose spans reach the run's end", Repeated(kSize, RunWhoseSpansReachItsEnd(99000)), 4},
+        {"1,000-octet records with a leader-shaped candidate every 12 octets",
+         Repeated(kSize, CandidatesEvery12Octets(1000)), 4},
+        {"1,000-octet pieces with a candidate every 6 octets", Repeated(kSize, CandidatesEvery6Octets(1000)), 4},
+        {"0, 998 field terminators, a record terminator", Repeated(kSize, "0" + std::string(998, '\x1E') + "\x1D"),
+         4},
+        {"0, 499 field terminators each before a delimiter, a record terminator",
+         Repeated(kSize, "0" + ends + "\x1D"), 4},
+        {"49-octet records whose length says 50",
+         Repeated(kSize, "00050nam a2200037 a 4500245000100000" + std::string(12, '\x1E') + "\x1D"), 4},
+        {"stretches of a megabyte of field terminators",
+         Repeated(kSize, "0" + std::string(999998, '\x1E') + "\x1D"), 4},
+        {"2-octet pieces", Repeated(kSize, "0\x1D"), 25},
+    });
+}
+
+// Ten records of 990,000 octets, and a file of five records whose fourth
+// is the record of 1,096,887 octets whose numbers are written 99999, each
+// read within 4 times a file of sound small records of its size (the
+// record past a megabyte from the second reading in the same process on).
+TEST_F(MarcFileTest, RecordsNearAndPastAMegabyteAreReadInLinearTime) {
+    const std::string serial = SerialPastAMegabyte(990000, 11300);
+    ASSERT_EQ(serial.size(), 990000u);
+    ExpectReadInLinearTime({
+        {"ten records of 990,000 octets", Repeated(10 * serial.size(), serial), 4},
+        {"five records, the fourth of 1,096,887 octets",
+         Join({SoundBefore(), RecordOfLength(2000, "second"), SoundAfter(), SerialPastAMegabyte(1096887, 12582),
+               RecordOfLength(1500, "fifth")}),
+         4},
+    });
 }
 
 TEST_F(MarcFileTest, FilesThatDoNotOpen) {
