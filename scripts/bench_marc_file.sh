@@ -7,16 +7,29 @@
 # peak resident size for 1,000 records and for the whole file, which must be
 # about the same: the reader holds one record and one block, never the file;
 # and the same with each record loaded into one record object and written out,
-# which keeps its tables from one record to the next. Last, damaged files read
-# by the same program against sound ones of the same size (10 MB of small
-# records): runs of 900 small records that lost their terminators, each run
-# ended by one with its terminator; runs of 2,600 38-octet leader-shaped
-# pieces; runs of about 99,000 octets of records that are a leader and a
-# directory whose spans reach the run's end; and 2 MB of 99,999-octet records, their length
-# and terminator right and their base address past their end, that hold a
-# leader's shape every 12 octets whose length spells its distance to the
-# record's end. The ratio of each to the time of a sound file of its size
-# (within 4 is linear).
+# which keeps its tables from one record to the next.
+#
+# Then damaged and crafted files, each read by the same program against a
+# file of sound small records of the same size, at 2, 10 and 30 MB: runs of
+# 900 small records that lost their terminators; runs of 2,600 leader-shaped
+# pieces; runs of records that are a leader and a directory whose spans reach
+# the run's end; 99,999- and 1,000-octet records that hold a leader's shape
+# every 12 octets whose length spells its distance to the record's end;
+# 1,000-octet pieces with such a length every 6 octets; pieces dense in field
+# terminators ("0", 998 of them, a record terminator; the same with a
+# delimiter after each); 49-octet records whose length says 50; stretches of
+# a megabyte of field terminators (at 10 and 30 MB also stretches of the
+# largest stretch); and 2-octet pieces. The figures are the reader's own
+# timer, the median of five runs taken in turn, and each one's ratio to the
+# sound file's (within 4 is linear; the 2-octet pieces hold some 50 times as
+# many records as the sound file), with the peak resident size. Last, a file
+# of five records whose fourth is a record of 1,096,887 octets with its
+# numbers past five digits written 99999 (its first reading, and its second
+# in the same process, with the page faults of the first), ten records of
+# 990,000 octets of that shape, and 20 MB without a record terminator.
+#
+# With MARC_FILE_READ_OLD naming the marc_file_read of another build, that
+# build reads every file too, in turn with this one, in a second column.
 # Usage: scripts/bench_marc_file.sh [--no-install] [--no-build] [RECORDS]
 #   --no-install skips the package install, --no-build the configure and build.
 set -euo pipefail
@@ -38,21 +51,35 @@ input="$work/records-$records.mrc"
 ours=$(best build/bin/marc_file_read "$input")
 yaz=$(best yaz-marcdump -n "$input")
 report_rates "$records" "$ours" "$yaz"
+# The peak resident size of a reading, from the reader's own line.
+peak_of() { sed 's/.*peak_rss_kb \([0-9]*\).*/\1/'; }
 for n in 1000 "$records"; do
-  echo "peak resident size, $n records: $(build/bin/marc_file_read "$work/records-$n.mrc" | sed 's/.*peak_rss_kb //') KiB"
+  echo "peak resident size, $n records: $(build/bin/marc_file_read "$work/records-$n.mrc" | peak_of) KiB"
 done
 # The same with each record loaded into one record object and written out.
 for n in 1000 "$records"; do
-  echo "peak resident size, $n records loaded: $(build/bin/marc_file_read --load "$work/records-$n.mrc" | sed 's/.*peak_rss_kb //') KiB"
+  echo "peak resident size, $n records loaded: $(build/bin/marc_file_read --load "$work/records-$n.mrc" | peak_of) KiB"
 done
+old=${MARC_FILE_READ_OLD:-}
+if [ -n "$old" ]; then
+  echo "the other build ($old): $(python3 -c "import sys; print(f'{float(sys.argv[1]) * 1e6 / int(sys.argv[2]):.2f}')" \
+    "$(best "$old" "$input")" "$records") us/record, this build's above"
+fi
 
-# Damaged runs against sound small records of the same size.
-damaged_files() {
-  python3 - "$work" <<'PY'
+# Damaged and crafted files against sound small records of the same size.
+largest=$(sed -n 's/.*kLargestStretch = \([0-9]*\);.*/\1/p' marc/record/marc_file.h)
+python3 - "$work/shapes" "${largest:-1000000}" build/bin/marc_file_read $old <<'PY'
 import bisect
+import os
+import re
+import signal
+import statistics
+import subprocess
 import sys
-work = sys.argv[1]
-size = 10_000_000
+
+work, largest, binaries = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+os.makedirs(work, exist_ok=True)
+RUNS = 5
 
 def record(i, pad):
     # A small record: leader, directory of 001 and 500, the fields.
@@ -65,14 +92,11 @@ def record(i, pad):
     body = b"nam a22%05d a 4500" % base + directory + b"\x1e" + data + b"\x1d"
     return b"%05d" % (len(body) + 5) + body
 
-def write(name, pieces, size=size):
-    with open(f"{work}/{name}", "wb") as out:
-        written = 0
-        for piece in pieces():
-            out.write(piece)
-            written += len(piece)
-            if written >= size:
-                return
+def repeated(piece):
+    def pieces():
+        while True:
+            yield piece
+    return pieces
 
 def sound():
     i = 0
@@ -95,18 +119,24 @@ def shaped():
         yield piece + b"\x1d" if i % 2600 == 2599 else piece
         i += 1
 
-def candidates():
-    # 99,999 octets; from octet 26, every 12 octets, five digits that spell
-    # the distance to the record's end, a letter, and the next candidate's
-    # digits as its base address: whole entries up to the one field
-    # terminator, 13 octets before the end.
-    n = 99_999
-    body = bytearray(b"99999nam a2299999 a 4500xx")
+def candidates_every_12(n):
+    # n octets; after the leader and a few letters, every 12 octets, five
+    # digits that spell the distance to the record's end, a letter, and the
+    # next candidate's digits as its base address: whole entries up to the
+    # one field terminator, 13 octets before the end.
+    body = bytearray(b"%05dnam a2299999 a 4500" % min(n, 99999) + b"x" * ((n - 61) % 12))
     while len(body) + 12 <= n - 13:
         body += b"%05dabcdefg" % (n - len(body))
     body += b"x" * (n - 13 - len(body)) + b"\x1e" + b"x" * 11 + b"\x1d"
-    while True:
-        yield bytes(body)
+    return bytes(body)
+
+def candidates_every_6(n):
+    # n octets: "0", then every 6 octets five digits that count to the end and a letter.
+    body = bytearray(b"0")
+    while len(body) + 6 <= n - 1:
+        body += b"%05da" % (n - len(body))
+    body += b"x" * (n - 1 - len(body)) + b"\x1d"
+    return bytes(body)
 
 def spans_to_the_end():
     # Runs of about 99,000 octets written from their end: each record is a
@@ -133,26 +163,142 @@ def spans_to_the_end():
             tail += base
         yield b"".join(reversed(records))
 
-write("sound-small.mrc", sound)
-write("runs-900.mrc", runs)
-write("runs-2600-shaped.mrc", shaped)
-write("runs-spans-to-end.mrc", spans_to_the_end)
-write("sound-small-2mb.mrc", sound, 2_000_000)
-write("candidates-every-12.mrc", candidates, 2_000_000)
+def serial(size, holdings):
+    # A serial's record past a megabyte, as real files hold one: three
+    # control fields, 69 data fields, then `holdings` fields 974 sharing the
+    # rest of its `size` octets; its length, its base address past 99,999 and
+    # every start past 99,999 written 99999.
+    fields = [(b"001", b"003051567"), (b"005", b"20130904050510.0"),
+              (b"008", b"750101c19369999miuqr p       0   a0eng  ")]
+    tags = [b"010", b"022", b"035", b"040", b"050", b"082", b"210", b"222", b"245", b"246", b"260", b"300",
+            b"310", b"321", b"362", b"500", b"515", b"550", b"650", b"651", b"710", b"780", b"785"]
+    for i in range(69):
+        fields.append((tags[i // 3], b"  \x1faField %s, number %d of its tag" % (tags[i // 3], i % 3 + 1)))
+    used = 26 + sum(13 + len(text) for _, text in fields)
+    each, more = divmod(size - used, holdings)
+    for i in range(holdings):
+        text = b"  \x1fumdp.39015%d\x1fzv.%d\x1fs" % (10000000 + i, i + 1)
+        width = each - 13 + (1 if i < more else 0)
+        fields.append((b"974", (text + b"x" * width)[:width]))
+    directory, data = b"", b""
+    for tag, text in fields:
+        directory += tag + b"%04d%05d" % (len(text) + 1, min(len(data), 99999))
+        data += text + b"\x1e"
+    base = 24 + len(directory) + 1
+    return (b"%05dcas a22%05d a 4500" % (min(base + len(data) + 1, 99999), min(base, 99999)) + directory + b"\x1e" +
+            data + b"\x1d")
+
+def write(name, pieces, size):
+    path = f"{work}/{name}.mrc"
+    with open(path, "wb") as out:
+        written = 0
+        for piece in pieces():
+            out.write(piece)
+            written += len(piece)
+            if written >= size:
+                break
+    return path
+
+# A reading that takes longer than this many seconds is stopped, and shown
+# as taking more (the build before the division reads some crafted files in
+# minutes).
+CAP = 10
+
+def reading(binary, path, repeat=1):
+    # The reader's own line: its time, peak resident size and page faults;
+    # "slow" past CAP. It runs under a shell of its own, so that its peak
+    # size is not this process's.
+    command = ["sh", "-c", '"$@"; exit $?', "sh", binary] + (["--repeat", str(repeat)] if repeat > 1 else []) + [path]
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                          start_new_session=True) as process:
+        try:
+            out, _ = process.communicate(timeout=CAP)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            return "slow"
+    found = dict(re.findall(r"(seconds|peak_rss_kb|first_minflt) ([0-9.]+)", out))
+    return found if process.returncode == 0 and "seconds" in found else None
+
+def medians(paths, repeat=1):
+    # Each file by each build, the builds and files in turn; the median time
+    # and the largest peak size and first reading's page faults of each;
+    # "slow" once a reading took longer than CAP.
+    got = {(b, p): [] for b in binaries for p in paths}
+    for _ in range(RUNS):
+        for p in paths:
+            for b in binaries:
+                if "slow" not in got[(b, p)]:
+                    got[(b, p)].append(reading(b, p, repeat))
+    figures = {}
+    for key, runs in got.items():
+        if "slow" in runs:
+            figures[key] = "slow"
+            continue
+        runs = [r for r in runs if r]
+        figures[key] = (statistics.median(float(r["seconds"]) for r in runs),
+                        max(int(r["peak_rss_kb"]) for r in runs),
+                        max(int(r.get("first_minflt", 0)) for r in runs)) if runs else None
+    return figures
+
+names = ["this build"] + (["other build"] if len(binaries) > 1 else [])
+print("\nfile, size: " + " | ".join(f"{n}: seconds, ratio to sound, peak KiB" for n in names))
+
+def table(rows, sound_path, size_name, repeat=1):
+    figures = medians([sound_path] + [path for _, path in rows], repeat)
+    for name, path in [("sound small records", sound_path)] + rows:
+        cells = []
+        for b in binaries:
+            f, s = figures[(b, path)], figures[(b, sound_path)]
+            if f == "slow":
+                cells.append(f"more than {CAP} s")
+            else:
+                cells.append("-" if not f or not s or s == "slow" else f"{f[0]:.4f} s {f[0] / s[0]:6.2f}x {f[1]:7d}")
+        print(f"{name}, {size_name}: " + " | ".join(cells))
+    return figures
+
+shapes = [
+    ("runs of 900 without terminators", runs),
+    ("runs of 2,600 leader-shaped pieces", shaped),
+    ("runs whose spans reach the run's end", spans_to_the_end),
+    ("99,999-octet records, a candidate every 12 octets", repeated(candidates_every_12(99999))),
+    ("1,000-octet records, a candidate every 12 octets", repeated(candidates_every_12(1000))),
+    ("1,000-octet pieces, a candidate every 6 octets", repeated(candidates_every_6(1000))),
+    ("0, 998 field terminators, #", repeated(b"0" + b"\x1e" * 998 + b"\x1d")),
+    ("0, (field terminator, delimiter) x 499, #", repeated(b"0" + b"\x1e\x1f" * 499 + b"\x1d")),
+    ("49-octet records whose length says 50",
+     repeated(b"00050nam a2200037 a 4500245000100000" + b"\x1e" * 12 + b"\x1d")),
+    ("1 MB stretches of field terminators", repeated(b"0" + b"\x1e" * 999_998 + b"\x1d")),
+    ("2-octet pieces", repeated(b"0\x1d")),
+]
+for size in (2_000_000, 10_000_000, 30_000_000):
+    rows = [(name, write(f"shape{i}-{size}", pieces, size)) for i, (name, pieces) in enumerate(shapes)]
+    if size >= 2 * largest:
+        rows.insert(-1, (f"stretches of the largest stretch ({largest:,} octets)",
+                         write(f"largest-{size}", repeated(b"0" + b"\x1e" * (largest - 2) + b"\x1d"), size)))
+    table(rows, write(f"sound-{size}", sound, size), f"{size // 1_000_000} MB")
+    for _, path in rows:
+        os.remove(path)
+
+# A file of five records whose fourth is past a megabyte, read once and
+# twice in one process; ten records of 990,000 octets; 20 MB of leaders that
+# say 99999 and no record terminator.
+big = serial(1_096_887, 12_582)
+hathi = f"{work}/serial-past-a-megabyte.mrc"
+with open(hathi, "wb") as out:
+    out.write(record(1, 40) + record(2, 1900) + record(3, 60) + big + record(5, 1400))
+size = os.path.getsize(hathi)
+sound_hathi = write("sound-hathi", sound, size)
+print(f"\nfive records, the fourth of {len(big):,} octets ({size:,} octets); its longest record takes "
+      f"{len(big) // 4096} pages of 4 KiB")
+first = table([("five records, first reading", hathi)], sound_hathi, "1.1 MB")
+second = table([("five records, second reading", hathi)], sound_hathi, "1.1 MB", repeat=2)
+for b, n in zip(binaries, names):
+    f, s = first[(b, hathi)], first[(b, sound_hathi)]
+    if f and s and "slow" not in (f, s) and f[2] > 0:
+        print(f"{n}: page faults of the first reading {f[2]}, of the sound file's {s[2]}")
+ten = write("ten-stretches", repeated(serial(990_000, 11_300)), 9_900_000)
+table([("ten records of 990,000 octets", ten)], write("sound-ten", sound, 9_900_000), "9.9 MB")
+none = write("no-terminator", repeated(b"99999nam a2200025 a 4500"), 20_000_000)
+table([("no record terminator", none)], write("sound-20mb", sound, 20_000_000), "20 MB")
 PY
-}
-damaged_files
-# ratio FILE SOUND SIZE: the time of a damaged file and its ratio to the sound one's.
-ratio() {
-  local t
-  t=$(best build/bin/marc_file_read "$work/$1.mrc")
-  echo "$1, $3: ${t} s, ratio to the sound file: $(python3 -c "import sys; print(f'{float(sys.argv[1]) / float(sys.argv[2]):.2f}')" "$t" "$2")"
-}
-sound_time=$(best build/bin/marc_file_read "$work/sound-small.mrc")
-echo "sound small records, 10 MB: ${sound_time} s"
-for f in runs-900 runs-2600-shaped runs-spans-to-end; do
-  ratio "$f" "$sound_time" "10 MB"
-done
-sound_2mb=$(best build/bin/marc_file_read "$work/sound-small-2mb.mrc")
-echo "sound small records, 2 MB: ${sound_2mb} s"
-ratio candidates-every-12 "$sound_2mb" "2 MB"

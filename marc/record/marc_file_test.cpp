@@ -835,8 +835,9 @@ TEST_F(MarcFileTest, RunsOfRecordsWithoutTerminators) {
 // record's one field terminator, 13 octets before its end.
 std::string CandidatesEvery12Octets(size_t length = 99999) {
     char leader[32];
-    std::snprintf(leader, sizeof leader, "%05zunam a2299999 a 4500xx", std::min<size_t>(length, 99999));
-    std::string s = leader;
+    std::snprintf(leader, sizeof leader, "%05zunam a2299999 a 4500", std::min<size_t>(length, 99999));
+    // Letters after the leader, so that the candidates' directories are whole entries.
+    std::string s = leader + std::string((length - 61) % 12, 'x');
     char unit[16];
     while (s.size() + 12 <= length - 13) {
         std::snprintf(unit, sizeof unit, "%05zuabcdefg", length - s.size());
