@@ -102,6 +102,19 @@ std::string UntakenOctetsWarning(const Spans& spans, size_t dataSize, const Star
     return sWarning + (octets == 1 ? " of the data belongs to no field" : " of the data belong to no field");
 }
 
+// A text that passes the record tests with a leader `lost` octets short
+// (its entry map stands that much early): its directory, read from its place,
+// does not describe the data, and read from `lost` octets earlier it does.
+bool LeaderLostItsBaseDigit(const std::string& sText, size_t lost) {
+    const auto base = static_cast<size_t>(NumberAt(sText, kBaseAddressAt, kNumberWidth));
+    if (base <= kLeaderLength + 1 || base + 1 >= sText.size()) return false;
+    const std::string_view sData = std::string_view(sText).substr(base, sText.size() - 1 - base);
+    const std::string_view sDirectory = std::string_view(sText).substr(kLeaderLength, base - 1 - kLeaderLength);
+    const std::string_view sEarlier = std::string_view(sText).substr(kLeaderLength - lost, base - 1 - kLeaderLength + lost);
+    return !iso2709::SpansCoverData(sDirectory, iso2709::DataTerminators{sData}) &&
+           iso2709::SpansCoverData(sEarlier, iso2709::DataTerminators{sData});
+}
+
 }  // namespace
 
 bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
@@ -168,12 +181,23 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     const int32_t p = Rat(m.Leader, "45");
     std::string sRepaired;
     bool bValid = IsMarc(sMarcRecord);
-    if (!bValid && p >= 1 && p <= 20) {
+    // The octets lost, and how many of them the base address read misses.
+    const size_t lost = p >= 1 && p <= 20 ? static_cast<size_t>(21 - p) : 0;
+    size_t baseLost = 0;
+    if (!bValid && lost != 0) {
         sRepaired = sMarcRecord;
-        sRepaired.insert(static_cast<size_t>(p - 1), static_cast<size_t>(21 - p), ' ');
+        sRepaired.insert(static_cast<size_t>(p - 1), lost, ' ');
         bValid = IsMarc(sRepaired);
         if (bValid) m.Leader.assign(sRepaired, 0, kLeaderLength);
         else IsMarc(sMarcRecord);
+    } else if (bValid && lost != 0 && LeaderLostItsBaseDigit(sMarcRecord, lost)) {
+        // The text passed the tests only because an octet lost from the base
+        // address let the next one stand in for its last digit: read with
+        // the blanks put in, the base address as many octets further on.
+        sRepaired = sMarcRecord;
+        sRepaired.insert(static_cast<size_t>(p - 1), lost, ' ');
+        m.Leader.assign(sRepaired, 0, kLeaderLength);
+        baseLost = lost;
     }
     if (!bValid) {
         FldChangedClearAll();
@@ -215,7 +239,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     try {
         // 9-11. The record's set; the fields are built in it.
         DecideCharacterSetInEffective(sText);
-        int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth);
+        int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth) + static_cast<int32_t>(baseLost);
         if (base >= 1 && sText[static_cast<size_t>(base - 1)] != kFieldTerminator)
             base = static_cast<int32_t>(iso2709::LongDirectoryBase(sText, static_cast<size_t>(base)));
         const std::string sReturnTo = HoldLoadInInputSet();

@@ -199,26 +199,35 @@ private:
     // The layout of the record from `at` to `end` (which ends the stretch or
     // is where the next record begins); false where its leader has no base
     // address that ends a directory on a field terminator.
-    bool LayoutAt(size_t at, size_t end);
-    Readable ReadableAt(size_t at, size_t end);
+    // (Its base address, where known, is given.)
+    bool LayoutAt(size_t at, size_t end, size_t base = npos);
+    Readable ReadableAt(size_t at, size_t end, size_t base = npos);
     // Whether the record at `at` read to the stretch's end is readable, and
     // whether it covers its data: tested once for each start and each of the
     // origin's places.
+    // (Places in a stretch fit 32 bits.)
+    static constexpr uint32_t kUnknown = UINT32_MAX;
     struct Verdict {
         Readable Way = Readable::Unknown;
         bool Covered = false;
-        // Its base address to the stretch's end; npos until asked.
-        size_t Base = npos;
+        // Its base address to the stretch's end; kUnknown until asked.
+        uint32_t Base = kUnknown;
         // Where its directory was read whole: how far its directory and the
         // spans of its fields reach (a place from there on lies in none of
-        // them); npos where not known.
-        size_t Reach = npos;
+        // them); kUnknown where not known.
+        uint32_t Reach = kUnknown;
+        // Where its spans follow each other from its data's start: the first
+        // of their ends (in the data) in SpanEnds, and how many; kUnknown.
+        uint32_t Spans = kUnknown;
+        uint32_t SpanCount = 0;
     };
+    std::vector<uint32_t> SpanEnds;
     // The verdict of a start or a place of the origin; nullptr for any other
     // place.
     Verdict* FindVerdict(size_t at);
     Verdict& VerdictOf(size_t at);
-    Readable ReadableToEnd(size_t at);
+    Readable ReadableToEnd(size_t at) { return ReadableToEnd(at, VerdictOf(at)); }
+    Readable ReadableToEnd(size_t at, Verdict& verdict);
     // Five octets at `at` that are a length field: digits, the first ones
     // perhaps blanks.
     bool IsLengthField(size_t at) const;
@@ -269,10 +278,16 @@ private:
     // where the record before it (`fields`) places a field or its directory,
     // and that record is not readable up to it: it starts no record there.
     bool PlacedInto(const RecordFields& fields, size_t place);
-    // Whether `place` (in the data) lies in a whole field of the record at
-    // `at` with base address `base`, read up to `limit`: a field that ends
-    // on the first terminator from the place on and holds no other.
-    bool InWholeField(size_t at, size_t base, size_t limit, size_t place);
+    // Whether a start at `place` (in the data) is the text of the record at
+    // `at` with base address `base`, read up to `limit`: it lies in a whole
+    // field (one that ends on the first terminator from the place on and
+    // holds no other), or in a gap of the record's fields while its own data
+    // begins where a whole field of the record begins (as Quotes says).
+    bool QuotedByFields(size_t at, size_t base, size_t limit, size_t place);
+    // The same of a record whose spans follow each other from its data's
+    // start (kept with its verdict): only the span that holds the place can
+    // quote it, where it is whole.
+    bool InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const;
     // The record before `place` among the origin's places and the starts.
     const RecordFields& RecordBefore(size_t place);
     // The fields of the record at the origin (at its first place that reads
@@ -312,6 +327,9 @@ private:
     // Of those, the ones with a leader's shape: only there does a record
     // begin before the one that owns the terminator.
     std::vector<size_t> Shapes;
+    // Their base addresses: a shape's directory ends on the terminator it
+    // was found at.
+    std::vector<uint32_t> ShapeBases;
     // Of those, the ones whose five digits count the octets to the end.
     std::vector<size_t> Spelled;
     std::vector<Verdict> StartVerdicts;
@@ -365,26 +383,26 @@ size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
     const size_t n = Stretch.size();
     if (end == npos) end = n;
     Verdict* verdict = FindVerdict(at);
-    if (verdict != nullptr && verdict->Base == npos)
-        verdict->Base = iso2709::RecordBaseAddress(Stretch.substr(at), IndexIfBuilt(), at);
+    if (verdict != nullptr && verdict->Base == kUnknown)
+        verdict->Base = static_cast<uint32_t>(iso2709::RecordBaseAddress(Stretch.substr(at), IndexIfBuilt(), at));
     if (verdict == nullptr || (end < n && verdict->Base > end - at) ||
         (end < n && verdict->Base >= kMaxRecordLength + 1 && end - at <= kMaxRecordLength + 1))
         return iso2709::RecordBaseAddress(Stretch.substr(at, end - at), IndexIfBuilt(), at);
     return verdict->Base;
 }
 
-bool MarcFileDivision::LayoutAt(size_t at, size_t end) {
+bool MarcFileDivision::LayoutAt(size_t at, size_t end, size_t base) {
     LayoutBase = 0;
     if (!Budget.Spend(Indexed ? kLeaderLength : end - at)) return false;
-    LayoutBase = BaseAt(at, end);
+    LayoutBase = base != npos ? base : BaseAt(at, end);
     if (LayoutBase == 0) return false;
     iso2709::ReadRecordTextLayout(Stretch.substr(at, end - at), LayoutBase, IndexIfBuilt(), &ShapeEnds, at, Layout,
                                   &Budget);
     return true;
 }
 
-MarcFileDivision::Readable MarcFileDivision::ReadableAt(size_t at, size_t end) {
-    if (!LayoutAt(at, end)) return Readable::No;
+MarcFileDivision::Readable MarcFileDivision::ReadableAt(size_t at, size_t end, size_t base) {
+    if (!LayoutAt(at, end, base)) return Readable::No;
     if (Layout.Way == FieldReading::BySpans && !Layout.Overlap) return Readable::BySpans;
     return Layout.Way == FieldReading::ByTerminators ? Readable::AtTerminators : Readable::No;
 }
@@ -403,14 +421,19 @@ MarcFileDivision::Verdict* MarcFileDivision::FindVerdict(size_t at) {
 
 MarcFileDivision::Verdict& MarcFileDivision::VerdictOf(size_t at) { return *FindVerdict(at); }
 
-MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at) {
-    Verdict& verdict = VerdictOf(at);
+MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& verdict) {
     if (verdict.Way == Readable::Unknown) {
-        verdict.Way = ReadableAt(at, Stretch.size());
+        verdict.Way = ReadableAt(at, Stretch.size(), verdict.Base != kUnknown ? verdict.Base : BaseAt(at));
         verdict.Covered = verdict.Way == Readable::BySpans && Layout.Covered;
         if (!Budget.Spent()) {
-            if (LayoutBase == 0) verdict.Reach = at + 1;
-            else if (Layout.Reach != npos) verdict.Reach = at + LayoutBase + Layout.Reach;
+            if (LayoutBase == 0) verdict.Reach = static_cast<uint32_t>(at + 1);
+            else if (Layout.Reach != npos) verdict.Reach = static_cast<uint32_t>(at + LayoutBase + Layout.Reach);
+            // (A few entries are read again more cheaply than kept.)
+            if (Layout.Contiguous && Layout.Fields.size() >= 2) {
+                verdict.Spans = static_cast<uint32_t>(SpanEnds.size());
+                verdict.SpanCount = static_cast<uint32_t>(Layout.Fields.size());
+                for (const iso2709::FieldPlace& field : Layout.Fields) SpanEnds.push_back(field.End);
+            }
         }
         // A verdict reached with the budget spent says nothing.
         if (Budget.Spent()) verdict.Way = Readable::Unknown;
@@ -460,6 +483,7 @@ bool MarcFileDivision::IsLengthField(size_t at) const {
 void MarcFileDivision::FindStarts() {
     Starts.clear();
     Shapes.clear();
+    ShapeBases.clear();
     Spelled.clear();
     ShapeEnds.clear();
     const std::string_view s = Stretch;
@@ -468,10 +492,10 @@ void MarcFileDivision::FindStarts() {
     // By length: five digits that count the octets to the end, in the last
     // 99,999 octets; their last digit rules out most places, tested sixteen
     // places at a step where the processor allows it.
+    // (The letter at leader/05 is tested before, with the last digit.)
     const auto spelled = [&](size_t p) {
         size_t base = 0;
-        if (p + kLeaderLength < n && SpellsLengthToEnd(s, p) && IsLetter(s[p + kNumberWidth]) &&
-            iso2709::FiveDigits(s.data() + p + kBaseAddressAt, base))
+        if (p + kLeaderLength < n && SpellsLengthToEnd(s, p) && iso2709::FiveDigits(s.data() + p + kBaseAddressAt, base))
             Spelled.push_back(p);
     };
     size_t p = std::max(Origin + 1, n - std::min(n, kMaxRecordLength));
@@ -498,7 +522,7 @@ void MarcFileDivision::FindStarts() {
     }
 #endif
     for (; p + kLeaderLength < n; ++p)
-        if (s[p + kNumberWidth - 1] == static_cast<char>('0' + (n - p) % 10)) spelled(p);
+        if (s[p + kNumberWidth - 1] == static_cast<char>('0' + (n - p) % 10) && IsLetter(s[p + kNumberWidth])) spelled(p);
 
     // By the leader's shape: a directory ends on the first field terminator
     // or delimiter after its leader, so each field terminator t ends the
@@ -530,11 +554,14 @@ void MarcFileDivision::FindStarts() {
                 if (t >= stopBefore + kLeastGap) {
                     const size_t lowest = std::max(Origin + 1, stopBefore + 1 - std::min(stopBefore + 1, kLeaderLength));
                     const size_t shapesBefore = Shapes.size();
-                    const size_t steps =
-                        iso2709::ForEachLeaderEndingAt(s, t, lowest, [&](size_t q) { Shapes.push_back(q); });
+                    const size_t steps = iso2709::ForEachLeaderEndingAt(s, t, lowest, [&](size_t q) {
+                        Shapes.push_back(q);
+                        ShapeBases.push_back(static_cast<uint32_t>(t - q + 1));
+                    });
                     if (!Budget.Spend(steps * kEntryLength + 1)) return;
                     if (Shapes.size() > shapesBefore) {
                         std::reverse(Shapes.begin() + static_cast<ptrdiff_t>(shapesBefore), Shapes.end());
+                        std::reverse(ShapeBases.begin() + static_cast<ptrdiff_t>(shapesBefore), ShapeBases.end());
                         if (Shapes.back() > terminatorBefore) ShapeEnds.push_back(t);
                     }
                 }
@@ -544,6 +571,11 @@ void MarcFileDivision::FindStarts() {
     }
     if (!Budget.Spend(stops)) return;
     if (Spelled.empty() && Shapes.empty()) return;
+    // Starts by length alone have five digits each: all of them start.
+    if (Shapes.empty()) {
+        Starts = Spelled;
+        return;
+    }
     // Both in order, each place once. A place whose first five octets are
     // not a length field (a shape's; a start by length has five digits),
     // within the leader of the origin or of the start before it, starts
@@ -558,10 +590,14 @@ void MarcFileDivision::FindStarts() {
         j += bShape ? 1 : 0;
         if (!bSpelled && at <= leaderBefore + kLeaderLength - 1 && !IsLengthField(at)) continue;
         Starts.push_back(at);
-        if (bShape) Shapes[kept++] = at;
+        if (bShape) {
+            Shapes[kept] = at;
+            ShapeBases[kept++] = ShapeBases[j - 1];
+        }
         leaderBefore = at;
     }
     Shapes.resize(kept);
+    ShapeBases.resize(kept);
 }
 
 void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields) {
@@ -599,14 +635,26 @@ void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordF
 }
 
 bool MarcFileDivision::Quotes(const RecordFields& fields, size_t place, bool bReadable) {
-    if (fields.At == npos || fields.Base == 0) return false;
+    if (fields.At == npos || fields.Base == 0 || place <= fields.At) return false;
     const auto inside = [&](size_t at) {
         if (at < fields.At + fields.Base) return fields.DirectoryRead;
         auto it = std::upper_bound(fields.Whole.begin(), fields.Whole.end(), std::make_pair(at, SIZE_MAX));
         return it != fields.Whole.begin() && at < std::prev(it)->second;
     };
-    if (place <= fields.At || !inside(place)) return false;
-    if (!bReadable) return true;
+    const bool bInside = inside(place);
+    if (bInside && !bReadable) return true;
+    // A leader in a gap of the record's data whose own data begins where a
+    // whole field of the record begins is that record's text: the entry of
+    // the field that quotes it is damaged or lost.
+    if (!bInside) {
+        if (place < fields.At + fields.Base) return false;
+        const auto span = std::upper_bound(fields.Spans.begin(), fields.Spans.end(), std::make_pair(place, SIZE_MAX));
+        if (span != fields.Spans.begin() && place < std::prev(span)->second) return false;
+        const size_t base = BaseAt(place);
+        const auto field =
+            std::lower_bound(fields.Whole.begin(), fields.Whole.end(), std::make_pair(place + base, size_t{0}));
+        return base != 0 && field != fields.Whole.end() && field->first == place + base;
+    }
     const size_t base = BaseAt(place);
     return base == 0 || inside(place + base);
 }
@@ -628,20 +676,42 @@ const MarcFileDivision::RecordFields& MarcFileDivision::RecordBefore(size_t plac
     return Before.Base != 0 ? Before : OriginFields();
 }
 
-bool MarcFileDivision::InWholeField(size_t at, size_t base, size_t limit, size_t place) {
+bool MarcFileDivision::QuotedByFields(size_t at, size_t base, size_t limit, size_t place) {
     const size_t dataStart = at + base;
     const size_t dataEnd = limit == Stretch.size() && Stretch.back() == kRecordTerminator ? limit - 1 : limit;
-    const size_t t = iso2709::DataTerminators{Stretch.substr(dataStart, dataEnd - dataStart), IndexIfBuilt(), dataStart}
-                         .NextIn(place - dataStart, dataEnd - dataStart);
-    if (t == npos || !Budget.Spend(base)) return false;
+    if (place >= dataEnd || !Budget.Spend(base)) return false;
+    const iso2709::DataTerminators data{Stretch.substr(dataStart, dataEnd - dataStart), IndexIfBuilt(), dataStart};
+    // The first terminator from the place on, and where the data of a record
+    // at the place would begin.
+    const size_t t = data.NextIn(place - dataStart, dataEnd - dataStart);
+    const size_t placeBase = BaseAt(place);
+    const size_t placeData = placeBase != 0 ? place + placeBase : npos;
     const std::string_view sRecord = Stretch.substr(at, limit - at);
+    bool bInSpan = false;
+    bool bStartsField = false;
     iso2709::FieldPlace field;
     for (size_t entry = kLeaderLength; entry + kEntryLength < base; entry += kEntryLength) {
-        if (!iso2709::ReadEntry(sRecord, entry, field) || field.End != t + 1) continue;
+        if (!iso2709::ReadEntry(sRecord, entry, field)) continue;
         const size_t start = dataStart + field.Start;
-        if (start <= place && TerminatorsIn(start, dataStart + t) == 0) return true;
+        const size_t end = dataStart + field.End;
+        bInSpan = bInSpan || (start <= place && place < end);
+        // A whole field that holds the place ends on the first terminator
+        // after it.
+        if (t != npos && field.End == t + 1 && start <= place && TerminatorsIn(start, dataStart + t) == 0) return true;
+        bStartsField = bStartsField || (start == placeData && iso2709::IsWholeField(data, field));
     }
-    return false;
+    return bStartsField && !bInSpan;
+}
+
+bool MarcFileDivision::InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const {
+    const size_t dataEnd = limit == Stretch.size() && Stretch.back() == kRecordTerminator ? limit - 1 : limit;
+    const auto first = SpanEnds.begin() + verdict.Spans;
+    const auto last = first + verdict.SpanCount;
+    const auto span = std::upper_bound(first, last, static_cast<uint32_t>(place - dataStart));
+    if (span == last) return false;
+    const size_t start = dataStart + (span == first ? 0 : *std::prev(span));
+    const size_t end = dataStart + *span;
+    return end <= dataEnd && TerminatorsIn(start, end - 1) == 0;
 }
 
 const MarcFileDivision::RecordFields& MarcFileDivision::CurrentFields() {
@@ -759,21 +829,27 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         Ends.push_back(n);
         return;
     }
-    // The index pays once several starts are read; a stretch of one record
-    // (however long) is read without it.
-    if (Starts.size() + Origin + 1 > kUnindexedPlaces) {
+    // The index pays once several starts are read (or, in a stretch longer
+    // than a directory's five digits can tell, their base addresses are
+    // looked for); a stretch of one record (however long) is read without it.
+    const auto index = [&] {
+        if (Indexed) return;
         Index.Index(Stretch);
         Indexed = true;
         Budget.Spend(n / 8);
-    }
+    };
+    if (n > kMaxRecordLength + 1 && Starts.size() + Origin + 1 > kUnindexedPlaces) index();
     StartVerdicts.assign(Starts.size(), Verdict{});
+    SpanEnds.clear();
     LastAsked = 0;
     // The starts that may be records, by their indexes.
     Live.clear();
     for (size_t i = 0, shape = 0; i < Starts.size(); ++i) {
         while (shape < Shapes.size() && Shapes[shape] < Starts[i]) ++shape;
         LastAsked = i;
-        if (!MayBeRecord(Starts[i], shape < Shapes.size() && Shapes[shape] == Starts[i]))
+        const bool bShape = shape < Shapes.size() && Shapes[shape] == Starts[i];
+        if (bShape) StartVerdicts[i].Base = ShapeBases[shape];
+        if (!MayBeRecord(Starts[i], bShape))
             StartVerdicts[i].Way = Readable::No;
         else
             Live.push_back(i);
@@ -781,6 +857,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     LastAsked = 0;
     for (size_t behind = 0; behind <= Origin; ++behind)
         if (!MayBeRecord(Origin - behind, false)) OriginVerdicts[behind].Way = Readable::No;
+    if (Live.size() + Origin + 1 > kUnindexedPlaces) index();
     if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
 
     // The record that owns the terminator: walking the starts in order, the
@@ -802,15 +879,15 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     };
     size_t tried = 0;  // of Live
     const auto byItsSpans = [&](size_t at) {
-        const Verdict& verdict = VerdictOf(at);
-        if (verdict.Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at) != Readable::BySpans)
+        Verdict& verdict = VerdictOf(at);
+        if (verdict.Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at, verdict) != Readable::BySpans)
             return false;
         // The fields of one that does not cover its data, for the starts after it.
         if (verdict.Covered) {
             owner = at;
         } else {
             CurrentAt = at;
-            CurrentReach = verdict.Reach;
+            CurrentReach = verdict.Reach == kUnknown ? npos : verdict.Reach;
             // A directory with a five-digit length is noted as read now.
             CurrentNoted = Layout.WideEntry != npos;
             if (CurrentNoted) NoteFields(at, n, true, Current);
@@ -836,6 +913,9 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         // inside a field of it is none.
         size_t firstInGap = npos;
         size_t spelledInGap = npos;
+        // A record whose own length counts the octets to the terminator owns
+        // it against any start in its gaps that cannot be read.
+        const bool bLengthEndsHere = CurrentAt == LengthEndsAt || std::binary_search(Spelled.begin(), Spelled.end(), CurrentAt);
         for (auto it = std::upper_bound(Starts.begin(), Starts.end(), CurrentAt); it != Starts.end() && !Budget.Spent();
              ++it) {
             const RecordFields& current = CurrentFields();
@@ -849,7 +929,8 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
                 break;
             }
         }
-        if (owner == CurrentAt) owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
+        if (owner == CurrentAt && !bLengthEndsHere)
+            owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
     } else if (owner == npos) {
         for (size_t behind = 0; searching() && behind <= Origin; ++behind)
             if (originPlace(behind) && ReadableToEnd(Origin - behind) == Readable::AtTerminators) owner = Origin - behind;
@@ -896,7 +977,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         // The fields of the record before, noted only where a start stands
         // within their reach.
         const Verdict* verdict = FindVerdict(at);
-        const size_t reach = verdict != nullptr ? verdict->Reach : npos;
+        const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
         bool bNoted = false;
         const auto note = [&] {
             if (!bNoted) NoteFields(at, limit, false, before);
@@ -910,7 +991,10 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
                 // first terminator after it.
                 const size_t base = BaseAt(at, limit);
                 if (base == 0) return false;
-                if (place < at + base || InWholeField(at, base, limit, place)) return place > at;
+                if (place < at + base) return place > at;
+                if (verdict->Spans != kUnknown ? InWholeSpan(*verdict, at + base, limit, place)
+                                               : QuotedByFields(at, base, limit, place))
+                    return place > at;
                 if (!MayReadAtTerminators(place, limit)) return false;
             }
             note();
@@ -1116,7 +1200,7 @@ bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, siz
         const auto digits = LengthField(d);
         sRecord.assign(digits.data(), kNumberWidth);
     } else {
-        sRecord.assign(CarryOver, CarryOverPosition - behind, d);
+        sRecord.assign(CarryOver.data() + CarryOverPosition - behind, d);
         // A length field telling the true length, over the first five octets.
         if (bTrueLength) {
             const auto digits = LengthField(d);
@@ -1135,6 +1219,14 @@ size_t Utf8MarcFileClass::FindTerminator(size_t from, size_t to) {
     const auto search = [&](size_t fromPlace, size_t toPlace) {
         if (fromPlace >= toPlace) return npos;
         const char* sFrom = CarryOver.data() + (fromPlace - BufferStart);
+#ifdef __SSE2__
+        // The first sixteen octets at once: a short piece needs no more.
+        if (toPlace - fromPlace >= 16) {
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(sFrom)), _mm_set1_epi8(kRecordTerminator))));
+            if (mask != 0) return fromPlace + static_cast<size_t>(std::countr_zero(mask));
+        }
+#endif
         const auto* hit = static_cast<const char*>(std::memchr(sFrom, kRecordTerminator, toPlace - fromPlace));
         return hit != nullptr ? fromPlace + static_cast<size_t>(hit - sFrom) : npos;
     };
@@ -1219,6 +1311,18 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
     if (!Ensure(kNumberWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
+    // A piece that ends on a record terminator before a length field could
+    // (with the blanks before it) is delivered as read at once: the first
+    // terminator among the four octets after the digit, tested as one word.
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, CarryOver.data() + CarryOverPosition + 1, sizeof word);
+        word ^= 0x01010101U * static_cast<unsigned char>(kRecordTerminator);
+        if (const uint32_t zeros = (word - 0x01010101U) & ~word & 0x80808080U; zeros != 0) {
+            const size_t k = 1 + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+            if (k + blanks < kNumberWidth) return DeliverBuffered(sRecord, 0, k + 1, false);
+        }
+    }
     const auto lengthField = [&] {
         return static_cast<size_t>(LengthValue(std::string_view(CarryOver).substr(CarryOverPosition, kNumberWidth)));
     };

@@ -171,9 +171,11 @@ protected:
         const auto seconds = [&] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
+        // The clock is asked every few thousand records, so that it weighs
+        // nothing against a record of two octets.
         std::string sRecord;
-        while (reader.ReadNextRecord(sRecord) && seconds() <= limit) {
-        }
+        for (size_t read = 1; reader.ReadNextRecord(sRecord); ++read)
+            if (read % 4096 == 0 && seconds() > limit) break;
         return seconds();
     }
 

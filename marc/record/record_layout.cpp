@@ -334,6 +334,7 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     layout.WideEntry = npos;
     layout.FirstMoved = npos;
     layout.Reach = npos;
+    layout.Contiguous = false;
     fields.clear();
     const size_t entries = sDirectory.size() / kEntryLength;
     if (entries == 0) return;
@@ -362,6 +363,7 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
         }
         if (k == entries) {
             layout.Reach = expected;
+            layout.Contiguous = true;
             if (data.CountIn(0, expected) == entries) {
                 layout.Way = FieldReading::BySpans;
                 layout.Covered = expected == sData.size();

@@ -186,6 +186,9 @@ struct RecordLayout {
     // Where every entry of 12 octets was read: the furthest end of their
     // spans in the data (no field of the record reaches further); npos.
     size_t Reach = npos;
+    // Every entry holds digits, and the spans follow each other from the
+    // data's start, each ending on a field terminator: Fields are the spans.
+    bool Contiguous = false;
     // The first octet in the directory, and the width, of entry k: 12 octets
     // each, the one with a five-digit length 13, those after it one octet
     // later.
