@@ -122,7 +122,8 @@ public:
     static const std::string& Utf82MarcTableO();
 
     // One MARC-8 character (one octet, three for EACC) in the set that sTableDesignation selects,
-    // to UTF-8. Only sCharacterSetIn "V" reads the Latin octets of the 8-bit variant. A character
+    // to UTF-8. Only sCharacterSetIn "V" reads the Latin octets of the 8-bit variant. 0x20 alone is
+    // the blank under every designation, one that no table holds included. A character
     // that cannot be translated gives bCharacterError True and an empty sUtf8Character; bChanged
     // tells whether the result differs from the (adjusted) character. Raises nothing; leaves the
     // object as it is.

@@ -21,12 +21,15 @@
 // set than basic Latin or ANSEL; a letter with one mark of its own that
 // Windows-1252 merges, put in a subfield after the text with stray marks
 // after it, shows merged with that mark in every flavour and comes back with
-// it; the subfield trims keep every octet read as part of a character
+// it; every way of putting a subfield in a record holds the same text; the
+// subfield trims keep every octet read as part of a character
 // and change nothing of how the rest reads (a blank before a referenced
 // mark, a blank that ends a reference), but drop a final blank that only
-// completes octets that are no character; each reference is read from the
+// completes octets that are no character; loaded into UTF-8, each mark of
+// a subfield stands on the character the reader reads it on before the
+// trims; each reference is read from the
 // text as written, never from what another reference gave; and a blank read
-// in a single-octet set is the space.
+// in a single-octet set, one the reader does not know included, is the space.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -158,19 +161,27 @@ void CheckMarkedLetterShowsMerged(Utf8MarcRecordClass& r, const std::vector<eigh
 }
 
 // The text up to its first delimiter as a subfield of a record held in the
-// set of `reader`, split from a field and changed: the trims keep every
-// octet that the field reader reads as part of a character, and change
-// nothing of how it reads the rest.
-void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& held, const std::string& text) {
+// set of `reader`, put in on every way there is (the load, the field
+// members with the subfield last and with another after it, the subfield
+// members): every way holds the same text; the trims keep every octet that
+// the field reader reads as part of a character, and change nothing of how
+// it reads the rest; loaded into UTF-8 (by `utf8`), each mark stands on the
+// character the reader reads it on before the trims.
+void CheckTrimsKeepCharacters(Utf8MarcRecordClass& reader, Utf8MarcRecordClass& held, Utf8MarcRecordClass& utf8,
+                              const std::string& text) {
     const std::string sub = text.substr(0, text.find(iso2709::kSubfieldDelimiter));
     if (sub.find_first_of(std::string{iso2709::kRecordTerminator, iso2709::kFieldTerminator}) != std::string::npos) return;
-    held.NewRecord("a", "m");
-    held.FldAdd("500", "  ", iso2709::kSubfieldMark<'a'> + sub, false);
-    held.SfdFindFirst("a", "");
-    Check(eight_bit_text::TrimKeepsCharacters(reader, sub, held.SfdText()));
-    held.SfdChange("a", sub);
-    held.SfdFindFirst("a", "");
-    Check(eight_bit_text::TrimKeepsCharacters(reader, sub, held.SfdText()));
+    if (sub.find_first_not_of(' ') == std::string::npos) {
+        held.NewRecord("a", "m");
+        held.FldAdd("500", "  ", iso2709::kSubfieldMark<'a'> + sub, false);
+        held.SfdFindFirst("a", "");
+        Check(eight_bit_text::TrimKeepsCharacters(reader, sub, held.SfdText()));
+        return;
+    }
+    const std::vector<eight_bit_text::HeldSubfield> paths = eight_bit_text::HeldOnEveryPath(held, sub);
+    Check(eight_bit_text::PathHoldingOtherwise(paths).empty());
+    Check(eight_bit_text::TrimKeepsCharacters(reader, sub, paths.front().text));
+    Check(eight_bit_text::MarksStayOnTheirCharactersInUtf8(held, utf8, sub));
 }
 
 // A record in the set with the text as a 245 and a 001: every form of the
@@ -202,8 +213,9 @@ void CheckFormattedText(const char* set, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kSets[] = {"U", "M", "O", "V", "L"};
     static std::unique_ptr<Utf8MarcRecordClass> records[5];
-    // Records whose fields the trims change.
+    // Records whose fields the trims change, and one that loads them into UTF-8.
     static std::unique_ptr<Utf8MarcRecordClass> edited[5];
+    static Utf8MarcRecordClass utf8;
     static std::vector<eight_bit_text::MergedLetter> letters[5];
     if (!records[0]) {
         for (int i = 0; i < 5; ++i) {
@@ -238,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (i >= 1 && i <= 3) {
             CheckWindows1252ComesBack(r, text);
             CheckMarkedLetterShowsMerged(r, letters[i], text, static_cast<uint32_t>(flavour));
-            if (text.size() <= 2000) CheckTrimsKeepCharacters(r, *edited[i], text);
+            if (text.size() <= 2000) CheckTrimsKeepCharacters(r, *edited[i], utf8, text);
         }
 
         // Every record labels its own octets, so labels read back to them.

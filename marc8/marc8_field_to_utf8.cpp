@@ -552,7 +552,7 @@ void WriteMarker(const Utf8CharClass& chars, std::string_view octets, std::strin
 // octet in the single-octet sets, a search of the one EACC table for the East Asian set, and the
 // combining marks, which precede their base character in MARC-8, put behind it in canonical
 // order. The one-character translation of the character object serves what the tables do not
-// hold (a code that selects no set).
+// hold (a code that selects no single-octet set: its octets are markers, but 0x20 is the blank).
 class Marc8TextReader {
 public:
     Marc8TextReader(Utf8MarcRecordState& state, Utf8CharClass& chars, bool b880, bool bBaselessMarksShown = false)

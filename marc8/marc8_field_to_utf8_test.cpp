@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "marc/display/eight_bit_text_checks.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
@@ -416,6 +417,73 @@ TEST(MarcRecordIn, TrimsChangeNoReadingOfTheRestOfASubfield) {
             utf8.MarcRecordIn(held.MarcRecordOut());
             ASSERT_TRUE(utf8.FldFindFirst("245", "")) << sSet << " " << c.sField;
             EXPECT_EQ(utf8.FldText(), T(c.sUtf8)) << sSet << " " << c.sField;
+        }
+    }
+}
+
+// A set that the reader does not know still reads 0x20 as the blank, so a blank that carries a mark
+// under it stays, and every way of putting the subfield in a record held in "M", "O" or "V" holds the
+// same text: the load, FldAdd, FldChange, the FldText let (the subfield last, or another after it),
+// SfdAdd, SfdInsertAfter, SfdChange and the SfdText let. Other octets under such a set stay unknown.
+// A blank that ends an escape ("ESC (" and a blank) belongs to it, and a later one is a blank.
+// Loaded into UTF-8 (as given, and as held and written out), each subfield reads as yaz-marcdump reads
+// it as held, where yaz reads the set, and the Windows-1252 display shows the mark on the blank.
+TEST(MarcRecordIn, ABlankUnderASetTheReaderDoesNotKnowIsABlankOnEveryPath) {
+    struct Case {
+        std::string sGiven;  // $a, through T(); "@" stands for ESC and the designation
+        std::string sHeld;   // as held in "M", "O" and "V", through T()
+        std::string sUtf8;   // loaded into UTF-8
+        std::string sShown;  // the held text in the Windows-1252 display with bullets (flavour 2)
+        bool bAsYaz;         // yaz reads it alike (it drops octets of a set it does not know)
+    };
+    const std::vector<Case> cases = {
+        {"x\xE2@ ", "x\xE2@ ", "x \xCC\x81", "x\x95 ", true},  // the acute on the blank, not on the x
+        {" \xE2@ ", "\xE2@ ", " \xCC\x81", "\x95 ", true},    // the first blank carries nothing
+        {"\xE2@  ", "\xE2@ ", " \xCC\x81", "\x95 ", true},
+        {"@x ^(By", "@x ^(By", "[MARC+78] y", "[MARC+78] y", false},
+        {"@x  ", "@x", "[MARC+78]", "[MARC+78]", false},
+        // A blank that ends an escape, then a blank (these rows are read once).
+        {"R^( \xE1 ", "R^( \xE1 ", "R \xCC\x80", "R\x95 ", true},
+        {"R^$ \xE1 ", "R^$ \xE1 ", "R \xCC\x80", "R\x95 ", true},
+        {"R^ \xE1 ", "R^ \xE1 ", "R \xCC\x80", "R\x95 ", true},
+        {"x\xE2^( ", "x\xE2^( ", "x\xCC\x81", "\x95x", true},
+        {"x\xE2^$ ", "x\xE2^$ ", "x\xCC\x81", "\x95x", true},
+        {"x\xE2^ ", "x\xE2^ ", "x\xCC\x81", "\x95x", true},
+    };
+    // "9" is the East Asian set's table code, which the reader takes as a set of no characters
+    // where it stands as an escape's final.
+    const char* const designations[] = {"(Z", "(E", "$A", ",Z", "9"};
+    for (const char* sDesignation : designations) {
+        const auto with = [&](std::string s) {
+            for (std::size_t at = s.find('@'); at != std::string::npos; at = s.find('@', at))
+                s.replace(at, 1, std::string("^") + sDesignation);
+            return T(s);
+        };
+        for (const Case& c : cases) {
+            if (c.sGiven.find('@') == std::string::npos && sDesignation != designations[0]) continue;
+            const std::string sGiven = with(c.sGiven);
+            const std::string sRecord = eight_bit_text::RecordWithA500(T("|a") + sGiven + T("|bend"));
+            for (const char* sSet : {"M", "O", "V"}) {
+                const std::string where = std::string(sSet) + " " + sDesignation + " " + c.sGiven;
+                Utf8MarcRecordClass held;
+                held.CharacterSetOut(sSet);
+                for (const eight_bit_text::HeldSubfield& path : eight_bit_text::HeldOnEveryPath(held, sGiven))
+                    EXPECT_EQ(path.text, with(c.sHeld)) << where << " " << path.path;
+                EXPECT_EQ(held.Marc2MsoftAscii(with(c.sHeld), 2), c.sShown) << where;
+                held.MarcRecordIn(sRecord);
+                Utf8MarcRecordClass utf8;
+                utf8.CharacterSetIn(sSet);
+                utf8.CharacterSetOut("U");
+                for (const std::string& sLoaded : {sRecord, held.MarcRecordOut()}) {
+                    utf8.MarcRecordIn(sLoaded);
+                    ASSERT_TRUE(utf8.FldFindFirst("500", "") && utf8.SfdFindFirst("a", "")) << where;
+                    EXPECT_EQ(utf8.SfdText(), c.sUtf8) << where;
+                }
+            }
+            if (!c.bAsYaz) continue;
+            const auto yaz = YazSubfields(eight_bit_text::RecordWithA500(T("|a") + with(c.sHeld) + T("|bend")));
+            ASSERT_TRUE(yaz.count("500a")) << c.sGiven;
+            EXPECT_EQ(yaz.at("500a"), c.sUtf8) << sDesignation << " " << c.sGiven;
         }
     }
 }

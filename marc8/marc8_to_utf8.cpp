@@ -39,6 +39,13 @@ void Utf8CharClass::TranslateMarc2Utf8OneCharacter(std::string sCharacterSetIn, 
     bChanged = false;
     sUtf8Character.clear();
 
+    // 0x20 alone is the blank whatever the designation: every single-octet set holds the space
+    // there, no East Asian code begins with it, and a set the tables lack reads it so too.
+    if (sMarc8Character == " ") {
+        sUtf8Character = sMarc8Character;
+        return;
+    }
+
     const auto designation = marc8::FindDesignation(sTableDesignation);
     if (!designation) {
         bCharacterError = true;

@@ -104,6 +104,13 @@ TEST(TranslateMarc2Utf8OneCharacter, Cases) {
         {"M", "7", "20", "20", false},
         {"M", ";", "20", "20", false},
         {"M", "8", "20", "20", false},
+        {"M", "(Z", "20", "20", false},  // ... and so does a set the tables lack
+        {"V", "(E", "20", "20", false},
+        {"M", "$A", "20", "20", false},
+        {"M", "$1", "20", "20", false},  // no East Asian code begins with 0x20
+        {"M", "9", "20", "20", false},
+        {"M", "(Z", "78", "error", false},
+        {"M", "(Z", "2020", "error", false},
         {"M", "6", "61", "D090", true},  // the table code of basic Cyrillic selects it
         {"M", "6", "40", "D18E", true},
         {"M", "(N", "7E", "D0A7", true},

@@ -15,13 +15,20 @@
 //   are no character goes;
 // - each reference is read from the text as written: what a reference gives
 //   is never read again as part of another;
-// - a blank read in a single-octet set other than basic Latin is the space.
+// - a blank read in a single-octet G0 set other than basic Latin, one the
+//   reader does not know included, is the space;
+// - every way of putting a subfield in a record holds the same text, and
+//   loaded into UTF-8 each mark stands on the character the reader reads it
+//   on in the subfield before any trim.
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
 #include "marc8/baseless_marks.h"
@@ -162,12 +169,11 @@ inline std::string ReadWithoutBaselessMarksAtEnd(Utf8MarcRecordClass& record, co
 }
 
 // Whether the blank that ends a text changes how the field reader reads the
-// text: it does not read as the text without it, followed by a blank or by
-// the marker of one octet that its set lacks ("[MARC+20]").
+// text: it does not read as the text without it, followed by a blank.
 inline bool BlankChangesReading(Utf8MarcRecordClass& record, const std::string& text) {
     const std::string before = ReadWithoutBaselessMarksAtEnd(record, text.substr(0, text.size() - 1));
     const std::string through = ReadWithoutBaselessMarksAtEnd(record, text);
-    return through != before + ' ' && through != before + "[MARC+20]";
+    return through != before + ' ';
 }
 
 // Whether a text ends in octets that the field reader reads together as no
@@ -177,6 +183,24 @@ inline bool EndsInBlankOfNoCharacter(Utf8MarcRecordClass& record, const std::str
     const size_t marker = read.rfind("[MARC+");
     return marker != std::string::npos && EndsWith(read, "20]") && read.find(']', marker) + 1 == read.size() &&
            read.size() - marker >= 11;
+}
+
+// The first blank that a trim of the given text dropped at the end (the
+// text held is the given text, less `dropped` blanks at its start and blanks
+// at its end) whose loss changes how the field reader reads the text before
+// it: its end in the given text; 0 when there is none.
+inline size_t DroppedBlankThatChangesReading(Utf8MarcRecordClass& record, const std::string& given, size_t dropped,
+                                             const std::string& held) {
+    for (size_t end = dropped + held.size() + 1; end <= given.size(); ++end)
+        if (BlankChangesReading(record, given.substr(dropped, end - dropped))) return end;
+    return 0;
+}
+
+// The blanks at the start of the given text that a trim which made the text
+// held dropped.
+inline size_t BlanksDroppedAtTheStart(const std::string& given, const std::string& held) {
+    const size_t lead = given.find_first_not_of(' ');
+    return lead == std::string::npos ? given.size() : lead - std::min(lead, held.find_first_not_of(' '));
 }
 
 // Whether a subfield text that the record holds, made by a trim of the given
@@ -194,18 +218,15 @@ inline bool EndsInBlankOfNoCharacter(Utf8MarcRecordClass& record, const std::str
 inline bool TrimKeepsCharacters(Utf8MarcRecordClass& record, const std::string& given, const std::string& held) {
     const size_t lead = given.find_first_not_of(' ');
     if (lead == std::string::npos) return held.empty();
-    const size_t dropped = lead - std::min(lead, held.find_first_not_of(' '));
+    const size_t dropped = BlanksDroppedAtTheStart(given, held);
     if (given.compare(dropped, held.size(), held) != 0 ||
         given.find_first_not_of(' ', dropped + held.size()) != std::string::npos)
         return false;
     const std::string rest = given.substr(dropped);
     if (dropped > 0 && BeginsWithMark(ReadAsUtf8(record, rest))) return false;
-    for (size_t end = held.size() + 1; end <= rest.size(); ++end) {
-        const std::string longer = rest.substr(0, end);
-        if (!BlankChangesReading(record, longer)) continue;
-        if (!EndsInBlankOfNoCharacter(record, longer)) return false;
-        break;
-    }
+    if (const size_t end = DroppedBlankThatChangesReading(record, given, dropped, held);
+        end > 0 && !EndsInBlankOfNoCharacter(record, given.substr(dropped, end - dropped)))
+        return false;
     if (held.size() <= lead - dropped || held.back() != ' ') return true;
     return BlankChangesReading(record, held) && !EndsInBlankOfNoCharacter(record, held);
 }
@@ -243,11 +264,10 @@ inline size_t ReferenceReadAgain(Utf8MarcRecordClass& record, const std::string&
 }
 
 // The first blank of a text (which holds no "&#") that the field reader
-// reads as a one-octet character of a G0 set other than basic Latin, where
-// that set reads a character of its own, but not as the space: in place of
-// the blank one of the octets "0", "a", "!" and "@" reads as a character
-// (fewer markers than 0x7F, which no G0 set holds), and the text reads with
-// one space more than with that octet. text.size() when there is none.
+// reads as a one-octet character of a G0 set other than basic Latin (a set
+// it does not know included) but not as the space: the text does not read
+// with one space more than with 0x7F, which no G0 set holds, in the
+// blank's place. text.size() when there is none.
 inline size_t BlankReadOtherwise(Utf8MarcRecordClass& record, const std::string& text) {
     if (text.find("&#") != std::string::npos) return text.size();
     std::vector<marc8::ReadUnit> units;
@@ -257,17 +277,129 @@ inline size_t BlankReadOtherwise(Utf8MarcRecordClass& record, const std::string&
         if (unit.size != 1 || unit.as != marc8::ReadAs::OtherSet || text[unit.at] != ' ') continue;
         std::string probed = text;
         probed[unit.at] = '\x7F';
-        const size_t unheld = Occurrences(ReadAsUtf8(record, probed), "[MARC+");
-        for (char probe : {'0', 'a', '!', '@'}) {
-            probed[unit.at] = probe;
-            const std::string probedRead = ReadAsUtf8(record, probed);
-            if (Occurrences(probedRead, "[MARC+") >= unheld) continue;
-            if (read.empty()) read = ReadAsUtf8(record, text);
-            if (Occurrences(read, " ") != Occurrences(probedRead, " ") + 1) return unit.at;
-            break;
-        }
+        if (read.empty()) read = ReadAsUtf8(record, text);
+        if (Occurrences(read, " ") != Occurrences(ReadAsUtf8(record, probed), " ") + 1) return unit.at;
     }
     return text.size();
+}
+
+// A record with a 500 field of the given text (after the indicators), which
+// a 245 makes long enough to load (a record of fewer than 50 octets is
+// refused).
+inline std::string RecordWithA500(const std::string& text) {
+    const std::string title = std::string("00") + iso2709::kSubfieldMark<'a'> + "A title long enough";
+    return record_test::Iso2709("00000nam  2200000 a 4500", {{"245", title}, {"500", "  " + text}});
+}
+
+// One way of putting a subfield in a record, and the text the record then
+// holds.
+struct HeldSubfield {
+    std::string path;
+    std::string text;
+};
+
+// A subfield text (with no delimiter or terminator, and not blanks only)
+// put as $a of a 500 field into a record held in the set of `held` in every
+// way there is: the load, FldAdd, FldChange and the FldText let, with the
+// subfield last and with another after it (FldAdd also alone), and SfdAdd,
+// SfdInsertAfter, SfdChange and the SfdText let; the text each holds.
+inline std::vector<HeldSubfield> HeldOnEveryPath(Utf8MarcRecordClass& held, const std::string& sub) {
+    const std::string other = iso2709::kSubfieldMark<'z'> + std::string("q");
+    const std::string last = other + iso2709::kSubfieldMark<'a'> + sub;
+    const std::string first = iso2709::kSubfieldMark<'a'> + sub + other;
+    const std::string before = iso2709::kSubfieldMark<'a'> + std::string("q") + other;  // $a before it changes
+    std::vector<HeldSubfield> paths;
+    const auto note = [&](std::string path) {
+        const bool found = held.FldFindFirst("500", "") && held.SfdFindFirst("a", "");
+        paths.push_back({std::move(path), found ? held.SfdText() : "(no $a)"});
+    };
+    const auto fresh = [&](const std::string& text) {
+        held.NewRecord("a", "m");
+        held.FldAdd("500", "  ", text, false);
+    };
+    held.CharacterSetIn(held.CharacterSetOut());
+    for (const auto& [where, text] : {std::pair{"last", last}, std::pair{"first", first}}) {
+        held.MarcRecordIn(RecordWithA500(text));
+        note(std::string("the load, ") + where);
+        fresh(text);
+        note(std::string("FldAdd, ") + where);
+        fresh(other);
+        held.FldChange("500", "  ", text);
+        note(std::string("FldChange, ") + where);
+        fresh(other);
+        held.FldText(text);
+        note(std::string("the FldText let, ") + where);
+    }
+    fresh(iso2709::kSubfieldMark<'a'> + sub);
+    note("FldAdd, alone");
+    fresh(other);
+    held.SfdAdd("a", sub);
+    note("SfdAdd");
+    fresh(other);
+    held.SfdFindFirst("z", "");
+    held.SfdInsertAfter("a", sub);
+    note("SfdInsertAfter");
+    fresh(before);
+    held.SfdFindFirst("a", "");
+    held.SfdChange("a", sub);
+    note("SfdChange");
+    fresh(before);
+    held.SfdFindFirst("a", "");
+    held.SfdText(sub);
+    note("the SfdText let");
+    return paths;
+}
+
+// The first way of putting the subfield in the record that holds another
+// text than the load with the subfield last: "" when they all agree.
+inline std::string PathHoldingOtherwise(const std::vector<HeldSubfield>& paths) {
+    for (const HeldSubfield& p : paths)
+        if (p.text != paths.front().text) return p.path;
+    return "";
+}
+
+// The combining marks of a UTF-8 text in order, each with the character it
+// stands on: the last character before it that is no mark, "" for a mark
+// that begins the text.
+inline std::vector<std::pair<std::string, std::string>> MarksOnTheirCharacters(const std::string& utf8) {
+    std::vector<std::pair<std::string, std::string>> marks;
+    std::string base;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const size_t n = std::max<size_t>(1, marc8::WellFormedCharacter(utf8, i, cp));
+        const std::string character = utf8.substr(i, n);
+        if (n > 1 && marc8::IsCombiningMark(cp)) marks.emplace_back(base, character);
+        else base = character;
+        i += n;
+    }
+    return marks;
+}
+
+// Whether a subfield text, as $a of a 500 field loaded into UTF-8 by `utf8`
+// (from the record as given, and from that record loaded into the set of
+// `held` and written out), has each mark on the character that the field
+// reader of that set reads it on in the subfield as given, before any trim.
+// Where the load drops a final blank that only completes octets that are no
+// character, the octets before it read as they read alone: the subfield is
+// then read up to that blank.
+inline bool MarksStayOnTheirCharactersInUtf8(Utf8MarcRecordClass& held, Utf8MarcRecordClass& utf8,
+                                             const std::string& sub) {
+    const std::string source = RecordWithA500(iso2709::kSubfieldMark<'a'> + sub);
+    held.CharacterSetIn(held.CharacterSetOut());
+    held.MarcRecordIn(source);
+    if (!held.FldFindFirst("500", "") || !held.SfdFindFirst("a", "")) return false;
+    const std::string text = held.SfdText();
+    const size_t end = DroppedBlankThatChangesReading(held, sub, BlanksDroppedAtTheStart(sub, text), text);
+    const std::string given = sub.substr(0, end > 0 ? end - 1 : sub.size());
+    const auto expected = MarksOnTheirCharacters(ReadAsUtf8(held, iso2709::kSubfieldMark<'a'> + given).substr(2));
+    utf8.CharacterSetIn(held.CharacterSetOut());
+    utf8.CharacterSetOut("U");
+    for (const std::string& record : {source, held.MarcRecordOut()}) {
+        utf8.MarcRecordIn(record);
+        if (!utf8.FldFindFirst("500", "") || !utf8.SfdFindFirst("a", "")) return false;
+        if (MarksOnTheirCharacters(utf8.SfdText()) != expected) return false;
+    }
+    return true;
 }
 
 }  // namespace eight_bit_text

@@ -15,7 +15,6 @@
 #include "marc/display/display_flavours.h"
 #include "marc/display/display_test_text.h"
 #include "marc/display/eight_bit_text_checks.h"
-#include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc8/marc8_tables.h"
 
@@ -49,12 +48,14 @@ struct MadeField {
 
 // Field texts of every kind the MARC-8 reader meets, malformed ones
 // included: marks on letters, on blanks and with no letter after them,
-// escapes of every set, left open across delimiters or cut, East Asian runs
+// escapes of every set (and of sets the reader does not know), left open
+// across delimiters, cut, or ended by a blank, East Asian runs
 // in G0, in G1 and in G0 with ANSEL as G1 (blanks inside their characters,
 // punctuation and blanks short of a character at their end), octets no set
 // holds, references (to marks after blanks, ended by blanks, and without ";"
 // where another ends them), blanks in runs of the symbol sets and under a
-// raising designation. No text holds "<" or "|", which the checks use.
+// raising designation, marks before a final blank under a set the reader
+// does not know. No text holds "<" or "|", which the checks use.
 class FieldMaker {
 public:
     FieldMaker(uint32_t seed, const std::vector<MergedLetter>& letters) : rng_(seed), letters_(letters) {}
@@ -68,12 +69,13 @@ public:
         for (int k = 0; k < n; ++k) {
             MadeSubfield sub;
             sub.code = codes[static_cast<size_t>(k)];
-            switch (Below(12)) {
+            switch (Below(13)) {
                 case 0: case 1: case 2: MarkedLetterAtEnd(sub); break;
                 case 3: case 4: sub.text = EastAsianEndingInBlank(); break;
                 case 5: sub.text = EastAsianRun(); break;
                 case 6: sub.text = BlankBeforeAMark(); break;
                 case 7: sub.text = ReferenceEndedByABlank(); break;
+                case 8: sub.text = MarksBeforeAFinalBlank(); break;
                 default: sub.text = Junk(); break;
             }
             if (!sub.letter && Below(3) == 0) sub.text += Blanks();
@@ -170,10 +172,10 @@ private:
     }
 
     // An escape that a following octet may complete, or that a delimiter or
-    // the text's end cuts.
+    // the text's end cuts, or one that a blank ends.
     std::string CutEscape() {
         static const char* const cut[] = {"\x1B", "\x1B(", "\x1B$", "\x1B$)", "\x1B(!", "\x1B)"};
-        return cut[Below(6)];
+        return cut[Below(6)] + std::string(Below(4) == 0 ? " " : "");
     }
 
     // A run of a single-octet set; closed, it returns to the basic sets.
@@ -189,7 +191,8 @@ private:
             {"p", 0x28, 0x39, false},  {"(!E", 0x21, 0x7E, false}, {"(Z", 0x21, 0x7E, false},
             {"(B", 0x21, 0x7E, false}, {"s", 0x21, 0x7E, false},  {")Q", 0xC0, 0xEF, true},
             {")4", 0xA1, 0xFE, true},  {")N", 0xC0, 0xFE, true},  {")!E", 0xA1, 0xFE, true},
-            {")B", 0xA1, 0xFE, true},  {"(4", 0x21, 0x7E, false},
+            {")B", 0xA1, 0xFE, true},  {"(4", 0x21, 0x7E, false}, {"(E", 0x21, 0x7E, false},
+            {"$A", 0x21, 0x7E, false}, {",Z", 0x21, 0x7E, false},
         };
         const Run& run = runs[Below(static_cast<int>(std::size(runs)))];
         std::string s = std::string("\x1B") + run.designation;
@@ -291,6 +294,23 @@ private:
         std::string s = Blanks() + marks[Below(static_cast<int>(std::size(marks)))];
         if (Below(2)) s += LatinToken(true);
         return s;
+    }
+
+    // Marks, then a blank that carries them, under a G0 set the reader does
+    // not know or after an escape that a blank ends (whose blank is the
+    // escape's own): marks before the escape, after it, or after an octet of
+    // the set; a letter or a blank before, some blanks after.
+    std::string MarksBeforeAFinalBlank() {
+        static const char* const escapes[] = {"\x1B(Z", "\x1B(E", "\x1B$A", "\x1B,Z", "\x1B" "9",
+                                              "\x1B( ", "\x1B$ ", "\x1B "};
+        std::string s = Below(2) ? std::string(1, OneOf(" xR")) : "";
+        const std::string escape = escapes[Below(static_cast<int>(std::size(escapes)))];
+        switch (Below(3)) {
+            case 0: s += SomeMarks(2) + escape; break;
+            case 1: s += escape + SomeMarks(2); break;
+            default: s += escape + Octet(0x21, 0x7E) + SomeMarks(2); break;
+        }
+        return s + Blanks();
     }
 
     // Text that ends in a reference written without ";", then blanks: the
@@ -424,7 +444,7 @@ TEST(EightBitTextProperties, EachReferenceIsReadAsWritten) {
 
 // A blank read in a single-octet G0 set other than basic Latin (the
 // superscripts, the subscripts, the Greek symbols, a raising designation,
-// the scripts) is the space.
+// the scripts, a set the reader does not know) is the space.
 TEST(EightBitTextProperties, ABlankInASingleOctetSetIsTheSpace) {
     ForEachRandomFieldReadAt(eight_bit_text::BlankReadOtherwise, "blank");
 }
@@ -478,11 +498,44 @@ TEST(EightBitTextProperties, SubfieldTrimsKeepEveryOctetOfACharacter) {
 
         // The record loads a record held in its own set.
         record.CharacterSetIn(record.CharacterSetOut());
-        // A record of fewer than 50 octets is refused: a 245 makes it longer.
-        record.MarcRecordIn(record_test::Iso2709("00000nam  2200000 a 4500",
-                                                 {{"245", "00\x1F" "aA title long enough"}, {"500", "  " + text}}));
+        record.MarcRecordIn(eight_bit_text::RecordWithA500(text));
         if (!record.FldFindFirst("500", "")) return "the load keeps no 500";
         return compare(record, "the load");
+    });
+}
+
+// Every way of putting a subfield in a record held in "M", "O" or "V" holds
+// the same text (the load, FldAdd, FldChange and the FldText let with the
+// subfield last and with another after it, SfdAdd, SfdInsertAfter,
+// SfdChange, the SfdText let), and so does the made field added whole;
+// loaded into UTF-8, as given and as held, each mark of the subfield stands
+// on the character that the field reader reads it on before any trim.
+TEST(EightBitTextProperties, EveryWayOfPuttingASubfieldInHoldsTheSameText) {
+    Utf8MarcRecordClass utf8;
+    ForEachRandomField([&utf8](Utf8MarcRecordClass& record, const MadeField& field) -> std::string {
+        std::vector<std::string> whole;
+        record.NewRecord("a", "m");
+        record.FldAdd("500", "  ", field.Text(), false);
+        for (const MadeSubfield& sub : field.subfields)
+            whole.push_back(record.SfdFindFirst(std::string(1, sub.code), "") ? record.SfdText() : "(none)");
+        for (size_t k = 0; k < field.subfields.size(); ++k) {
+            const MadeSubfield& sub = field.subfields[k];
+            if (sub.text.find_first_not_of(' ') == std::string::npos) continue;
+            const std::string code(1, sub.code);
+            const std::vector<eight_bit_text::HeldSubfield> paths = eight_bit_text::HeldOnEveryPath(record, sub.text);
+            const std::string other = eight_bit_text::PathHoldingOtherwise(paths);
+            for (const eight_bit_text::HeldSubfield& path : paths)
+                if (path.path == other)
+                    return "$" + code + ": " + other + " holds " + Hex(path.text) + ", " + paths.front().path +
+                           " holds " + Hex(paths.front().text);
+            if (whole[k] != paths.front().text)
+                return "$" + code + ": the field added whole holds " + Hex(whole[k]) + ", alone it is " +
+                       Hex(paths.front().text);
+            if (!eight_bit_text::MarksStayOnTheirCharactersInUtf8(record, utf8, sub.text))
+                return "$" + code + ": loaded into UTF-8, a mark stands on another character than in " +
+                       Hex(eight_bit_text::ReadAsUtf8(record, "\x1F" "a" + sub.text));
+        }
+        return "";
     });
 }
 

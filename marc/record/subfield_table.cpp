@@ -282,9 +282,10 @@ bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughB
             return false;
     }
     // The field reader decides: the blank changes nothing when the text
-    // reads as before with a blank after it, or with the marker of one octet
-    // that its set lacks. Marks that no character takes end both readings
-    // alike (behind marc8::kBaselessMarksAhead), whatever stands before them.
+    // reads as before with a blank after it (every G0 set, one the reader
+    // does not know too, reads 0x20 as the blank). Marks that no character
+    // takes end both readings alike (behind marc8::kBaselessMarksAhead),
+    // whatever stands before them.
     std::string sBefore = SfdReadAsUtf8(std::string(sThroughBlank.substr(0, n - 1)), sTag, true);
     std::string sThrough = SfdReadAsUtf8(std::string(sThroughBlank), sTag, true);
     const size_t marks = sBefore.size() - marc8::BaselessMarksAtEnd(sBefore);
@@ -292,7 +293,7 @@ bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughB
         return true;
     sBefore.resize(sBefore.size() - marks);
     sThrough.resize(sThrough.size() - marks);
-    return sThrough != sBefore + ' ' && sThrough != sBefore + "[MARC+20]";
+    return sThrough != sBefore + ' ';
 }
 
 // ---------------------------------------------------------------- splitting
