@@ -3,23 +3,27 @@
 // All reading goes through one buffer (CarryOver from CarryOverPosition on):
 // a 64 KiB block read ahead through platform::ReadChars, so file names take
 // the Windows-path mapping, filled further as a record needs it. A record is
-// found in the buffer and copied out once (DeliverBuffered); nothing is
-// pushed back in the plain layout. Lengths are read by rt::Digits with
-// blanks, tabs and line feeds skipped.
+// found in the buffer and copied out once (DeliverBuffered; a long record is
+// handed over in the buffer itself, so that its octets do not fill fresh
+// pages twice); nothing is pushed back in the plain layout. Lengths are read
+// by rt::Digits with blanks, tabs and line feeds skipped.
 //
 // A plain record is read from its first digit up to the next record
 // terminator, searched a block at a time up to the largest stretch, no octet
-// searched twice. Octets that make one whole record (iso2709::IsCoveredRecord,
-// also with up to four blanks for the length field's first digits) are
-// delivered as one record with their true length; any other stretch is
-// divided by MarcFileDivision (below), whose tests spend from a budget of
-// work per octet so that every file reads in linear time (past it the
-// stretch is divided by the length fields, and StretchesDividedByLength
-// counts it). The owner of the terminator is delivered with its true length
-// in its first five octets (99999 for a longer record, which the load
-// accepts); pieces before it, and whatever nothing reads, are delivered as
-// read for the load to refuse or warn about. Non-digits at the end of a file
-// (NULs, blanks, padding) are no record.
+// searched twice. A piece that ends on a terminator before a length field
+// could is delivered as read at once. Octets that make one whole record
+// (iso2709::IsCoveredRecord, also with up to four blanks for the length
+// field's first digits) are delivered as one record with their true length;
+// any other stretch is divided by MarcFileDivision (below), whose tests spend
+// from a budget of work per octet so that every file reads in linear time
+// (past it the record that covers its data is still delivered whole, the rest
+// divided by the length fields, and StretchesDividedByLength counts it). The
+// owner of the terminator is delivered with its true length in its first
+// five octets (99999 for a longer record, which the load accepts) where those
+// octets are a length field or the owner is readable; pieces before it, and
+// whatever nothing reads, are delivered as read for the load to refuse or
+// warn about. Non-digits at the end of a file (NULs, blanks, padding) are no
+// record.
 //
 // Segmented records keep at most 99,999 assembled characters; a header whose
 // length is not four digits of at least 5 is bad, and a record begun is
