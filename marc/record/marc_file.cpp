@@ -513,8 +513,9 @@ void MarcFileDivision::FindStarts() {
         return digits;
     }();
     // With it, a letter at leader/05: (octet | 0x20) - 'a' below 26.
-    for (; p + kNumberWidth + 16 <= n; p += 16) {
-        const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits[(n - p) % 10].data()));
+    // (Sixteen places on, the phase (n - p) % 10 is six less, modulo ten.)
+    for (size_t phase = (n - p) % 10; p + kNumberWidth + 16 <= n; p += 16, phase = phase >= 6 ? phase - 6 : phase + 4) {
+        const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLastDigits[phase].data()));
         const __m128i found = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p + kNumberWidth - 1));
         const __m128i letters = _mm_sub_epi8(
             _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + p + kNumberWidth)), _mm_set1_epi8(0x20)),

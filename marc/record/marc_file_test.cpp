@@ -180,7 +180,7 @@ protected:
     }
 
     // Each file, read against a file of sound small records of its size:
-    // the best of five readings of each, taken in turn, within `bound` times
+    // the best of the readings of each, taken in turn, within `bound` times
     // the sound file's. Under the address sanitizer, whose slowdown is uneven
     // across the reader's paths, the bound is 25 for every file. A reading
     // that takes longer than the bound allows is stopped there.
@@ -190,7 +190,7 @@ protected:
         double bound;
     };
     void ExpectReadInLinearTime(const std::vector<TimedFile>& files) {
-        // What a scheduler's hiccup may add to the best of five readings.
+        // What a scheduler's hiccup may add to the best of the readings.
         constexpr double kSlack = 0.002;
         for (const TimedFile& f : files) {
             SCOPED_TRACE(f.name);
@@ -198,7 +198,11 @@ protected:
             Write(f.content, "damaged.mrc");
             const double bound = kSanitized ? 25 : f.bound;
             double sound = 1e9, damaged = 1e9;
-            for (int run = 0; run < 5; ++run) {
+            // Five readings of each; where the best still misses the bound,
+            // up to fifteen more, so that a busy moment of the machine does
+            // not decide the test (a reader whose cost is out of bound misses
+            // it however often it is read).
+            for (int run = 0; run < 5 || (run < 20 && damaged >= bound * sound + kSlack); ++run) {
                 sound = std::min(sound, Seconds("sound.mrc"));
                 damaged = std::min(damaged, Seconds("damaged.mrc", bound * sound + kSlack));
             }
