@@ -33,12 +33,12 @@ std::string Utf8Record(const std::string& text) {
         data += content + iso2709::kFieldTerminator;
     }
     std::string leader = "00000nam a2200000   4500";
-    std::snprintf(number, sizeof number, "%05zu", 24 + directory.size() + 1);
-    leader.replace(12, 5, number);
+    std::snprintf(number, sizeof number, "%05zu", iso2709::kLeaderLength + directory.size() + 1);
+    leader.replace(iso2709::kBaseAddressAt, iso2709::kNumberWidth, number);
     std::string record = leader + directory + iso2709::kFieldTerminator + data + iso2709::kRecordTerminator;
     if (record.size() > 99999) return "";
     std::snprintf(number, sizeof number, "%05zu", record.size());
-    record.replace(0, 5, number);
+    record.replace(0, iso2709::kNumberWidth, number);
     return record;
 }
 

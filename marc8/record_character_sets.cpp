@@ -10,6 +10,7 @@
 // HoldLoadInInputSet) and then gives it back to the output set (ReturnLoadToOutputSet).
 #include <array>
 
+#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "common/scope_exit.h"
@@ -268,7 +269,7 @@ std::string Utf8MarcRecordClass::CharacterizeCharacterSet(const std::string& sMa
     if (bUtf8) return "U";
 
     std::array<bool, 256> seen{};
-    for (size_t i = 24; i < sText.size(); ++i) seen[static_cast<unsigned char>(sText[i])] = true;
+    for (size_t i = iso2709::kLeaderLength; i < sText.size(); ++i) seen[static_cast<unsigned char>(sText[i])] = true;
     bool bEscape = false, bSetV = false, bLScriptO = false, bSymbolM = false;
     std::string sIllegal;
     for (int octet = 0; octet < 256; ++octet) {

@@ -35,20 +35,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_layout.h"
 
 namespace {
-
-using iso2709::kFieldTerminator;
-using iso2709::kRecordTerminator;
-using iso2709::kSubfieldDelimiter;
-using iso2709::kBaseAddressAt;
-using iso2709::kEntryLength;
-using iso2709::kLeaderLength;
-using iso2709::kNumberWidth;
 
 // The number of a leader's or a directory's digits: blanks skipped anywhere,
 // reading stops at any other non-digit. `pReadable`, where given, tells
@@ -125,7 +117,7 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     };
     const size_t length = sSuspect.size();
     if (length < 50) return fail("Too short to be a MARC record");
-    for (size_t i = 0; i < 5; ++i)
+    for (size_t i = 0; i < kNumberWidth; ++i)
         if (!rt::IsAsciiDigit(sSuspect[i])) return fail("First 5 characters not all numeric");
     const int32_t recordLength = NumberAt(sSuspect, 0, kNumberWidth);
     if (static_cast<int32_t>(length) < recordLength)
@@ -323,7 +315,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         enum : uint8_t { kLength = 1, kStart = 2 };
         uint8_t Unreadable = 0;
     };
-    std::vector<EntrySpan> spans((sDirectory.size() + 11) / 12);
+    std::vector<EntrySpan> spans((sDirectory.size() + kEntryLength - 1) / kEntryLength);
     std::vector<int32_t> byStart;
     byStart.reserve(spans.size());
     // Entries whose span is settled once the others are placed: those with a
@@ -333,13 +325,15 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         EntrySpan& span = spans[i];
         bool bLengthRead = true;
         bool bStartRead = true;
-        size_t length = static_cast<size_t>(NumberAt(sDirectory, i * kEntryLength + 3, 4, &bLengthRead));
-        span.Start = static_cast<size_t>(NumberAt(sDirectory, i * kEntryLength + 7, kNumberWidth, &bStartRead));
+        size_t length = static_cast<size_t>(
+            NumberAt(sDirectory, i * kEntryLength + kFieldLengthAt, kFieldLengthWidth, &bLengthRead));
+        span.Start = static_cast<size_t>(
+            NumberAt(sDirectory, i * kEntryLength + kFieldStartAt, kNumberWidth, &bStartRead));
         if ((i + 1) * kEntryLength > sDirectory.size()) {
             // The octets after the last whole entry: a field only where its
             // tag, its length and the digits left of its start frame a whole
             // field of no other entry.
-            if (sDirectory.size() - i * 12 >= 8 && bLengthRead && bStartRead && length > 0) {
+            if (sDirectory.size() - i * kEntryLength > kFieldStartAt && bLengthRead && bStartRead && length > 0) {
                 span.End = span.Start + length;
                 doubtful.push_back(static_cast<int32_t>(i));
             } else {
@@ -350,7 +344,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         // A non-digit in a field's entry: its span is looked for below. An
         // entry of no field's tag is read as far as its digits go (it makes
         // no field).
-        if ((!bLengthRead || !bStartRead) && IsLoadableTag(sDirectory.substr(i * 12, 3))) {
+        if ((!bLengthRead || !bStartRead) && IsLoadableTag(sDirectory.substr(i * kEntryLength, kTagLength))) {
             span.Unreadable = (bLengthRead ? 0 : EntrySpan::kLength) | (bStartRead ? 0 : EntrySpan::kStart);
             doubtful.push_back(static_cast<int32_t>(i));
             continue;
@@ -361,7 +355,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     // A directory whose entries are all read and whose spans all end on a
     // field terminator is read by its spans (below); any other may be one
     // that the shared test reads otherwise.
-    const bool bSpansEnd = sDirectory.size() % 12 == 0 && byStart.size() == spans.size() &&
+    const bool bSpansEnd = sDirectory.size() % kEntryLength == 0 && byStart.size() == spans.size() &&
                            std::all_of(spans.begin(), spans.end(), [&](const EntrySpan& span) {
                                return span.End <= sData.size() && span.End > 0 && sData[span.End - 1] == kFieldTerminator;
                            });
@@ -388,10 +382,10 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     };
     for (const int32_t i : doubtful) {
         EntrySpan& span = spans[static_cast<size_t>(i)];
-        const size_t entry = static_cast<size_t>(i) * 12;
+        const size_t entry = static_cast<size_t>(i) * kEntryLength;
         const auto endFrom = [&](size_t start) {
             if (!(span.Unreadable & EntrySpan::kLength))
-                return start + static_cast<size_t>(NumberAt(sDirectory, entry + 3, 4));
+                return start + static_cast<size_t>(NumberAt(sDirectory, entry + kFieldLengthAt, kFieldLengthWidth));
             const size_t terminator = start < sData.size() ? sData.find(kFieldTerminator, start) : std::string::npos;
             return terminator == std::string::npos ? start : terminator + 1;
         };
@@ -400,7 +394,8 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             const EntrySpan* pBefore = i > 0 ? &spans[static_cast<size_t>(i) - 1] : nullptr;
             const size_t afterBefore =
                 pBefore == nullptr ? 0 : pBefore->End > pBefore->Start ? pBefore->End : sData.size();
-            for (const size_t start : {static_cast<size_t>(NumberAt(sDirectory, entry + 7, 5)), afterBefore}) {
+            for (const size_t start :
+                 {static_cast<size_t>(NumberAt(sDirectory, entry + kFieldStartAt, kNumberWidth)), afterBefore}) {
                 span.Start = start;
                 span.End = endFrom(start);
                 if ((bFree = isFree(span.Start, span.End))) break;
@@ -447,9 +442,10 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             entryStarts.reserve(byStart.size());
             for (const int32_t i : byStart) {
                 // a start that could not be read is where its field was found
+                const size_t entry = static_cast<size_t>(i) * kEntryLength;
                 const size_t at = spans[static_cast<size_t>(i)].Unreadable != 0
                                       ? spans[static_cast<size_t>(i)].Start
-                                      : static_cast<size_t>(NumberAt(sDirectory, static_cast<size_t>(i) * 12 + 7, 5));
+                                      : static_cast<size_t>(NumberAt(sDirectory, entry + kFieldStartAt, kNumberWidth));
                 entryStarts.push_back(at);
             }
             std::sort(entryStarts.begin(), entryStarts.end());
@@ -518,7 +514,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     // entry's number where the entry names no field.
     const auto warningOf = [&](size_t i, std::string_view sSpan, std::string_view sContent) -> std::string {
         const std::string_view sEntry = std::string_view(sDirectory).substr(i * kEntryLength, kEntryLength);
-        const std::string sTag(sEntry.substr(0, 3));
+        const std::string sTag(sEntry.substr(0, kTagLength));
         const std::string sEntryName = "Directory entry " + std::to_string(i + 1);
         const std::string sField = "Field " + sTag;
         const EntrySpan& span = spans[i];
@@ -533,13 +529,14 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             // An empty field, its terminator alone, loses nothing.
             if (sSpan.size() == 1) return "";
             // Stray octets after the last entry, or an entry of no tag or length.
-            if (sEntry.size() < 12)
+            if (sEntry.size() < kEntryLength)
                 return sEntryName + " has only " + std::to_string(sEntry.size()) +
                        (sEntry.size() == 1 ? " octet" : " octets");
             if (!IsLoadableTag(sTag)) return sEntryName + " has no tag of three printable characters";
-            if (std::none_of(sEntry.begin() + 3, sEntry.begin() + 7, rt::IsAsciiDigit))
+            if (std::none_of(sEntry.begin() + kFieldLengthAt, sEntry.begin() + kFieldStartAt, rt::IsAsciiDigit))
                 return sEntryName + " has no field length";
-            if (NumberAt(sDirectory, i * 12 + 3, 4) == 0) return sField + " has length 0 and is dropped";
+            if (NumberAt(sDirectory, i * kEntryLength + kFieldLengthAt, kFieldLengthWidth) == 0)
+                return sField + " has length 0 and is dropped";
             if (span.Start == sData.size()) return sField + " lies outside the data and is dropped";
             // An empty field that lost its terminator to the field after it.
             if (sSpan.empty()) return sField + " has no field terminator";
@@ -552,7 +549,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         if (span.Outside) return sField + " reaches past the end of the data";
         if (span.Overlapped >= 0) {
             const size_t other = static_cast<size_t>(span.Overlapped);
-            const std::string sOther = sDirectory.substr(other * 12, 3);
+            const std::string sOther = sDirectory.substr(other * kEntryLength, kTagLength);
             return sField + " overlaps " +
                    (IsLoadableTag(sOther) ? "field " + sOther : "directory entry " + std::to_string(other + 1));
         }
@@ -566,7 +563,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     bool bWarningDrops = false;  // the warning names a field that is dropped
     for (size_t i = 0; i < spans.size(); ++i) {
         const std::string_view sEntry = std::string_view(sDirectory).substr(i * kEntryLength, kEntryLength);
-        std::string sTag(sEntry.substr(0, 3));
+        std::string sTag(sEntry.substr(0, kTagLength));
         const EntrySpan& span = spans[i];
         // The content: the span up to its first field terminator, or all of
         // it. A terminator before the span's last octet, after some content,
@@ -624,13 +621,13 @@ bool Utf8MarcRecordClass::LoadFieldsAtTheirPlaces(std::string& sText) {
     const bool bWide = layout.Way == iso2709::FieldReading::BySpans && layout.WideEntry != iso2709::npos;
     if (layout.Way != iso2709::FieldReading::ByTerminators && !bWide) return false;
     const size_t iNamed = bWide ? layout.WideEntry : layout.FirstMoved;
-    const std::string sNamedTag = sDirectory.substr(layout.EntryAt(iNamed), 3);
+    const std::string sNamedTag = sDirectory.substr(layout.EntryAt(iNamed), kTagLength);
     m.LoadWarningText = (IsLoadableTag(sNamedTag) ? "Field " + sNamedTag : "Directory entry " + std::to_string(iNamed + 1)) +
                         (bWide ? " has a length of five digits in its directory entry"
                                : " on: directory positions do not count octets; fields read at their terminators");
     for (size_t k = 0; k < layout.Fields.size(); ++k) {
         const iso2709::FieldPlace& field = layout.Fields[k];
-        std::string sTag = sDirectory.substr(layout.EntryAt(k), 3);
+        std::string sTag = sDirectory.substr(layout.EntryAt(k), kTagLength);
         const std::string_view sContent = std::string_view(sData).substr(field.Start, field.End - 1 - field.Start);
         if (!IsLoadableTag(sTag)) {
             // Named after the field read elsewhere, as the first dropped.

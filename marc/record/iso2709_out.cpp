@@ -14,19 +14,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
 
 namespace {
 
-using iso2709::kFieldTerminator;
-using iso2709::kRecordTerminator;
-using iso2709::kSubfieldDelimiter;
-using iso2709::kBaseAddressAt;
-using iso2709::kEntryLength;
-using iso2709::kLeaderLength;
-using iso2709::kNumberWidth;
 constexpr size_t kMaxFieldLength = 9999;
 constexpr size_t kMaxPosition = 99999;
 
@@ -74,7 +67,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         for (int16_t i = m.FldFirst; i >= 0 && i < m.FldCount && visited <= m.FldCount;
              i = m.Fields[static_cast<size_t>(i)].NextField, ++visited) {
             const FieldEntry& field = m.Fields[static_cast<size_t>(i)];
-            if (field.Deleted || field.Tag.size() != 3) continue;
+            if (field.Deleted || field.Tag.size() != kTagLength) continue;
             if (!visit(field)) return;
         }
     };
@@ -161,9 +154,9 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
             sErrorText = "Field " + field.Tag + " starts beyond position 99999";
         } else {
             const size_t at = leaderLength + written * kEntryLength;
-            std::memcpy(buffer + at, field.Tag.data(), 3);
-            WriteDigits<4>(sRecord, at + 3, length);
-            WriteDigits<kNumberWidth>(sRecord, at + 7, position);
+            std::memcpy(buffer + at, field.Tag.data(), kTagLength);
+            WriteDigits<kFieldLengthWidth>(sRecord, at + kFieldLengthAt, length);
+            WriteDigits<kNumberWidth>(sRecord, at + kFieldStartAt, position);
             ++written;
         }
         return sErrorText.empty();

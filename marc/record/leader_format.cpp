@@ -40,7 +40,7 @@ bool Utf8MarcRecordClass::SerialBibliographicRecord(const std::string& sLeader) 
 std::string Utf8MarcRecordClass::SetFormatCode(const std::string& sMarcLeader) {
     std::string sType;
     if (sMarcLeader.empty()) sType = rt::Mid(m.Leader, 7, 1);
-    else if (sMarcLeader.size() >= 24) sType = rt::Mid(sMarcLeader, 7, 1);
+    else if (sMarcLeader.size() >= kLeaderLength) sType = rt::Mid(sMarcLeader, 7, 1);
     else sType = rt::Left(sMarcLeader, 1);
 
     if (sType == "a") return SerialBibliographicRecord(sMarcLeader) ? "S" : "B";

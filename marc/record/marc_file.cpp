@@ -44,21 +44,14 @@
 #include <emmintrin.h>
 #endif
 
-#include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
+#include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_layout.h"
 #include "platform/text_file.h"
 
 namespace {
-
-using iso2709::kFieldTerminator;
-using iso2709::kBaseAddressAt;
-using iso2709::kEntryLength;
-using iso2709::kLeaderLength;
-using iso2709::kNumberWidth;
-using iso2709::kRecordTerminator;
 
 // No record is longer than its five-digit length field can say.
 constexpr size_t kMaxRecordLength = 99999;
@@ -448,7 +441,7 @@ MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& v
 bool MarcFileDivision::MayBeRecord(size_t at, bool bShape) {
     if (at + kLeastRecord > Stretch.size()) return false;
     size_t value = 0;
-    const char* pNumbers = Stretch.data() + at + kLeaderLength + 3;
+    const char* pNumbers = Stretch.data() + at + kLeaderLength + kFieldLengthAt;
     // Octets that may stand in an entry's length and start.
     static constexpr auto kNumberOctet = [] {
         std::array<bool, 256> table{};
@@ -456,8 +449,8 @@ bool MarcFileDivision::MayBeRecord(size_t at, bool bShape) {
         table[' '] = true;
         return table;
     }();
-    if (!bShape && !(iso2709::FourDigits(pNumbers, value) && iso2709::FiveDigits(pNumbers + 4, value)))
-        for (size_t k = 0; k < kEntryLength - 3; ++k)
+    if (!bShape && !(iso2709::FourDigits(pNumbers, value) && iso2709::FiveDigits(pNumbers + kFieldLengthWidth, value)))
+        for (size_t k = 0; k < kEntryLength - kFieldLengthAt; ++k)
             if (!kNumberOctet[static_cast<unsigned char>(pNumbers[k])]) return false;
     return BaseAt(at) != 0;
 }

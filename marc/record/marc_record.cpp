@@ -27,7 +27,7 @@ constexpr const char* kRecordSettingsFile = "MarcRecordClass.INI";
 constexpr const char* kBooleansSection = "Booleans";
 
 // Octets from hexadecimal pairs separated by blanks.
-std::string Hex(const std::string& sPairs) {
+std::string OctetsFromHexPairs(const std::string& sPairs) {
     std::string digits;
     for (char c : sPairs)
         if (c != ' ') digits += c;
@@ -204,36 +204,36 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
     }
 
     // 4. ASCII and MARC-8 strings.
-    m.Marc8CurrencySigns = "$" + Hex("B9");
-    m.Marc8MathSigns = "+-=" + Hex("AB");
+    m.Marc8CurrencySigns = "$" + OctetsFromHexPairs("B9");
+    m.Marc8MathSigns = "+-=" + OctetsFromHexPairs("AB");
     m.AsciiLower = "abcdefghijklmnopqrstuvwxyz";
     m.AsciiUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    m.Utf8AlifVariant = Hex("CA BE");
-    m.Utf8Alif = Hex("CA BC");
+    m.Utf8AlifVariant = OctetsFromHexPairs("CA BE");
+    m.Utf8Alif = OctetsFromHexPairs("CA BC");
 
     // 5. One-octet codes of named characters, and the values of six of them.
-    m.Marc8CodeLSlashUpper = Hex("A1");
-    m.Marc8CodeOSlashUpper = Hex("A2");
-    m.Marc8CodeDSlashUpper = Hex("A3");
-    m.Marc8CodeThornUpper = Hex("A4");
-    m.Marc8CodeAEUpper = Hex("A5");
-    m.Marc8CodeOEUpper = Hex("A6");
-    m.Marc8CodeOHookUpper = Hex("AC");
-    m.Marc8CodeUHookUpper = Hex("AD");
-    m.Marc8CodeAlpha = Hex("AF");
-    m.Marc8CodeBeta = Hex("BE");
-    m.Marc8CodeGamma = Hex("BF");
-    m.Marc8CodeDegree = Hex("C0");
-    m.Marc8CodeLScript = Hex("C1");
-    m.Marc8CodePressing = Hex("C2");
-    m.Marc8CodeCopyright = Hex("C3");
-    m.Marc8CodeSharp = Hex("C4");
-    m.Marc8CodeQuestionInverted = Hex("C5");
-    m.Marc8CodeExclamationInverted = Hex("C6");
-    m.Marc8CodeSuperscriptPlus = Hex("CA");
-    m.Marc8CodeSuperscriptMinus = Hex("CB");
-    m.Marc8CodeSuperscriptParensLeft = Hex("CC");
-    m.Marc8CodeSuperscriptParensRight = Hex("CD");
+    m.Marc8CodeLSlashUpper = OctetsFromHexPairs("A1");
+    m.Marc8CodeOSlashUpper = OctetsFromHexPairs("A2");
+    m.Marc8CodeDSlashUpper = OctetsFromHexPairs("A3");
+    m.Marc8CodeThornUpper = OctetsFromHexPairs("A4");
+    m.Marc8CodeAEUpper = OctetsFromHexPairs("A5");
+    m.Marc8CodeOEUpper = OctetsFromHexPairs("A6");
+    m.Marc8CodeOHookUpper = OctetsFromHexPairs("AC");
+    m.Marc8CodeUHookUpper = OctetsFromHexPairs("AD");
+    m.Marc8CodeAlpha = OctetsFromHexPairs("AF");
+    m.Marc8CodeBeta = OctetsFromHexPairs("BE");
+    m.Marc8CodeGamma = OctetsFromHexPairs("BF");
+    m.Marc8CodeDegree = OctetsFromHexPairs("C0");
+    m.Marc8CodeLScript = OctetsFromHexPairs("C1");
+    m.Marc8CodePressing = OctetsFromHexPairs("C2");
+    m.Marc8CodeCopyright = OctetsFromHexPairs("C3");
+    m.Marc8CodeSharp = OctetsFromHexPairs("C4");
+    m.Marc8CodeQuestionInverted = OctetsFromHexPairs("C5");
+    m.Marc8CodeExclamationInverted = OctetsFromHexPairs("C6");
+    m.Marc8CodeSuperscriptPlus = OctetsFromHexPairs("CA");
+    m.Marc8CodeSuperscriptMinus = OctetsFromHexPairs("CB");
+    m.Marc8CodeSuperscriptParensLeft = OctetsFromHexPairs("CC");
+    m.Marc8CodeSuperscriptParensRight = OctetsFromHexPairs("CD");
     m.Marc8CodeBraceLeft = "{";
     m.QuoteCharacter = "\"";
     m.Marc8ValueDegree = static_cast<int16_t>(rt::Asc(m.Marc8CodeDegree));
@@ -246,32 +246,36 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
     // 6.
     AustralianSubdivisionPractice(false);
     m.Subfield6Marker = iso2709::kSubfieldMark<'6'>;
-    m.Marc8SpecialLower = Hex("B1 B2 B3 B4 B5 B6 BC BD");
-    m.Marc8SpecialUpper = Hex("A1 A2 A3 A4 A5 A6 AC AD");
+    m.Marc8SpecialLower = OctetsFromHexPairs("B1 B2 B3 B4 B5 B6 BC BD");
+    m.Marc8SpecialUpper = OctetsFromHexPairs("A1 A2 A3 A4 A5 A6 AC AD");
 
     // 7. The OCLC screen-font tables.
-    m.OclcScreenFontCodes = Hex("C1 C2 C4 91 92 93 94 95 96 97 98 99 90 9D 9C 9A 9B 81 82 83 84 85 86 87 88 89 80 8C "
-                                "8D 8A 8B BE DF FC");
+    m.OclcScreenFontCodes =
+        OctetsFromHexPairs("C1 C2 C4 91 92 93 94 95 96 97 98 99 90 9D 9C 9A 9B 81 82 83 84 85 86 87 88 89 80 8C "
+                           "8D 8A 8B BE DF FC");
     m.OclcScreenFontMarcCodes =
-        Hex("AF BE BF D1 D2 D3 D4 D5 D6 D7 D8 D9 D0 DA DB DC DD C1 C2 C3 C4 C5 C6 C7 C8 C9 C0 CA CB CC CD A0") +
+        OctetsFromHexPairs("AF BE BF D1 D2 D3 D4 D5 D6 D7 D8 D9 D0 DA DB DC DD C1 C2 C3 C4 C5 C6 C7 C8 C9 C0 CA CB CC "
+                           "CD A0") +
         MarcDelimiter() + MarcFill();
-    m.OclcScreenFontLabels = Hex("AF") + "[alpha] " + Hex("BE") + "[beta] " + Hex("BF") + "[gamma] " + Hex("92") +
-                             "(p) " + Hex("93") + "(c) " + Hex("94") + "# " + Hex("95") + "? " + Hex("96") + "! " +
-                             Hex("90 80") + " ";
-    m.OclcScreenFontDelimiter = Hex("DF");
+    m.OclcScreenFontLabels = OctetsFromHexPairs("AF") + "[alpha] " + OctetsFromHexPairs("BE") + "[beta] " +
+                             OctetsFromHexPairs("BF") + "[gamma] " + OctetsFromHexPairs("92") + "(p) " +
+                             OctetsFromHexPairs("93") + "(c) " + OctetsFromHexPairs("94") + "# " +
+                             OctetsFromHexPairs("95") + "? " + OctetsFromHexPairs("96") + "! " +
+                             OctetsFromHexPairs("90 80") + " ";
+    m.OclcScreenFontDelimiter = OctetsFromHexPairs("DF");
 
     // 8. More codes, and the targets of the set-to-set translations.
-    m.Marc8CodeBritishPound = Hex("B9");
-    m.Marc8CodeEth = Hex("BA");
-    m.Marc8CodeFlat = Hex("A9");
-    m.TranslationLScriptM = Hex("C1");
-    m.TranslationLScriptO = Hex("BE");
-    m.TranslationDegree = Hex("C0");
-    m.TranslationPressing = Hex("C2");
-    m.TranslationCopyright = Hex("C3");
-    m.TranslationSharp = Hex("C4");
-    m.TranslationQuestionInverted = Hex("C5");
-    m.TranslationExclamationInverted = Hex("C6");
+    m.Marc8CodeBritishPound = OctetsFromHexPairs("B9");
+    m.Marc8CodeEth = OctetsFromHexPairs("BA");
+    m.Marc8CodeFlat = OctetsFromHexPairs("A9");
+    m.TranslationLScriptM = OctetsFromHexPairs("C1");
+    m.TranslationLScriptO = OctetsFromHexPairs("BE");
+    m.TranslationDegree = OctetsFromHexPairs("C0");
+    m.TranslationPressing = OctetsFromHexPairs("C2");
+    m.TranslationCopyright = OctetsFromHexPairs("C3");
+    m.TranslationSharp = OctetsFromHexPairs("C4");
+    m.TranslationQuestionInverted = OctetsFromHexPairs("C5");
+    m.TranslationExclamationInverted = OctetsFromHexPairs("C6");
 
     // 9. Character sets, format, scheme.
     CharacterSetIn("U");
@@ -282,9 +286,9 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
     m.Default8BitSet = "V";
 
     // 10. The single-octet Greek letters, superscripts and subscripts of set V.
-    m.GreekCodesV = Hex("AF BE BF");
-    m.SuperscriptCodesV = Hex("C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD");
-    m.SubscriptCodesV = Hex("D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA DB DC DD");
+    m.GreekCodesV = OctetsFromHexPairs("AF BE BF");
+    m.SuperscriptCodesV = OctetsFromHexPairs("C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD");
+    m.SubscriptCodesV = OctetsFromHexPairs("D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA DB DC DD");
 
     // 11. The default 008 of every format, and the default leader.
     const std::string fill = SharedChar().MarcFill();

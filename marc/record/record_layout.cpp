@@ -44,8 +44,8 @@ bool EntryNumber(std::string_view s, size_t at, size_t width, size_t& value) {
 // widths of the directory's numbers, four and five, are read four digits at
 // a time.
 bool PlainDigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
-    if (width == 4) return FourDigits(s.data() + at, value);
-    if (width == 5) return FiveDigits(s.data() + at, value);
+    if (width == kFieldLengthWidth) return FourDigits(s.data() + at, value);
+    if (width == kNumberWidth) return FiveDigits(s.data() + at, value);
     value = 0;
     unsigned bad = 0;
     for (size_t i = at; i < at + width; ++i) {
@@ -56,20 +56,21 @@ bool PlainDigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
     return bad == 0;
 }
 
-// The entry at `at`, `width` octets wide (a length of width - 8 digits), into
-// a field place; false where its length or start holds another octet than a
-// digit or a blank.
+// The entry at `at`, `width` octets wide (a length of the digits between its
+// tag and its start), into a field place; false where its length or start
+// holds another octet than a digit or a blank.
 bool ReadEntry(std::string_view sDirectory, size_t at, size_t width, FieldPlace& field) {
     size_t length = 0;
     size_t start = 0;
     const size_t startAt = at + width - kNumberWidth;
     // The usual entry, its nine digits read at once.
     const bool bDigits = width == kEntryLength
-                             ? FourDigits(sDirectory.data() + at + 3, length) && FiveDigits(sDirectory.data() + startAt, start)
-                             : PlainDigitsAt(sDirectory, at + 3, width - 8, length) &&
+                             ? FourDigits(sDirectory.data() + at + kFieldLengthAt, length) &&
+                                   FiveDigits(sDirectory.data() + startAt, start)
+                             : PlainDigitsAt(sDirectory, at + kFieldLengthAt, width - kTagLength - kNumberWidth, length) &&
                                    PlainDigitsAt(sDirectory, startAt, kNumberWidth, start);
     if (!bDigits &&
-        !(EntryNumber(sDirectory, at + 3, width - 8, length) &&
+        !(EntryNumber(sDirectory, at + kFieldLengthAt, width - kTagLength - kNumberWidth, length) &&
           EntryNumber(sDirectory, startAt, kNumberWidth, start)))
         return false;
     field.Start = static_cast<uint32_t>(start);
@@ -156,7 +157,7 @@ bool EntriesAgree(std::string_view sDirectory, const std::vector<FieldPlace>& fi
         if (next <= start && ++falls > dataSize / kStartModulus) return false;
         const size_t step = (next + kStartModulus - start) % kStartModulus;
         size_t length = 0;
-        EntryNumber(sDirectory, k * kEntryLength + 3, 4, length);
+        EntryNumber(sDirectory, k * kEntryLength + kFieldLengthAt, kFieldLengthWidth, length);
         if (length != step % kLengthModulus &&
             !(step >= kLengthModulus - 1 && (length == 0 || length == kLengthModulus - 1)))
             return false;
@@ -303,7 +304,8 @@ bool SpansCoverData(std::string_view sDirectory, const DataTerminators& data, Wo
     for (; at < sDirectory.size(); at += kEntryLength) {
         size_t length = 0;
         size_t start = 0;
-        if (!PlainDigitsAt(sDirectory, at + 3, 4, length) || !PlainDigitsAt(sDirectory, at + 7, kNumberWidth, start) ||
+        if (!PlainDigitsAt(sDirectory, at + kFieldLengthAt, kFieldLengthWidth, length) ||
+            !PlainDigitsAt(sDirectory, at + kFieldStartAt, kNumberWidth, start) ||
             start != expected || length == 0 || start + length > sData.size() ||
             sData[start + length - 1] != kFieldTerminator)
             break;
@@ -351,8 +353,9 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
             size_t length = 0;
             size_t start = 0;
             const char* pEntry = sDirectory.data() + k * kEntryLength;
-            if (!FourDigits(pEntry + 3, length) || !FiveDigits(pEntry + 7, start) || start != expected || length == 0 ||
-                start + length > sData.size() || sData[start + length - 1] != kFieldTerminator)
+            if (!FourDigits(pEntry + kFieldLengthAt, length) || !FiveDigits(pEntry + kFieldStartAt, start) ||
+                start != expected || length == 0 || start + length > sData.size() ||
+                sData[start + length - 1] != kFieldTerminator)
                 break;
             expected = start + length;
             fields.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(expected)});

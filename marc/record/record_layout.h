@@ -270,10 +270,11 @@ size_t ForEachLeaderEndingAt(std::string_view s, size_t t, size_t lowest, const 
         // its nine digits at once where they are digits, else one by one.
         const size_t entry = t - (back - kLeaderLength);
         size_t value = 0;
-        bool bEntry = FourDigits(s.data() + entry + 3, value) && FiveDigits(s.data() + entry + 7, value);
+        bool bEntry = FourDigits(s.data() + entry + kFieldLengthAt, value) &&
+                      FiveDigits(s.data() + entry + kFieldStartAt, value);
         if (!bEntry) {
             bEntry = true;
-            for (size_t k = entry + 3; k < entry + kEntryLength; ++k)
+            for (size_t k = entry + kFieldLengthAt; k < entry + kEntryLength; ++k)
                 bEntry = bEntry && ((s[k] >= '0' && s[k] <= '9') || s[k] == ' ');
         }
         if (!bEntry) break;

@@ -10,17 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
 
 namespace {
-
-using iso2709::kSubfieldDelimiter;
-using iso2709::kBaseAddressAt;
-using iso2709::kEntryLength;
-using iso2709::kLeaderLength;
-using iso2709::kNumberWidth;
 
 // A field of the loaded record text: its tag and its text after the
 // indicators, without the field terminator.
@@ -46,10 +40,10 @@ std::vector<RawField> RawDataFields(std::string_view sRecord) {
     const std::string_view sData = Part(sRecord, lBase, static_cast<int64_t>(sRecord.size()) - lBase - 1);
     for (size_t i = 0; i + kEntryLength <= sDirectory.size(); i += kEntryLength) {
         const std::string_view sEntry = sDirectory.substr(i, kEntryLength);
-        const std::string sTag(sEntry.substr(0, 3));
+        const std::string sTag(sEntry.substr(0, kTagLength));
         if (sTag.compare(0, 2, "00") == 0) continue;
-        const int64_t lLength = rt::Digits(sEntry.substr(3, 4), rt::DigitSkip::Nothing);
-        const int64_t lStart = rt::Digits(sEntry.substr(7, 5), rt::DigitSkip::Nothing);
+        const int64_t lLength = rt::Digits(sEntry.substr(kFieldLengthAt, kFieldLengthWidth), rt::DigitSkip::Nothing);
+        const int64_t lStart = rt::Digits(sEntry.substr(kFieldStartAt, kNumberWidth), rt::DigitSkip::Nothing);
         if (lLength < 4) continue;
         fields.push_back({sTag, Part(sData, lStart + 2, lLength - 3)});
     }
