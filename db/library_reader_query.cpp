@@ -247,7 +247,9 @@ void VgerReaderClass7::DumpTable(const std::string& sTableName, const std::strin
             out.Line(line);
         }
     } catch (...) {
-        // The caller's set is in force again also when the dump fails.
+        // The caller's set is in force again also when the dump fails. Not a
+        // guard: on a normal return an error that restoring the set raises
+        // reaches the caller (below), where a guard would swallow it.
         try {
             ResultSet(savedSet);
         } catch (...) {

@@ -26,6 +26,7 @@
 #include "common/iso2709.h"
 #include "common/scope_exit.h"
 #include "marc/display/display_text.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
@@ -352,9 +353,11 @@ void Utf8MarcRecordClass::TranslateRecordL2U() {
     // stays itself (not the typing conventions of MsoftAscii2Marc, which
     // hold a sharp s as a Greek beta).
     const bool bWasUtf8 = m.RecordIsUtf8;
-    const int16_t iCurrent = m.FldPointer;
-    m.RecordIsUtf8 = true;
     const ScopeExit restore([this, bWasUtf8] { m.RecordIsUtf8 = bWasUtf8; });
+    // The field cursor comes back on every way out, while the text still
+    // reads as UTF-8 (the guards end in reverse order).
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
+    m.RecordIsUtf8 = true;
 
     // Each field that existed when the walk began is read once: a rewrite that
     // stores a field anew must not have its UTF-8 read as Windows-1252 again.
@@ -374,7 +377,6 @@ void Utf8MarcRecordClass::TranslateRecordL2U() {
     }
     while (FldFindFirst("066", "")) FldDelete();
     if (m.Leader.size() >= 10) m.Leader[9] = 'a';
-    FldPointer(iCurrent);
 }
 
 // ---------------------------------------------------------------- walks that nothing calls

@@ -34,6 +34,7 @@
 #include "chars/utf8_char.h"
 #include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc8/canonical_forms.h"
 #include "marc8/combining_mark_ranges.h"
@@ -599,7 +600,8 @@ void Utf8MarcRecordClass::TranslateUtf82MarcOneField(std::string& sMarc8Characte
 // ---------------------------------------------------------------- the record
 
 void Utf8MarcRecordClass::TranslateRecordUtf8ToMarc8() {
-    const int16_t iCurrent = m.FldPointer;
+    // The field cursor comes back on every way out.
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     const int16_t iCount = m.FldCount;
     std::string sSetList;
     bool bChanged = false;
@@ -634,7 +636,6 @@ void Utf8MarcRecordClass::TranslateRecordUtf8ToMarc8() {
     const std::string sScripts = ScriptCodesFromTableCodes(sCodes, iso2709::kSubfieldMark<'c'>);
     if (!sScripts.empty()) FldAddGeneric("066", "  ", sScripts, 3);
     m.Leader = SafeStuff(m.Leader, 10, 1, " ");
-    FldPointer(iCurrent);
 }
 
 // ---------------------------------------------------------------- tests of text

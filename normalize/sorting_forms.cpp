@@ -4,7 +4,7 @@
 // since a blank precedes "$".
 //
 // FldSortingForm walks the current field with the subfield cursor and puts it
-// back where it was. It takes the counting codes from
+// back where it was on every way out. It takes the counting codes from
 // ListSubfieldsForNormalization and reads every subfield through the public
 // SfdSortingForm, SfdNorm and SfdNormNaco, never the stored forms, so a field
 // sorts as its subfields do.
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "marc/record/marc_record.h"
 
 std::string Utf8MarcRecordClass::SfdSortingForm(bool bSubfieldComesFromPersonalNameHeading) {
@@ -36,7 +37,8 @@ std::string Utf8MarcRecordClass::SfdSortingForm(bool bSubfieldComesFromPersonalN
 
 std::string Utf8MarcRecordClass::FldSortingForm(bool bIncludeRedundantSubfieldC) {
     if (FldPointer() < 0) return "";
-    const int16_t iSaved = SfdPointer();
+    // The subfield cursor comes back on every way out.
+    const ScopeExit subfield([this, iSaved = SfdPointer()] { SfdPointer(iSaved); });
     const std::string sTag = FldTag();
     const std::string sCodes = ListSubfieldsForNormalization(MarcRecordFormat(), sTag);
     const bool bPersonal = sTag.size() >= 2 && sTag.compare(sTag.size() - 2, 2, "00") == 0;
@@ -101,6 +103,5 @@ std::string Utf8MarcRecordClass::FldSortingForm(bool bIncludeRedundantSubfieldC)
             break;
         }
     }
-    SfdPointer(iSaved);
     return rt::Trim(sForm);
 }

@@ -1,7 +1,12 @@
 #pragma once
 // The record's cursor, put back when a step that moves it ends, however it
 // ends: the one guard for every walk that must leave the cursor as it found it.
+// A step ended by an error gets the found, top and bottom flags back too,
+// whatever the scope, so that an error from the event pump inside a walk
+// leaves the cursor as the caller had it; a normal end keeps the flags the
+// scope names.
 #include <cstdint>
+#include <exception>
 
 #include "marc/record/marc_record.h"
 
@@ -22,10 +27,12 @@ public:
     CursorGuard(Utf8MarcRecordClass& record, Scope scope)
         : record_(record), scope_(scope), fld_(record.m.FldPointer), sfd_(record.m.SfdPointer),
           fldWasFound_(record.m.FldWasFound), sfdWasFound_(record.m.SfdWasFound), fldAtTop_(record.m.FldAtTop),
-          fldAtBottom_(record.m.FldAtBottom), sfdAtTop_(record.m.SfdAtTop), sfdAtBottom_(record.m.SfdAtBottom) {}
+          fldAtBottom_(record.m.FldAtBottom), sfdAtTop_(record.m.SfdAtTop), sfdAtBottom_(record.m.SfdAtBottom),
+          errorsOnEntry_(std::uncaught_exceptions()) {}
 
     ~CursorGuard() {
-        const bool bFlags = scope_ == Scope::FieldAndSubfieldWithFlags;
+        const bool bFlags =
+            scope_ == Scope::FieldAndSubfieldWithFlags || std::uncaught_exceptions() > errorsOnEntry_;
         Utf8MarcRecordState& st = record_.m;
         try {
             record_.FldPointer(fld_);
@@ -56,4 +63,6 @@ private:
     const Scope scope_;
     const int16_t fld_, sfd_;
     const bool fldWasFound_, sfdWasFound_, fldAtTop_, fldAtBottom_, sfdAtTop_, sfdAtBottom_;
+    // Errors in flight when the step began: more at its end means one ends it.
+    const int errorsOnEntry_;
 };

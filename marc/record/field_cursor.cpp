@@ -5,8 +5,12 @@
 // (FldFindWalk). FldNextPointer and FldPrevPointer answer -1 for a cursor or
 // link outside the table, so a yield that rebuilds the table under a move
 // ends it on no field.
+#include <utility>
+
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "common/utli_misc_non_utf8.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "platform/events.h"
 
@@ -167,19 +171,19 @@ bool Utf8MarcRecordClass::FldFindPrev(const std::string& sTagToFind, const std::
     return FldFindWalk(bWasAtBottom, false, bTextTest);
 }
 
-// The tests run the find with an empty text and put back the cursor (through
-// its assignment), the saved tags and FldWasFound; the edge flags and the
-// saved text stay as the find left them.
+// The tests run the find with an empty text and put back, on every way out,
+// the cursor (through its assignment), the saved tags and FldWasFound; the
+// edge flags and the saved text stay as the find left them.
 bool Utf8MarcRecordClass::FldTest(FldFindMember find, const std::string& sTag) {
-    const int16_t iPointer = m.FldPointer;
-    const std::string sSearchTags = m.FldSearchTags;
-    const bool bWasFound = m.FldWasFound;
+    // The cursor is put back first (the guard declared last), then the tags
+    // and the found flag.
+    const ScopeExit search([this, sSearchTags = m.FldSearchTags, bWasFound = m.FldWasFound]() mutable {
+        m.FldSearchTags = std::move(sSearchTags);
+        m.FldWasFound = bWasFound;
+    });
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     (this->*find)(sTag, "");
-    const bool bResult = m.FldWasFound;
-    FldPointer(iPointer);
-    m.FldSearchTags = sSearchTags;
-    m.FldWasFound = bWasFound;
-    return bResult;
+    return m.FldWasFound;
 }
 
 bool Utf8MarcRecordClass::FldTestFirst(const std::string& sTag) {

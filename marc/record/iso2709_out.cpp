@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "common/runtime.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
 
@@ -117,7 +118,9 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     };
     size_t written = 0;
 
-    const int16_t iRemembered = m.FldPointer;
+    // On every way out, back to the remembered field, its subfield cursor on
+    // its first subfield.
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     walk([&](const FieldEntry& field) {
         const size_t start = end;
         if (field.IsControl) {
@@ -162,9 +165,6 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         return sErrorText.empty();
     });
     sRecord.resize(end);
-
-    // Back to the remembered field, its subfield cursor on its first subfield.
-    FldPointer(iRemembered);
     if (!sErrorText.empty()) return "";
 
     // Fields left out leave room in the directory that is closed up.

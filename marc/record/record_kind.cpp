@@ -6,6 +6,7 @@
 // FldIsSuppressedReference share one member for the two positions of $w
 // (FldReferenceCodeIsSet). SerialBibliographicRecord is in leader_format.cpp.
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "common/utli_misc_non_utf8.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
@@ -62,10 +63,9 @@ bool Utf8MarcRecordClass::FldReferenceCodeIsSet(int32_t iPosition) {
     if (m.MarcRecordFormat != "A") return false;
     const FieldEntry* field = CurrentFieldEntry();
     if (!field || field->Tag.empty() || (field->Tag[0] != '4' && field->Tag[0] != '5')) return false;
-    const int16_t iNoted = m.SfdPointer;
-    const bool bSet = SfdFindFirst("w", "") && CodeAtIsSet(SfdText(), iPosition);
-    SfdPointer(iNoted);
-    return bSet;
+    // The subfield cursor comes back on every way out.
+    const ScopeExit subfield([this, iNoted = m.SfdPointer] { SfdPointer(iNoted); });
+    return SfdFindFirst("w", "") && CodeAtIsSet(SfdText(), iPosition);
 }
 
 bool Utf8MarcRecordClass::FldIsFormerHeading() { return FldReferenceCodeIsSet(kFormerHeadingPosition); }

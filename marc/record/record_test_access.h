@@ -22,6 +22,12 @@ struct RecordTestAccess {
         record.FldOrderInstall(sFormat);
     }
     static int16_t NewFieldSlot(Utf8MarcRecordClass& record) { return record.NewFieldSlot(); }
+    // ---- marc/record/: the cursor guard ----
+    using CursorGuard = Utf8MarcRecordClass::CursorGuard;
+    // The compiled subfield-order rules forgotten: the next load of a rule compiles it.
+    static void ForgetCompiledSfdOrder(Utf8MarcRecordClass& record) {
+        Utf8MarcRecordClass::SfdOrderMemo::RulesChanged(record.m);
+    }
     // ---- marc/record/: order keys and subfield-order rules ----
     static void SfdOrderLoad(Utf8MarcRecordClass& record, const std::string& sTag) { record.SfdOrderLoad(sTag); }
     // Puts a rule in force as SfdOrderLoad would.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/runtime.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
 
@@ -93,32 +94,25 @@ bool Utf8MarcRecordClass::TestRecordForEmptySubfields(std::string& sReturnMessag
                                : sFormat == "H" ? m.FieldsToTestForEmptySubfieldsHold
                                                 : m.FieldsToTestForEmptySubfieldsBib;
     const bool bEveryField = sList.size() < 3;
-    const int16_t iFld = FldPointer();
-    const int16_t iSfd = SfdPointer();
-    const auto restore = [&] {
-        FldPointer(iFld);
-        SfdPointer(iSfd);
-    };
-    try {
-        FldMoveTop();
-        while (FldMoveNext(true)) {
-            const std::string sTag = FldTag();
-            if (FldIsControl()) continue;
-            if (!bEveryField && sList.find(sTag) == std::string::npos) continue;
-            // Deleted subfields are no part of the record as it stands.
-            bool bLive = false;
-            for (SfdMoveFirst(); SfdPointer() >= 0; SfdMoveNext()) {
-                if (SfdDeleted()) continue;
-                bLive = true;
-                if (SfdNorm().empty()) AddLine(sReturnMessages, sTag + " $" + SfdCode() + " normalizes to nothing");
-            }
-            if (!bLive) AddLine(sReturnMessages, sTag + " $ normalizes to nothing");
+    // The field and subfield cursor come back on every way out. An error
+    // raised while putting them back (only the subfield-order load behind
+    // FldPointer can raise, running out of memory) is swallowed by the guard:
+    // the caller gets the walk's answer, or the error that ended the walk.
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
+    FldMoveTop();
+    while (FldMoveNext(true)) {
+        const std::string sTag = FldTag();
+        if (FldIsControl()) continue;
+        if (!bEveryField && sList.find(sTag) == std::string::npos) continue;
+        // Deleted subfields are no part of the record as it stands.
+        bool bLive = false;
+        for (SfdMoveFirst(); SfdPointer() >= 0; SfdMoveNext()) {
+            if (SfdDeleted()) continue;
+            bLive = true;
+            if (SfdNorm().empty()) AddLine(sReturnMessages, sTag + " $" + SfdCode() + " normalizes to nothing");
         }
-    } catch (...) {
-        restore();
-        throw;
+        if (!bLive) AddLine(sReturnMessages, sTag + " $ normalizes to nothing");
     }
-    restore();
     return !sReturnMessages.empty();
 }
 

@@ -179,8 +179,7 @@ void Utf8MarcRecordClass::ReCastAll502Fields() {
 }
 
 bool Utf8MarcRecordClass::RdaRecord() {
-    const int16_t iFld = FldPointer();
-    const int16_t iSfd = SfdPointer();
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
     bool bRda = false;
     if (!IsAuthority() || Get008Value(10, 1) == "z") {
         FldMoveTop();
@@ -190,7 +189,5 @@ bool Utf8MarcRecordClass::RdaRecord() {
                 bRda = SfdNorm() == "RDA";
         }
     }
-    FldPointer(iFld);
-    SfdPointer(iSfd);
     return bRda;
 }

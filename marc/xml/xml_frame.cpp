@@ -15,11 +15,13 @@
 // of a record held in an 8-bit set is built from a copy switched to "U", so
 // it is the document of the same record loaded into UTF-8, and the state as
 // held (Utf8MarcRecordState; its OwnedUtf8Char objects are not copied) is put
-// back whole, so the document never changes what MarcRecordOut writes. One
-// guard puts back the record, then FldPointer, then SfdPointer, on every way
-// out; the first error reaches the caller. XmlTextFromRecord serves the
-// element builders called on their own: it reads text of an 8-bit record by
-// TextReadAsUtf8. A superscript zero becomes the degree sign at the end.
+// back whole, so the document never changes what MarcRecordOut writes. On
+// every way out a guard puts back the record, then the cursor guard
+// FldPointer, then SfdPointer; the first error reaches the caller, but for
+// one raised while putting back the cursor, which the cursor guard swallows.
+// XmlTextFromRecord serves the element builders called on their own: it reads
+// text of an 8-bit record by TextReadAsUtf8. A superscript zero becomes the
+// degree sign at the end.
 //
 // XmlConditionText (AppendXmlConditionText) is the one road for record text
 // into a document, in content and attributes: one linear pass over runs of
@@ -38,6 +40,7 @@
 
 #include "common/raised_error.h"
 #include "common/scope_exit.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -201,18 +204,12 @@ std::string Utf8MarcRecordClass::XMLRecordOut(int32_t sForm) {
     m.XmlCrlfTabTabTab = "\r\n\t\t\t";
 
     const std::string sSavedSet = m.CharacterSetOut;
-    const int16_t iSavedFld = m.FldPointer;
-    const int16_t iSavedSfd = m.SfdPointer;
     m.LocalProfile = false;
 
-    // Puts the cursor back through its lets, as the common end does.
-    auto restoreCursor = [&] {
-        FldPointer(iSavedFld);
-        SfdPointer(iSavedSfd);
-    };
-
     if (sForm < 0 || sForm > 5) {
-        restoreCursor();
+        // Nothing has moved; the cursor is set through its lets as the
+        // common end sets it.
+        const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
         return "";
     }
     const std::string sKind = MarcRecordFormat();
@@ -233,6 +230,10 @@ std::string Utf8MarcRecordClass::XMLRecordOut(int32_t sForm) {
     const bool bSwitch = sSavedSet != "U";
     if (bSwitch && RecordPresent()) RequireRecordTranslation(sSavedSet, "U");
 
+    // The field, then the subfield, put back through their lets on every way
+    // out, after the record as held (below) is back.
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
+
     // A document of a record held in an 8-bit set is built from a UTF-8 copy:
     // the state as held is kept aside and put back whole afterwards, so that
     // the translation there and back never changes the record (a 066 moved or
@@ -240,9 +241,8 @@ std::string Utf8MarcRecordClass::XMLRecordOut(int32_t sForm) {
     std::optional<Utf8MarcRecordState> held;
     if (bSwitch) held.emplace(m);
 
-    // Puts back the record as held, then the field, then the subfield, on
-    // every way out.
-    const auto finish = [this, &held, &restoreCursor] {
+    // Puts back the record as held on every way out.
+    const auto finish = [this, &held] {
         if (held) {
             held->MyUtf8Char = std::move(m.MyUtf8Char);
             held->MyUtf8CharCallNumber = std::move(m.MyUtf8CharCallNumber);
@@ -254,7 +254,6 @@ std::string Utf8MarcRecordClass::XMLRecordOut(int32_t sForm) {
             m.FldSearchText.clear();
         }
         m.LocalProfile = false;
-        restoreCursor();
     };
     ScopeExit restore([&finish] {
         try {

@@ -1,0 +1,172 @@
+// The cursor guard: each scope puts back what it names when the guarded step
+// ends, and an error ending the step gets the flags back too; an error raised
+// while putting the cursor back is swallowed, so that the caller gets the
+// step's own end.
+//
+// Putting back a valid cursor can fail only where the subfield-order load
+// behind FldPointer runs out of memory, so this file replaces the global
+// allocation functions with ones that fail while a test asks them to.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "marc/record/cursor_guard.h"
+#include "marc/record/record_test_access.h"
+
+namespace {
+
+thread_local bool tAllocationsFail = false;
+thread_local int tFailedAllocations = 0;
+
+void* Allocate(std::size_t size) noexcept {
+    if (tAllocationsFail) {
+        ++tFailedAllocations;
+        return nullptr;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateOrThrow(std::size_t size) {
+    if (void* p = Allocate(size)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+// Every unaligned form, so that memory from any of them meets free().
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using record_test::D;
+using Guard = RecordTestAccess::CursorGuard;
+using Scope = Guard::Scope;
+
+struct Stop {};
+
+// The cursor as "tag $code", the found flags and the edge flags (field top,
+// bottom, subfield top, bottom) as digits.
+std::string Cursor(const Utf8MarcRecordClass& r) {
+    const Utf8MarcRecordState& s = RecordTestAccess::State(r);
+    std::string out = s.FldPointer < 0 ? std::string("none") : s.Fields[static_cast<size_t>(s.FldPointer)].Tag;
+    if (s.FldPointer >= 0 && s.SfdPointer >= 0)
+        out += " $" + s.Fields[static_cast<size_t>(s.FldPointer)].Subfields[static_cast<size_t>(s.SfdPointer)].Code;
+    out += " found " + std::to_string(s.FldWasFound) + std::to_string(s.SfdWasFound);
+    out += " edges " + std::to_string(s.FldAtTop) + std::to_string(s.FldAtBottom) + std::to_string(s.SfdAtTop) +
+           std::to_string(s.SfdAtBottom);
+    return out;
+}
+
+class CursorGuardTest : public ::testing::Test {
+protected:
+    CursorGuardTest() {
+        r.FldAdd("245", "10", D("$aTitle :$bsub /$cby."), false);
+        r.FldAdd("500", "  ", D("$aNote."), false);
+        r.FldAdd("650", " 0", D("$aCats$xHistory."), false);
+        // On the 245's second subfield, the edge flags down.
+        r.FldFindFirst("245", "");
+        r.SfdFindFirst("b", "");
+    }
+    Utf8MarcRecordClass r;
+};
+
+TEST_F(CursorGuardTest, EachScopePutsBackWhatItNamesAndAnErrorTheFlagsToo) {
+    const std::string sBefore = Cursor(r);
+    ASSERT_EQ(sBefore, "245 $b found 11 edges 0000");
+    struct Case {
+        Scope scope;
+        std::string normalEnd;
+        std::string error;
+    };
+    const Case cases[] = {
+        // The field through its let: the subfield cursor on its first subfield.
+        {Scope::Field, "245 $a found 11 edges 0100", "245 $a found 11 edges 0000"},
+        {Scope::FieldAndSubfield, "245 $b found 11 edges 0100", sBefore},
+        {Scope::FieldAndSubfieldWithFlags, sBefore, sBefore},
+    };
+    for (const Case& c : cases) {
+        for (const bool bError : {false, true}) {
+            r.FldFindFirst("245", "");
+            r.SfdFindFirst("b", "");
+            try {
+                const Guard guard(r, c.scope);
+                r.FldMoveBottom();
+                if (bError) throw Stop{};
+            } catch (const Stop&) {
+            }
+            EXPECT_EQ(Cursor(r), bError ? c.error : c.normalEnd) << static_cast<int>(c.scope) << " " << bError;
+        }
+    }
+    // A guard made while an error is in flight (in a destructor, say) and
+    // ended normally keeps to its scope.
+    r.FldFindFirst("245", "");
+    r.SfdFindFirst("b", "");
+    struct GuardedStepInDestructor {
+        Utf8MarcRecordClass& record;
+        ~GuardedStepInDestructor() {
+            const Guard guard(record, Scope::FieldAndSubfield);
+            record.FldMoveBottom();
+        }
+    };
+    try {
+        const GuardedStepInDestructor step{r};
+        throw Stop{};
+    } catch (const Stop&) {
+    }
+    EXPECT_EQ(Cursor(r), "245 $b found 11 edges 0100");
+}
+
+TEST_F(CursorGuardTest, AnErrorPuttingTheCursorBackIsSwallowed) {
+    struct Case {
+        Scope scope;
+        std::string normalEnd;
+    };
+    const Case cases[] = {
+        // The field let sets the index before the load fails; the subfield
+        // let is not reached.
+        {Scope::Field, "245 $a found 11 edges 0100"},
+        {Scope::FieldAndSubfield, "245 $a found 11 edges 0100"},
+        {Scope::FieldAndSubfieldWithFlags, "none found 00 edges 0000"},
+    };
+    for (const Case& c : cases) {
+        for (const bool bError : {false, true}) {
+            r.FldFindFirst("245", "");
+            r.SfdFindFirst("b", "");
+            tFailedAllocations = 0;
+            bool bStopArrived = false;
+            try {
+                const Guard guard(r, c.scope);
+                r.FldMoveBottom();
+                // Putting back the 245 must compile its rule again.
+                RecordTestAccess::ForgetCompiledSfdOrder(r);
+                tAllocationsFail = true;
+                if (bError) throw Stop{};
+            } catch (const Stop&) {
+                bStopArrived = true;
+            } catch (...) {
+                tAllocationsFail = false;
+                ADD_FAILURE() << "another error than the step's";
+            }
+            tAllocationsFail = false;
+            const std::string sWhere = std::to_string(static_cast<int>(c.scope)) + (bError ? " error" : " normal end");
+            EXPECT_GT(tFailedAllocations, 0) << sWhere;
+            EXPECT_EQ(bStopArrived, bError) << sWhere;
+            // Where the flags come back, the cursor is on no field: a found
+            // flag only where its index names one.
+            EXPECT_EQ(Cursor(r), bError ? "none found 00 edges 0000" : c.normalEnd) << sWhere;
+        }
+    }
+}
+
+}  // namespace
