@@ -10,16 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/common.sh
-source scripts/bench_records.sh
-take_switches "$@"
-set -- "${args[@]}"
-
-install_and_build iso2709_copy
-
-records=${1:-100000}
-work=build/bench-iso2709
-bench_records "$records" "$work/records-$records.mrc"
-input="$work/records-$records.mrc"
+bench_setup iso2709_copy 100000 build/bench-iso2709 "$@"
+bench_records "$records" "$input"
 
 ours=$(best build/bin/iso2709_copy "$input" "$work/ours.mrc")
 yaz=$(best sh -c "yaz-marcdump -i marc -o marc '$input' > '$work/yaz.mrc'")

@@ -13,17 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/common.sh
-source scripts/bench_records.sh
-take_switches "$@"
-set -- "${args[@]}"
-
-install_and_build iso2709_copy marc_tests
+bench_setup "iso2709_copy marc_tests" 50000 build/bench-marc8 "$@"
 build/bin/marc_tests --gtest_filter='Marc8Differential.*'
-
-records=${1:-50000}
-work=build/bench-marc8
-mkdir -p "$work"
-input="$work/marc8-$records.mrc"
 [ -f "$input" ] || repeat_records testdata/marc8_differential/records.mrc "$records" "$input"
 
 ours=$(best build/bin/iso2709_copy "$input" "$work/ours.mrc" M U)

@@ -36,17 +36,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/common.sh
-source scripts/bench_records.sh
-take_switches "$@"
-set -- "${args[@]}"
-
-install_and_build marc_file_read
-
-records=${1:-100000}
-work=build/bench-iso2709
-bench_records "$records" "$work/records-$records.mrc"
+bench_setup marc_file_read 100000 build/bench-iso2709 "$@"
+bench_records "$records" "$input"
 bench_records 1000 "$work/records-1000.mrc"
-input="$work/records-$records.mrc"
 
 ours=$(best build/bin/marc_file_read "$input")
 yaz=$(best yaz-marcdump -n "$input")

@@ -14,16 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/common.sh
-source scripts/bench_records.sh
-take_switches "$@"
-set -- "${args[@]}"
-
-install_and_build marcxml_write
-
-records=${1:-100000}
-work=build/bench-marcxml
-input="$work/records-$records.mrc"
-mkdir -p "$work"
+bench_setup marcxml_write 100000 build/bench-marcxml "$@"
 if [ ! -f "$input" ]; then
   : > "$work/samples.mrc"
   for f in /usr/share/doc/libmarc-perl/examples/microlif.001 /usr/share/doc/libmarc-perl/examples/specials.001; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sourced by the benchmark scripts, from the top of the source tree.
+# Sourced by bench_setup (scripts/common.sh) for the benchmark scripts, from
+# the top of the source tree.
 
 # bench_records N FILE writes FILE (once):
 # N real UTF-8 records, Debian's sample MARCXML collections of idzebra-2.0

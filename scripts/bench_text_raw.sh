@@ -11,16 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/common.sh
-source scripts/bench_records.sh
-take_switches "$@"
-set -- "${args[@]}"
-
-install_and_build text_raw_file
-
-records=${1:-100000}
-work=build/bench-iso2709
-bench_records "$records" "$work/records-$records.mrc"
-input="$work/records-$records.mrc"
+bench_setup text_raw_file 100000 build/bench-iso2709 "$@"
+bench_records "$records" "$input"
 
 ours=""
 for _ in 1 2 3; do

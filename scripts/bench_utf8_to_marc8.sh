@@ -13,17 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source scripts/common.sh
-source scripts/bench_records.sh
-take_switches "$@"
-set -- "${args[@]}"
-
-install_and_build iso2709_copy marc_tests
+bench_setup "iso2709_copy marc_tests" 100000 build/bench-utf8-to-marc8 "$@"
 build/bin/marc_tests --gtest_filter='Utf8ToMarc8Differential.*:*Utf8FieldToMarc8*:TranslateUtf82MarcOneField.*:TranslateRecordUtf8ToMarc8.*'
-
-records=${1:-100000}
-work=build/bench-utf8-to-marc8
-bench_records "$records" "$work/records-$records.mrc"
-input="$work/records-$records.mrc"
+bench_records "$records" "$input"
 
 ours=$(best build/bin/iso2709_copy "$input" "$work/ours.mrc" U M)
 yaz=$(best sh -c "yaz-marcdump -f UTF-8 -t MARC-8 -i marc -o marc '$input' > '$work/yaz.mrc'")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sourced by the entry scripts, from the top of the source tree: their two
-# switches, the install and the build, and the demo libraries they make.
+# switches, the install and the build, the benchmarks' set-up, and the demo
+# libraries they make.
 
 # take_switches ARGS...: takes the switches out of ARGS and leaves the rest, in
 # their order, in the array args:
@@ -34,6 +35,25 @@ install_and_build() {
       cmake --build build
     fi
   fi
+}
+
+# bench_setup TARGETS RECORDS WORK ARGS...: the set-up of a benchmark on a file
+# of records. Sources scripts/bench_records.sh, takes the switches out of ARGS,
+# installs and builds the TARGETS (one word, blank-separated), and names
+#   records  the first argument left in ARGS, else RECORDS;
+#   work     the folder WORK, made;
+#   input    $work/records-$records.mrc, which the script writes when it is not there.
+bench_setup() {
+  local targets default=$2
+  read -ra targets <<< "$1"
+  work=$3
+  shift 3
+  source scripts/bench_records.sh
+  take_switches "$@"
+  install_and_build "${targets[@]}"
+  records=${args[0]:-$default}
+  mkdir -p "$work"
+  input="$work/records-$records.mrc"
 }
 
 # make_demo FOLDER OPTION...: a library made in FOLDER by the demo generator,

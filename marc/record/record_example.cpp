@@ -1,0 +1,48 @@
+// Reads the first record of a file of MARC records, changes a field and a
+// subfield, and writes the record as MARCXML and as ISO 2709.
+// Usage: record_example RECORDS.mrc OUT.xml OUT.mrc
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "marc/record/marc_file.h"
+#include "marc/record/marc_record.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: record_example RECORDS.mrc OUT.xml OUT.mrc\n";
+        return 2;
+    }
+
+    // Read the first record of the file and load it.
+    Utf8MarcFileClass file;
+    file.OpenFile(argv[1]);
+    std::string text;
+    if (!file.ReadNextRecord(text)) {
+        std::cerr << "no record in " << argv[1] << "\n";
+        return 1;
+    }
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(text);
+    if (record.MarcRecordIn().empty()) {
+        std::cerr << "not loaded: " << record.IsMarcErrorText() << "\n";
+        return 1;
+    }
+
+    // A field: the 740 becomes a 246 with indicators "3 ", its text kept.
+    if (record.FldFindFirst("740", "")) {
+        record.FldChange("246", "3 ", record.FldText());
+    }
+
+    // A subfield: in the 650 that reads "Operas -- Discography" (a find
+    // compares comparison forms, so case and punctuation do not count),
+    // the $x becomes a $v with the same text.
+    if (record.FldFindFirst("650", "operas discography") && record.SfdFindFirst("x", "")) {
+        record.SfdChange("v", record.SfdText());
+    }
+
+    // The record as a MARCXML document and as ISO 2709.
+    std::ofstream(argv[2], std::ios::binary) << record.XMLRecordOut(0);
+    std::ofstream(argv[3], std::ios::binary) << record.MarcRecordOut();
+    return 0;
+}
