@@ -42,6 +42,7 @@
 #include "common/utli_misc_non_utf8.h"
 #include "fuzz/fuzz_utf8.h"
 #include "marc/display/display_flavours.h"
+#include "marc/display/display_flavours_test_support.h"
 #include "marc/display/eight_bit_text_checks.h"
 #include "marc/text/text_forms_test_support.h"
 #include "marc/record/marc_record.h"
@@ -126,7 +127,8 @@ void CheckWindows1252ComesBack(Utf8MarcRecordClass& r, const std::string& text) 
     const std::string held = r.MsoftAscii2Marc(text);
     if (!held.empty() && static_cast<unsigned char>(held.back()) >= 0xE0) return;
     static const int32_t kWithBullets =
-        text_forms_test::FlavoursWhere([](const display_flavours::DisplayFlavour& f) { return f.Bullets; }).front();
+        display_flavours_test::FlavoursWhere([](const display_flavours::DisplayFlavour& f) { return f.Bullets; })
+            .front();
     if (r.Marc2MsoftAscii(held, kWithBullets).find('\x95') != std::string::npos) return;
     for (const display_flavours::DisplayFlavour& flavour : display_flavours::kTable)
         Check(r.MsoftAscii2Marc(r.Marc2MsoftAscii(held, flavour.Number)) == held);
@@ -232,7 +234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&flavour, data, n);
     const std::string text(reinterpret_cast<const char*>(data) + n, size - n);
     // Every flavour's row, a number of none and that one.
-    static const int32_t kUnknown = text_forms_test::UnknownFlavours().front();
+    static const int32_t kUnknown = display_flavours_test::UnknownFlavours().front();
     std::vector<int32_t> flavours = {kUnknown, flavour};
     for (const display_flavours::DisplayFlavour& row : display_flavours::kTable) flavours.push_back(row.Number);
 

@@ -19,7 +19,8 @@
 // form (field and subfield forms 0, 3 and 5, and TextRaw), and the OCLC
 // screen font, so HexDisplay2Marc of the hex form gives back the record's
 // own octets (also in "L"); the stored comparison forms (13, 14) keep their
-// 8-bit forms.
+// 8-bit forms. Tested over every display, text form and document in
+// marc/text/one_reading_test.cpp and windows_1252_record_test.cpp.
 #include <string>
 
 #include "common/scope_exit.h"

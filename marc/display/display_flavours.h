@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "marc/display/numbered_rows.h"
+#include "common/numbered_rows.h"
 
 namespace display_flavours {
 

@@ -3,9 +3,10 @@
 //
 // TranslateMarc2RTF writes every character from U+0080 as \uN? (beyond
 // U+FFFF its two surrogates; N always unsigned), the delimiter as \u8225?
-// (the double dagger) and every ASCII octet through AppendRtfReserved, the
-// escaper of the fixed-field blocks, so a subfield code is escaped like any
-// character; a malformed octet is one character of its own value.
+// (the double dagger) and every ASCII octet through AppendRtfReserved (the
+// escaper of the fixed-field blocks and of the record's RTF lines too), so a
+// subfield code is escaped like any character; a malformed octet is one
+// character of its own value.
 // rtf_text::ParagraphDocument is the one-paragraph wrapper of the member and
 // of the field forms. TranslateRTF2Marc cuts after the first \fs with a
 // number (and its blank) and before the last \par that is a control word;
@@ -23,7 +24,6 @@
 #include "common/runtime.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
-#include "marc/text/fixed_field_block.h"
 
 namespace {
 
@@ -142,6 +142,22 @@ std::string rtf_text::ParagraphDocument(const std::string& sRtfText, int16_t iFo
     return out;
 }
 
+void rtf_text::AppendRtfReserved(std::string& sOut, char c) {
+    switch (c) {
+        case '\\': sOut += "\\u92?"; break;
+        case '{': sOut += "\\u123?"; break;
+        case '}': sOut += "\\u125?"; break;
+        default: sOut += c;
+    }
+}
+
+std::string rtf_text::EscapeRtfReserved(const std::string& sText) {
+    std::string sOut;
+    sOut.reserve(sText.size());
+    for (const char c : sText) AppendRtfReserved(sOut, c);
+    return sOut;
+}
+
 void rtf_text::AppendUnicodeEscape(std::string& sOut, uint32_t lValue) {
     char digits[12];
     const auto end = std::to_chars(digits, digits + sizeof digits, lValue).ptr;
@@ -166,7 +182,7 @@ std::string Utf8MarcRecordClass::TranslateMarc2RTF(std::string sIn, bool bInclud
         size_t k = 1;
         if (lead < 0x80) {
             if (lead == kSubfieldDelimiter) rtf_text::AppendUnicodeEscape(out, kDoubleDagger);
-            else AppendRtfReserved(out, sIn[p]);
+            else rtf_text::AppendRtfReserved(out, sIn[p]);
         } else {
             // A lead octet without its continuation octets, a stray
             // continuation octet or a lead octet beyond U+10FFFF is one octet

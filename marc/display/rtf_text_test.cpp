@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/display/display_test_text.h"
+#include "marc/display/rtf_text.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -123,6 +125,19 @@ TEST_F(RtfText, WrappedTextReadsBack) {
         // A malformed octet comes back as the character of its value.
         EXPECT_EQ(Hex(back), Hex(text == T("a<C3>b") ? T("a<C3 83>b") : rt::LTrim(text))) << s;
     }
+}
+
+// The escaper of the fixed-field blocks and the record's RTF lines: the RTF
+// reserved characters become escapes, every other octet stays.
+TEST_F(RtfText, EscapeRtfReserved) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", ""},
+        {"plain text 0123", "plain text 0123"},
+        {"C:\\{x}", "C:\\u92?\\u123?x\\u125?"},
+        {"}}{{\\\\", "\\u125?\\u125?\\u123?\\u123?\\u92?\\u92?"},
+        {"\\par \xC3\xA9\x1F", "\\u92?par \xC3\xA9\x1F"},
+    };
+    for (const auto& [sIn, sOut] : cases) EXPECT_EQ(rtf_text::EscapeRtfReserved(sIn), sOut) << sIn;
 }
 
 }  // namespace

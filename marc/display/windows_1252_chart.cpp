@@ -1,5 +1,6 @@
 // Text held in Windows-1252 read by that set's chart into UTF-8, and the test
-// for a record held in Windows-1252 (output set "L").
+// for a record held in Windows-1252 (output set "L"); tested over the displays
+// and the text forms in marc/text/windows_1252_record_test.cpp.
 #include <string>
 #include <string_view>
 

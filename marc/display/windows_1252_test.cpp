@@ -15,15 +15,16 @@
 
 #include "chars/test_octets.h"
 #include "common/runtime.h"
+#include "marc/display/display_flavours_test_support.h"
 #include "marc/display/display_test_text.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
-#include "marc/text/text_forms_test_support.h"
 
 namespace {
 
 using display_test::Hex;
 using display_test::T;
+using display_flavours_test::FlavoursWhere;
 using test_octets::O;
 using test_octets::U;
 using Flavour = display_flavours::DisplayFlavour;
@@ -32,14 +33,14 @@ namespace df = display_flavours;
 // The flavours that a case holds for, by the rules of their rows (with the
 // numbers of no row where the row they show as qualifies); a single flavour by
 // its name.
-const std::vector<int32_t> kAll = text_forms_test::FlavoursWhere([](const Flavour&) { return true; });
-const std::vector<int32_t> kNoBullets = text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Bullets; });
-const std::vector<int32_t> kBullets = text_forms_test::FlavoursWhere([](const Flavour& f) { return f.Bullets; });
-const std::vector<int32_t> kCp1252 = text_forms_test::FlavoursWhere([](const Flavour& f) { return f.Windows1252; });
+const std::vector<int32_t> kAll = FlavoursWhere([](const Flavour&) { return true; });
+const std::vector<int32_t> kNoBullets = FlavoursWhere([](const Flavour& f) { return !f.Bullets; });
+const std::vector<int32_t> kBullets = FlavoursWhere([](const Flavour& f) { return f.Bullets; });
+const std::vector<int32_t> kCp1252 = FlavoursWhere([](const Flavour& f) { return f.Windows1252; });
 const std::vector<int32_t> kLatin1Form =
-    text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Windows1252; });
+    FlavoursWhere([](const Flavour& f) { return !f.Windows1252; });
 const std::vector<int32_t> kLatin1FormNoBullets =
-    text_forms_test::FlavoursWhere([](const Flavour& f) { return !f.Windows1252 && !f.Bullets; });
+    FlavoursWhere([](const Flavour& f) { return !f.Windows1252 && !f.Bullets; });
 
 struct ToCp1252Case {
     const char* sets;
@@ -242,7 +243,7 @@ TEST_F(Windows1252, MakesTheCharacterObjectWhenItIsMissing) {
 // letter first, each mark further out seeing what the walk made of the
 // letter, and a mark that merges with nothing shown as R before its letter.
 // A record held in Windows-1252 ("L") is shown by the Windows-1252 chart,
-// never as MARC-8 (windows_1252_chart_test.cpp).
+// never as MARC-8 (marc/text/windows_1252_record_test.cpp).
 TEST_F(Windows1252, EightBitTextToWindows1252) {
     const std::vector<ToCp1252Case> cases = {
         {"MOV", kAll, "", ""},
@@ -595,7 +596,7 @@ TEST_F(Windows1252, UnknownFlavoursShowAsTheirRow) {
     for (const char* set : {"U", "M", "O", "V", "L"})
         for (const char* text : texts) {
             const std::string expected = In(set).Marc2MsoftAscii(T(text), df::kUnknownShowsAs);
-            for (int32_t flavour : text_forms_test::UnknownFlavours())
+            for (int32_t flavour : display_flavours_test::UnknownFlavours())
                 EXPECT_EQ(Hex(In(set).Marc2MsoftAscii(T(text), flavour)), Hex(expected))
                     << text << " in " << set << ", flavour " << flavour;
         }

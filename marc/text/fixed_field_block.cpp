@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/runtime.h"
+#include "marc/display/rtf_text.h"
 #include "marc/record/leader_rules.h"
 
 namespace {
@@ -702,7 +703,9 @@ public:
         : sLeader_(sLeader), s008Text_(s008Text), sLineEnd_(sLineEnd), bEscape_(sLineEnd == "\\par ") {}
 
     // A value of the leader or the 008 text as the block writes it.
-    std::string Value(const std::string& sValue) const { return bEscape_ ? EscapeRtfReserved(sValue) : sValue; }
+    std::string Value(const std::string& sValue) const {
+        return bEscape_ ? rtf_text::EscapeRtfReserved(sValue) : sValue;
+    }
 
     std::string Write(const Block& block) const {
         std::string sOut;
@@ -770,20 +773,4 @@ std::string FixedFieldBlock(int32_t iFixedFieldFormat, const std::string& sRecor
         case 2: return AlignedBlock(writer, sRecordFormat);
         default: return "";
     }
-}
-
-void AppendRtfReserved(std::string& sOut, char c) {
-    switch (c) {
-        case '\\': sOut += "\\u92?"; break;
-        case '{': sOut += "\\u123?"; break;
-        case '}': sOut += "\\u125?"; break;
-        default: sOut += c;
-    }
-}
-
-std::string EscapeRtfReserved(const std::string& sText) {
-    std::string sOut;
-    sOut.reserve(sText.size());
-    for (const char c : sText) AppendRtfReserved(sOut, c);
-    return sOut;
 }

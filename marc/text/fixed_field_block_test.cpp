@@ -339,15 +339,4 @@ TEST(FixedFieldBlock, RtfLineEndsEscapeValuesButNotLabels) {
             << "style " << c.Style << ", code " << c.RecordFormat << ", rtf " << c.RtfFlag;
 }
 
-TEST(FixedFieldBlock, EscapeRtfReserved) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},
-        {"plain text 0123", "plain text 0123"},
-        {"C:\\{x}", "C:\\u92?\\u123?x\\u125?"},
-        {"}}{{\\\\", "\\u125?\\u125?\\u123?\\u123?\\u92?\\u92?"},
-        {"\\par \xC3\xA9\x1F", "\\u92?par \xC3\xA9\x1F"},
-    };
-    for (const auto& [sIn, sOut] : cases) EXPECT_EQ(EscapeRtfReserved(sIn), sOut) << sIn;
-}
-
 }  // namespace

@@ -1,12 +1,13 @@
 // Record text: the whole record as lines of text (or an RTF document): a
 // head, then one line for every live field that the tag list lets through.
 // The head is FixedFieldBlock; in the RTF line forms 10, 11, 13 and 14 tags,
-// indicators and hex displays go through EscapeRtfReserved. The document's
-// sizes are checked before the walk, and a guard puts the entry field back on
-// every way out.
+// indicators and hex displays go through rtf_text::EscapeRtfReserved. The
+// document's sizes are checked before the walk, and a guard puts the entry
+// field back on every way out.
 #include <string>
 
 #include "common/runtime.h"
+#include "marc/display/rtf_text.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc/text/fixed_field_block.h"
@@ -64,7 +65,7 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
     // RTF lines, so that no "\", "{" or "}" of a tag or hex display is read
     // as RTF.
     auto appendPlain = [bRtfLines, &sText](const std::string& s) {
-        if (bRtfLines) sText += EscapeRtfReserved(s);
+        if (bRtfLines) sText += rtf_text::EscapeRtfReserved(s);
         else sText += s;
     };
     if (form.LeaderHead) {

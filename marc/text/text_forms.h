@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-#include "marc/display/numbered_rows.h"
-
+#include "common/numbered_rows.h"
 #include "marc/display/display_flavours.h"
 
 namespace text_forms {

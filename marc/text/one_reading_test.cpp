@@ -3,6 +3,8 @@
 // octets it holds) loaded into UTF-8. Only the hex display and the raw form,
 // which show the octets held, and the stored comparison forms (13, 14) are
 // left out. Documents are compared as libxml2 reads them (canonical form).
+// The reading is marc/display/display_as_utf8.cpp's; the test sits with the
+// text forms because it goes over them too, and they are built on the displays.
 #include <gtest/gtest.h>
 #include <libxml/c14n.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "marc/display/display_flavours_test_support.h"
 #include "marc/display/display_test_text.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
@@ -110,9 +113,9 @@ int CompareEveryDocumentAndDisplay(Utf8MarcRecordClass& held, Utf8MarcRecordClas
     const auto inFlavour1 = [&utf8](const std::string& s) {
         return utf8.Marc2MsoftAscii(s, display_flavours::kWindows1252);
     };
-    const std::vector<int32_t> flavoursAlike = text_forms_test::FlavoursWhere(ShowsAsEightBitText);
+    const std::vector<int32_t> flavoursAlike = display_flavours_test::FlavoursWhere(ShowsAsEightBitText);
     const std::vector<int32_t> flavoursWithBullets =
-        text_forms_test::FlavoursWhere([](const DisplayFlavour& f) { return f.Bullets; });
+        display_flavours_test::FlavoursWhere([](const DisplayFlavour& f) { return f.Bullets; });
     const std::vector<int32_t> fieldFormsAlike =
         text_forms_test::FormsWhere([](const TextForm& form) { return ShownAlike(form.Field); });
     const std::vector<int32_t> fieldFormsInAnotherFlavour =

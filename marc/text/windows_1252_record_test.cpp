@@ -1,7 +1,9 @@
 // A record held in Windows-1252 (output set "L") in the display members: each
 // display gives what it gives for the same text read by the Windows-1252
 // chart into UTF-8, in a UTF-8 record; the labels are those of that text,
-// written in Windows-1252.
+// written in Windows-1252. The reading is marc/display's (windows_1252_chart.cpp,
+// display_as_utf8.cpp); the test sits with the text forms because it goes over
+// them too, and they are built on the displays.
 #include <gtest/gtest.h>
 
 #include <functional>
