@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/iso2709.h"
+#include "marc8/marc8_tables.h"
 
 namespace marc8 {
 
@@ -85,12 +86,12 @@ inline std::string CodeOfDesignation(std::string_view d) {
     return std::string(d);
 }
 
-// The G1 code that comes with a new G0 code when the escape leaves G1 as it was.
+// The G1 code that comes with a new G0 code when the escape leaves G1 as it was: the code of the
+// companion G1 set of the set whose designation the G0 code is (extended Latin ")!E"), else "s".
 inline std::string_view CompanionG1(std::string_view g0) {
-    if (SameCode(g0, "(2") || SameCode(g0, "(S")) return ")!E";
-    if (SameCode(g0, "(N")) return ")Q";
-    if (SameCode(g0, "(3")) return ")4";
-    return "s";
+    const SetRow* row = RowOfDesignation(g0);
+    if (row == nullptr || !row->companionG1) return "s";
+    return *row->companionG1 == Marc8Set::Latin ? ")!E" : RowOf(*row->companionG1).designation;
 }
 
 // The G0 and G1 codes after a complete escape sequence of designation d: a one-octet designation
@@ -115,7 +116,8 @@ inline void FollowEscape(std::string_view d, std::string& g0, std::string& g1) {
     }
     if (b0 && !SameCode(n0, g0) && (!b1 || SameCode(n1, g1))) {
         g0.assign(n0);
-        g1.assign(CompanionG1(g0));
+        const std::string_view companion = CompanionG1(g0);
+        if (!SameCode(g1, companion)) g1.assign(companion);
         return;
     }
     if (b0) g0.assign(n0);

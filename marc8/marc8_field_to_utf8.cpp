@@ -22,8 +22,8 @@
 // no character become one marker and the walk goes on after them.
 //
 // Marks come out behind their base in ascending class, equal classes in MARC-8 order. The marks
-// of the Greek (0x21-0x27), Hebrew (0x40-0x4E) and Arabic (0x6B-0x72; extended 0xFD-0xFE) sets
-// precede their base as ANSEL's do, in every field (marc8::ScriptMarkClass); records written
+// of the script sets (the set table's marks: Greek, Hebrew, Arabic) precede their base as ANSEL's
+// do, in every field (marc8::ScriptMarkClass); records written
 // before this rule hold them after their base and read differently now. Marks that end a piece
 // before an escape wait in the record's one mark buffer for the first character of the next
 // piece; before a delimiter they stay before it, before a cut escape they go before its marker,
@@ -65,20 +65,11 @@ using marc8::SameCode;
 
 std::string Utf8MarcRecordClass::TranslateUtf82MarcShortCodeToLong(const std::string& sShortCharacterSetCode) const {
     if (sShortCharacterSetCode.size() != 1) return sShortCharacterSetCode;
-    switch (sShortCharacterSetCode[0]) {
-        case '1': return "(B";
-        case '2': return "s";
-        case '3': return "b";
-        case '4': return "p";
-        case '5': return "(2";
-        case '6': return "(N";
-        case '7': return "(3";
-        case '8': return "(S";
-        case '9': return "$1";
-        case ':': return ")Q";
-        case ';': return ")4";
-        default: return sShortCharacterSetCode;
-    }
+    // The Greek symbols' code gives the return to basic Latin: the writer puts alpha, beta and
+    // gamma in the Greek set.
+    if (sShortCharacterSetCode[0] == marc8::RowOf(marc8::Marc8Set::GreekSymbols).tableCode) return "s";
+    const marc8::SetRow* row = marc8::RowOfTableCode(sShortCharacterSetCode[0]);
+    return row ? std::string(row->designation) : sShortCharacterSetCode;
 }
 
 // ---------------------------------------------------------------- MARC-8 fields to UTF-8
@@ -593,8 +584,7 @@ private:
         const marc8::SetTable* table = nullptr;  // the single-octet set, when the code selects one
         marc8::OctetShift shift = marc8::OctetShift::None;
         bool mayBeMark = false;  // a character of the set may be a combining mark
-        bool scriptMarks = false;  // the set holds marks of its own, found by octet
-        marc8::Marc8Set set = marc8::Marc8Set::Latin;
+        const marc8::SetRow* scriptMarks = nullptr;  // the set's row when it holds marks of its own
         bool prepared = false;
     };
     void Prepare(Half& half, const std::string& sCode, bool bWide);
@@ -639,7 +629,7 @@ void Marc8TextReader::Prepare(Half& half, const std::string& sCode, bool bWide) 
     half.code = bWide ? std::string("$1") : sCode;
     half.table = nullptr;
     half.shift = marc8::OctetShift::None;
-    half.scriptMarks = false;
+    half.scriptMarks = nullptr;
     if (bWide) {
         half.mayBeMark = true;
         return;
@@ -648,9 +638,8 @@ void Marc8TextReader::Prepare(Half& half, const std::string& sCode, bool bWide) 
     if (lookup && lookup->set != marc8::Marc8Set::Eacc) {
         half.table = &marc8::SetTableOf(lookup->set, bSetV);
         half.shift = lookup->shift;
-        half.set = lookup->set;
-        half.scriptMarks = lookup->set == marc8::Marc8Set::Greek || lookup->set == marc8::Marc8Set::Hebrew ||
-                           lookup->set == marc8::Marc8Set::BasicArabic || lookup->set == marc8::Marc8Set::ExtendedArabic;
+        const marc8::SetRow& row = marc8::RowOf(lookup->set);
+        if (!row.markClasses.empty()) half.scriptMarks = &row;
     }
     half.mayBeMark = LatinLikeCode(sCode) || b880;
     if (iSeenSets < seenSets.size()) seenSets[iSeenSets++] = half;
@@ -740,7 +729,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
             // A single-octet set: one look-up in its table.
             const unsigned char o = marc8::ShiftedOctet(half.shift, octet);
             cp = (*half.table)[o];
-            if (half.scriptMarks) iScriptMarkClass = marc8::ScriptMarkClass(half.set, o);
+            if (half.scriptMarks) iScriptMarkClass = half.scriptMarks->MarkClass(o);
             if (cp == 0) {
                 bCharacterError = true;
             } else {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "chars/utf8_char.h"
 #include "common/utli_misc_non_utf8.h"
+#include "marc8/escape_designation.h"
 
 namespace marc8 {
 
@@ -216,45 +218,58 @@ constexpr SetTable kExtendedArabic = MakeExtendedArabic();
 constexpr SetTable kGreek = MakeGreek();
 constexpr SetTable kNone{};
 
-struct DesignationName {
-    std::string_view name;
-    Designation designation;
-};
+// The sets' own combining marks, octet by octet from the row's firstMark: their canonical
+// combining classes.
+constexpr uint8_t kGreekMarks[] = {230, 230, 230, 230, 230, 230, 240};  // the accents and breathings; ypogegrammeni
+constexpr uint8_t kHebrewPoints[] = {17, 18, 16, 15, 14, 19, 20, 10, 12, 13, 11, 21, 23, 24, 26};
+constexpr uint8_t kArabicHarakat[] = {27, 28, 29, 30, 31, 32, 33, 34};
+constexpr uint8_t kExtendedArabicMarks[] = {230, 230};
 
-constexpr DesignationName kDesignations[] = {
-    {"1", {Marc8Set::Latin, OctetShift::None}},
-    {"s", {Marc8Set::Latin, OctetShift::None}},
-    {"(B", {Marc8Set::Latin, OctetShift::None}},
-    {")!E", {Marc8Set::Latin, OctetShift::None}},
-    {"(!E", {Marc8Set::Latin, OctetShift::Raise}},
-    {"2", {Marc8Set::GreekSymbols, OctetShift::None}},
-    {"g", {Marc8Set::GreekSymbols, OctetShift::None}},
-    {"3", {Marc8Set::Subscripts, OctetShift::None}},
-    {"b", {Marc8Set::Subscripts, OctetShift::None}},
-    {"4", {Marc8Set::Superscripts, OctetShift::None}},
-    {"p", {Marc8Set::Superscripts, OctetShift::None}},
-    {"5", {Marc8Set::Hebrew, OctetShift::None}},
-    {"(2", {Marc8Set::Hebrew, OctetShift::None}},
-    {")2", {Marc8Set::Hebrew, OctetShift::Lower}},
-    // The table code "6" selects basic Cyrillic, as every other table code selects its set.
-    {"6", {Marc8Set::BasicCyrillic, OctetShift::None}},
-    {"(N", {Marc8Set::BasicCyrillic, OctetShift::None}},
-    {")N", {Marc8Set::BasicCyrillic, OctetShift::Lower}},
-    {":", {Marc8Set::ExtendedCyrillic, OctetShift::None}},
-    {")Q", {Marc8Set::ExtendedCyrillic, OctetShift::None}},
-    {"(Q", {Marc8Set::ExtendedCyrillic, OctetShift::Raise}},
-    {"7", {Marc8Set::BasicArabic, OctetShift::None}},
-    {"(3", {Marc8Set::BasicArabic, OctetShift::None}},
-    {")3", {Marc8Set::BasicArabic, OctetShift::Lower}},
-    {";", {Marc8Set::ExtendedArabic, OctetShift::None}},
-    {")4", {Marc8Set::ExtendedArabic, OctetShift::None}},
-    {"(4", {Marc8Set::ExtendedArabic, OctetShift::Raise}},
-    {"8", {Marc8Set::Greek, OctetShift::None}},
-    {"(S", {Marc8Set::Greek, OctetShift::None}},
-    {")S", {Marc8Set::Greek, OctetShift::Lower}},
-    {"9", {Marc8Set::Eacc, OctetShift::None}},
-    {"$1", {Marc8Set::Eacc, OctetShift::None}},
+using enum Marc8Set;
+constexpr std::span<const uint8_t> kNoMarks;
+
+// The set table, in the order of Marc8Set.
+constexpr SetRow kSetRows[] = {
+    // set, table code, designation, table, marks from, marks, companion G1, right to left, Latin runs
+    {Latin, '1', "(B", &kLatin, 0, kNoMarks, std::nullopt, false, LatinRuns::Apart},
+    {GreekSymbols, '2', "g", &kGreekSymbols, 0, kNoMarks, std::nullopt, false, LatinRuns::Apart},
+    {Subscripts, '3', "b", &kSubscripts, 0, kNoMarks, std::nullopt, false, LatinRuns::Apart},
+    {Superscripts, '4', "p", &kSuperscripts, 0, kNoMarks, std::nullopt, false, LatinRuns::Apart},
+    {Hebrew, '5', "(2", &kHebrew, 0x40, kHebrewPoints, Latin, true, LatinRuns::Join},
+    {BasicCyrillic, '6', "(N", &kBasicCyrillic, 0, kNoMarks, ExtendedCyrillic, false, LatinRuns::Join},
+    {ExtendedCyrillic, ':', ")Q", &kExtendedCyrillic, 0, kNoMarks, std::nullopt, false, LatinRuns::Apart},
+    {BasicArabic, '7', "(3", &kBasicArabic, 0x6B, kArabicHarakat, ExtendedArabic, true, LatinRuns::AroundDigits},
+    {ExtendedArabic, ';', ")4", &kExtendedArabic, 0xFD, kExtendedArabicMarks, std::nullopt, true, LatinRuns::Apart},
+    {Greek, '8', "(S", &kGreek, 0x21, kGreekMarks, Latin, false, LatinRuns::Apart},
+    {Eacc, '9', "$1", nullptr, 0, kNoMarks, std::nullopt, false, LatinRuns::Apart},
 };
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kSetRows); ++i)
+        if (static_cast<std::size_t>(kSetRows[i].set) != i) return false;
+    return std::size(kSetRows) == static_cast<std::size_t>(Eacc) + 1;
+}(), "one row per set, in the order of Marc8Set");
+
+// The row of each table code; -1 where none. Table codes are looked up for every character the
+// writer writes.
+constexpr auto kRowOfTableCode = [] {
+    std::array<int8_t, 256> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(kSetRows); ++i)
+        index[static_cast<unsigned char>(kSetRows[i].tableCode)] = static_cast<int8_t>(i);
+    return index;
+}();
+
+// The row whose designation ends in each octet; -1 where none does, -2 where several do (their rows
+// are searched). The reader looks a designation up at every escape.
+constexpr auto kRowOfFinal = [] {
+    std::array<int8_t, 256> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(kSetRows); ++i) {
+        int8_t& entry = index[static_cast<unsigned char>(kSetRows[i].designation.back())];
+        entry = entry == -1 ? static_cast<int8_t>(i) : int8_t{-2};
+    }
+    return index;
+}();
 
 // ---- UTF-8 helpers ----
 
@@ -305,14 +320,13 @@ std::vector<Utf82MarcEntry> MakeUtf82Marc() {
     for (int octet = 0x61; octet <= 0x63; ++octet) {
         entries.push_back({'X' + HexOf(Utf8Of(kGreekSymbols[octet])).substr(1), static_cast<unsigned char>(octet), '2'});
     }
-    AddSet(entries, kSubscripts, '3');
-    AddSet(entries, kSuperscripts, '4');
-    AddSet(entries, kHebrew, '5');
-    AddSet(entries, kBasicCyrillic, '6');
-    AddSet(entries, kExtendedCyrillic, '6');
-    AddSet(entries, kBasicArabic, '7');
-    AddSet(entries, kExtendedArabic, '7');
-    AddSet(entries, kGreek, '8');
+    // The other single-octet sets, in the order of the set table; a companion G1 set's characters
+    // under the table code of its G0 set.
+    for (const SetRow& row : kSetRows) {
+        if (row.set == Marc8Set::Latin || row.set == Marc8Set::GreekSymbols || row.table == nullptr) continue;
+        const SetRow* g0 = SetWithCompanionG1(row.set);
+        AddSet(entries, *row.table, g0 ? g0->tableCode : row.tableCode);
+    }
 
     // Ascending by key, the X keys where their C keys sort; a key held by two sets lists the lower
     // table code first, and that entry is the one a look-up finds.
@@ -366,45 +380,60 @@ private:
 
 // ---- single-octet sets ----
 
-int ScriptMarkClass(Marc8Set set, unsigned char octet) {
-    switch (set) {
-        case Marc8Set::Greek:
-            if (octet < 0x21 || octet > 0x27) return -1;
-            return octet == 0x27 ? 240 : 230;  // ypogegrammeni; the accents and breathings
-        case Marc8Set::Hebrew: {
-            if (octet < 0x40 || octet > 0x4E) return -1;
-            const char16_t cp = kHebrew[octet];
-            if (cp >= 0x05B0 && cp <= 0x05B9) return 10 + (cp - 0x05B0);
-            return cp == 0x05BB ? 20 : cp == 0x05BC ? 21 : cp == 0x05BF ? 23 : cp == 0x05C1 ? 24 : 26;  // FB1E
-        }
-        case Marc8Set::BasicArabic:
-            if (octet < 0x6B || octet > 0x72) return -1;
-            return 27 + (kBasicArabic[octet] - 0x064B);
-        case Marc8Set::ExtendedArabic: return octet == 0xFD || octet == 0xFE ? 230 : -1;
-        default: return -1;
-    }
+std::span<const SetRow> SetRows() { return kSetRows; }
+
+const SetRow& RowOf(Marc8Set set) { return kSetRows[static_cast<std::size_t>(set)]; }
+
+const SetRow* RowOfTableCode(char code) {
+    const int row = kRowOfTableCode[static_cast<unsigned char>(code)];
+    return row < 0 ? nullptr : &kSetRows[row];
 }
 
-const SetTable& SetTableOf(Marc8Set set, bool bVariantV) {
-    switch (set) {
-        case Marc8Set::Latin: return bVariantV ? kLatinV : kLatin;
-        case Marc8Set::GreekSymbols: return kGreekSymbols;
-        case Marc8Set::Subscripts: return kSubscripts;
-        case Marc8Set::Superscripts: return kSuperscripts;
-        case Marc8Set::Hebrew: return kHebrew;
-        case Marc8Set::BasicCyrillic: return kBasicCyrillic;
-        case Marc8Set::ExtendedCyrillic: return kExtendedCyrillic;
-        case Marc8Set::BasicArabic: return kBasicArabic;
-        case Marc8Set::ExtendedArabic: return kExtendedArabic;
-        case Marc8Set::Greek: return kGreek;
-        case Marc8Set::Eacc: break;
+const SetRow* RowOfDesignation(std::string_view designation) {
+    if (designation.empty()) return nullptr;
+    const int row = kRowOfFinal[static_cast<unsigned char>(designation.back())];
+    if (row >= 0) return SameCode(kSetRows[row].designation, designation) ? &kSetRows[row] : nullptr;
+    if (row == -1) return nullptr;
+    for (const SetRow& candidate : kSetRows) {
+        if (SameCode(candidate.designation, designation)) return &candidate;
     }
-    return kNone;
+    return nullptr;
+}
+
+const SetRow* SetWithCompanionG1(Marc8Set set) {
+    if (set == Marc8Set::Latin) return nullptr;
+    for (const SetRow& row : kSetRows) {
+        if (row.companionG1 == set) return &row;
+    }
+    return nullptr;
+}
+
+int ScriptMarkClass(Marc8Set set, unsigned char octet) { return RowOf(set).MarkClass(octet); }
+
+const SetTable& SetTableOf(Marc8Set set, bool bVariantV) {
+    if (set == Marc8Set::Latin && bVariantV) return kLatinV;
+    const SetTable* table = RowOf(set).table;
+    return table ? *table : kNone;
 }
 
 std::optional<Designation> FindDesignation(std::string_view sTableDesignation) {
-    for (const auto& entry : kDesignations) {
-        if (entry.name == sTableDesignation) return entry.designation;
+    const std::string_view d = sTableDesignation;
+    if (SameCode(d, "1") || SameCode(d, "s") || SameCode(d, "(B") || SameCode(d, ")!E"))
+        return Designation{Marc8Set::Latin, OctetShift::None};
+    if (SameCode(d, "(!E")) return Designation{Marc8Set::Latin, OctetShift::Raise};
+    if (d.size() == 1) {
+        const SetRow* row = RowOfTableCode(d[0]);
+        if (row) return Designation{row->set, OctetShift::None};
+    }
+    for (const SetRow& row : kSetRows) {
+        if (row.set == Marc8Set::Latin) continue;
+        const std::string_view own = row.designation;
+        if (SameCode(d, own)) return Designation{row.set, OctetShift::None};
+        // The designation into the other half: a G0 set keyed by its G0 octets read as G1 lowers
+        // the octets from 0x80, a G1 set read as G0 raises those below.
+        if (d.size() == own.size() && d.size() > 1 && SameCode(d.substr(1), own.substr(1)) &&
+            ((own[0] == '(' && d[0] == ')') || (own[0] == ')' && d[0] == '(')))
+            return Designation{row.set, own[0] == '(' ? OctetShift::Lower : OctetShift::Raise};
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chars/utf8_char.h"
+#include "marc8/escape_designation.h"
 
 namespace {
 
@@ -23,6 +24,40 @@ std::string EntryText(const marc8::EaccEntry& entry) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, " %06X:%X", entry.eacc, entry.utf8);
     return buffer;
+}
+
+// Each row names its set once, and what the reader and the writer take from it agrees: the table
+// code and the designation select the set, the reader keeps the designation as its code, the
+// marks are characters of the set, and a companion G1 set comes with a G0 set and is designated
+// into G1.
+TEST(SetTable, RowsAgreeWithTheReaderAndTheWriter) {
+    ASSERT_EQ(marc8::SetRows().size(), static_cast<std::size_t>(marc8::Marc8Set::Eacc) + 1);
+    for (const marc8::SetRow& row : marc8::SetRows()) {
+        const std::string sName(row.designation);
+        EXPECT_EQ(&marc8::RowOf(row.set), &row) << sName;
+        EXPECT_EQ(marc8::RowOfTableCode(row.tableCode), &row) << sName;
+        EXPECT_EQ(marc8::RowOfDesignation(row.designation), &row) << sName;
+        for (const std::string& sSelects : {std::string(1, row.tableCode), sName}) {
+            const auto designation = marc8::FindDesignation(sSelects);
+            ASSERT_TRUE(designation) << sSelects;
+            EXPECT_EQ(designation->set, row.set) << sSelects;
+            EXPECT_EQ(designation->shift, marc8::OctetShift::None) << sSelects;
+        }
+        if (row.set != marc8::Marc8Set::Latin) {
+            EXPECT_EQ(marc8::CodeOfDesignation(row.designation), sName);
+        }
+        for (std::size_t k = 0; k < row.markClasses.size(); ++k) {
+            const auto octet = static_cast<unsigned char>(row.firstMark + k);
+            EXPECT_NE(marc8::SetTableOf(row.set)[octet], 0) << sName << " " << int(octet);
+            EXPECT_GT(marc8::ScriptMarkClass(row.set, octet), 0) << sName << " " << int(octet);
+        }
+        if (row.companionG1 && *row.companionG1 != marc8::Marc8Set::Latin) {
+            EXPECT_FALSE(marc8::DesignatesG1(row.designation)) << sName;
+            EXPECT_TRUE(marc8::DesignatesG1(marc8::RowOf(*row.companionG1).designation)) << sName;
+            EXPECT_EQ(marc8::SetWithCompanionG1(*row.companionG1), &row) << sName;
+            EXPECT_EQ(marc8::CompanionG1(row.designation), marc8::RowOf(*row.companionG1).designation);
+        }
+    }
 }
 
 TEST(EaccTable, CountOrderAndChunks) {

@@ -116,13 +116,12 @@ OctetString Utf8CharClass::Marc82Utf8(const OctetString& sIn, const std::string&
             // The run goes up to the next escape or the end of the text.
             const std::size_t start = std::min(p + 2, n);
             const std::size_t end = std::min(sIn.find(kEscape, start), n);
-            const marc8::SetTable* runTable = letter == 'p'   ? &marc8::SetTableOf(marc8::Marc8Set::Superscripts)
-                                              : letter == 'b' ? &marc8::SetTableOf(marc8::Marc8Set::Subscripts)
-                                              : letter == 'g' ? &marc8::SetTableOf(marc8::Marc8Set::GreekSymbols)
-                                                              : nullptr;
-            if (runTable) {
+            // A one-octet escape of a set (superscripts, subscripts, Greek symbols) reads the run in
+            // it; any other escape drops the run.
+            const marc8::SetRow* run = marc8::RowOfDesignation(std::string_view(&letter, 1));
+            if (run && run->table) {
                 for (std::size_t q = start; q < end; ++q) {
-                    const char16_t cp = (*runTable)[static_cast<unsigned char>(sIn[q])];
+                    const char16_t cp = (*run->table)[static_cast<unsigned char>(sIn[q])];
                     if (cp != 0) sOut += UcsNumericToUtf8(cp);
                     flush();
                 }

@@ -72,9 +72,12 @@ void Utf8CharClass::TranslateUtf82MarcOneCharacter(std::string& sCharacterSetOut
         FindUtf82MarcEntry(sCharacterSetOut, sUtf8Character, sMarc8Character, Utf82MarcTable(), bCharacterError,
                            sTableName);
         if (!bCharacterError) {
+            // The table files a companion G1 set's characters under its G0 set's code; an octet
+            // from 0x80 is in the companion.
             const bool bHigh = !sMarc8Character.empty() && static_cast<unsigned char>(sMarc8Character[0]) > 0x7F;
-            if (bHigh && sTableName == "6") sTableName = ":";
-            if (bHigh && sTableName == "7") sTableName = ";";
+            const marc8::SetRow* row = bHigh && sTableName.size() == 1 ? marc8::RowOfTableCode(sTableName[0]) : nullptr;
+            if (row && row->companionG1 && *row->companionG1 != marc8::Marc8Set::Latin)
+                sTableName.assign(1, marc8::RowOf(*row->companionG1).tableCode);
         } else if (sUtf8Character.size() == 3) {
             FindEaccCode(sUtf8Character, sMarc8Character, bCharacterError);
             if (!bCharacterError) sTableName = "9";

@@ -26,6 +26,7 @@
 // whose octets stay the same only takes its changed mark), rebuilds 066 and blanks leader/09.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,10 +75,34 @@ void AppendReference(std::string& out, char32_t cp) {
 // itself it would start an escape sequence.
 bool PlainAscii(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || c == iso2709::kRecordTerminator || c == iso2709::kFieldTerminator || c == iso2709::kSubfieldDelimiter; }
 
-// The G1 sets that a run designates away from extended Latin.
-bool ExtendedG1(char code) { return code == ':' || code == ';'; }
+// The G1 sets that a run designates away from extended Latin: the companions G1 of other sets, by
+// table code (asked at every switch and at the end of every piece).
+const std::array<bool, 256> kExtendedG1 = [] {
+    std::array<bool, 256> extended{};
+    for (const marc8::SetRow& row : marc8::SetRows())
+        extended[static_cast<unsigned char>(row.tableCode)] = marc8::SetWithCompanionG1(row.set) != nullptr;
+    return extended;
+}();
+bool ExtendedG1(char code) { return kExtendedG1[static_cast<unsigned char>(code)]; }
 
-bool IsScriptRun(std::string_view d) { return d == "(2" || d == "(N" || d == "(3"; }
+// Whether the text switches to a set that takes basic Latin runs in: ESC and its designation.
+bool SwitchesToJoiningSet(std::string_view text) {
+    const auto rows = marc8::SetRows();
+    for (std::size_t at = text.find(kEsc); at != std::string_view::npos; at = text.find(kEsc, at + 1)) {
+        const std::string_view after = text.substr(at + 1);
+        if (std::any_of(rows.begin(), rows.end(), [after](const marc8::SetRow& row) {
+                return row.latinRuns != marc8::LatinRuns::Apart && after.starts_with(row.designation);
+            }))
+            return true;
+    }
+    return false;
+}
+
+// How the runs of the set of designation d take basic Latin runs between them.
+marc8::LatinRuns LatinRunsOf(std::string_view d) {
+    const marc8::SetRow* row = marc8::RowOfDesignation(d);
+    return row ? row->latinRuns : marc8::LatinRuns::Apart;
+}
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -91,6 +116,14 @@ bool SameInScriptSet(std::string_view d, std::string_view text) {
         const auto octet = static_cast<unsigned char>(c);
         return table[octet] == octet;
     });
+}
+
+// Whether the designation of the set is its script code in 066 and $6: of every set but Latin
+// that the writer designates as G0 by an intermediate. The one-octet escapes go with Latin, and a
+// companion G1 set with its G0 set, whose code names the script.
+bool NamesScript(const marc8::SetRow& row) {
+    return row.set != marc8::Marc8Set::Latin && row.designation.size() > 1 &&
+           (row.designation[0] == '(' || row.designation[0] == '$');
 }
 
 // One run of a translated piece: its designation (the octets after ESC) and its text.
@@ -157,23 +190,19 @@ struct PendingCluster {
 
 // The class of a one-octet result that is a combining mark: of the basic table, the marks of the
 // list of classes (the octet and its three digits; extended Cyrillic and Arabic letters share the
-// octets 0xE0 and up, so only results of the basic table are ANSEL marks); of the Greek, Hebrew
-// and Arabic tables, their own marks. -1 for a base character.
+// octets 0xE0 and up, so only results of the basic table are ANSEL marks); of the other tables,
+// the set's own marks. -1 for a base character.
 int MarkClassOf(std::string_view sClassList, char cTable, const std::string& sMarc8) {
     if (sMarc8.size() != 1) return -1;
     const auto octet = static_cast<unsigned char>(sMarc8[0]);
-    switch (cTable) {
-        case '1': {
-            const std::size_t at = octet < 0x80 ? std::string_view::npos : sClassList.find(sMarc8[0]);
-            if (at == std::string_view::npos) return -1;
-            return static_cast<int>(rt::Digits(sClassList.substr(at + 1, 3), rt::DigitSkip::Nothing));
-        }
-        case '5': return marc8::ScriptMarkClass(marc8::Marc8Set::Hebrew, octet);
-        case '7': return marc8::ScriptMarkClass(marc8::Marc8Set::BasicArabic, octet);
-        case ';': return marc8::ScriptMarkClass(marc8::Marc8Set::ExtendedArabic, octet);
-        case '8': return marc8::ScriptMarkClass(marc8::Marc8Set::Greek, octet);
-        default: return -1;
+    const marc8::SetRow* row = marc8::RowOfTableCode(cTable);
+    if (row == nullptr) return -1;
+    if (row->set == marc8::Marc8Set::Latin) {
+        const std::size_t at = octet < 0x80 ? std::string_view::npos : sClassList.find(sMarc8[0]);
+        if (at == std::string_view::npos) return -1;
+        return static_cast<int>(rt::Digits(sClassList.substr(at + 1, 3), rt::DigitSkip::Nothing));
     }
+    return row->MarkClass(octet);
 }
 
 }  // namespace
@@ -420,9 +449,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
 // ---------------------------------------------------------------- 880 runs
 
 void Utf8MarcRecordClass::TidyVernacularEscapes(std::string& sPiece, std::string& sScratch) {
-    if (sPiece.find("\x1B(2") == std::string::npos && sPiece.find("\x1B(N") == std::string::npos &&
-        sPiece.find("\x1B(3") == std::string::npos)
-        return;
+    if (!SwitchesToJoiningSet(sPiece)) return;
     const std::string_view piece(sPiece);
     const std::size_t first = piece.find(kEsc);
     std::vector<EscapeRun> runs;
@@ -449,7 +476,8 @@ void Utf8MarcRecordClass::TidyVernacularEscapes(std::string& sPiece, std::string
         const EscapeRun& run = runs[r];
         const bool bLast = r + 1 == runs.size();
         const std::string_view d = sPrevious;
-        const bool bCandidate = run.designation == "(B" && IsScriptRun(d) &&
+        const marc8::LatinRuns joins = LatinRunsOf(d);
+        const bool bCandidate = run.designation == "(B" && joins != marc8::LatinRuns::Apart &&
                                 (bLast || runs[r + 1].designation == d);
         bool b20 = false, b30 = false, bOther = false;
         if (bCandidate) ClassifyTextOctets(std::string(run.text), b20, b30, bOther);
@@ -461,7 +489,7 @@ void Utf8MarcRecordClass::TidyVernacularEscapes(std::string& sPiece, std::string
         // Only octets that mean the same character in the script set are joined into its run.
         bool bJoin = false;
         bool bSplit = false;
-        if (d == "(3") {
+        if (joins == marc8::LatinRuns::AroundDigits) {
             bool bDigit = false;
             for (char c : run.text) bDigit = bDigit || IsAsciiDigit(c);
             if (!b20) {
@@ -528,17 +556,9 @@ std::string Utf8MarcRecordClass::ScriptCodesFromTableCodes(std::string sCodes, s
         const std::size_t blank = std::min(sCodes.find(' ', at), sCodes.size());
         sCode.assign(sCodes, at, blank - at);
         at = blank + 1;
-        if (sCode.empty() || (sCode.size() == 1 && std::string_view("1234sgbp").find(sCode[0]) != std::string_view::npos))
-            continue;
         if (sCode.size() == 1) {
-            switch (sCode[0]) {
-                case '5': sResult += sSeparator + "(2"; break;
-                case '6': sResult += sSeparator + "(N"; break;
-                case '7': sResult += sSeparator + "(3"; break;
-                case '8': sResult += sSeparator + "(S"; break;
-                case '9': sResult += sSeparator + "$1"; break;
-                default: break;
-            }
+            const marc8::SetRow* row = marc8::RowOfTableCode(sCode[0]);
+            if (row && NamesScript(*row)) sResult += sSeparator + std::string(row->designation);
         } else if (sCode.size() == 2) {
             sResult += sSeparator + sCode;
         }
@@ -589,7 +609,8 @@ void Utf8MarcRecordClass::TranslateUtf82MarcOneField(std::string& sMarc8Characte
             std::string s6 = sNew.substr(textAt, textEnd - textAt);
             s6 = s6.substr(0, s6.find('/'));
             s6 += "/" + sCode;
-            if (sCode == "(2" || sCode == "(3") s6 += "/r";
+            const marc8::SetRow* row = marc8::RowOfDesignation(sCode);
+            if (row && row->rightToLeft) s6 += "/r";
             sNew.replace(textAt, textEnd - textAt, s6);
         }
     }
