@@ -1173,7 +1173,8 @@ bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, siz
     if (d >= kHandOver) {
         // A long record: the caller's string takes the buffer that holds it,
         // and what follows the record (with the few octets kept before the
-        // reading place) moves into the caller's old room.
+        // reading place) moves into fresh room, whose pages are taken only
+        // as the reading fills them.
         const size_t from = CarryOverPosition - behind;
         const size_t kept = std::min(kKeptBehind, from + d);
         const size_t rest = from + d - kept;
@@ -1283,6 +1284,10 @@ bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
 }
 
 bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
+    // A record of more than half the largest stretch handed over before
+    // gives its room back, so that the caller's copy of it and the next
+    // stretch are not held at once; a smaller room serves again.
+    if (sRecord.size() > kLargestStretch / 2) std::string().swap(sRecord);
     sRecord.clear();
     EndOfFile_ = true;
     if (FileNumber == 0) return EndReading();
