@@ -1052,6 +1052,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     CarryOver.reserve(kLargestStretch + kMaxRecordLength + 2 * kBlockLength);
     CarryOverPosition = 0;
     BufferStart = 0;
+    HandedOver = false;
     ClearFrom = ClearTo = 0;
     TerminatorAtClearTo = false;
     PlannedEnds.clear();
@@ -1170,20 +1171,21 @@ bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
 bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength) {
     CountDelivered();
     const size_t d = behind + n;
-    if (d >= kHandOver) {
+    const size_t from = CarryOverPosition - behind;
+    const size_t kept = std::min(kKeptBehind, from + d);
+    const size_t rest = from + d - kept;
+    if (d >= kHandOver && CarryOver.size() - rest <= d) {
         // A long record: the caller's string takes the buffer that holds it,
         // and what follows the record (with the few octets kept before the
-        // reading place) moves into fresh room, whose pages are taken only
-        // as the reading fills them.
-        const size_t from = CarryOverPosition - behind;
-        const size_t kept = std::min(kKeptBehind, from + d);
-        const size_t rest = from + d - kept;
+        // reading place), no longer than the record, moves into the caller's
+        // old room.
         sRecord.swap(CarryOver);
         CarryOver.clear();
         CarryOver.reserve(kLargestStretch + kMaxRecordLength + 2 * kBlockLength);
         CarryOver.append(sRecord, rest, std::string::npos);
         BufferStart += rest;
         CarryOverPosition = kept;
+        HandedOver = true;
         sRecord.resize(from + d);
         sRecord.erase(0, from);
         if (bTrueLength) {
@@ -1284,10 +1286,15 @@ bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
 }
 
 bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
-    // A record of more than half the largest stretch handed over before
-    // gives its room back, so that the caller's copy of it and the next
-    // stretch are not held at once; a smaller room serves again.
-    if (sRecord.size() > kLargestStretch / 2) std::string().swap(sRecord);
+    // The room a long record was handed over in serves the reading again:
+    // what was read after that record moves back into it, and the caller
+    // keeps the room that held those octets. So the reading keeps one room
+    // whose pages are all taken, however many long records it hands over.
+    if (HandedOver && sRecord.capacity() >= CarryOver.capacity()) {
+        sRecord.assign(CarryOver);
+        CarryOver.swap(sRecord);
+    }
+    HandedOver = false;
     sRecord.clear();
     EndOfFile_ = true;
     if (FileNumber == 0) return EndReading();

@@ -145,6 +145,9 @@ private:
     std::string CarryOver;
     size_t CarryOverPosition = 0;
     size_t BufferStart = 0;
+    // The last record was handed over in the buffer that held it; the next
+    // call takes that room back (ReadNextRecord).
+    bool HandedOver = false;
     // What the search for a record terminator found, by places in the file,
     // so that no octet is searched twice (records read by their length
     // fields where no terminator stands within the largest stretch): no
