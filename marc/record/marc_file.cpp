@@ -63,6 +63,14 @@ constexpr size_t npos = std::string_view::npos;
 constexpr size_t kProbeLength = 29;
 // Octets read at a time while looking for the start of a record.
 constexpr size_t kBlockLength = 65536;
+// What was taken from the buffer may grow to this part of what is buffered
+// after it before it is dropped, so that a long stretch read ahead (searched
+// for a record terminator) is moved once for every eighth of its length
+// taken, not for every record.
+constexpr size_t kTakenPart = 8;
+// The buffer's room: the largest stretch, that part of it taken, the record
+// before it and a block read ahead.
+constexpr size_t kRoom = kLargestStretch + kLargestStretch / kTakenPart + kMaxRecordLength + 2 * kBlockLength;
 // Octets already taken that the buffer keeps in front of what is still to be
 // read: the blanks that may stand for the first digits of a length field.
 constexpr size_t kKeptBehind = kNumberWidth - 1;
@@ -1049,7 +1057,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     // Room for the largest stretch, the record before it and a block read
     // ahead, taken once: the buffer is never copied to grow, and the pages
     // of the room are used only as a file needs them.
-    CarryOver.reserve(kLargestStretch + kMaxRecordLength + 2 * kBlockLength);
+    CarryOver.reserve(kRoom);
     CarryOverPosition = 0;
     BufferStart = 0;
     HandedOver = false;
@@ -1102,9 +1110,10 @@ size_t Utf8MarcFileClass::Buffered() const { return CarryOver.size() - CarryOver
 void Utf8MarcFileClass::Consume(size_t n) { CarryOverPosition += n; }
 
 bool Utf8MarcFileClass::Fill(size_t n) {
-    // What was taken is dropped once it outweighs a record, but for its last
-    // few octets, so that the buffer stays within two records' length.
-    if (CarryOverPosition > kMaxRecordLength) {
+    // What was taken is dropped once it outweighs a record and an eighth of
+    // what is buffered after it, but for its last few octets, so that the
+    // buffer stays within its room and never moves much more than was taken.
+    if (CarryOverPosition > std::max(kMaxRecordLength, Buffered() / kTakenPart)) {
         const size_t dropped = CarryOverPosition - kKeptBehind;
         CarryOver.erase(0, dropped);
         CarryOverPosition -= dropped;
@@ -1181,7 +1190,7 @@ bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, siz
         // old room.
         sRecord.swap(CarryOver);
         CarryOver.clear();
-        CarryOver.reserve(kLargestStretch + kMaxRecordLength + 2 * kBlockLength);
+        CarryOver.reserve(kRoom);
         CarryOver.append(sRecord, rest, std::string::npos);
         BufferStart += rest;
         CarryOverPosition = kept;
