@@ -5,6 +5,12 @@
 // whatever the scope, so that an error from the event pump inside a walk
 // leaves the cursor as the caller had it; a normal end keeps the flags the
 // scope names.
+//
+// Putting the cursor back can fail (the subfield-order rule it loads runs out
+// of memory). The cursor is then on no field with the flags as the caller had
+// them, and the failure is raised, unless another error is already ending the
+// step: that one, the first, is the one the caller gets. Because the guard may
+// raise, it is never held where a destructor must not (std::optional).
 #include <cstdint>
 #include <exception>
 
@@ -30,29 +36,31 @@ public:
           fldAtBottom_(record.m.FldAtBottom), sfdAtTop_(record.m.SfdAtTop), sfdAtBottom_(record.m.SfdAtBottom),
           errorsOnEntry_(std::uncaught_exceptions()) {}
 
-    ~CursorGuard() {
-        const bool bFlags =
-            scope_ == Scope::FieldAndSubfieldWithFlags || std::uncaught_exceptions() > errorsOnEntry_;
+    ~CursorGuard() noexcept(false) {
+        const bool bErrorOnItsWay = std::uncaught_exceptions() > errorsOnEntry_;
+        bool bFlags = scope_ == Scope::FieldAndSubfieldWithFlags || bErrorOnItsWay;
         Utf8MarcRecordState& st = record_.m;
+        std::exception_ptr failure;
         try {
             record_.FldPointer(fld_);
             if (scope_ != Scope::Field) record_.SfdPointer(sfd_);
         } catch (...) {
-            // Setting back indexes that were valid on entry reads only the
-            // record's own tables; an error there must not replace the one
-            // already travelling.
-            if (bFlags) {
-                st.FldPointer = -1;
-                st.SfdPointer = -1;
-            }
+            // The let may have set the index before the rule failed to load:
+            // no field is current rather than one under another's rule.
+            st.FldPointer = -1;
+            st.SfdPointer = -1;
+            bFlags = true;
+            if (!bErrorOnItsWay) failure = std::current_exception();
         }
-        if (!bFlags) return;
-        st.FldWasFound = fldWasFound_ && st.FldPointer >= 0;
-        st.SfdWasFound = sfdWasFound_ && st.SfdPointer >= 0;
-        st.FldAtTop = fldAtTop_;
-        st.FldAtBottom = fldAtBottom_;
-        st.SfdAtTop = sfdAtTop_;
-        st.SfdAtBottom = sfdAtBottom_;
+        if (bFlags) {
+            st.FldWasFound = fldWasFound_ && st.FldPointer >= 0;
+            st.SfdWasFound = sfdWasFound_ && st.SfdPointer >= 0;
+            st.FldAtTop = fldAtTop_;
+            st.FldAtBottom = fldAtBottom_;
+            st.SfdAtTop = sfdAtTop_;
+            st.SfdAtBottom = sfdAtBottom_;
+        }
+        if (failure) std::rethrow_exception(failure);
     }
 
     CursorGuard(const CursorGuard&) = delete;

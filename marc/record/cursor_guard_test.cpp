@@ -1,7 +1,7 @@
 // The cursor guard: each scope puts back what it names when the guarded step
-// ends, and an error ending the step gets the flags back too; an error raised
-// while putting the cursor back is swallowed, so that the caller gets the
-// step's own end.
+// ends, and an error ending the step gets the flags back too; a failure while
+// putting the cursor back is raised, by the guard and by every walk that
+// holds one, unless an error is already on its way: that one the caller gets.
 //
 // Putting back a valid cursor can fail only where the subfield-order load
 // behind FldPointer runs out of memory, so this file replaces the global
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -19,8 +20,12 @@ namespace {
 
 thread_local bool tAllocationsFail = false;
 thread_local int tFailedAllocations = 0;
+// Every allocation is counted; the one numbered tFailFrom and all after it fail.
+thread_local long tAllocations = 0;
+thread_local long tFailFrom = -1;
 
 void* Allocate(std::size_t size) noexcept {
+    if (++tAllocations == tFailFrom) tAllocationsFail = true;
     if (tAllocationsFail) {
         ++tFailedAllocations;
         return nullptr;
@@ -127,26 +132,19 @@ TEST_F(CursorGuardTest, EachScopePutsBackWhatItNamesAndAnErrorTheFlagsToo) {
     EXPECT_EQ(Cursor(r), "245 $b found 11 edges 0100");
 }
 
-TEST_F(CursorGuardTest, AnErrorPuttingTheCursorBackIsSwallowed) {
-    struct Case {
-        Scope scope;
-        std::string normalEnd;
-    };
-    const Case cases[] = {
-        // The field let sets the index before the load fails; the subfield
-        // let is not reached.
-        {Scope::Field, "245 $a found 11 edges 0100"},
-        {Scope::FieldAndSubfield, "245 $a found 11 edges 0100"},
-        {Scope::FieldAndSubfieldWithFlags, "none found 00 edges 0000"},
-    };
-    for (const Case& c : cases) {
+TEST_F(CursorGuardTest, AFailurePuttingTheCursorBackIsRaisedUnlessAnErrorIsOnItsWay) {
+    // The field let sets the index before the load fails: whatever the scope,
+    // the cursor is then on no field, with the flags as on entry (a found flag
+    // only where its index names one).
+    for (const Scope scope : {Scope::Field, Scope::FieldAndSubfield, Scope::FieldAndSubfieldWithFlags}) {
         for (const bool bError : {false, true}) {
             r.FldFindFirst("245", "");
             r.SfdFindFirst("b", "");
             tFailedAllocations = 0;
             bool bStopArrived = false;
+            bool bFailureArrived = false;
             try {
-                const Guard guard(r, c.scope);
+                const Guard guard(r, scope);
                 r.FldMoveBottom();
                 // Putting back the 245 must compile its rule again.
                 RecordTestAccess::ForgetCompiledSfdOrder(r);
@@ -154,18 +152,77 @@ TEST_F(CursorGuardTest, AnErrorPuttingTheCursorBackIsSwallowed) {
                 if (bError) throw Stop{};
             } catch (const Stop&) {
                 bStopArrived = true;
-            } catch (...) {
-                tAllocationsFail = false;
-                ADD_FAILURE() << "another error than the step's";
+            } catch (const std::bad_alloc&) {
+                bFailureArrived = true;
             }
             tAllocationsFail = false;
-            const std::string sWhere = std::to_string(static_cast<int>(c.scope)) + (bError ? " error" : " normal end");
+            const std::string sWhere = std::to_string(static_cast<int>(scope)) + (bError ? " error" : " normal end");
             EXPECT_GT(tFailedAllocations, 0) << sWhere;
             EXPECT_EQ(bStopArrived, bError) << sWhere;
-            // Where the flags come back, the cursor is on no field: a found
-            // flag only where its index names one.
-            EXPECT_EQ(Cursor(r), bError ? "none found 00 edges 0000" : c.normalEnd) << sWhere;
+            EXPECT_EQ(bFailureArrived, !bError) << sWhere;
+            EXPECT_EQ(Cursor(r), "none found 00 edges 0000") << sWhere;
         }
+    }
+}
+
+// Each walk that puts the cursor back through a guard, on a small record with
+// the cursor on a field the walk never makes current: putting it back is the
+// walk's last allocation (its rule compiled afresh), and that one fails.
+TEST(CursorGuardWalks, AFailurePuttingTheCursorBackEndsTheWalk) {
+    struct Case {
+        const char* name;
+        // The set the record is held in, and the field the cursor stands on.
+        const char* set;
+        const char* tag;
+        std::function<void(Utf8MarcRecordClass&)> call;
+    };
+    const Case cases[] = {
+        {"RdaRecord", "U", "245", [](Utf8MarcRecordClass& r) { r.RdaRecord(); }},
+        {"FldTestFirst", "U", "650", [](Utf8MarcRecordClass& r) { r.FldTestFirst("100"); }},
+        {"FldTestNext", "U", "100", [](Utf8MarcRecordClass& r) { r.FldTestNext("650"); }},
+        {"FldTestPrev", "U", "650", [](Utf8MarcRecordClass& r) { r.FldTestPrev("100"); }},
+        {"FldTestLast", "U", "100", [](Utf8MarcRecordClass& r) { r.FldTestLast("245"); }},
+        // A document of a record held in MARC-8 is built from a UTF-8 copy,
+        // and the record as held comes back before the cursor; a form that
+        // makes no document only puts the cursor back.
+        {"XMLRecordOut 0", "M", "245", [](Utf8MarcRecordClass& r) { r.XMLRecordOut(0); }},
+        {"XMLRecordOut 6", "U", "245", [](Utf8MarcRecordClass& r) { r.XMLRecordOut(6); }},
+        {"MarcRecordOut", "U", "245", [](Utf8MarcRecordClass& r) { r.MarcRecordOut(); }},
+    };
+    const auto ready = [](Utf8MarcRecordClass& r, const Case& c) {
+        r.CharacterSetIn(c.set);
+        r.CharacterSetOut(c.set);
+        r.FldAdd("001", "", "ocm00012345", false);
+        r.FldAdd("040", "  ", D("$aDLC$beng$erda$cDLC"), false);
+        r.FldAdd("100", "1 ", D("$aSmith, John."), false);
+        r.FldAdd("245", "10", D("$aTitle :$bsub /$cby."), false);
+        r.FldAdd("500", "  ", D("$aNote."), false);
+        r.FldAdd("650", " 0", D("$aCats$xHistory."), false);
+        r.FldFindFirst(c.tag, "");
+        r.SfdMoveNext();
+        RecordTestAccess::ForgetCompiledSfdOrder(r);
+    };
+    for (const Case& c : cases) {
+        Utf8MarcRecordClass counted;
+        ready(counted, c);
+        const long lStart = tAllocations;
+        c.call(counted);
+        const long lCount = tAllocations - lStart;
+
+        Utf8MarcRecordClass r;
+        ready(r, c);
+        const std::string sBefore = Cursor(r);
+        bool bFailureArrived = false;
+        tFailFrom = tAllocations + lCount;
+        try {
+            c.call(r);
+        } catch (const std::bad_alloc&) {
+            bFailureArrived = true;
+        }
+        tAllocationsFail = false;
+        tFailFrom = -1;
+        EXPECT_TRUE(bFailureArrived) << c.name;
+        EXPECT_EQ(Cursor(r), "none found 00" + sBefore.substr(sBefore.find(" edges "))) << c.name;
     }
 }
 

@@ -179,7 +179,8 @@ bool Utf8MarcRecordClass::FldTest(FldFindMember find, const std::string& sTag) {
     // and the found flag.
     const ScopeExit search([this, sSearchTags = m.FldSearchTags, bWasFound = m.FldWasFound]() mutable {
         m.FldSearchTags = std::move(sSearchTags);
-        m.FldWasFound = bWasFound;
+        // Not where putting the cursor back failed and left no field.
+        m.FldWasFound = bWasFound && m.FldPointer >= 0;
     });
     const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     (this->*find)(sTag, "");

@@ -12,7 +12,6 @@
 // subfield.
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,23 +158,29 @@ void Utf8MarcRecordClass::ReCast502Field() {
 void Utf8MarcRecordClass::ReCastAll502Fields() {
     if (m.FldCount < 1 || m.FldFirst < 0) return;
 
-    // The cursor as it stands, put back on every way out once a field was
-    // recast (until then nothing has moved it). The field's order rule comes
-    // back with the field; the flags are then those the caller had.
-    std::optional<CursorGuard> cursor;
-
     // One walk of the list; a rewrite leaves an entry it moves linked and
     // deleted, and the count bounds the walk over a broken list.
     int32_t visited = 0;
-    for (int16_t i = m.FldFirst; i >= 0 && i < m.FldCount && visited <= m.FldCount; ++visited) {
-        const FieldEntry& field = m.Fields[static_cast<size_t>(i)];
-        if (!field.Deleted && field.Tag == "502") {
-            if (!cursor) cursor.emplace(*this, CursorGuard::Scope::FieldAndSubfieldWithFlags);
-            FldPointer(i);
-            ReCast502Field();
+    const auto next502 = [this, &visited](int16_t i) -> int16_t {
+        for (; i >= 0 && i < m.FldCount && visited <= m.FldCount; i = m.Fields[static_cast<size_t>(i)].NextField, ++visited) {
+            const FieldEntry& field = m.Fields[static_cast<size_t>(i)];
+            if (!field.Deleted && field.Tag == "502") return i;
         }
-        i = m.Fields[static_cast<size_t>(i)].NextField;
-    }
+        return -1;
+    };
+    int16_t i = next502(m.FldFirst);
+    if (i < 0) return;
+
+    // The cursor as it stands, put back on every way out once a field is
+    // recast (until then nothing has moved it). The field's order rule comes
+    // back with the field; the flags are then those the caller had.
+    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfieldWithFlags);
+    do {
+        FldPointer(i);
+        ReCast502Field();
+        ++visited;
+        i = next502(m.Fields[static_cast<size_t>(i)].NextField);
+    } while (i >= 0);
 }
 
 bool Utf8MarcRecordClass::RdaRecord() {
