@@ -56,6 +56,7 @@
 #include "common/iso2709.h"
 #include "common/runtime.h"
 #include "common/scope_exit.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc8/baseless_marks.h"
 #include "marc8/escape_designation.h"
@@ -978,14 +979,15 @@ std::string Utf8MarcRecordClass::TranslateMarc2Utf8OneFieldLcPattern(std::string
 void Utf8MarcRecordClass::TranslateRecordMarc8ToUtf8() {
     const SfdOrderMemo memo(m);  // the walk changes fields, never the order rules
     const bool bWasUtf8 = m.RecordIsUtf8;
-    const int16_t iCurrent = m.FldPointer;
-    m.RecordIsUtf8 = true;
-    m.Marc8ToUtf8RecordRun = true;
-    const ScopeExit restore([this, bWasUtf8, iCurrent] {
+    const ScopeExit restore([this, bWasUtf8] {
         m.RecordIsUtf8 = bWasUtf8;
         m.Marc8ToUtf8RecordRun = false;
-        m.FldPointer = iCurrent;
     });
+    // The field cursor comes back through its let on every way out, while the
+    // text still reads as UTF-8 (the guards end in reverse order).
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
+    m.RecordIsUtf8 = true;
+    m.Marc8ToUtf8RecordRun = true;
 
     const int16_t iCount = m.FldCount;
     bool bChanged = false;

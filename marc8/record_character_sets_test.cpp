@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chars/test_octets.h"
@@ -153,6 +154,31 @@ TEST(CharacterSetOut, ChangesOnlyTheLetterWhenNoRecordIsPresent) {
     EXPECT_EQ(s.CharacterSetInEffective, "");
     EXPECT_EQ(record.CharacterSetIn(), "U");
     EXPECT_EQ(record.CharacterEncodingScheme(), "");
+}
+
+// A record translated into UTF-8 from any 8-bit set leaves the field of the
+// call current as its let leaves it: found, the subfield cursor on its first
+// subfield, its rule in force.
+TEST(CharacterSetOut, IntoUtf8LeavesTheFieldOfTheCallAsItsLet) {
+    for (const std::string from : {"L", "M", "O", "V"}) {
+        Utf8MarcRecordClass record;
+        record.CharacterSetOut(from);
+        record.NewRecord("a", "m");
+        record.FldAdd("500", "  ", record_test::D("$aNote$bmore."), false);
+        record.FldAdd("650", " 0", record_test::D("$aCats."), false);
+        ASSERT_TRUE(record.FldFindFirst("500", ""));
+        record.SfdMoveNext();
+        const int16_t iField = record.FldPointer();
+        record.CharacterSetOut("U");
+        const Utf8MarcRecordState& s = RecordTestAccess::State(record);
+        const auto cursor = [&s] {
+            return std::make_tuple(s.FldPointer, s.FldWasFound, s.SfdPointer, s.SfdOrderCurrent);
+        };
+        const auto translated = cursor();
+        record.FldPointer(iField);
+        EXPECT_EQ(translated, cursor()) << from;
+        EXPECT_TRUE(s.FldWasFound) << from;
+    }
 }
 
 // A record text: a leader with the given leader/09, then the data octets.

@@ -37,6 +37,7 @@
 
 #include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/subfield_walk.h"
 #include "platform/events.h"
@@ -796,13 +797,14 @@ void Utf8MarcRecordClass::FldShiftUp() {
 
 void Utf8MarcRecordClass::FldShiftDown() {
     if (CurrentField() < 0 || FldNextPointer() < 0) return;
-    const int16_t iPointer = m.FldPointer;
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     FldMoveNext(true);
     FldShiftUp();
-    FldPointer(iPointer);
 }
 
 void Utf8MarcRecordClass::FldChangedClearAll() {
+    // The field of the call is made current again on every way out.
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     const int16_t iPointer = m.FldPointer;
     // The walk over the list that FldMoveTop and FldMoveNext would make, with
     // a yield per field; only the last field it reaches is made current, as
@@ -823,7 +825,6 @@ void Utf8MarcRecordClass::FldChangedClearAll() {
     m.FldAtBottom = false;
     m.SfdAtTop = false;
     m.SfdAtBottom = false;
-    FldPointer(iPointer);
 }
 
 void Utf8MarcRecordClass::DisplayWithStack() {}

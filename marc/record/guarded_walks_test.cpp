@@ -10,7 +10,8 @@
 // The cursor stands on the 040's first or second subfield. The pump raises at
 // the first, the second and the last yield of the walk, each time on a record
 // made afresh. A walk that never reaches the pump on the samples is named so,
-// and checked not to.
+// and checked not to. The cursor stands on the last 035 instead for the walk
+// that adds to it the number of another 035.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +54,10 @@ struct Walk {
     // Whether the walk reaches the pump at all on the samples.
     bool yields;
     std::function<void(C&)> call;
+    // The field the cursor stands on.
+    const char* tag = "040";
+    // Whether the walk adds a subfield, which the subfield cursor then names.
+    bool adds = false;
 };
 
 // A series policy member as a walk.
@@ -98,6 +103,21 @@ std::vector<Walk> Walks() {
         {"FldTestLast", nullptr, true, [](C& r) { r.FldTestLast("650"); }},
         {"CharacterSetOut L to U", "L", true, [](C& r) { r.CharacterSetOut("U"); }},
         {"CharacterSetOut U to M", "U", true, [](C& r) { r.CharacterSetOut("M"); }},
+        {"CharacterSetOut M to U", "M", true, [](C& r) { r.CharacterSetOut("U"); }},
+        {"SfdAdd a duplicate OCLC number", nullptr, true,
+         [](C& r) {
+             RecordTestAccess::MutableState(r).RemoveDuplicateOclcNumbers = true;
+             r.SfdAdd("a", "(OCoLC)12345");
+         },
+         "035", true},
+        // The field after the cursor deleted, so that the move to it yields.
+        {"FldShiftDown", nullptr, true,
+         [](C& r) {
+             Utf8MarcRecordState& s = RecordTestAccess::MutableState(r);
+             s.Fields[static_cast<size_t>(s.Fields[static_cast<size_t>(s.FldPointer)].NextField)].Deleted = true;
+             r.FldShiftDown();
+         }},
+        {"FldChangedClearAll", nullptr, true, [](C& r) { r.FldChangedClearAll(); }},
     };
     // A form with the fixed-field head, one with the leader head, and two
     // that walk the subfields, one of them an RTF document.
@@ -112,14 +132,17 @@ std::vector<Walk> Walks() {
 }
 
 // The sample record made ready for a walk: loaded in the set, fields added,
-// three deleted, the cursor on the 040 with saved searches no walk makes.
-void Prepare(C& r, const std::string& sRecord, const std::string& sSet, bool bSecondSubfield) {
+// three deleted, the cursor on the last field of the tag with saved searches
+// no walk makes.
+void Prepare(C& r, const std::string& sRecord, const std::string& sSet, const char* sTag, bool bSecondSubfield) {
     r.CharacterSetIn(sSet);
     r.CharacterSetOut(sSet);
     r.Nuc("MH");
     // A record of an 8-bit set is read and held in that set (leader/09 blank).
     r.MarcRecordIn(sSet == "U" ? sRecord : sRecord.substr(0, 9) + " " + sRecord.substr(10));
     ASSERT_FALSE(r.MarcRecordIn().empty()) << r.IsMarcErrorText();
+    r.FldAdd("035", "  ", D("$a(OCoLC)12345"), false);
+    r.FldAdd("035", "  ", D("$z(OCoLC)999$a(OCoLC)12345"), false);
     r.FldAdd("502", "  ", D("$aThesis (Ph. D.)--Central University, 1950."), false);
     r.FldAdd("645", "  ", D("$at$5DLC"), false);
     r.FldAdd("645", "  ", D("$at$5MH"), false);
@@ -137,7 +160,7 @@ void Prepare(C& r, const std::string& sRecord, const std::string& sSet, bool bSe
         r.FldDelete();
     }
 
-    ASSERT_TRUE(r.FldFindFirst("040", ""));
+    ASSERT_TRUE(r.FldFindLast(sTag, ""));
     const int16_t iField = r.FldPointer();
     r.FldFindFirst("9ZZ", "");
     r.FldPointer(iField);
@@ -183,7 +206,7 @@ TEST(GuardedWalks, AnErrorFromThePumpLeavesWhatANormalReturnKeeps) {
                                            " subfield";
                 // A normal return, counting the yields.
                 C normal;
-                Prepare(normal, sRecord, sSet, bSecond);
+                Prepare(normal, sRecord, sSet, walk.tag, bSecond);
                 const auto before = StateOf(normal);
                 int iYields = 0;
                 {
@@ -195,7 +218,7 @@ TEST(GuardedWalks, AnErrorFromThePumpLeavesWhatANormalReturnKeeps) {
                 // The cursor comes back on a normal return; through the field
                 // let, the subfield cursor on the field's first subfield.
                 EXPECT_EQ(kept[0].second, before[0].second) << sWhere;
-                if (!bSecond) {
+                if (!bSecond && !walk.adds) {
                     EXPECT_EQ(kept[1].second, before[1].second) << sWhere;
                 }
 
@@ -205,7 +228,7 @@ TEST(GuardedWalks, AnErrorFromThePumpLeavesWhatANormalReturnKeeps) {
                         stops.push_back(iStop);
                 for (const int iStop : stops) {
                     C r;
-                    Prepare(r, sRecord, sSet, bSecond);
+                    Prepare(r, sRecord, sSet, walk.tag, bSecond);
                     const auto ready = StateOf(r);
                     ASSERT_EQ(ready, before) << sWhere;
                     int iYield = 0;

@@ -48,6 +48,7 @@
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "common/scope_exit.h"
+#include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc8/baseless_marks.h"
 #include "marc8/combining_mark_ranges.h"
@@ -548,18 +549,21 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
     const std::string_view sText = bOclcNumber ? std::string_view(sNormalized) : sGivenText;
     if (bOclcNumber) bPiece = false;
     if (bOclcNumber) {
-        const int16_t iField = m.FldPointer;
-        FldMoveTop();
-        while (FldFindNext("035", "")) {
-            if (m.FldPointer == iField) continue;
-            std::string sOther;
-            if (SfdFindFirst("a", "") && IsOclcNumber(SfdText(), sOther) && sOther == sText) {
-                FldPointer(iField);
-                FldDelete();
-                break;
+        {
+            // The field of the call is made current again on every way out.
+            const CursorGuard cursor(*this, CursorGuard::Scope::Field);
+            const int16_t iField = m.FldPointer;
+            FldMoveTop();
+            while (FldFindNext("035", "")) {
+                if (m.FldPointer == iField) continue;
+                std::string sOther;
+                if (SfdFindFirst("a", "") && IsOclcNumber(SfdText(), sOther) && sOther == sText) {
+                    FldPointer(iField);
+                    FldDelete();
+                    break;
+                }
             }
         }
-        FldPointer(iField);
         if (!CurrentFieldEntry()) return;
     }
 
