@@ -1878,6 +1878,12 @@ private:
     // bPiece: the text is a piece of a data field's text between two
     // delimiters, so it holds none.
     void SfdAddText(std::string_view sSubfieldCode, std::string_view sSubfieldText, bool bPiece);
+    // Of SfdAddText: deletes the current field where another 035's $a holds
+    // the same OCLC number; the cursor guard puts the cursor back after the
+    // search.
+    void SfdDeleteIfDuplicateOclcNumber(std::string_view sNumber);
+    // Of SfdAddText: the first subfield of a data field that has none.
+    void SfdAddFirst(FieldEntry& field, std::string_view sCode, std::string_view sText, bool bPiece);
     // Fills a field's subfield table from its text (the field is current).
     // Raises error 6, the field unchanged, for more than 32,767 subfields.
     void FldSplitText(int16_t iFieldPointer, const std::string& sFieldText);

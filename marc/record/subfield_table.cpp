@@ -549,21 +549,7 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
     const std::string_view sText = bOclcNumber ? std::string_view(sNormalized) : sGivenText;
     if (bOclcNumber) bPiece = false;
     if (bOclcNumber) {
-        {
-            // The field of the call is made current again on every way out.
-            const CursorGuard cursor(*this, CursorGuard::Scope::Field);
-            const int16_t iField = m.FldPointer;
-            FldMoveTop();
-            while (FldFindNext("035", "")) {
-                if (m.FldPointer == iField) continue;
-                std::string sOther;
-                if (SfdFindFirst("a", "") && IsOclcNumber(SfdText(), sOther) && sOther == sText) {
-                    FldPointer(iField);
-                    FldDelete();
-                    break;
-                }
-            }
-        }
+        SfdDeleteIfDuplicateOclcNumber(sText);
         if (!CurrentFieldEntry()) return;
     }
 
@@ -614,50 +600,7 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
 
     // The first subfield of a field.
     if (field.SubfieldTop == -1) {
-        const std::string sSchemeFound = m.NormalizationScheme;
-        const ScopeExit restore([this, &sSchemeFound] {
-            // Setting the scheme in force again would change nothing.
-            if (SameShort(m.NormalizationScheme, sSchemeFound) &&
-                SameShort(SharedChar().NormalizationScheme(), sSchemeFound))
-                return;
-            try {
-                NormalizationScheme(sSchemeFound);
-            } catch (...) {  // the scheme found was valid; nothing to report
-            }
-        });
-
-        const int16_t iSlot = field.NewSubfieldSlot(SfdSplitFreshSlots());
-        field.SubfieldTop = iSlot;
-        SubfieldEntry& slot = field.Subfields[static_cast<size_t>(iSlot)];
-        SfdOrderPositionInto(slot, sCode, false);
-        slot.Deleted = false;
-        StoreCode(slot.Code, sCode);
-        slot.Text = sText;
-
-        // The forms of a $a leave its nonfiling characters out; the field's
-        // indicators stay as they are.
-        // (Only a text that loses something is copied.)
-        std::string sWithoutNonfiling;
-        bool bWithoutNonfiling = false;
-        if (IsChar(sCode, 'a')) {
-            const std::string sKind = m.Leader.size() >= 7 && m.Leader[6] == 'z' ? "A" : "B";
-            if (NonfilingChangesText(sKind, sTag, field.Indicators, slot.Text)) {
-                // Copies, for the removal may yield to other work.
-                const std::string sTagCopy = sTag;
-                const std::string sTextCopy = slot.Text;
-                std::string sIndicators = field.Indicators;
-                sWithoutNonfiling = RemoveNonfilingCharacters(sKind, sTagCopy, sIndicators, sTextCopy, true);
-                bWithoutNonfiling = true;
-            }
-        }
-        // The slot stays where it is whatever happened to the field table.
-        FieldEntry& entry = *CurrentFieldEntry();
-        SfdStoreOrDeferForms(slot, bWithoutNonfiling ? &sWithoutNonfiling : nullptr, true, bPiece);
-        slot.NextSubfield = -1;
-        slot.PrevSubfield = -1;
-        entry.FirstSubfield = iSlot;
-        entry.LastSubfield = iSlot;
-        SfdPointer(iSlot);
+        SfdAddFirst(field, sCode, sText, bPiece);
         return;
     }
 
@@ -680,6 +623,70 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
             FldAdd(sFieldTag, sIndicators, sField, false);
         }
     }
+}
+
+void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumber) {
+    // The field of the call is made current again on every way out.
+    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
+    const int16_t iField = m.FldPointer;
+    FldMoveTop();
+    while (FldFindNext("035", "")) {
+        if (m.FldPointer == iField) continue;
+        std::string sOther;
+        if (SfdFindFirst("a", "") && IsOclcNumber(SfdText(), sOther) && sOther == sNumber) {
+            FldPointer(iField);
+            FldDelete();
+            return;
+        }
+    }
+}
+
+void Utf8MarcRecordClass::SfdAddFirst(FieldEntry& field, std::string_view sCode, std::string_view sText, bool bPiece) {
+    const std::string& sTag = field.Tag;
+    const std::string sSchemeFound = m.NormalizationScheme;
+    const ScopeExit restore([this, &sSchemeFound] {
+        // Setting the scheme in force again would change nothing.
+        if (SameShort(m.NormalizationScheme, sSchemeFound) &&
+            SameShort(SharedChar().NormalizationScheme(), sSchemeFound))
+            return;
+        try {
+            NormalizationScheme(sSchemeFound);
+        } catch (...) {  // the scheme found was valid; nothing to report
+        }
+    });
+
+    const int16_t iSlot = field.NewSubfieldSlot(SfdSplitFreshSlots());
+    field.SubfieldTop = iSlot;
+    SubfieldEntry& slot = field.Subfields[static_cast<size_t>(iSlot)];
+    SfdOrderPositionInto(slot, sCode, false);
+    slot.Deleted = false;
+    StoreCode(slot.Code, sCode);
+    slot.Text = sText;
+
+    // The forms of a $a leave its nonfiling characters out; the field's
+    // indicators stay as they are.
+    // (Only a text that loses something is copied.)
+    std::string sWithoutNonfiling;
+    bool bWithoutNonfiling = false;
+    if (IsChar(sCode, 'a')) {
+        const std::string sKind = m.Leader.size() >= 7 && m.Leader[6] == 'z' ? "A" : "B";
+        if (NonfilingChangesText(sKind, sTag, field.Indicators, slot.Text)) {
+            // Copies, for the removal may yield to other work.
+            const std::string sTagCopy = sTag;
+            const std::string sTextCopy = slot.Text;
+            std::string sIndicators = field.Indicators;
+            sWithoutNonfiling = RemoveNonfilingCharacters(sKind, sTagCopy, sIndicators, sTextCopy, true);
+            bWithoutNonfiling = true;
+        }
+    }
+    // The slot stays where it is whatever happened to the field table.
+    FieldEntry& entry = *CurrentFieldEntry();
+    SfdStoreOrDeferForms(slot, bWithoutNonfiling ? &sWithoutNonfiling : nullptr, true, bPiece);
+    slot.NextSubfield = -1;
+    slot.PrevSubfield = -1;
+    entry.FirstSubfield = iSlot;
+    entry.LastSubfield = iSlot;
+    SfdPointer(iSlot);
 }
 
 // ---------------------------------------------------------------- insertion
