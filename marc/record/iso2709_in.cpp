@@ -357,8 +357,8 @@ void PlaceDoubtfulEntries(const std::string& sDirectory, const std::string& sDat
 }
 
 // The spans by start (a directory usually lists its fields in the order of
-// the data).
-void SortByStart(DirectorySpans& entries) {
+// the data). Inline: it runs twice in every load.
+inline void SortByStart(DirectorySpans& entries) {
     const std::vector<EntrySpan>& spans = entries.Spans;
     const auto byStartOrder = [&spans](int32_t a, int32_t b) {
         return spans[static_cast<size_t>(a)].Start != spans[static_cast<size_t>(b)].Start
