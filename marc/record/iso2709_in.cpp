@@ -107,6 +107,469 @@ bool LeaderLostItsBaseDigit(const std::string& sText, size_t lost) {
            iso2709::SpansCoverData(sEarlier, iso2709::DataTerminators{sData});
 }
 
+// ---- The load's steps (MarcRecordIn) ----
+
+// The sets in force before a load, given back by a load that fails on its
+// way into the output set.
+struct SetsBefore {
+    std::string SetOut;
+    bool RecordIsUtf8 = false;
+    bool OutputIsUlc = false;
+    std::string InEffective;
+};
+
+SetsBefore SetsOf(const Utf8MarcRecordState& m) {
+    return {m.CharacterSetOut, m.RecordIsUtf8, m.OutputIsUlc, m.CharacterSetInEffective};
+}
+
+// The record as a load begins it, but for its field table: no text, no
+// kind, no warning, nothing out of order, changed or modified.
+void ResetForLoad(Utf8MarcRecordState& m) {
+    m.MarcRecordIn.clear();
+    m.Leader.clear();
+    m.Directory.clear();
+    m.RecordDataIn.clear();
+    m.FldsWithSfdsOutOfOrder.clear();
+    m.IsAuthority = false;
+    m.CharacterEncodingScheme = " ";
+    m.FldsOutOfOrder = false;
+    m.SubfieldsOutOfOrder = false;
+    m.LoadWarningText.clear();
+    m.MarcRecordModified = false;
+    m.NewRecordCreated = false;
+    m.FldOrderChanged = false;
+    m.SfdOrderChanged = false;
+}
+
+// A failed load, but for its field table: no text, the leader as loaded and
+// the sets as they were before the call.
+void UndoLoad(Utf8MarcRecordState& m, const SetsBefore& before, std::string_view sLoadedLeader) {
+    m.MarcRecordIn.clear();
+    m.Directory.clear();
+    m.RecordDataIn.clear();
+    m.Leader.assign(sLoadedLeader);
+    m.CharacterSetOut = before.SetOut;
+    m.RecordIsUtf8 = before.RecordIsUtf8;
+    m.OutputIsUlc = before.OutputIsUlc;
+    m.CharacterSetInEffective = before.InEffective;
+    m.LoadWarningText.clear();
+}
+
+// The text that the record tests pass: the text as given, or (Repaired) the
+// text whose leader lost octets before its entry map "45", with blanks put
+// in front of the map so that it stands at 20. The repair is used only when
+// the text as given fails the tests and the repaired one passes, or when the
+// text passed only because an octet lost from the base address let the next
+// one stand in for its last digit; then the base address is read BaseLost
+// octets further on. IsMarc's message is the one of the text as given
+// wherever neither passes.
+struct TestedText {
+    bool Valid = false;
+    std::string Repaired;  // empty: the text as given
+    size_t BaseLost = 0;
+};
+
+TestedText TestWithLeaderRepair(Utf8MarcRecordClass& record, const std::string& sMarcRecord) {
+    TestedText tested;
+    const int32_t p = record.Rat(sMarcRecord.substr(0, kLeaderLength), "45");
+    tested.Valid = record.IsMarc(sMarcRecord);
+    // The octets lost.
+    const size_t lost = p >= 1 && p <= 20 ? static_cast<size_t>(21 - p) : 0;
+    if (lost == 0) return tested;
+    if (!tested.Valid) {
+        std::string sRepaired = sMarcRecord;
+        sRepaired.insert(static_cast<size_t>(p - 1), lost, ' ');
+        tested.Valid = record.IsMarc(sRepaired);
+        if (tested.Valid) tested.Repaired = std::move(sRepaired);
+        else record.IsMarc(sMarcRecord);
+    } else if (LeaderLostItsBaseDigit(sMarcRecord, lost)) {
+        tested.Repaired = sMarcRecord;
+        tested.Repaired.insert(static_cast<size_t>(p - 1), lost, ' ');
+        tested.BaseLost = lost;
+    }
+    return tested;
+}
+
+// The base address of a text that passed the tests, read `baseLost` octets
+// further on; a directory past 99,999 octets ends at its own terminator.
+int32_t BaseAddressOf(const std::string& sText, size_t baseLost) {
+    int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth) + static_cast<int32_t>(baseLost);
+    if (base >= 1 && sText[static_cast<size_t>(base - 1)] != kFieldTerminator)
+        base = static_cast<int32_t>(iso2709::LongDirectoryBase(sText, static_cast<size_t>(base)));
+    return base;
+}
+
+// The record's text, its directory and its data (without the record
+// terminator); a base address below 25 gives an empty directory.
+void SplitRecordText(Utf8MarcRecordState& m, const std::string& sText, int32_t base) {
+    m.MarcRecordIn = sText;
+    if (base - 1 > static_cast<int32_t>(kLeaderLength))
+        m.Directory.assign(sText, kLeaderLength, static_cast<size_t>(base - 1) - kLeaderLength);
+    if (static_cast<size_t>(base) + 1 < sText.size())
+        m.RecordDataIn.assign(sText, static_cast<size_t>(base), sText.size() - 1 - static_cast<size_t>(base));
+}
+
+// The load's warning with the leader read with blanks put into it named
+// first.
+void NameLeaderRepair(std::string& sWarning, size_t lostFromLeader) {
+    if (lostFromLeader == 0) return;
+    sWarning = "Leader lacks " + std::to_string(lostFromLeader) + (lostFromLeader == 1 ? " octet" : " octets") +
+               " before its entry map; read with blanks put there" + (sWarning.empty() ? "" : "; " + sWarning);
+}
+
+// ---- The load's steps (LoadFieldsFromDirectory) ----
+
+// Each entry's span of the data: its start and length read as far as
+// their digits go, blanks passed over.
+struct EntrySpan {
+    size_t Start = 0;
+    size_t End = 0;
+    int8_t Shift = 0;  // octets read later (> 0) or earlier (< 0) than the entry says
+    bool Outside = false;
+    int32_t Overlapped = -1;  // an entry whose span shares octets with this one
+    // A non-digit in the entry's length or start: the field is looked for
+    // between terminators (Unreadable says which of the two).
+    enum : uint8_t { kLength = 1, kStart = 2 };
+    uint8_t Unreadable = 0;
+};
+
+// The spans of all entries, in directory order; the entries that have one,
+// by start once sorted; the doubtful entries, whose span is settled once the
+// others are placed: those with a non-digit, and a last entry of fewer than
+// 12 octets.
+struct DirectorySpans {
+    std::vector<EntrySpan> Spans;
+    std::vector<int32_t> ByStart;
+    std::vector<int32_t> Doubtful;
+};
+
+// The test of a tag that a loaded field may carry.
+using TagTest = bool (*)(const std::string&);
+
+bool IsEndOfField(const std::string& sData, size_t at) { return at < sData.size() && sData[at] == kFieldTerminator; }
+
+size_t Moved(size_t at, int shift) { return static_cast<size_t>(static_cast<ptrdiff_t>(at) + shift); }
+
+// A span that holds one whole field: it begins at the data's start or
+// after a terminator and ends on the first terminator in it.
+bool HoldsWholeField(const std::string& sData, size_t start, size_t end) {
+    return end <= sData.size() && (start == 0 || sData[start - 1] == kFieldTerminator) && IsEndOfField(sData, end - 1) &&
+           std::memchr(sData.data() + start, kFieldTerminator, end - 1 - start) == nullptr;
+}
+
+// Reads every entry's span; a field's entry with a non-digit, and the
+// octets after the last whole entry, are left doubtful.
+void ReadEntrySpans(const std::string& sDirectory, TagTest isLoadableTag, DirectorySpans& entries) {
+    std::vector<EntrySpan>& spans = entries.Spans;
+    spans.resize((sDirectory.size() + kEntryLength - 1) / kEntryLength);
+    entries.ByStart.reserve(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        EntrySpan& span = spans[i];
+        bool bLengthRead = true;
+        bool bStartRead = true;
+        size_t length = static_cast<size_t>(
+            NumberAt(sDirectory, i * kEntryLength + kFieldLengthAt, kFieldLengthWidth, &bLengthRead));
+        span.Start = static_cast<size_t>(
+            NumberAt(sDirectory, i * kEntryLength + kFieldStartAt, kNumberWidth, &bStartRead));
+        if ((i + 1) * kEntryLength > sDirectory.size()) {
+            // The octets after the last whole entry: a field only where its
+            // tag, its length and the digits left of its start frame a whole
+            // field of no other entry.
+            if (sDirectory.size() - i * kEntryLength > kFieldStartAt && bLengthRead && bStartRead && length > 0) {
+                span.End = span.Start + length;
+                entries.Doubtful.push_back(static_cast<int32_t>(i));
+            } else {
+                span.Start = 0;
+            }
+            continue;
+        }
+        // A non-digit in a field's entry: its span is looked for later. An
+        // entry of no field's tag is read as far as its digits go (it makes
+        // no field).
+        if ((!bLengthRead || !bStartRead) && isLoadableTag(sDirectory.substr(i * kEntryLength, kTagLength))) {
+            span.Unreadable = (bLengthRead ? 0 : EntrySpan::kLength) | (bStartRead ? 0 : EntrySpan::kStart);
+            entries.Doubtful.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        span.End = span.Start + length;
+        if (length > 0) entries.ByStart.push_back(static_cast<int32_t>(i));
+    }
+}
+
+// Whether every entry is read and every span ends on a field terminator: such
+// a directory is read by its spans; any other may be one that the shared
+// test reads otherwise.
+bool EverySpanEndsOnTerminator(const std::string& sDirectory, const std::string& sData, const DirectorySpans& entries) {
+    return sDirectory.size() % kEntryLength == 0 && entries.ByStart.size() == entries.Spans.size() &&
+           std::all_of(entries.Spans.begin(), entries.Spans.end(), [&](const EntrySpan& span) {
+               return span.End <= sData.size() && span.End > 0 && sData[span.End - 1] == kFieldTerminator;
+           });
+}
+
+// A doubtful span is taken only where it holds one whole field and shares no
+// octet with another entry's span.
+bool IsFreeWholeField(const std::string& sData, const DirectorySpans& entries, size_t start, size_t end) {
+    const auto shares = [&](int32_t other) {
+        const EntrySpan& o = entries.Spans[static_cast<size_t>(other)];
+        return o.Start < end && start < o.End;
+    };
+    return end > start && HoldsWholeField(sData, start, end) &&
+           std::none_of(entries.ByStart.begin(), entries.ByStart.end(), shares);
+}
+
+// Where a doubtful span that begins at `start` ends: after its length where
+// that is read, else on its first terminator.
+size_t DoubtfulSpanEnd(const std::string& sDirectory, const std::string& sData, const EntrySpan& span, size_t entry,
+                       size_t start) {
+    if (!(span.Unreadable & EntrySpan::kLength))
+        return start + static_cast<size_t>(NumberAt(sDirectory, entry + kFieldLengthAt, kFieldLengthWidth));
+    const size_t terminator = start < sData.size() ? sData.find(kFieldTerminator, start) : std::string::npos;
+    return terminator == std::string::npos ? start : terminator + 1;
+}
+
+// The doubtful entries, in directory order, each taken where it holds a free
+// whole field (no span is moved onto it later). A start that cannot be read
+// is taken as far as its digits go, else where the span of the entry before
+// ends (the data's start for the first entry); a length that cannot be read
+// ends the span on its first terminator. Any other doubtful span is empty.
+void PlaceDoubtfulEntries(const std::string& sDirectory, const std::string& sData, DirectorySpans& entries) {
+    for (const int32_t i : entries.Doubtful) {
+        EntrySpan& span = entries.Spans[static_cast<size_t>(i)];
+        const size_t entry = static_cast<size_t>(i) * kEntryLength;
+        bool bFree = false;
+        if (span.Unreadable & EntrySpan::kStart) {
+            const EntrySpan* pBefore = i > 0 ? &entries.Spans[static_cast<size_t>(i) - 1] : nullptr;
+            const size_t afterBefore =
+                pBefore == nullptr ? 0 : pBefore->End > pBefore->Start ? pBefore->End : sData.size();
+            for (const size_t start :
+                 {static_cast<size_t>(NumberAt(sDirectory, entry + kFieldStartAt, kNumberWidth)), afterBefore}) {
+                span.Start = start;
+                span.End = DoubtfulSpanEnd(sDirectory, sData, span, entry, start);
+                if ((bFree = IsFreeWholeField(sData, entries, span.Start, span.End))) break;
+            }
+        } else {
+            span.End = DoubtfulSpanEnd(sDirectory, sData, span, entry, span.Start);
+            bFree = IsFreeWholeField(sData, entries, span.Start, span.End);
+        }
+        if (bFree) entries.ByStart.push_back(i);
+        else span.Start = span.End = 0;
+    }
+}
+
+// The spans by start (a directory usually lists its fields in the order of
+// the data). Inline: it runs twice in every load.
+inline void SortByStart(DirectorySpans& entries) {
+    const std::vector<EntrySpan>& spans = entries.Spans;
+    const auto byStartOrder = [&spans](int32_t a, int32_t b) {
+        return spans[static_cast<size_t>(a)].Start != spans[static_cast<size_t>(b)].Start
+                   ? spans[static_cast<size_t>(a)].Start < spans[static_cast<size_t>(b)].Start
+                   : a < b;
+    };
+    if (!std::is_sorted(entries.ByStart.begin(), entries.ByStart.end(), byStartOrder))
+        std::sort(entries.ByStart.begin(), entries.ByStart.end(), byStartOrder);
+}
+
+// Whether an entry says its field begins at `at`. `entryStarts` is where the
+// entries say their fields begin, filled and sorted on first use (a start
+// that could not be read is where its field was found).
+bool IsEntryStart(const std::string& sDirectory, const DirectorySpans& entries, std::vector<size_t>& entryStarts,
+                  size_t at) {
+    if (entryStarts.empty()) {
+        entryStarts.reserve(entries.ByStart.size());
+        for (const int32_t i : entries.ByStart) {
+            const EntrySpan& span = entries.Spans[static_cast<size_t>(i)];
+            const size_t entry = static_cast<size_t>(i) * kEntryLength;
+            entryStarts.push_back(span.Unreadable != 0
+                                      ? span.Start
+                                      : static_cast<size_t>(NumberAt(sDirectory, entry + kFieldStartAt, kNumberWidth)));
+        }
+        std::sort(entryStarts.begin(), entryStarts.end());
+    }
+    return std::binary_search(entryStarts.begin(), entryStarts.end(), at);
+}
+
+// Entries a little off, in data order; true where a span moved. A span that
+// does not end on a field terminator but one octet before its end, right
+// after a span without a terminator at its end, stands one octet after its
+// field (the terminator before it was lost): it is read one octet earlier,
+// the span before it ends where it now begins, and so is each span after it
+// that ends one octet past a terminator. Any other span without a terminator
+// at its end is read where, moved by one octet and else by two (later
+// first), it holds one whole field: it begins at the data's start or after a
+// terminator, ends on the first terminator in it and is no other entry's
+// field (an entry that starts early or late, or a stray octet before the
+// data). A span that begins on a terminator and holds more than that
+// terminator is read from the octet after it.
+bool ShiftSpansALittleOff(const std::string& sDirectory, const std::string& sData, DirectorySpans& entries) {
+    std::vector<size_t> entryStarts;
+    bool bShifted = false;
+    bool bOpenBefore = false;  // the span before has no terminator at its end, or was read earlier
+    size_t endBefore = 0;      // where the entry before says its span ends
+    EntrySpan* pBefore = nullptr;
+    for (const int32_t i : entries.ByStart) {
+        EntrySpan& span = entries.Spans[static_cast<size_t>(i)];
+        const size_t start = span.Start;
+        const size_t end = span.End;
+        bool bTerminated = IsEndOfField(sData, end - 1);
+        if (!bTerminated && bOpenBefore && endBefore == start && IsEndOfField(sData, end - 2)) {
+            span.Shift = -1;
+            pBefore->End = std::min(pBefore->End, start - 1);
+        } else if (!bTerminated) {
+            for (const int8_t shift : {1, -1, 2, -2}) {
+                if (static_cast<ptrdiff_t>(start) + shift >= 0 &&
+                    HoldsWholeField(sData, Moved(start, shift), Moved(end, shift)) &&
+                    !IsEntryStart(sDirectory, entries, entryStarts, Moved(start, shift))) {
+                    span.Shift = shift;
+                    bTerminated = true;
+                    break;
+                }
+            }
+        }
+        if (span.Shift != 0) {
+            span.Start = Moved(start, span.Shift);
+            span.End = Moved(end, span.Shift);
+            bShifted = true;
+        } else if (IsEndOfField(sData, start) && end - start > 1) {
+            span.Start = start + 1;
+            span.Shift = 1;
+            bShifted = true;
+        }
+        bOpenBefore = !bTerminated;
+        endBefore = end;
+        pBefore = &span;
+    }
+    return bShifted;
+}
+
+// Marks the spans that reach past the data's end, and cuts every span to the
+// data.
+void KeepSpansInData(size_t dataSize, std::vector<EntrySpan>& spans) {
+    for (EntrySpan& span : spans) {
+        span.Outside = span.End > dataSize;
+        span.Start = std::min(span.Start, dataSize);
+        span.End = std::min(span.End, dataSize);
+    }
+}
+
+// Overlaps, in one sweep over the spans by start: a span that begins before
+// the furthest end so far shares octets with the span of that end.
+void MarkOverlaps(DirectorySpans& entries) {
+    std::vector<EntrySpan>& spans = entries.Spans;
+    size_t furthestEnd = 0;
+    int32_t furthest = -1;
+    for (const int32_t i : entries.ByStart) {
+        EntrySpan& span = spans[static_cast<size_t>(i)];
+        if (furthest >= 0 && span.Start < furthestEnd) {
+            if (span.Overlapped < 0) span.Overlapped = furthest;
+            if (spans[static_cast<size_t>(furthest)].Overlapped < 0) spans[static_cast<size_t>(furthest)].Overlapped = i;
+        }
+        if (span.End > furthestEnd) {
+            furthestEnd = span.End;
+            furthest = i;
+        }
+    }
+}
+
+// What an entry's span holds: the span, and the field's content, up to the
+// span's first field terminator or all of it. A terminator before the span's
+// last octet, after some content (InnerEnd), in a span that ends on a
+// terminator inside the data and shares no octet with another field's: the
+// octets after it are the field's own, kept as its text without the
+// terminators (in `sJoined`). Elsewhere the span's end is in doubt, and the
+// content ends on the first terminator.
+struct SpanRead {
+    std::string_view Span;
+    std::string_view Content;
+    bool InnerEnd = false;
+};
+
+SpanRead ReadSpan(const std::string& sData, const EntrySpan& span, std::string& sJoined) {
+    SpanRead read;
+    read.Span = std::string_view(sData).substr(span.Start, span.End - span.Start);
+    const size_t firstEnd = read.Span.find(kFieldTerminator);
+    read.Content = read.Span.substr(0, firstEnd);
+    read.InnerEnd = firstEnd != std::string_view::npos && firstEnd > 0 && firstEnd + 1 < read.Span.size();
+    if (read.InnerEnd && span.Overlapped < 0 && !span.Outside && read.Span.back() == kFieldTerminator) {
+        sJoined.assign(read.Content);
+        std::remove_copy(read.Span.begin() + static_cast<ptrdiff_t>(firstEnd), read.Span.end(),
+                         std::back_inserter(sJoined), kFieldTerminator);
+        read.Content = sJoined;
+    }
+    return read;
+}
+
+// Whether the load did anything with an entry that the warning may name.
+bool IsDamaged(const EntrySpan& span, const SpanRead& read, bool bLoadableTag) {
+    return !bLoadableTag || span.Shift != 0 || span.Outside || span.Overlapped >= 0 || span.Unreadable != 0 ||
+           read.Span.empty() || read.Span.back() != kFieldTerminator || read.InnerEnd ||
+           (read.Content.empty() && read.Span.size() > 1);
+}
+
+// What the load did with damaged entry i, named by its tag, or by the entry's
+// number where the entry names no field.
+std::string DamageWarning(size_t i, const std::string& sDirectory, const std::string& sData,
+                          const std::vector<EntrySpan>& spans, const SpanRead& read, TagTest isLoadableTag) {
+    const std::string_view sSpan = read.Span;
+    const std::string_view sEntry = std::string_view(sDirectory).substr(i * kEntryLength, kEntryLength);
+    const std::string sTag(sEntry.substr(0, kTagLength));
+    const std::string sEntryName = "Directory entry " + std::to_string(i + 1);
+    const std::string sField = "Field " + sTag;
+    const EntrySpan& span = spans[i];
+    if (span.Unreadable != 0) {
+        const char* sWhich = span.Unreadable == EntrySpan::kLength  ? "length"
+                             : span.Unreadable == EntrySpan::kStart ? "start"
+                                                                    : "length and start";
+        return sField + " has a non-digit in its " + sWhich +
+               (sSpan.empty() ? " and is dropped" : " and is read between field terminators");
+    }
+    if (read.Content.empty()) {
+        // An empty field, its terminator alone, loses nothing.
+        if (sSpan.size() == 1) return "";
+        // Stray octets after the last entry, or an entry of no tag or length.
+        if (sEntry.size() < kEntryLength)
+            return sEntryName + " has only " + std::to_string(sEntry.size()) + (sEntry.size() == 1 ? " octet" : " octets");
+        if (!isLoadableTag(sTag)) return sEntryName + " has no tag of three printable characters";
+        if (std::none_of(sEntry.begin() + kFieldLengthAt, sEntry.begin() + kFieldStartAt, rt::IsAsciiDigit))
+            return sEntryName + " has no field length";
+        if (NumberAt(sDirectory, i * kEntryLength + kFieldLengthAt, kFieldLengthWidth) == 0)
+            return sField + " has length 0 and is dropped";
+        if (span.Start == sData.size()) return sField + " lies outside the data and is dropped";
+        // An empty field that lost its terminator to the field after it.
+        if (sSpan.empty()) return sField + " has no field terminator";
+        return sField + " starts on a field terminator and is dropped";
+    }
+    if (!isLoadableTag(sTag)) return sEntryName + " has no tag of three printable characters; its field is dropped";
+    if (span.Shift != 0)
+        return sField + (span.Shift == 1 || span.Shift == -1 ? " is read one octet " : " is read two octets ") +
+               (span.Shift > 0 ? "later" : "earlier") + " than its directory entry says";
+    if (span.Outside) return sField + " reaches past the end of the data";
+    if (span.Overlapped >= 0) {
+        const size_t other = static_cast<size_t>(span.Overlapped);
+        const std::string sOther = sDirectory.substr(other * kEntryLength, kTagLength);
+        return sField + " overlaps " +
+               (isLoadableTag(sOther) ? "field " + sOther : "directory entry " + std::to_string(other + 1));
+    }
+    if (sSpan.back() == kFieldTerminator) return sField + " holds a field terminator before its end";
+    return sField + " has no field terminator";
+}
+
+// The warning for octets of the data that no span takes (a removed entry, a
+// start moved forward, junk between fields); "" where spans that follow each
+// other through the data leave none.
+std::string UntakenOctetsWarningOf(const DirectorySpans& entries, size_t dataSize) {
+    const std::vector<EntrySpan>& spans = entries.Spans;
+    size_t covered = 0;
+    for (const int32_t i : entries.ByStart) {
+        const EntrySpan& span = spans[static_cast<size_t>(i)];
+        if (span.Start > covered) break;
+        covered = std::max(covered, span.End);
+    }
+    if (covered >= dataSize) return "";
+    return UntakenOctetsWarning(
+        entries.ByStart, dataSize, [&](int32_t i) { return spans[static_cast<size_t>(i)].Start; },
+        [&](int32_t i) { return spans[static_cast<size_t>(i)].End; });
+}
+
 }  // namespace
 
 bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
@@ -137,27 +600,11 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
 
 void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     // What a load that fails on its way into the output set gives back.
-    const std::string sSetOutBefore = m.CharacterSetOut;
-    const bool bRecordIsUtf8Before = m.RecordIsUtf8;
-    const bool bOutputIsUlcBefore = m.OutputIsUlc;
-    const std::string sInEffectiveBefore = m.CharacterSetInEffective;
+    const SetsBefore setsBefore = SetsOf(m);
 
     // 1. Reset the record.
-    m.MarcRecordIn.clear();
-    m.Leader.clear();
-    m.Directory.clear();
-    m.RecordDataIn.clear();
-    m.FldsWithSfdsOutOfOrder.clear();
+    ResetForLoad(m);
     EmptyFieldTable();
-    m.IsAuthority = false;
-    m.CharacterEncodingScheme = " ";
-    m.FldsOutOfOrder = false;
-    m.SubfieldsOutOfOrder = false;
-    m.LoadWarningText.clear();
-    m.MarcRecordModified = false;
-    m.NewRecordCreated = false;
-    m.FldOrderChanged = false;
-    m.SfdOrderChanged = false;
 
     // 2. An empty text is no record: it gets the message of a short text, so
     // that it does not pass for the record loaded before it.
@@ -166,36 +613,15 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         return;
     }
 
-    // 3-4. A leader that lost characters before its entry map "45" gets
-    // blanks in front of it, so that the map stands at 20; the repair is used
-    // only when the text as given fails the tests and the repaired one passes.
-    m.Leader.assign(sMarcRecord, 0, kLeaderLength);
-    const int32_t p = Rat(m.Leader, "45");
-    std::string sRepaired;
-    bool bValid = IsMarc(sMarcRecord);
-    // The octets lost, and how many of them the base address read misses.
-    const size_t lost = p >= 1 && p <= 20 ? static_cast<size_t>(21 - p) : 0;
-    size_t baseLost = 0;
-    if (!bValid && lost != 0) {
-        sRepaired = sMarcRecord;
-        sRepaired.insert(static_cast<size_t>(p - 1), lost, ' ');
-        bValid = IsMarc(sRepaired);
-        if (bValid) m.Leader.assign(sRepaired, 0, kLeaderLength);
-        else IsMarc(sMarcRecord);
-    } else if (bValid && lost != 0 && LeaderLostItsBaseDigit(sMarcRecord, lost)) {
-        // The text passed the tests only because an octet lost from the base
-        // address let the next one stand in for its last digit: read with
-        // the blanks put in, the base address as many octets further on.
-        sRepaired = sMarcRecord;
-        sRepaired.insert(static_cast<size_t>(p - 1), lost, ' ');
-        m.Leader.assign(sRepaired, 0, kLeaderLength);
-        baseLost = lost;
-    }
-    if (!bValid) {
+    // 3-4. The record tests, on the text as given or with its short leader
+    // repaired.
+    const TestedText tested = TestWithLeaderRepair(*this, sMarcRecord);
+    const std::string& sText = tested.Repaired.empty() ? sMarcRecord : tested.Repaired;
+    m.Leader.assign(sText, 0, kLeaderLength);
+    if (!tested.Valid) {
         FldChangedClearAll();
         return;
     }
-    const std::string& sText = sRepaired.empty() ? sMarcRecord : sRepaired;
     // The leader read with blanks put into it is named in the warning.
     const size_t lostFromLeader = sText.size() - sMarcRecord.size();
 
@@ -217,42 +643,24 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     // No half-loaded record: empty as after a failed test, the sets as they
     // were before the call; the leader stays.
     const auto unload = [&] {
-        m.MarcRecordIn.clear();
-        m.Directory.clear();
-        m.RecordDataIn.clear();
         EmptyFieldTable();
-        m.Leader.assign(sLoadedLeader, loadedLeaderLength);
-        m.CharacterSetOut = sSetOutBefore;
-        m.RecordIsUtf8 = bRecordIsUtf8Before;
-        m.OutputIsUlc = bOutputIsUlcBefore;
-        m.CharacterSetInEffective = sInEffectiveBefore;
-        m.LoadWarningText.clear();
+        UndoLoad(m, setsBefore, std::string_view(sLoadedLeader, loadedLeaderLength));
     };
     try {
         // 9-11. The record's set; the fields are built in it.
         DecideCharacterSetInEffective(sText);
-        int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth) + static_cast<int32_t>(baseLost);
-        if (base >= 1 && sText[static_cast<size_t>(base - 1)] != kFieldTerminator)
-            base = static_cast<int32_t>(iso2709::LongDirectoryBase(sText, static_cast<size_t>(base)));
+        const int32_t base = BaseAddressOf(sText, tested.BaseLost);
         const std::string sReturnTo = HoldLoadInInputSet();
 
-        // 12. A base address below 25 gives an empty directory.
-        m.MarcRecordIn = sText;
-        if (base - 1 > static_cast<int32_t>(kLeaderLength))
-            m.Directory.assign(sText, kLeaderLength, static_cast<size_t>(base - 1) - kLeaderLength);
-        if (static_cast<size_t>(base) + 1 < sText.size())
-            m.RecordDataIn.assign(sText, static_cast<size_t>(base), sText.size() - 1 - static_cast<size_t>(base));
+        // 12.
+        SplitRecordText(m, sText, base);
         const bool bUtf8 = CharacterSetIn() == "U";
         if (bUtf8 && m.RecordDataIn.find(m.Utf8AlifVariant) != std::string::npos)
             m.RecordDataIn = ReplaceCharacters(m.RecordDataIn, m.Utf8AlifVariant, m.Utf8Alif);
 
         // 13-15. A record from which no field can be read is refused.
         LoadFieldsFromDirectory();
-        if (lostFromLeader != 0)
-            m.LoadWarningText = "Leader lacks " + std::to_string(lostFromLeader) +
-                                (lostFromLeader == 1 ? " octet" : " octets") +
-                                " before its entry map; read with blanks put there" +
-                                (m.LoadWarningText.empty() ? "" : "; " + m.LoadWarningText);
+        NameLeaderRepair(m.LoadWarningText, lostFromLeader);
         if (m.FldCount == 0) {
             // As a record that fails the tests: the format of the last load stays.
             unload();
@@ -297,317 +705,42 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const SfdOrderMemo memo(m);
     const std::string& sData = m.RecordDataIn;
     const std::string& sDirectory = m.Directory;
-    const auto isEndOfField = [&sData](size_t at) { return at < sData.size() && sData[at] == kFieldTerminator; };
-
     std::string sText;
 
+    // The spans the entries say; a directory that the shared test reads
+    // otherwise is loaded so; every other span is placed, moved where it is
+    // a little off its field, cut to the data and checked for overlaps.
+    DirectorySpans entries;
+    ReadEntrySpans(sDirectory, IsLoadableTag, entries);
+    if (!EverySpanEndsOnTerminator(sDirectory, sData, entries) && LoadFieldsAtTheirPlaces(sText)) return;
+    PlaceDoubtfulEntries(sDirectory, sData, entries);
+    SortByStart(entries);
+    if (ShiftSpansALittleOff(sDirectory, sData, entries)) SortByStart(entries);
+    KeepSpansInData(sData.size(), entries.Spans);
+    MarkOverlaps(entries);
 
-    // Each entry's span of the data: its start and length read as far as
-    // their digits go, blanks passed over.
-    struct EntrySpan {
-        size_t Start = 0;
-        size_t End = 0;
-        int8_t Shift = 0;  // octets read later (> 0) or earlier (< 0) than the entry says
-        bool Outside = false;
-        int32_t Overlapped = -1;  // an entry whose span shares octets with this one
-        // A non-digit in the entry's length or start: the field is looked for
-        // between terminators (Unreadable says which of the two).
-        enum : uint8_t { kLength = 1, kStart = 2 };
-        uint8_t Unreadable = 0;
-    };
-    std::vector<EntrySpan> spans((sDirectory.size() + kEntryLength - 1) / kEntryLength);
-    std::vector<int32_t> byStart;
-    byStart.reserve(spans.size());
-    // Entries whose span is settled once the others are placed: those with a
-    // non-digit, and a last entry of fewer than 12 octets.
-    std::vector<int32_t> doubtful;
-    for (size_t i = 0; i < spans.size(); ++i) {
-        EntrySpan& span = spans[i];
-        bool bLengthRead = true;
-        bool bStartRead = true;
-        size_t length = static_cast<size_t>(
-            NumberAt(sDirectory, i * kEntryLength + kFieldLengthAt, kFieldLengthWidth, &bLengthRead));
-        span.Start = static_cast<size_t>(
-            NumberAt(sDirectory, i * kEntryLength + kFieldStartAt, kNumberWidth, &bStartRead));
-        if ((i + 1) * kEntryLength > sDirectory.size()) {
-            // The octets after the last whole entry: a field only where its
-            // tag, its length and the digits left of its start frame a whole
-            // field of no other entry.
-            if (sDirectory.size() - i * kEntryLength > kFieldStartAt && bLengthRead && bStartRead && length > 0) {
-                span.End = span.Start + length;
-                doubtful.push_back(static_cast<int32_t>(i));
-            } else {
-                span.Start = 0;
-            }
-            continue;
-        }
-        // A non-digit in a field's entry: its span is looked for below. An
-        // entry of no field's tag is read as far as its digits go (it makes
-        // no field).
-        if ((!bLengthRead || !bStartRead) && IsLoadableTag(sDirectory.substr(i * kEntryLength, kTagLength))) {
-            span.Unreadable = (bLengthRead ? 0 : EntrySpan::kLength) | (bStartRead ? 0 : EntrySpan::kStart);
-            doubtful.push_back(static_cast<int32_t>(i));
-            continue;
-        }
-        span.End = span.Start + length;
-        if (length > 0) byStart.push_back(static_cast<int32_t>(i));
-    }
-    // A directory whose entries are all read and whose spans all end on a
-    // field terminator is read by its spans (below); any other may be one
-    // that the shared test reads otherwise.
-    const bool bSpansEnd = sDirectory.size() % kEntryLength == 0 && byStart.size() == spans.size() &&
-                           std::all_of(spans.begin(), spans.end(), [&](const EntrySpan& span) {
-                               return span.End <= sData.size() && span.End > 0 && sData[span.End - 1] == kFieldTerminator;
-                           });
-    if (!bSpansEnd && LoadFieldsAtTheirPlaces(sText)) return;
-
-    // A span that holds one whole field: it begins at the data's start or
-    // after a terminator and ends on the first terminator in it.
-    const auto wholeFieldAt = [&sData, &isEndOfField](size_t start, size_t end) {
-        return end <= sData.size() && (start == 0 || sData[start - 1] == kFieldTerminator) && isEndOfField(end - 1) &&
-               std::memchr(sData.data() + start, kFieldTerminator, end - 1 - start) == nullptr;
-    };
-    // The doubtful entries, in directory order. A span is taken only where it
-    // holds one whole field and shares no octet with another entry's span
-    // (no span below is moved onto it). A start that cannot be read is taken
-    // as far as its digits go, else where the span of the entry before ends
-    // (the data's start for the first entry); a length that cannot be read
-    // ends the span on its first terminator. Any other doubtful span is empty.
-    const auto isFree = [&](size_t start, size_t end) {
-        const auto shares = [&](int32_t other) {
-            const EntrySpan& o = spans[static_cast<size_t>(other)];
-            return o.Start < end && start < o.End;
-        };
-        return end > start && wholeFieldAt(start, end) && std::none_of(byStart.begin(), byStart.end(), shares);
-    };
-    for (const int32_t i : doubtful) {
-        EntrySpan& span = spans[static_cast<size_t>(i)];
-        const size_t entry = static_cast<size_t>(i) * kEntryLength;
-        const auto endFrom = [&](size_t start) {
-            if (!(span.Unreadable & EntrySpan::kLength))
-                return start + static_cast<size_t>(NumberAt(sDirectory, entry + kFieldLengthAt, kFieldLengthWidth));
-            const size_t terminator = start < sData.size() ? sData.find(kFieldTerminator, start) : std::string::npos;
-            return terminator == std::string::npos ? start : terminator + 1;
-        };
-        bool bFree = false;
-        if (span.Unreadable & EntrySpan::kStart) {
-            const EntrySpan* pBefore = i > 0 ? &spans[static_cast<size_t>(i) - 1] : nullptr;
-            const size_t afterBefore =
-                pBefore == nullptr ? 0 : pBefore->End > pBefore->Start ? pBefore->End : sData.size();
-            for (const size_t start :
-                 {static_cast<size_t>(NumberAt(sDirectory, entry + kFieldStartAt, kNumberWidth)), afterBefore}) {
-                span.Start = start;
-                span.End = endFrom(start);
-                if ((bFree = isFree(span.Start, span.End))) break;
-            }
-        } else {
-            span.End = endFrom(span.Start);
-            bFree = isFree(span.Start, span.End);
-        }
-        if (bFree) byStart.push_back(i);
-        else span.Start = span.End = 0;
-    }
-
-    // The spans by start (a directory usually lists its fields in the order
-    // of the data).
-    const auto byStartOrder = [&spans](int32_t a, int32_t b) {
-        return spans[static_cast<size_t>(a)].Start != spans[static_cast<size_t>(b)].Start
-                   ? spans[static_cast<size_t>(a)].Start < spans[static_cast<size_t>(b)].Start
-                   : a < b;
-    };
-    const auto sortByStart = [&] {
-        if (!std::is_sorted(byStart.begin(), byStart.end(), byStartOrder))
-            std::sort(byStart.begin(), byStart.end(), byStartOrder);
-    };
-    sortByStart();
-
-    // Entries a little off, in data order. A span that does not end on a
-    // field terminator but one octet before its end, right after a span
-    // without a terminator at its end, stands one octet after its field (the
-    // terminator before it was lost): it is read one octet earlier, the span
-    // before it ends where it now begins, and so is each span after it that
-    // ends one octet past a terminator. Any other span without a terminator
-    // at its end is read where, moved by one octet and else by two (later
-    // first), it holds one whole field: it begins at the data's start or
-    // after a terminator, ends on the first terminator in it and is no other
-    // entry's field (an entry that starts early or late, or a stray octet
-    // before the data). A span that begins on a terminator and holds more
-    // than that terminator is read from the octet after it.
-    const auto moved = [](size_t at, int shift) { return static_cast<size_t>(static_cast<ptrdiff_t>(at) + shift); };
-    // Where the entries say their fields begin, sorted on first use: a span
-    // is not moved onto another entry's field.
-    std::vector<size_t> entryStarts;
-    const auto isEntryStart = [&](size_t at) {
-        if (entryStarts.empty()) {
-            entryStarts.reserve(byStart.size());
-            for (const int32_t i : byStart) {
-                // a start that could not be read is where its field was found
-                const size_t entry = static_cast<size_t>(i) * kEntryLength;
-                const size_t at = spans[static_cast<size_t>(i)].Unreadable != 0
-                                      ? spans[static_cast<size_t>(i)].Start
-                                      : static_cast<size_t>(NumberAt(sDirectory, entry + kFieldStartAt, kNumberWidth));
-                entryStarts.push_back(at);
-            }
-            std::sort(entryStarts.begin(), entryStarts.end());
-        }
-        return std::binary_search(entryStarts.begin(), entryStarts.end(), at);
-    };
-    bool bShifted = false;
-    bool bOpenBefore = false;  // the span before has no terminator at its end, or was read earlier
-    size_t endBefore = 0;      // where the entry before says its span ends
-    EntrySpan* pBefore = nullptr;
-    for (const int32_t i : byStart) {
-        EntrySpan& span = spans[static_cast<size_t>(i)];
-        const size_t start = span.Start;
-        const size_t end = span.End;
-        bool bTerminated = isEndOfField(end - 1);
-        if (!bTerminated && bOpenBefore && endBefore == start && isEndOfField(end - 2)) {
-            span.Shift = -1;
-            pBefore->End = std::min(pBefore->End, start - 1);
-        } else if (!bTerminated) {
-            for (const int8_t shift : {1, -1, 2, -2}) {
-                if (static_cast<ptrdiff_t>(start) + shift >= 0 && wholeFieldAt(moved(start, shift), moved(end, shift)) &&
-                    !isEntryStart(moved(start, shift))) {
-                    span.Shift = shift;
-                    bTerminated = true;
-                    break;
-                }
-            }
-        }
-        if (span.Shift != 0) {
-            span.Start = moved(start, span.Shift);
-            span.End = moved(end, span.Shift);
-            bShifted = true;
-        } else if (isEndOfField(start) && end - start > 1) {
-            span.Start = start + 1;
-            span.Shift = 1;
-            bShifted = true;
-        }
-        bOpenBefore = !bTerminated;
-        endBefore = end;
-        pBefore = &span;
-    }
-    if (bShifted) sortByStart();
-    for (EntrySpan& span : spans) {
-        span.Outside = span.End > sData.size();
-        span.Start = std::min(span.Start, sData.size());
-        span.End = std::min(span.End, sData.size());
-    }
-
-    // Overlaps, in one sweep over the spans by start: a span that begins
-    // before the furthest end so far shares octets with the span of that end.
-    size_t furthestEnd = 0;
-    int32_t furthest = -1;
-    for (const int32_t i : byStart) {
-        EntrySpan& span = spans[static_cast<size_t>(i)];
-        if (furthest >= 0 && span.Start < furthestEnd) {
-            if (span.Overlapped < 0) span.Overlapped = furthest;
-            if (spans[static_cast<size_t>(furthest)].Overlapped < 0) spans[static_cast<size_t>(furthest)].Overlapped = i;
-        }
-        if (span.End > furthestEnd) {
-            furthestEnd = span.End;
-            furthest = i;
-        }
-    }
-
-    // What the load did with a damaged entry, named by its tag, or by the
-    // entry's number where the entry names no field.
-    const auto warningOf = [&](size_t i, std::string_view sSpan, std::string_view sContent) -> std::string {
-        const std::string_view sEntry = std::string_view(sDirectory).substr(i * kEntryLength, kEntryLength);
-        const std::string sTag(sEntry.substr(0, kTagLength));
-        const std::string sEntryName = "Directory entry " + std::to_string(i + 1);
-        const std::string sField = "Field " + sTag;
-        const EntrySpan& span = spans[i];
-        if (span.Unreadable != 0) {
-            const char* sWhich = span.Unreadable == EntrySpan::kLength  ? "length"
-                                 : span.Unreadable == EntrySpan::kStart ? "start"
-                                                                        : "length and start";
-            return sField + " has a non-digit in its " + sWhich +
-                   (sSpan.empty() ? " and is dropped" : " and is read between field terminators");
-        }
-        if (sContent.empty()) {
-            // An empty field, its terminator alone, loses nothing.
-            if (sSpan.size() == 1) return "";
-            // Stray octets after the last entry, or an entry of no tag or length.
-            if (sEntry.size() < kEntryLength)
-                return sEntryName + " has only " + std::to_string(sEntry.size()) +
-                       (sEntry.size() == 1 ? " octet" : " octets");
-            if (!IsLoadableTag(sTag)) return sEntryName + " has no tag of three printable characters";
-            if (std::none_of(sEntry.begin() + kFieldLengthAt, sEntry.begin() + kFieldStartAt, rt::IsAsciiDigit))
-                return sEntryName + " has no field length";
-            if (NumberAt(sDirectory, i * kEntryLength + kFieldLengthAt, kFieldLengthWidth) == 0)
-                return sField + " has length 0 and is dropped";
-            if (span.Start == sData.size()) return sField + " lies outside the data and is dropped";
-            // An empty field that lost its terminator to the field after it.
-            if (sSpan.empty()) return sField + " has no field terminator";
-            return sField + " starts on a field terminator and is dropped";
-        }
-        if (!IsLoadableTag(sTag)) return sEntryName + " has no tag of three printable characters; its field is dropped";
-        if (span.Shift != 0)
-            return sField + (span.Shift == 1 || span.Shift == -1 ? " is read one octet " : " is read two octets ") +
-                   (span.Shift > 0 ? "later" : "earlier") + " than its directory entry says";
-        if (span.Outside) return sField + " reaches past the end of the data";
-        if (span.Overlapped >= 0) {
-            const size_t other = static_cast<size_t>(span.Overlapped);
-            const std::string sOther = sDirectory.substr(other * kEntryLength, kTagLength);
-            return sField + " overlaps " +
-                   (IsLoadableTag(sOther) ? "field " + sOther : "directory entry " + std::to_string(other + 1));
-        }
-        if (sSpan.back() == kFieldTerminator) return sField + " holds a field terminator before its end";
-        return sField + " has no field terminator";
-    };
-
-    // A content without the terminators inside its span passes through one
-    // buffer.
+    // The fields in directory order. The first damage in directory order is
+    // reported, unless a later field is dropped: the first field dropped is
+    // always named. A content without the terminators inside its span passes
+    // through one buffer.
     std::string sJoined;
     bool bWarningDrops = false;  // the warning names a field that is dropped
-    for (size_t i = 0; i < spans.size(); ++i) {
+    for (size_t i = 0; i < entries.Spans.size(); ++i) {
         const std::string_view sEntry = std::string_view(sDirectory).substr(i * kEntryLength, kEntryLength);
         std::string sTag(sEntry.substr(0, kTagLength));
-        const EntrySpan& span = spans[i];
-        // The content: the span up to its first field terminator, or all of
-        // it. A terminator before the span's last octet, after some content,
-        // in a span that ends on a terminator inside the data and shares no
-        // octet with another field's: the octets after it are the field's
-        // own, kept as its text without the terminators. Elsewhere the span's
-        // end is in doubt, and the content ends on the first terminator.
-        const std::string_view sSpan = std::string_view(sData).substr(span.Start, span.End - span.Start);
-        const size_t firstEnd = sSpan.find(kFieldTerminator);
-        std::string_view sContent = sSpan.substr(0, firstEnd);
-        const bool bInnerEnd = firstEnd != std::string_view::npos && firstEnd > 0 && firstEnd + 1 < sSpan.size();
-        if (bInnerEnd && span.Overlapped < 0 && !span.Outside && sSpan.back() == kFieldTerminator) {
-            sJoined.assign(sContent);
-            std::remove_copy(sSpan.begin() + static_cast<ptrdiff_t>(firstEnd), sSpan.end(), std::back_inserter(sJoined),
-                             kFieldTerminator);
-            sContent = sJoined;
-        }
-
-        // The first damage in directory order is reported, unless a later
-        // field is dropped: the first field dropped is always named.
-        if (!bWarningDrops &&
-            (!IsLoadableTag(sTag) || span.Shift != 0 || span.Outside || span.Overlapped >= 0 || span.Unreadable != 0 ||
-             sSpan.empty() || sSpan.back() != kFieldTerminator || bInnerEnd || (sContent.empty() && sSpan.size() > 1))) {
-            std::string sWarning = warningOf(i, sSpan, sContent);
+        const EntrySpan& span = entries.Spans[i];
+        const SpanRead read = ReadSpan(sData, span, sJoined);
+        if (!bWarningDrops && IsDamaged(span, read, IsLoadableTag(sTag))) {
+            std::string sWarning = DamageWarning(i, sDirectory, sData, entries.Spans, read, IsLoadableTag);
             bWarningDrops = sWarning.ends_with(" dropped");
             if (m.LoadWarningText.empty() || bWarningDrops) m.LoadWarningText = std::move(sWarning);
         }
-        if (sContent.empty()) continue;
-        AddLoadedField(sTag, sContent, sEntry, sText);
+        if (read.Content.empty()) continue;
+        AddLoadedField(sTag, read.Content, sEntry, sText);
     }
 
-    // Octets of the data that no span takes (a removed entry, a start moved
-    // forward, junk between fields) are named where nothing else is; spans
-    // that follow each other through the data leave none.
-    size_t covered = 0;
-    for (const int32_t i : byStart) {
-        const EntrySpan& span = spans[static_cast<size_t>(i)];
-        if (span.Start > covered) break;
-        covered = std::max(covered, span.End);
-    }
-    if (covered < sData.size() && m.LoadWarningText.empty())
-        m.LoadWarningText = UntakenOctetsWarning(
-            byStart, sData.size(), [&](int32_t i) { return spans[static_cast<size_t>(i)].Start; },
-            [&](int32_t i) { return spans[static_cast<size_t>(i)].End; });
+    // Octets of the data that no span takes are named where nothing else is.
+    if (m.LoadWarningText.empty()) m.LoadWarningText = UntakenOctetsWarningOf(entries, sData.size());
 }
 
 bool Utf8MarcRecordClass::LoadFieldsAtTheirPlaces(std::string& sText) {
