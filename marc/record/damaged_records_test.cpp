@@ -27,6 +27,8 @@
 //   octets of MARC-8 text since turned into UTF-8 (the MARC-8 fixtures);
 //   a record of 109,581 octets and fields of 12,000, their numbers written
 //   as low digits, zeros, nines, or one digit too wide;
+// - every single damage around octet 99,999 of a record of 8,340 fields whose
+//   directory runs past it, its numbers past five digits written 99999;
 // - cuts (before a field terminator, so that a span ends on the next
 //   record's directory terminator, in the directory, in the leader) made up
 //   by the next record, its length right or off by one; a record cut in a
