@@ -27,6 +27,8 @@
 //   octets of MARC-8 text since turned into UTF-8 (the MARC-8 fixtures);
 //   a record of 109,581 octets and fields of 12,000, their numbers written
 //   as low digits, zeros, nines, or one digit too wide;
+// - every single damage around octet 99,999 of a record of 8,340 fields whose
+//   directory runs past it, its numbers past five digits written 99999;
 // - cuts (before a field terminator, so that a span ends on the next
 //   record's directory terminator, in the directory, in the leader) made up
 //   by the next record, its length right or off by one; a record cut in a
@@ -61,7 +63,9 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -178,10 +182,11 @@ public:
         pieces_.push_back({"the file's first record", "", Piece::Kind::Sound, samples.back(), samples.back()});
     }
     // The variant's records, then the sample after `sample` as the sound record after it.
-    void Add(const std::vector<Piece>& records, size_t sample) {
-        pieces_.insert(pieces_.end(), records.begin(), records.end());
+    void Add(std::vector<Piece> records, size_t sample) {
         const std::string& sound = samples_[(sample + 1) % samples_.size()];
-        pieces_.push_back({records.front().variant, "the sound record after it", Piece::Kind::Sound, sound, sound});
+        std::string variant = records.front().variant;
+        pieces_.insert(pieces_.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+        pieces_.push_back({std::move(variant), "the sound record after it", Piece::Kind::Sound, sound, sound});
         ++variants_;
     }
     void Add(std::string variant, Piece::Kind kind, std::string text, std::string fields, size_t sample) {
@@ -482,6 +487,9 @@ Outcome Check(const Family& family, bool withYaz) {
     const std::vector<Piece>& pieces = family.Pieces();
     std::string file;
     std::vector<size_t> offsets;
+    size_t size = 0;
+    for (const Piece& p : pieces) size += p.text.size();
+    file.reserve(size);
     for (const Piece& p : pieces) {
         offsets.push_back(file.size());
         file += p.text;
@@ -1059,7 +1067,7 @@ const std::vector<std::pair<std::string, Spelling>>& TooLargeSpellings() {
 
 // The record with these fields whose directory and record length tell the
 // sizes `told` (each field's with its terminator) in place of their octets,
-// spelled by `spell`; its base address is its true one.
+// spelled by `spell`; its base address is its true one, spelled so too.
 std::string Telling(std::string leader, const Fields& fields, const std::vector<size_t>& told,
                     const Spelling& spell = Digits) {
     std::string directory, data;
@@ -1070,7 +1078,7 @@ std::string Telling(std::string leader, const Fields& fields, const std::vector<
         start += told[i];
     }
     const size_t base = 24 + directory.size() + 1;
-    leader.replace(12, 5, Digits(base, 5));
+    leader.replace(12, 5, spell(base, 5));
     return leader.replace(0, 5, spell(base + start + 1, 5)) + directory + kEndOfField + data + kEndOfRecord;
 }
 
@@ -1277,6 +1285,100 @@ TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
         }
     }
     ExpectNoFailure(Check(family, false));
+}
+
+// A record of 8,340 fields (001, then tags 500-599 in turn, each "  $a<tag>-<n>")
+// whose directory and data both run past 99,999 octets: its record length,
+// base address and every start past 99,999 written 99999, as writers spell
+// them; its 001 of `length001` octets with its terminator.
+std::string LongDirectoryRecord(size_t length001, Fields& fields) {
+    fields = {{"001", std::string("LDSHIFT00000").substr(0, length001 - 1)}};
+    for (size_t n = 1; fields.size() < 8340; ++n) {
+        const std::string tag = std::to_string(500 + n % 100);
+        fields.emplace_back(tag, "  \x1F" "a" + tag + "-" + std::to_string(n));
+    }
+    const Spelling& nines = TooLargeSpellings()[2].second;
+    return Telling("00000nam a2200000 a 4500", fields, Sizes(fields), nines);
+}
+
+// Every single damage of the list (a start or length moved by -2 to +2, a
+// letter in either, the field's terminator removed or replaced, a field
+// terminator written over or inserted before the entry, and in the middle of
+// the field's text) on each of the 30 entries either side of the record's
+// octet 99,999 and of the 5 either side of the first field whose start
+// passes 99,999 (written 99999 from there on); the
+// directory's terminator removed, replaced or doubled, for 001 lengths 1 to
+// 13; the leader's length and base address moved by -2 to +2 or given a
+// letter. Each variant, read between sound records, is refused or loads
+// every field of the record unless its warning names the field: the end of a
+// directory past 99,999 octets is never taken from a terminator that the
+// directory and the data do not agree on.
+TEST(DamagedRecords, ADamagedDirectoryPastFiveDigitsLosesNoFieldWithoutAWord) {
+    ASSERT_GE(Samples().size(), 20u);
+    Fields fields;
+    const std::string r = LongDirectoryRecord(8, fields);
+    const size_t base = 24 + fields.size() * 12 + 1;
+    ASSERT_GT(base, 100000u);
+    ASSERT_EQ(r.substr(0, 24), "99999nam a2299999 a 4500");
+    std::vector<size_t> starts;  // each field's true start in the data
+    for (size_t i = 0, start = 0; i < fields.size(); start += fields[i++].second.size() + 1) starts.push_back(start);
+    ASSERT_GT(starts.back(), 100000u);
+
+    // Checked a hundred variants at a time, so that the file read stays small.
+    std::optional<Family> family(Samples());
+    const auto add = [&](const std::string& what, std::string text, const std::string& sound) {
+        std::vector<Piece> variant(1);
+        variant[0] = {what, "", Piece::Kind::Damaged, std::move(text), sound};
+        family->Add(std::move(variant), 0);
+        if (family->Variants() < 100) return;
+        ExpectNoFailure(Check(*family, false));
+        family.emplace(Samples());
+    };
+    // The written numbers moved: modulo their digits, as a writer's would wrap.
+    const auto moved = [](const std::string& digits, int delta) {
+        const size_t modulus = PowerOfTen(digits.size());
+        return Digits(static_cast<size_t>(static_cast<long>(std::stoul(digits) + modulus) + delta) % modulus,
+                      digits.size());
+    };
+    const auto withDeltas = [&](const std::string& name, size_t at, size_t width) {
+        for (const int delta : {-2, -1, 1, 2})
+            add(name + " " + (delta > 0 ? "+" : "") + std::to_string(delta),
+                std::string(r).replace(at, width, moved(r.substr(at, width), delta)), r);
+        add(name + " with a letter", std::string(r).replace(at + width - 1, 1, "x"), r);
+    };
+    std::set<size_t> entries;
+    const size_t atOctet = (99999 - 24) / 12;
+    const size_t firstLong = static_cast<size_t>(
+        std::upper_bound(starts.begin(), starts.end(), size_t{99999}) - starts.begin());
+    for (size_t i = atOctet - 30; i <= atOctet + 30 && i < fields.size(); ++i) entries.insert(i);
+    for (size_t i = firstLong - 5; i <= firstLong + 5; ++i) entries.insert(i);
+    for (const size_t i : entries) {
+        const size_t entry = 24 + i * 12;
+        const std::string name = "entry " + std::to_string(i + 1) + " (" + fields[i].first + ")";
+        withDeltas(name + " start", entry + 7, 5);
+        withDeltas(name + " length", entry + 3, 4);
+        const size_t terminator = base + starts[i] + fields[i].second.size();
+        add(name + ": its field's terminator removed", std::string(r).erase(terminator, 1), r);
+        add(name + ": its field's terminator replaced", std::string(r).replace(terminator, 1, " "), r);
+        add(name + ": a field terminator written over it", std::string(r).replace(entry, 1, 1, kEndOfField), r);
+        add(name + ": a field terminator inserted before it", std::string(r).insert(entry, 1, kEndOfField), r);
+        const size_t middleOfText = base + starts[i] + fields[i].second.size() / 2;
+        add(name + ": a field terminator written over its text",
+            std::string(r).replace(middleOfText, 1, 1, kEndOfField), r);
+        add(name + ": a field terminator inserted in its text", std::string(r).insert(middleOfText, 1, kEndOfField),
+            r);
+    }
+    for (size_t length001 = 1; length001 <= 13; ++length001) {
+        Fields with001;
+        const std::string s = LongDirectoryRecord(length001, with001);
+        const std::string name = "001 of " + std::to_string(length001) + " octets: the directory's terminator";
+        add(name + " removed", std::string(s).erase(base - 1, 1), s);
+        add(name + " replaced", std::string(s).replace(base - 1, 1, " "), s);
+        add(name + " doubled", std::string(s).insert(base - 1, 1, kEndOfField), s);
+    }
+    withDeltas("the record length", 0, 5);
+    withDeltas("the base address", 12, 5);
+    ExpectNoFailure(Check(*family, false));
 }
 
 // The places where a record may be cut so that the record after it, of the

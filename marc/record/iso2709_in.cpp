@@ -195,7 +195,7 @@ TestedText TestWithLeaderRepair(Utf8MarcRecordClass& record, const std::string& 
 int32_t BaseAddressOf(const std::string& sText, size_t baseLost) {
     int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth) + static_cast<int32_t>(baseLost);
     if (base >= 1 && sText[static_cast<size_t>(base - 1)] != kFieldTerminator)
-        base = static_cast<int32_t>(iso2709::LongDirectoryBase(sText, static_cast<size_t>(base)));
+        base = static_cast<int32_t>(iso2709::LongDirectoryBaseOfReadableRecord(sText, static_cast<size_t>(base)));
     return base;
 }
 
@@ -589,9 +589,10 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     if (base > recordLength) return fail("Base address of data longer than record length");
     if (base < 1) return fail("Base address of data unacceptable");
     // A directory that runs past 99,999 octets ends where its own terminator
-    // stands after whole entries, whatever the five digits could say.
+    // stands after whole entries that agree with the data, whatever the five
+    // digits could say.
     if (sSuspect[static_cast<size_t>(base - 1)] != kFieldTerminator &&
-        iso2709::LongDirectoryBase(sSuspect, static_cast<size_t>(base)) == 0)
+        iso2709::LongDirectoryBaseOfReadableRecord(sSuspect, static_cast<size_t>(base)) == 0)
         return fail("Directory does not end with end-of-field character");
     if (sSuspect[length - 1] != kRecordTerminator) return fail("Record does not end with end-of-record character");
     if (sSuspect[length - 2] != kFieldTerminator) return fail("Last field does not end with end-of-field character");

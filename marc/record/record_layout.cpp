@@ -474,6 +474,14 @@ size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTe
     return written == kShortest || written == (end + 1) % kStartModulus ? end + 1 : 0;
 }
 
+size_t LongDirectoryBaseOfReadableRecord(std::string_view sRecord, size_t written) {
+    const size_t base = LongDirectoryBase(sRecord, written);
+    if (base == 0) return 0;
+    RecordLayout layout;
+    ReadRecordTextLayout(sRecord, base, nullptr, nullptr, 0, layout);
+    return layout.Way == FieldReading::Damaged ? 0 : base;
+}
+
 size_t RecordBaseAddress(std::string_view sRecord, const FieldTerminatorIndex* pIndex, size_t offset) {
     size_t base = 0;
     if (sRecord.size() <= kLeaderLength || !DigitsAt(sRecord, kBaseAddressAt, kNumberWidth, base)) return 0;

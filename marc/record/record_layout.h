@@ -227,6 +227,15 @@ bool ReadEntry(std::string_view sText, size_t at, FieldPlace& field);
 size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTerminatorIndex* pIndex = nullptr,
                          size_t offset = 0);
 
+// The base address of LongDirectoryBase, taken only where the directory it
+// closes agrees with the data as the record's layout (ReadRecordTextLayout)
+// demands of a record read by its spans or at the data's terminators; 0
+// otherwise. Where the base address says 99999, only the entries tell the
+// directory's own terminator from one written over an entry, or from a
+// field's where the directory's own is lost. The load takes this one; the
+// file reader judges the layout at the base itself.
+size_t LongDirectoryBaseOfReadableRecord(std::string_view sRecord, size_t written);
+
 // The base address of a record text that starts with its leader: five
 // digits at leader/12 that end whole directory entries (at least one, or one
 // entry one octet wider) on a field terminator inside the text, or the end
