@@ -36,6 +36,7 @@
 #include <cstring>
 
 #include "common/iso2709.h"
+#include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/subfield_walk.h"
@@ -146,7 +147,7 @@ void Utf8MarcRecordClass::FldAdd(const std::string& sNewTag, const std::string& 
 }
 
 void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndicators, std::string& sNewFieldText,
-                                       bool bForceToFirstPosition, FieldKind kind) {
+                                       bool bForceToFirstPosition, FieldKind kind, bool* pTooManySubfields) {
     std::string& sTag = sNewTag;
     std::string& sIndicators = sNewIndicators;
     std::string& sText = sNewFieldText;
@@ -188,7 +189,11 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
     }
     // A text that needs more subfields than a field can hold adds nothing
     // (counted on the text as it will be split).
-    if (!bControl) FldRaiseIfTooManySubfields(sTag, bPrefix ? sPrefixed : sText);
+    if (!bControl && FldHasTooManySubfields(sTag, bPrefix ? sPrefixed : sText)) {
+        if (!pTooManySubfields) RaiseRuntimeError(ErrorNumber::Overflow);
+        *pTooManySubfields = true;
+        return;
+    }
 
     // The key loads the tag's subfield-order rule; only the yield of the
     // other formats' keys (or a key of the tests) may run code after that.

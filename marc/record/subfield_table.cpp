@@ -299,10 +299,14 @@ bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughB
 // ---------------------------------------------------------------- splitting
 
 void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
+    if (FldHasTooManySubfields(sTag, sFieldText)) RaiseRuntimeError(ErrorNumber::Overflow);
+}
+
+bool Utf8MarcRecordClass::FldHasTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
     // Every subfield that takes a slot begins with a delimiter, so a text of
     // no more octets than the limit cannot pass it: only a longer one is
     // counted.
-    if (sFieldText.size() <= static_cast<size_t>(kMostSubfields)) return;
+    if (sFieldText.size() <= static_cast<size_t>(kMostSubfields)) return false;
     // Count the subfields that will take a slot: the first always, a later
     // one when it has text (or is 853 $a). Text in fields below 011 (the 010)
     // keeps its blanks.
@@ -314,7 +318,7 @@ void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, co
     int32_t lSlots = 0;
     while (counter.Next(sCode, sText))
         if (lSlots == 0 || !sText.empty() || (StoredCode(sCode) == "a" && sTag == "853")) ++lSlots;
-    if (lSlots > kMostSubfields) RaiseRuntimeError(ErrorNumber::Overflow);
+    return lSlots > kMostSubfields;
 }
 
 void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string& sFieldText) {
@@ -454,7 +458,7 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
         m.SplittingField && (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
         sTag.size() <= sizeof entry.FormsTag && m.MarcRecordFormat.size() <= 1 &&
         (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kSubfieldDelimiter) == std::string::npos
-                        : cSet != 0 && sText.size() <= kLongestDeferredEightBitText);
+                        : cSet != 0 && (sText.size() <= kLongestDeferredEightBitText || m.LoadingFields));
     if (!bDefer) {
         SfdStoreForms(entry, sText, bSwitchSchemes);
         return;
@@ -487,9 +491,13 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
     const bool bUtf8 = self.m.RecordIsUtf8;
     std::string sOut;  // the set out, while another one stands in for it
     bool bSwapped = false;
+    bool bMade = false;
+    // Forms that could not be made (8-bit text past their limit) stay to be
+    // made, so that every read raises, not only the first.
     const ScopeExit restore([&] {
         self.m.RecordIsUtf8 = bUtf8;
         if (bSwapped) self.m.CharacterSetOut.swap(sOut);
+        if (!bMade) ready.FormsPending = true;
     });
     self.m.RecordIsUtf8 = ready.FormsSet == 0;
     if (ready.FormsSet != 0) {
@@ -500,6 +508,7 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
     self.SfdMakeForms(ready, ready.FormsTextSeparate ? ready.FormsText : ready.Text,
                       std::string(ready.FormsTag, ready.FormsTagLength),
                       std::string(&ready.FormsFormat, ready.FormsFormatLength));
+    bMade = true;
     ready.FormsText.clear();
 }
 
