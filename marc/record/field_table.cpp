@@ -24,7 +24,8 @@
 // own tag and kind); an empty tag rewrites the field with its own tag,
 // indicators and text; the carried leading numeric subfields are the live
 // ones. Every add, insertion and rewrite counts the subfields of its text
-// before it changes anything (FldRaiseIfTooManySubfields, error 6).
+// before it changes anything (FldRaiseIfTooManySubfields, error 6; the load's
+// add is told instead, and refuses the record).
 //
 // FldAdd brings an 008 to 40 characters (32 for "H"; "Q" and "W" are padded
 // to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of

@@ -10,7 +10,10 @@
 // output set, marks a reordered record modified and clears the changed flags.
 // A load whose steps after the tests raise empties the record and gives back
 // the sets in force before the call; a record from which no field can be read
-// is refused the same way ("No readable field in the record").
+// is refused the same way ("No readable field in the record"), and so is one
+// of more fields than the field table holds, or with a field of more
+// subfields than a field holds (32,767 each; AddLoadedField counts them as
+// they come, and the message says which).
 //
 // LoadFieldsFromDirectory reads the entries' spans. Unless every entry is
 // read and every span ends on a field terminator, it first asks the test it
@@ -230,6 +233,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         m.LoadWarningText.clear();
     };
     try {
+        const FlagGuard loading(m.LoadingRecord);
         // 9-11. The record's set; the fields are built in it.
         DecideCharacterSetInEffective(sText);
         int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth) + static_cast<int32_t>(baseLost);
@@ -249,10 +253,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
 
         // 13-15. A record from which no field can be read is refused, and so
         // is one that the field table cannot hold (AddLoadedField).
-        {
-            const FlagGuard loading(m.LoadingFields);
-            LoadFieldsFromDirectory();
-        }
+        LoadFieldsFromDirectory();
         if (lostFromLeader != 0)
             m.LoadWarningText = "Leader lacks " + std::to_string(lostFromLeader) +
                                 (lostFromLeader == 1 ? " octet" : " octets") +
@@ -654,7 +655,7 @@ void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sCo
     // refusal is left in IsMarcErrorText for MarcRecordIn, which empties the
     // record. The field table holds 32,767 fields, a field 32,767 subfields.
     if (!m.IsMarcErrorText.empty()) return;
-    if (m.FldCount == INT16_MAX) {
+    if (m.FldCount == INT16_MAX && IsLoadableTag(sTag)) {
         m.IsMarcErrorText = "Record has more fields than a record can hold (32,767)";
         return;
     }

@@ -361,9 +361,10 @@ struct Utf8MarcRecordState {
     // ---- operation state ----
     bool SfdShiftInProgress = false;
     bool SplittingField = false;
-    // MarcRecordIn is adding the record's fields: a split leaves every 8-bit
-    // subfield's forms to be made on first read.
-    bool LoadingFields = false;
+    // MarcRecordIn is building the record (its fields, and the way from its
+    // set into the output set): a split leaves every 8-bit subfield's forms
+    // to be made on first read.
+    bool LoadingRecord = false;
     bool SeriesNumberingTablesReady = false;
 
     // ---- character sets ----

@@ -24,8 +24,9 @@
 // Change008Value rewrite the text), under the tag, format and 8-bit output
 // set of the moment the subfield was stored, so a MARC-8 load that the
 // translation into UTF-8 rewrites never makes its 8-bit forms. UTF-8 text
-// with a delimiter, 8-bit text long enough to overflow, another 8-bit set and
-// another scheme get them at once. The forms of a first $a come from
+// with a delimiter, 8-bit text long enough to overflow (but in a load, which
+// raises for nothing a record holds), another 8-bit set and another scheme get
+// them at once. Forms that raise when made late stay to be made. The forms of a first $a come from
 // RemoveNonfilingCharacters, called (on copies) only when
 // NonfilingChangesText says the removal takes something away.
 //
@@ -458,7 +459,7 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
         m.SplittingField && (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
         sTag.size() <= sizeof entry.FormsTag && m.MarcRecordFormat.size() <= 1 &&
         (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kSubfieldDelimiter) == std::string::npos
-                        : cSet != 0 && (sText.size() <= kLongestDeferredEightBitText || m.LoadingFields));
+                        : cSet != 0 && (sText.size() <= kLongestDeferredEightBitText || m.LoadingRecord));
     if (!bDefer) {
         SfdStoreForms(entry, sText, bSwitchSchemes);
         return;
