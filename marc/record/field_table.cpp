@@ -24,7 +24,8 @@
 // own tag and kind); an empty tag rewrites the field with its own tag,
 // indicators and text; the carried leading numeric subfields are the live
 // ones. Every add, insertion and rewrite counts the subfields of its text
-// before it changes anything (FldRaiseIfTooManySubfields, error 6).
+// before it changes anything (FldRaiseIfTooManySubfields, error 6; the load's
+// add is told instead, and refuses the record).
 //
 // FldAdd brings an 008 to 40 characters (32 for "H"; "Q" and "W" are padded
 // to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of
@@ -36,6 +37,7 @@
 #include <cstring>
 
 #include "common/iso2709.h"
+#include "common/raised_error.h"
 #include "common/runtime.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
@@ -147,7 +149,7 @@ void Utf8MarcRecordClass::FldAdd(const std::string& sNewTag, const std::string& 
 }
 
 void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndicators, std::string& sNewFieldText,
-                                       bool bForceToFirstPosition, FieldKind kind) {
+                                       bool bForceToFirstPosition, FieldKind kind, bool* pTooManySubfields) {
     std::string& sTag = sNewTag;
     std::string& sIndicators = sNewIndicators;
     std::string& sText = sNewFieldText;
@@ -189,7 +191,11 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
     }
     // A text that needs more subfields than a field can hold adds nothing
     // (counted on the text as it will be split).
-    if (!bControl) FldRaiseIfTooManySubfields(sTag, bPrefix ? sPrefixed : sText);
+    if (!bControl && FldHasTooManySubfields(sTag, bPrefix ? sPrefixed : sText)) {
+        if (!pTooManySubfields) RaiseRuntimeError(ErrorNumber::Overflow);
+        *pTooManySubfields = true;
+        return;
+    }
 
     // The key loads the tag's subfield-order rule; only the yield of the
     // other formats' keys (or a key of the tests) may run code after that.

@@ -10,7 +10,10 @@
 // output set, marks a reordered record modified and clears the changed flags.
 // A load whose steps after the tests raise empties the record and gives back
 // the sets in force before the call; a record from which no field can be read
-// is refused the same way ("No readable field in the record").
+// is refused the same way ("No readable field in the record"), and so is one
+// of more fields than the field table holds, or with a field of more
+// subfields than a field holds (32,767 each; AddLoadedField counts them as
+// they come, and the message says which).
 //
 // LoadFieldsFromDirectory reads the entries' spans. Unless every entry is
 // read and every span ends on a field terminator, it first asks the test it
@@ -35,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/flag_guard.h"
 #include "common/runtime.h"
 #include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
@@ -648,6 +652,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         UndoLoad(m, setsBefore, std::string_view(sLoadedLeader, loadedLeaderLength));
     };
     try {
+        const FlagGuard loading(m.LoadingRecord);
         // 9-11. The record's set; the fields are built in it.
         DecideCharacterSetInEffective(sText);
         const int32_t base = BaseAddressOf(sText, tested.BaseLost);
@@ -659,16 +664,19 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         if (bUtf8 && m.RecordDataIn.find(m.Utf8AlifVariant) != std::string::npos)
             m.RecordDataIn = ReplaceCharacters(m.RecordDataIn, m.Utf8AlifVariant, m.Utf8Alif);
 
-        // 13-15. A record from which no field can be read is refused.
+        // 13-15. A record from which no field can be read is refused, and so
+        // is one that the field table cannot hold (AddLoadedField).
         LoadFieldsFromDirectory();
         NameLeaderRepair(m.LoadWarningText, lostFromLeader);
-        if (m.FldCount == 0) {
+        if (m.FldCount == 0 || !m.IsMarcErrorText.empty()) {
             // As a record that fails the tests: the format of the last load stays.
+            std::string sRefusal =
+                m.IsMarcErrorText.empty() ? "No readable field in the record" : std::move(m.IsMarcErrorText);
             unload();
             m.MarcRecordFormat = sFormatBefore;
             m.IsAuthority = false;
             m.CharacterEncodingScheme = " ";
-            m.IsMarcErrorText = "No readable field in the record";
+            m.IsMarcErrorText = std::move(sRefusal);
             return;
         }
         if (bUtf8) AutoDecomposeFields();
@@ -778,6 +786,14 @@ bool Utf8MarcRecordClass::LoadFieldsAtTheirPlaces(std::string& sText) {
 
 void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sContent, std::string_view sEntry,
                                          std::string& sText) {
+    // A record that the tables cannot hold takes no further field: the
+    // refusal is left in IsMarcErrorText for MarcRecordIn, which empties the
+    // record. The field table holds 32,767 fields, a field 32,767 subfields.
+    if (!m.IsMarcErrorText.empty()) return;
+    if (m.FldCount == INT16_MAX && IsLoadableTag(sTag)) {
+        m.IsMarcErrorText = "Record has more fields than a record can hold (32,767)";
+        return;
+    }
     // A digit tag says what the field is; any other tag is a data field when
     // a delimiter follows two indicator characters (a delimiter is none: a
     // text that begins with one has no indicators).
@@ -787,7 +803,14 @@ void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sCo
     const int16_t iBefore = m.FldPointer;
     if (!bControl) {
         sText.assign(sContent.size() > 2 ? sContent.substr(2) : std::string_view());
-        FldAddOfKind(std::move(sTag), std::string(sContent.substr(0, 2)), sText, false, FieldKind::Data);
+        bool bTooManySubfields = false;
+        FldAddOfKind(std::move(sTag), std::string(sContent.substr(0, 2)), sText, false, FieldKind::Data,
+                     &bTooManySubfields);
+        if (bTooManySubfields) {
+            m.IsMarcErrorText = "Field " + std::string(sEntry.substr(0, kTagLength)) +
+                                " has more subfields than a field can hold (32,767)";
+            return;
+        }
     } else {
         sText.assign(sContent);
         // A control tag's delimiters become fill characters; a local tag's

@@ -13,6 +13,7 @@
 #include "common/runtime.h"
 #include "common/test_support.h"
 #include "marc/record/iso2709_test_support.h"
+#include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
 #include "marc/xml/xml_test_support.h"
@@ -897,6 +898,138 @@ TEST(RecordLoad, AFailedTranslationLeavesNoHalfLoadedRecord) {
     EXPECT_TRUE(record.IsAuthority());
     EXPECT_EQ(record.MarcRecordFormat(), "A");
     EXPECT_EQ(record.MarcRecordOut(), "");
+}
+
+// Records past what the tables hold, in UTF-8 and in MARC-8, each alone and
+// between two sound records in a file read by the file reader, every record
+// it delivers loaded into one object: a record of more fields than the field
+// table holds (32,767), or with a field of more subfields than a field holds
+// (32,767), is refused with a message that says so, leaves no record, and the
+// next record loads; a record at those limits, and one with a subfield of
+// 40,000 octets (past the limit of the 8-bit comparison forms), loads whole.
+TEST(RecordLoad, RecordsPastTheTablesLimitsAreRefusedWithAReasonAndTheNextOneLoads) {
+    using record_test::TaggedField;
+    using Fields = std::vector<TaggedField>;
+    const auto notes = [](size_t count, size_t size) {
+        Fields fields = {{"001", "many"}, {"245", D("10$aMany fields")}};
+        while (fields.size() < count) {
+            std::string text = D("  $aNote ") + std::to_string(fields.size());
+            fields.push_back({"500", text + std::string(size - std::min(size, text.size() + 1), '.')});
+        }
+        return fields;
+    };
+    const auto subfields = [](size_t count) {
+        std::string text = "  ";
+        for (size_t i = 0; i < count; ++i) text += D("$a1");
+        return Fields{{"001", "subfields"}, {"500", text}};
+    };
+    // A 4,194,304-octet record of 100-octet fields: 4,194,202 octets and a
+    // last field 102 octets longer.
+    Fields largest = notes(37448, 100);
+    largest.back().second += std::string(102, '.');
+    // Loaded, "caf\xE2" "e" (MARC-8) and "caf\xC3\xA9" (UTF-8) both read as
+    // e and a combining acute.
+    const auto longSubfield = [](const std::string& unit) {
+        std::string text = D("  $a");
+        for (size_t i = 0; i < 6667; ++i) text += unit;
+        return Fields{{"001", "long"}, {"500", text + "end"}};
+    };
+    const std::string sFields = "Record has more fields than a record can hold (32,767)";
+    const std::string sSubfields = "Field 500 has more subfields than a field can hold (32,767)";
+    struct Case {
+        const char* name;
+        Fields utf8, marc8;
+        std::string refusal;  // "" where the record loads whole
+        Fields owed;          // the fields loaded
+    };
+    const std::vector<Case> cases = {
+        {"32,767 fields", notes(32767, 12), notes(32767, 12), "", notes(32767, 12)},
+        {"32,768 fields", notes(32768, 12), notes(32768, 12), sFields, {}},
+        {"40,000 fields", notes(40000, 12), notes(40000, 12), sFields, {}},
+        {"4,194,304 octets of 100-octet fields", largest, largest, sFields, {}},
+        {"32,767 subfields in a field", subfields(32767), subfields(32767), "", subfields(32767)},
+        {"33,000 subfields in a field", subfields(33000), subfields(33000), sSubfields, {}},
+        {"a subfield of 40,000 octets", longSubfield("caf\xC3\xA9 "), longSubfield("caf\xE2" "e "), "",
+         longSubfield("cafe\xCC\x81 ")},
+    };
+    const Fields sound = {{"001", "sound"}, {"245", D("10$aSound record")}};
+    testsupport::TempSettingsFolder folder;
+    Utf8MarcRecordClass record;
+    for (const Case& c : cases) {
+        for (const bool bUtf8 : {true, false}) {
+            const std::string leader = bUtf8 ? "00000nam a2200000 a 4500" : "00000nam  2200000 a 4500";
+            const std::string text = record_test::WrittenPastFiveDigits(leader, bUtf8 ? c.utf8 : c.marc8);
+            const std::string soundText = Iso2709(leader, sound);
+            for (const bool bBetween : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (bUtf8 ? ", UTF-8" : ", MARC-8") +
+                             (bBetween ? ", between sound records" : ", alone"));
+                const std::vector<std::string> written =
+                    bBetween ? std::vector<std::string>{soundText, text, soundText} : std::vector<std::string>{text};
+                std::string file;
+                for (const std::string& r : written) file += r;
+                testsupport::WriteFile(folder.File("records.mrc"), file);
+                Utf8MarcFileClass reader;
+                reader.OpenFile(folder.File("records.mrc"));
+                std::string delivered;
+                size_t n = 0;
+                for (; reader.ReadNextRecord(delivered); ++n) {
+                    ASSERT_LT(n, written.size());
+                    ASSERT_EQ(delivered, written[n]);
+                    ASSERT_NO_THROW(record.MarcRecordIn(delivered));
+                    const bool bSound = delivered == soundText;
+                    const std::string& refusal = bSound ? std::string() : c.refusal;
+                    EXPECT_EQ(record.IsMarcErrorText(), refusal);
+                    if (!refusal.empty()) {
+                        const Utf8MarcRecordState& st = RecordTestAccess::State(record);
+                        EXPECT_EQ(record.MarcRecordIn(), "");
+                        EXPECT_EQ(record.Directory(), "");
+                        EXPECT_EQ(st.FldCount, 0);
+                        EXPECT_EQ(record.FldPointer(), -1);
+                        EXPECT_EQ(record.LoadWarningText(), "");
+                        EXPECT_EQ(record.CharacterSetOut(), "U");
+                        EXPECT_EQ(record.MarcRecordOut(), "");
+                        continue;
+                    }
+                    record_test::ExpectFieldsAsOwed(record, bSound ? sound : c.owed);
+                }
+                EXPECT_EQ(n, written.size());
+            }
+        }
+    }
+}
+
+// Held in MARC-8, a subfield of 40,000 octets loads whole, from a MARC-8
+// record and from a UTF-8 one translated on its way in; its 8-bit comparison
+// forms, past their 32,767-octet limit, raise error 6 on every read, not only
+// the first.
+TEST(RecordLoad, ASubfieldPastTheEightBitFormsLimitLoadsWholeIntoAMarc8Object) {
+    std::string sMarc8 = D("$a");
+    for (size_t i = 0; i < 6667; ++i) sMarc8 += "caf\xE2" "e ";
+    sMarc8 += "end";
+    std::string sUtf8 = D("$a");
+    for (size_t i = 0; i < 6667; ++i) sUtf8 += "caf\xC3\xA9 ";
+    sUtf8 += "end";
+    for (const auto& [leader, text] : {std::pair{"00000nam a2200000 a 4500", sUtf8}, {"00000nam  2200000 a 4500", sMarc8}}) {
+        SCOPED_TRACE(leader);
+        Marc8Record record;
+        record.MarcRecordIn(record_test::WrittenPastFiveDigits(leader, {{"001", "long"}, {"500", "  " + text}}));
+        EXPECT_EQ(record.IsMarcErrorText(), "");
+        ASSERT_TRUE(record.FldFindFirst("500", ""));
+        EXPECT_EQ(record.FldText(), sMarc8);
+        ASSERT_TRUE(record.SfdMoveFirst());
+        for (int read = 0; read < 2; ++read) {
+            try {
+                record.SfdNorm();
+                ADD_FAILURE() << "read " << read << " made forms past their limit";
+            } catch (const RaisedError& e) {
+                EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
+            }
+        }
+        // the next record loads
+        record.MarcRecordIn(SmallRecord());
+        EXPECT_EQ(record.IsMarcErrorText(), "");
+        EXPECT_EQ(record.FldText(), "ocm123");
+    }
 }
 
 // ---------------------------------------------------------------- the output

@@ -4,6 +4,7 @@
 // directory and the fields, each given as its data without the terminator.
 // Also yaz's readings of a file and of a MARC-8 text.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -31,6 +32,27 @@ inline std::string Iso2709(std::string leader, const std::vector<TaggedField>& f
     std::snprintf(number, sizeof number, "%05zu", text.size());
     text.replace(0, 5, number);
     return text;
+}
+
+// The fields written as writers write a record past five digits: its
+// length, its base address where that is past 99,999 and every start past
+// 99,999 written 99999; every length of fewer than 100,000 octets exact in
+// its last four digits.
+inline std::string WrittenPastFiveDigits(const std::string& leader, const std::vector<TaggedField>& fields) {
+    const auto digits5 = [](size_t value) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%05zu", value);
+        return std::string(number);
+    };
+    std::string directory, data;
+    for (const auto& [tag, text] : fields) {
+        directory += tag + digits5(text.size() + 1).substr(1) + digits5(std::min<size_t>(data.size(), 99999));
+        data += text + "\x1E";
+    }
+    const size_t base = 24 + directory.size() + 1;
+    const size_t length = base + data.size() + 1;
+    return digits5(std::min<size_t>(length, 99999)) + leader.substr(5, 7) + digits5(std::min<size_t>(base, 99999)) +
+           leader.substr(17) + directory + "\x1E" + data + "\x1D";
 }
 
 // yaz-marcdump's line form of a file, its messages included.

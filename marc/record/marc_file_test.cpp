@@ -17,6 +17,7 @@
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/record_test_access.h"
 
 namespace {
 
@@ -722,23 +723,8 @@ std::vector<record_test::TaggedField> SerialFields(size_t size, size_t holdings)
     return fields;
 }
 
-// The fields written as writers write a record past five digits: its
-// length, its base address where that is past 99,999 and every start past
-// 99,999 written 99999; every length exact.
-std::string WrittenPastFiveDigits(const std::string& leader, const std::vector<record_test::TaggedField>& fields) {
-    std::string directory, data;
-    for (const auto& [tag, text] : fields) {
-        directory += tag + Digits5(text.size() + 1).substr(1) + Digits5(std::min<size_t>(data.size(), 99999));
-        data += text + "\x1E";
-    }
-    const size_t base = 24 + directory.size() + 1;
-    const size_t length = base + data.size() + 1;
-    return Digits5(std::min<size_t>(length, 99999)) + leader.substr(5, 7) + Digits5(std::min<size_t>(base, 99999)) +
-           leader.substr(17) + directory + "\x1E" + data + "\x1D";
-}
-
 std::string SerialPastAMegabyte(size_t size, size_t holdings) {
-    return WrittenPastFiveDigits("00000cas a2200000 a 4500", SerialFields(size, holdings));
+    return record_test::WrittenPastFiveDigits("00000cas a2200000 a 4500", SerialFields(size, holdings));
 }
 
 // A record of 1,096,887 octets and 12,654 fields, 12,582 of them 974: its
@@ -751,7 +737,7 @@ std::string SerialPastAMegabyte(size_t size, size_t holdings) {
 TEST_F(MarcFileTest, ARecordPastAMegabyteIsReadWhole) {
     const std::vector<record_test::TaggedField> fields = SerialFields(1096887, 12582);
     ASSERT_EQ(fields.size(), 12654u);
-    const std::string serial = WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
+    const std::string serial = record_test::WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
     ASSERT_EQ(serial.size(), 1096887u);
     ASSERT_EQ(serial.substr(0, 24), "99999cas a2299999 a 4500");
     ASSERT_EQ(serial.find('\x1E'), 24 + 151848u);
@@ -767,12 +753,7 @@ TEST_F(MarcFileTest, ARecordPastAMegabyteIsReadWhole) {
     record.MarcRecordIn(serial);
     EXPECT_EQ(record.IsMarcErrorText(), "");
     EXPECT_NE(record.LoadWarningText(), "");
-    size_t loaded = 0, same = 0;
-    for (bool more = record.FldMoveFirst(true); more; more = record.FldMoveNext(true), ++loaded)
-        same += loaded < fields.size() && record.FldTag() == fields[loaded].first &&
-                (record.FldIsControl() ? "" : record.FldInd()) + record.FldText() == fields[loaded].second;
-    EXPECT_EQ(loaded, fields.size());
-    EXPECT_EQ(same, fields.size());
+    record_test::ExpectFieldsAsOwed(record, fields);
 
     const std::string huge = SerialPastAMegabyte(4100000, 4000);
     ASSERT_EQ(huge.size(), 4100000u);

@@ -361,6 +361,10 @@ struct Utf8MarcRecordState {
     // ---- operation state ----
     bool SfdShiftInProgress = false;
     bool SplittingField = false;
+    // MarcRecordIn is building the record (its fields, and the way from its
+    // set into the output set): a split leaves every 8-bit subfield's forms
+    // to be made on first read.
+    bool LoadingRecord = false;
     bool SeriesNumberingTablesReady = false;
 
     // ---- character sets ----
@@ -1891,9 +1895,10 @@ private:
     // the results of SfdAddText for it; false, nothing changed, for a piece
     // that needs SfdAddText itself.
     bool SfdSplitAppend(std::string_view sCode, std::string_view sText);
-    // Raises error 6 when a data field's text would need more than 32,767
-    // subfields, so that an add or a rewrite can refuse it before it changes
-    // anything.
+    // Whether a data field's text would need more than 32,767 subfields, and
+    // error 6 raised for it, so that an add or a rewrite can refuse it before
+    // it changes anything.
+    bool FldHasTooManySubfields(const std::string& sTag, const std::string& sFieldText) const;
     void FldRaiseIfTooManySubfields(const std::string& sTag, const std::string& sFieldText) const;
     // The step of the current subfield-order rule that holds a code.
     void SfdOrderPosition(const std::string& sCode, bool bTitleSeen, int16_t& iPosition, int16_t& iStepType,
@@ -2113,9 +2118,11 @@ private:
     }
     // Takes tag and indicators by value, and the text as a working copy that
     // it may change, so that a caller adding many fields (a load) keeps one
-    // buffer for all their texts.
+    // buffer for all their texts. With pTooManySubfields, a text that needs
+    // more subfields than a field holds sets it and adds nothing instead of
+    // raising error 6.
     void FldAddOfKind(std::string sNewTag, std::string sNewIndicators, std::string& sNewFieldText,
-                      bool bForceToFirstPosition, FieldKind kind);
+                      bool bForceToFirstPosition, FieldKind kind, bool* pTooManySubfields = nullptr);
     // The live subfields of the current field whose code is not in the
     // exclude list, whatever the code; a control field's text alone.
     // With pInclude, only the codes it lists are taken.

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "marc/record/marc_record.h"
@@ -209,6 +210,17 @@ struct RecordTestAccess {
 };
 
 namespace record_test {
+
+// Every live field of a record, in list order, is the owed field (tag, and
+// indicators with text) at its place, and there are as many as owed.
+inline void ExpectFieldsAsOwed(Utf8MarcRecordClass& record, const std::vector<std::pair<std::string, std::string>>& owed) {
+    size_t loaded = 0, same = 0;
+    for (bool more = record.FldMoveFirst(true); more; more = record.FldMoveNext(true), ++loaded)
+        same += loaded < owed.size() && record.FldTag() == owed[loaded].first &&
+                (record.FldIsControl() ? "" : record.FldInd()) + record.FldText() == owed[loaded].second;
+    EXPECT_EQ(loaded, owed.size());
+    EXPECT_EQ(same, owed.size());
+}
 
 // $ in a test text stands for the subfield delimiter.
 inline std::string D(std::string s) {

@@ -24,8 +24,9 @@
 // Change008Value rewrite the text), under the tag, format and 8-bit output
 // set of the moment the subfield was stored, so a MARC-8 load that the
 // translation into UTF-8 rewrites never makes its 8-bit forms. UTF-8 text
-// with a delimiter, 8-bit text long enough to overflow, another 8-bit set and
-// another scheme get them at once. The forms of a first $a come from
+// with a delimiter, 8-bit text long enough to overflow (but in a load, which
+// raises for nothing a record holds), another 8-bit set and another scheme get
+// them at once. Forms that raise when made late stay to be made. The forms of a first $a come from
 // RemoveNonfilingCharacters, called (on copies) only when
 // NonfilingChangesText says the removal takes something away.
 //
@@ -300,10 +301,14 @@ bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughB
 // ---------------------------------------------------------------- splitting
 
 void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
+    if (FldHasTooManySubfields(sTag, sFieldText)) RaiseRuntimeError(ErrorNumber::Overflow);
+}
+
+bool Utf8MarcRecordClass::FldHasTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
     // Every subfield that takes a slot begins with a delimiter, so a text of
     // no more octets than the limit cannot pass it: only a longer one is
     // counted.
-    if (sFieldText.size() <= static_cast<size_t>(kMostSubfields)) return;
+    if (sFieldText.size() <= static_cast<size_t>(kMostSubfields)) return false;
     // Count the subfields that will take a slot: the first always, a later
     // one when it has text (or is 853 $a). Text in fields below 011 (the 010)
     // keeps its blanks.
@@ -315,7 +320,7 @@ void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, co
     int32_t lSlots = 0;
     while (counter.Next(sCode, sText))
         if (lSlots == 0 || !sText.empty() || (StoredCode(sCode) == "a" && sTag == "853")) ++lSlots;
-    if (lSlots > kMostSubfields) RaiseRuntimeError(ErrorNumber::Overflow);
+    return lSlots > kMostSubfields;
 }
 
 void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string& sFieldText) {
@@ -455,7 +460,7 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
         m.SplittingField && (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
         sTag.size() <= sizeof entry.FormsTag && m.MarcRecordFormat.size() <= 1 &&
         (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kSubfieldDelimiter) == std::string::npos
-                        : cSet != 0 && sText.size() <= kLongestDeferredEightBitText);
+                        : cSet != 0 && (sText.size() <= kLongestDeferredEightBitText || m.LoadingRecord));
     if (!bDefer) {
         SfdStoreForms(entry, sText, bSwitchSchemes);
         return;
@@ -488,9 +493,13 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
     const bool bUtf8 = self.m.RecordIsUtf8;
     std::string sOut;  // the set out, while another one stands in for it
     bool bSwapped = false;
+    bool bMade = false;
+    // Forms that could not be made (8-bit text past their limit) stay to be
+    // made, so that every read raises, not only the first.
     const ScopeExit restore([&] {
         self.m.RecordIsUtf8 = bUtf8;
         if (bSwapped) self.m.CharacterSetOut.swap(sOut);
+        if (!bMade) ready.FormsPending = true;
     });
     self.m.RecordIsUtf8 = ready.FormsSet == 0;
     if (ready.FormsSet != 0) {
@@ -501,6 +510,7 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
     self.SfdMakeForms(ready, ready.FormsTextSeparate ? ready.FormsText : ready.Text,
                       std::string(ready.FormsTag, ready.FormsTagLength),
                       std::string(&ready.FormsFormat, ready.FormsFormatLength));
+    bMade = true;
     ready.FormsText.clear();
 }
 
