@@ -923,6 +923,8 @@ TEST(RecordLoad, RecordsPastTheTablesLimitsAreRefusedWithAReasonAndTheNextOneLoa
         for (size_t i = 0; i < count; ++i) text += D("$a1");
         return Fields{{"001", "subfields"}, {"500", text}};
     };
+    // The same field as the record's only one: the refusal still names it.
+    const auto onlyField = [](Fields fields) { return Fields{fields.back()}; };
     // A 4,194,304-octet record of 100-octet fields: 4,194,202 octets and a
     // last field 102 octets longer.
     Fields largest = notes(37448, 100);
@@ -949,6 +951,8 @@ TEST(RecordLoad, RecordsPastTheTablesLimitsAreRefusedWithAReasonAndTheNextOneLoa
         {"4,194,304 octets of 100-octet fields", largest, largest, sFields, {}},
         {"32,767 subfields in a field", subfields(32767), subfields(32767), "", subfields(32767)},
         {"33,000 subfields in a field", subfields(33000), subfields(33000), sSubfields, {}},
+        {"33,000 subfields in the only field", onlyField(subfields(33000)), onlyField(subfields(33000)), sSubfields,
+         {}},
         {"a subfield of 40,000 octets", longSubfield("caf\xC3\xA9 "), longSubfield("caf\xE2" "e "), "",
          longSubfield("cafe\xCC\x81 ")},
     };
