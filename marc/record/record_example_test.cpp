@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "marc/record/iso2709_test_support.h"
 
 namespace {
 
@@ -46,20 +47,11 @@ TEST(RecordExample, WritesTheCommittedOutputs) {
 }
 
 // One record that loads but that ISO 2709 cannot hold when it is written again: eleven 500
-// fields of 9,990 octets, 110,062 octets in all; its length field, which cannot say so, reads
-// 99999.
+// fields of 9,990 octets, 110,062 octets in all.
 std::string RecordLongerThanIso2709Holds() {
-    std::vector<std::pair<std::string, std::string>> fields = {{"001", "1"}};
+    std::vector<record_test::TaggedField> fields = {{"001", "1"}};
     for (int i = 0; i < 11; ++i) fields.emplace_back("500", "  \x1F" "a" + std::string(9985, 'x'));
-    std::string directory, data;
-    char entry[16];
-    for (const auto& [tag, content] : fields) {
-        std::snprintf(entry, sizeof entry, "%04zu%05zu", content.size() + 1, data.size());
-        directory += tag + entry;
-        data += content + "\x1E";
-    }
-    std::snprintf(entry, sizeof entry, "%05zu", 24 + directory.size() + 1);
-    return "99999nam a22" + std::string(entry) + "   4500" + directory + "\x1E" + data + "\x1D";
+    return record_test::Iso2709("00000nam a2200000   4500", fields);
 }
 
 // Where the program cannot write what it was asked to (a folder that does not exist, a record
