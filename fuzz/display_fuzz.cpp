@@ -117,14 +117,15 @@ void CheckRtfAndText(Utf8MarcRecordClass& r, bool bUtf8, const std::string& text
 // Windows-1252 text written into a record held in "M", "O" or "V" comes back
 // through the Windows-1252 display in every flavour, wherever the display has
 // a character for each of its characters (no bullet in a flavour with
-// bullets) and no mark is left without a letter after it. Text that the
+// bullets) and no mark is left without a letter after it. Held text that the
 // MARC-8 reader reads otherwise than as the octets stand (escapes,
-// delimiters, controls, references) is left out.
+// delimiters, controls, references) is left out: it is the held text that is
+// judged, since the characters the writer drops can join a reference there.
 void CheckWindows1252ComesBack(Utf8MarcRecordClass& r, const std::string& text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') return;
-    if (text.find("&#") != std::string::npos) return;
     const std::string held = r.MsoftAscii2Marc(text);
+    for (char c : held)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') return;
+    if (held.find("&#") != std::string::npos) return;
     if (!held.empty() && static_cast<unsigned char>(held.back()) >= 0xE0) return;
     static const int32_t kWithBullets =
         display_flavours_test::FlavoursWhere([](const display_flavours::DisplayFlavour& f) { return f.Bullets; })

@@ -541,10 +541,18 @@ const Utf82MarcEntry* FindUtf82Marc(std::string_view sUtf8Character, std::string
     static const KeyIndex variantO(Utf82MarcEntriesO());
     const std::string sKey = HexOf(sUtf8Character);
     if (sKey.empty()) return nullptr;
+    const bool bVariantV = sCharacterSetOut == "V";
     const Utf82MarcEntry* found = nullptr;
-    if (sCharacterSetOut == "V") found = variantV.Find(sKey);
+    if (bVariantV) found = variantV.Find(sKey);
     if (sCharacterSetOut == "O") found = variantO.Find(sKey);
-    return found ? found : main.Find(sKey);
+    if (found) return found;
+    // The main table's octets serve a set only where it reads them as MARC-8 does: "V" reads its
+    // superscripts where MARC-8 has the sharp s and the euro sign, so it holds neither, and the
+    // writers give their references.
+    found = main.Find(sKey);
+    if (found && found->code == '1' && SetTableOf(Marc8Set::Latin, bVariantV)[found->octet] != kLatin[found->octet])
+        return nullptr;
+    return found;
 }
 
 }  // namespace marc8

@@ -203,8 +203,9 @@ const std::string& Utf82MarcTextV();
 const std::string& Utf82MarcTextO();
 
 // The MARC-8 form of sUtf8Character in the single-octet sets: for the output set "V" the "V" table
-// first, for "O" the "O" table first, then the main table; the first entry with that key wins.
-// Nothing when no table holds the character.
+// first, for "O" the "O" table first, then the main table where the set reads the entry's octet
+// as MARC-8 does (not the sharp s and the euro sign for "V", which reads those octets as
+// superscripts); the first entry with that key wins. Nothing when no table holds the character.
 const Utf82MarcEntry* FindUtf82Marc(std::string_view sUtf8Character, std::string_view sCharacterSetOut);
 
 }  // namespace marc8

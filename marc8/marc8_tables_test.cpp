@@ -284,6 +284,10 @@ TEST(Utf82MarcTable, LookUp) {
         {"\xD2\x90", "M", 0xE0, '6'},
         {"\xE2\x80\xA0", "M", 0xBB, '1'},  // dagger
         {"\xCA\xBE", "M", 0xAE, '1'},
+        {"\xC3\x9F", "M", 0xC7, '1'},  // sharp s: "V" reads 0xC7 as superscript seven
+        {"\xC3\x9F", "V", -1, 0},
+        {"\xE2\x82\xAC", "O", 0xC8, '1'},  // euro sign: "V" reads 0xC8 as superscript eight
+        {"\xE2\x82\xAC", "V", -1, 0},
         {"A", "M", -1, 0},
         {"", "M", -1, 0},
         {"\xE4\xB8\x80", "M", -1, 0},      // an EACC character

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
+#include "marc8/marc8_tables.h"
 #include "platform/events.h"
 
 namespace {
@@ -427,6 +429,87 @@ TEST(TranslateRecordUtf8ToMarc8, LatinRecord) {
     EXPECT_FALSE(record.FldFindFirst("066", ""));
     EXPECT_EQ(record.Leader()[9], ' ');
     EXPECT_EQ(record.CharacterSetOut(), "V");
+}
+
+// The characters of the three UTF-8 to MARC-8 tables and printable ASCII, each in a 500 and an
+// 880 of a UTF-8 record, set to "M", "O" and "V" and back to "U": every one comes back in every
+// set, but U+02BE, which the tables write as the alif's other form 0xAE, read as U+02BC. A set
+// that reads an octet otherwise than MARC-8 (the superscripts of "V") gets the reference of the
+// character it cannot hold.
+TEST(TranslateRecordUtf8ToMarc8, EveryTableCharacterComesBackFromEachEightBitSet) {
+    std::vector<std::string> characters;
+    for (int c = 0x20; c < 0x7F; ++c) characters.emplace_back(1, static_cast<char>(c));
+    for (const auto* entries : {&marc8::Utf82MarcEntries(), &marc8::Utf82MarcEntriesV(), &marc8::Utf82MarcEntriesO()}) {
+        for (const auto& entry : *entries) {
+            if (entry.sKey[0] == 'X') continue;  // a key no character has
+            std::string sCharacter;
+            for (std::size_t k = 0; k < entry.sKey.size(); k += 2)
+                sCharacter += static_cast<char>(std::stoi(entry.sKey.substr(k, 2), nullptr, 16));
+            characters.push_back(sCharacter);
+        }
+    }
+    std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+    ASSERT_EQ(characters.size(), 564u);  // ASCII 95, the tables 469
+
+    auto fields = [](Utf8MarcRecordClass& record) {
+        std::vector<std::string> texts;
+        for (const char* tag : {"500", "880"}) {
+            EXPECT_TRUE(record.FldFindFirst(tag, ""));
+            // The $a: the writer adds the script code to the $6 of an 880.
+            const std::string sText = record.FldText();
+            texts.push_back(sText.substr(sText.rfind('\x1F')));
+        }
+        return texts;
+    };
+    for (const char* sSet : {"M", "O", "V"}) {
+        std::vector<std::string> lost;
+        for (const std::string& sCharacter : characters) {
+            // Put in after the load, which would decompose some of them.
+            Utf8MarcRecordClass record;
+            record.MarcRecordIn(record_test::Iso2709("00000nam a2200000 a 4500", {{"001", "1"}, {"245", "10\x1F" "aT"}}));
+            ASSERT_EQ(record.IsMarcErrorText(), "");
+            const std::string sSubfield = "\x1F" "aa" + sCharacter + "x";
+            record.FldAdd("500", "  ", sSubfield, false);
+            record.FldAdd("880", "  ", "\x1F" "6500-01" + sSubfield, false);
+            const std::vector<std::string> loaded = {sSubfield, sSubfield};
+            record.CharacterSetOut(sSet);
+            record.CharacterSetOut("U");
+            if (fields(record) != loaded) lost.push_back(sCharacter);
+        }
+        EXPECT_EQ(lost, std::vector<std::string>{"\xCA\xBE"}) << sSet;
+    }
+}
+
+// The sharp s and the euro sign, which "V" holds no octet for, are written into "V" as their
+// references, from UTF-8 as from MARC-8, and so again after a way through UTF-8.
+TEST(TranslateRecordUtf8ToMarc8, SharpSAndEuroBecomeReferencesInV) {
+    const std::string sWanted = T("|aStra&#x00df;e 10&#x20ac;");
+    // The record is held in the first set, and the text put in after the load, which would
+    // decompose the sharp s.
+    const struct {
+        std::string sText;
+        std::vector<const char*> sets;
+    } cases[] = {
+        {"Stra\xC3\x9F" "e 10\xE2\x82\xAC", {"U", "V"}},
+        {"Stra\xC3\x9F" "e 10\xE2\x82\xAC", {"U", "V", "U", "V"}},
+        {"Stra\xC7" "e 10\xC8", {"M", "V"}},
+        {"Stra\xC7" "e 10\xC8", {"M", "V", "U", "V"}},
+        {"Stra\xC7" "e 10\xC8", {"M", "V", "U", "V", "M", "V"}},
+    };
+    for (const auto& c : cases) {
+        Utf8MarcRecordClass record;
+        record.CharacterSetIn(c.sets.front());
+        record.CharacterSetOut(c.sets.front());
+        record.MarcRecordIn(record_test::Iso2709(c.sets.front() == std::string("U") ? "00000nam a2200000 a 4500"
+                                                                                   : "00000nam  2200000   4500",
+                                                 {{"001", "1"}, {"245", "10\x1F" "aT"}}));
+        ASSERT_EQ(record.IsMarcErrorText(), "");
+        record.FldAdd("500", "  ", "\x1F" "a" + c.sText, false);
+        for (std::size_t k = 1; k < c.sets.size(); ++k) record.CharacterSetOut(c.sets[k]);
+        ASSERT_TRUE(record.FldFindFirst("500", ""));
+        EXPECT_EQ(record.FldText(), sWanted) << testing::PrintToString(c.sets);
+    }
 }
 
 }  // namespace

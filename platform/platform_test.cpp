@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "common/raised_error.h"
 #include "common/test_support.h"
 #include "platform/clock.h"
@@ -73,6 +77,56 @@ TEST(Platform, SequentialFiles) {
     EXPECT_EQ(errorOf([&] { platform::ReadChars(n, 1, block); }), 54);
     platform::CloseFile(n);
     EXPECT_EQ(errorOf([&] { platform::ReadChars(n, 1, block); }), 52);
+}
+
+// The sequential files' errors are raised with their numbers and the standard texts: a file
+// number not open or out of range (52), a line read at the end (62), a file number asked for
+// while all are taken (67).
+TEST(Platform, SequentialFileErrorsCarryTheirTexts) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("empty.txt");
+    testsupport::WriteFile(path, "");
+    std::vector<int16_t> open;
+    auto closeAll = [&] {
+        for (int16_t n : open) platform::CloseFile(n);
+        open.clear();
+    };
+    const struct {
+        const char* sName;
+        std::function<void()> raise;
+        int32_t number;
+        const char* sText;
+    } cases[] = {
+        {"a number not open", [] { platform::LineInput(200); }, 52, "Bad file name or number"},
+        {"number 0", [&] { platform::OpenFile(0, path, platform::FileMode::Input); }, 52, "Bad file name or number"},
+        {"past the end",
+         [&] {
+             open.push_back(platform::FreeFile());
+             platform::OpenFile(open.back(), path, platform::FileMode::Input);
+             platform::LineInput(open.back());
+         },
+         62, "Input past end of file"},
+        {"all numbers taken",
+         [&] {
+             for (;;) {
+                 const int16_t n = platform::FreeFile();
+                 platform::OpenFile(n, path, platform::FileMode::Input);
+                 open.push_back(n);
+             }
+         },
+         67, "Too many files"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE() << c.sName << ": nothing raised";
+        } catch (const RaisedError& e) {
+            EXPECT_EQ(e.Number(), c.number) << c.sName;
+            EXPECT_EQ(e.Description(), c.sText) << c.sName;
+            EXPECT_EQ(e.Description(), RuntimeErrorText(c.number)) << c.sName;
+        }
+        closeAll();
+    }
 }
 
 }  // namespace

@@ -10,10 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr int32_t kBadFileNameOrNumber = 52;
-constexpr int32_t kInputPastEnd = 62;
-constexpr int32_t kTooManyFiles = 67;
-
 struct OpenEntry {
     FileMode mode;
     std::fstream stream;
@@ -26,7 +22,7 @@ std::map<int16_t, std::unique_ptr<OpenEntry>>& Files() {
 
 OpenEntry& Entry(int16_t number) {
     auto it = Files().find(number);
-    if (it == Files().end()) RaiseRuntimeError(kBadFileNameOrNumber);
+    if (it == Files().end()) RaiseRuntimeError(ErrorNumber::BadFileNameOrNumber);
     return *it->second;
 }
 
@@ -41,11 +37,11 @@ OpenEntry& Writable(int16_t number) {
 int16_t FreeFile() {
     for (int16_t n = 1; n <= 255; ++n)
         if (!Files().count(n)) return n;
-    RaiseRuntimeError(kTooManyFiles);
+    RaiseRuntimeError(ErrorNumber::TooManyFiles);
 }
 
 void OpenFile(int16_t number, const std::string& path, FileMode mode) {
-    if (number < 1 || number > 511) RaiseRuntimeError(kBadFileNameOrNumber);
+    if (number < 1 || number > 511) RaiseRuntimeError(ErrorNumber::BadFileNameOrNumber);
     if (Files().count(number)) RaiseRuntimeError(ErrorNumber::FileAlreadyOpen);
     auto entry = std::make_unique<OpenEntry>();
     entry->mode = mode;
@@ -78,7 +74,7 @@ void PrintLine(int16_t number, const std::string& text) { PrintText(number, text
 std::string LineInput(int16_t number) {
     OpenEntry& e = Entry(number);
     if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
-    if (e.stream.peek() == std::char_traits<char>::eof()) RaiseRuntimeError(kInputPastEnd);
+    if (e.stream.peek() == std::char_traits<char>::eof()) RaiseRuntimeError(ErrorNumber::InputPastEndOfFile);
     std::string line;
     std::getline(e.stream, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -29,7 +29,8 @@ inline std::string Iso2709(std::string leader, const std::vector<TaggedField>& f
     std::snprintf(number, sizeof number, "%05zu", base);
     leader.replace(12, 5, number);
     std::string text = leader + directory + "\x1E" + data + "\x1D";
-    std::snprintf(number, sizeof number, "%05zu", text.size());
+    // A record longer than five digits can say reads 99999 there.
+    std::snprintf(number, sizeof number, "%05zu", std::min<size_t>(text.size(), 99999));
     text.replace(0, 5, number);
     return text;
 }

@@ -74,8 +74,6 @@ constexpr size_t kRoom = kLargestStretch + kLargestStretch / kTakenPart + kMaxRe
 // Octets already taken that the buffer keeps in front of what is still to be
 // read: the blanks that may stand for the first digits of a length field.
 constexpr size_t kKeptBehind = kNumberWidth - 1;
-// The platform's error for a read past the end of a file.
-constexpr int32_t kInputPastEnd = 62;
 
 // The layout test looks at the first 11 characters from the first digit on.
 constexpr size_t kLayoutTestLength = 11;
@@ -1082,7 +1080,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
 void Utf8MarcFileClass::ProbeLayout() {
     FileIsSegmented_ = false;
     std::string sProbe;
-    if (!platform::ReadChars(FileNumber, kProbeLength, sProbe)) RaiseRuntimeError(kInputPastEnd);
+    if (!platform::ReadChars(FileNumber, kProbeLength, sProbe)) RaiseRuntimeError(ErrorNumber::InputPastEndOfFile);
     // Both readers pass over what stands before the first digit (a byte-order
     // mark, line breaks, blanks, other junk), so the test starts there.
     for (;;) {

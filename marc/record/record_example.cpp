@@ -1,12 +1,25 @@
 // Reads the first record of a file of MARC records, changes a field and a
 // subfield, and writes the record as MARCXML and as ISO 2709.
 // Usage: record_example RECORDS.mrc OUT.xml OUT.mrc
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
+
+// Writes the text to the file, or says on standard error why it could not.
+bool WriteOut(const char* path, const std::string& text) {
+    errno = 0;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (out) return true;
+    std::cerr << "could not write " << path << ": " << (errno != 0 ? std::strerror(errno) : "write failed") << "\n";
+    return false;
+}
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -41,8 +54,16 @@ int main(int argc, char** argv) {
         record.SfdChange("v", record.SfdText());
     }
 
-    // The record as a MARCXML document and as ISO 2709.
-    std::ofstream(argv[2], std::ios::binary) << record.XMLRecordOut(0);
-    std::ofstream(argv[3], std::ios::binary) << record.MarcRecordOut();
-    return 0;
+    // The record as a MARCXML document and as ISO 2709. A record that ISO
+    // 2709 cannot hold whole (longer than 99,999 octets ...) is refused,
+    // with the reason.
+    bool bWritten = WriteOut(argv[2], record.XMLRecordOut(0));
+    const std::string iso2709 = record.MarcRecordOut();
+    if (iso2709.empty()) {
+        std::cerr << "could not write " << argv[3] << ": " << record.MarcRecordOutErrorText() << "\n";
+        bWritten = false;
+    } else if (!WriteOut(argv[3], iso2709)) {
+        bWritten = false;
+    }
+    return bWritten ? 0 : 1;
 }

@@ -4,11 +4,14 @@
 // EXITDESK_UPDATE_GOLDEN=1 rewrites those two files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/test_support.h"
+#include "marc/record/iso2709_test_support.h"
 
 namespace {
 
@@ -40,6 +43,46 @@ TEST(RecordExample, WritesTheCommittedOutputs) {
                                              std::pair{mrc, kSource + "/testdata/iso2709/record_example.mrc"}}) {
         if (bUpdate) testsupport::WriteFile(committed, testsupport::ReadFile(written));
         EXPECT_EQ(testsupport::ReadFile(written), testsupport::ReadFile(committed)) << committed;
+    }
+}
+
+// One record that loads but that ISO 2709 cannot hold when it is written again: eleven 500
+// fields of 9,990 octets, 110,062 octets in all.
+std::string RecordLongerThanIso2709Holds() {
+    std::vector<record_test::TaggedField> fields = {{"001", "1"}};
+    for (int i = 0; i < 11; ++i) fields.emplace_back("500", "  \x1F" "a" + std::string(9985, 'x'));
+    return record_test::Iso2709("00000nam a2200000   4500", fields);
+}
+
+// Where the program cannot write what it was asked to (a folder that does not exist, a record
+// ISO 2709 cannot hold), it says what and why and exits with 1; what it could write, it writes.
+TEST(RecordExample, SaysWhatItCouldNotWrite) {
+    testsupport::TempSettingsFolder folder;
+    const std::string records = kSource + "/testdata/records/bib-utf8.mrc";
+    const std::string longRecord = folder.File("long.mrc");
+    testsupport::WriteFile(longRecord, RecordLongerThanIso2709Holds());
+    ASSERT_GT(testsupport::ReadFile(longRecord).size(), 100000u);
+    const std::string xml = folder.File("out.xml"), mrc = folder.File("out.mrc");
+    const std::string missingXml = folder.File("none/out.xml"), missingMrc = folder.File("none/out.mrc");
+    const struct {
+        const char* sName;
+        std::string sRecords, sXml, sMrc;
+        std::string sSaid;
+        std::string sWritten;  // the output that is written all the same
+    } cases[] = {
+        {"MARCXML into no folder", records, missingXml, mrc, "could not write " + missingXml + ": No such file or directory\n", mrc},
+        {"ISO 2709 into no folder", records, xml, missingMrc, "could not write " + missingMrc + ": No such file or directory\n", xml},
+        {"a record too long for ISO 2709", longRecord, xml, mrc, "could not write " + mrc + ": Record is longer than 99999 characters\n", xml},
+    };
+    for (const auto& c : cases) {
+        std::remove(xml.c_str());
+        std::remove(mrc.c_str());
+        const std::string command = std::string(EXITDESK_RECORD_EXAMPLE) + " '" + c.sRecords + "' '" + c.sXml + "' '" +
+                                    c.sMrc + "' 2>&1 >/dev/null; echo \"exit $?\"";
+        EXPECT_EQ(testsupport::CommandOutput(command), c.sSaid + "exit 1\n") << c.sName;
+        EXPECT_NE(testsupport::ReadFile(c.sWritten), "") << c.sName;
+        for (const std::string& path : {xml, mrc})
+            if (path != c.sWritten) EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr) << c.sName << " " << path;
     }
 }
 
