@@ -190,7 +190,7 @@ struct MarcFileDivision {
     // of each record (places in the stretch); whether the last gets its true
     // length; whether the budget ran out.
     size_t Behind = 0;
-    std::vector<size_t> Ends;
+    std::vector<uint32_t> Ends;
     bool LastTrueLength = true;
     bool ByLength = false;
 
@@ -304,7 +304,7 @@ private:
     // The first start from `from` on (and the origin's places, where
     // bOrigin) whose record covers its data and is not quoted, from the
     // reserve; npos where none.
-    size_t FirstCovering(std::vector<size_t>::const_iterator from, bool bOrigin, const RecordFields& before);
+    size_t FirstCovering(std::vector<uint32_t>::const_iterator from, bool bOrigin, const RecordFields& before);
     // The records from `at` up to `limit` divided by their own length fields.
     void DivideByLength(size_t at, size_t limit);
     // What the budget ran out of: the owner, where one covers its data, then
@@ -328,17 +328,18 @@ private:
     iso2709::WorkBudget Reserve;
     RecordLayout Layout;
     size_t LayoutBase = 0;
-    std::vector<size_t> Starts;
+    // The places where a record may start (places in a stretch fit 32 bits).
+    std::vector<uint32_t> Starts;
     // Of those, the ones with a leader's shape: only there does a record
     // begin before the one that owns the terminator.
-    std::vector<size_t> Shapes;
+    std::vector<uint32_t> Shapes;
     // Their base addresses: a shape's directory ends on the terminator it
     // was found at.
     std::vector<uint32_t> ShapeBases;
     // Of those, the ones whose five digits count the octets to the end.
-    std::vector<size_t> Spelled;
+    std::vector<uint32_t> Spelled;
     std::vector<Verdict> StartVerdicts;
-    std::vector<size_t> Live;
+    std::vector<uint32_t> Live;
     size_t LastAsked = 0;
     std::array<Verdict, kNumberWidth> OriginVerdicts{};
     // The origin's place whose five octets count the octets to the end, and
@@ -486,6 +487,22 @@ bool MarcFileDivision::IsLengthField(size_t at) const {
 }
 
 void MarcFileDivision::FindStarts() {
+    // The lists are sized once, for what the largest stretch can hold (a
+    // leader's shape at most every entry's length, a start by length at each
+    // of the last 99,999 places), and kept from one stretch to the next: none
+    // moves while it grows, and only the pages a stretch fills are used.
+    if (Starts.capacity() == 0) {
+        constexpr size_t kMostShapes = (kLargestStretch + kNumberWidth) / kEntryLength + 1;
+        constexpr size_t kMostStarts = kMostShapes + kMaxRecordLength;
+        Shapes.reserve(kMostShapes);
+        ShapeBases.reserve(kMostShapes);
+        ShapeEnds.reserve(kMostShapes);
+        Spelled.reserve(kMaxRecordLength);
+        Starts.reserve(kMostStarts);
+        StartVerdicts.reserve(kMostStarts);
+        Live.reserve(kMostStarts);
+        Ends.reserve(kMostStarts + 2);
+    }
     Starts.clear();
     Shapes.clear();
     ShapeBases.clear();
@@ -741,7 +758,7 @@ bool MarcFileDivision::IsOriginPlace(size_t at) const {
     return IsLengthField(at) || LeaderAt == npos || LeaderAt >= at;
 }
 
-size_t MarcFileDivision::FirstCovering(std::vector<size_t>::const_iterator from, bool bOrigin,
+size_t MarcFileDivision::FirstCovering(std::vector<uint32_t>::const_iterator from, bool bOrigin,
                                        const RecordFields& before) {
     const size_t n = Stretch.size();
     const auto covers = [&](size_t at) {
@@ -973,7 +990,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // shape (a start by length counts the octets to the end: it begins no
     // record before the last), nor, where it is readable only at its
     // terminators, where the record before it places a field.
-    const std::vector<size_t>& places = Shapes;
+    const auto& places = Shapes;
     const size_t limit = owner != npos ? owner : n;
     size_t at = First;
     Behind = Origin - First;
@@ -1060,10 +1077,11 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     CarryOver.reserve(kRoom);
     CarryOverPosition = 0;
     BufferStart = 0;
+    FileEnded = false;
     HandedOver = false;
     ClearFrom = ClearTo = 0;
     TerminatorAtClearTo = false;
-    PlannedEnds.clear();
+    Planned = false;
     NextPlanned = 0;
     StretchesDividedByLength_ = 0;
     if (sMarcFileName.empty()) return;
@@ -1110,6 +1128,10 @@ size_t Utf8MarcFileClass::Buffered() const { return CarryOver.size() - CarryOver
 void Utf8MarcFileClass::Consume(size_t n) { CarryOverPosition += n; }
 
 bool Utf8MarcFileClass::Fill(size_t n) {
+    // Past the end of the file nothing is read, so nothing is moved or
+    // zero-filled for it (a record read by its length field near the end
+    // asks for the rest of the largest stretch every time).
+    if (FileEnded) return false;
     // What was taken is dropped once it outweighs a record and an eighth of
     // what is buffered after it, but for its last few octets, so that the
     // buffer stays within its room and never moves much more than was taken.
@@ -1119,7 +1141,8 @@ bool Utf8MarcFileClass::Fill(size_t n) {
         CarryOverPosition -= dropped;
         BufferStart += dropped;
     }
-    return platform::ReadChars(FileNumber, n, CarryOver);
+    FileEnded = !platform::ReadChars(FileNumber, n, CarryOver);
+    return !FileEnded;
 }
 
 bool Utf8MarcFileClass::Ensure(size_t n) {
@@ -1283,12 +1306,12 @@ size_t Utf8MarcFileClass::FindRecordTerminator() {
 
 bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
     const size_t here = BufferStart + CarryOverPosition;
-    const size_t end = PlannedEnds[NextPlanned];
+    const size_t end = PlannedOrigin + Division->Ends[NextPlanned];
     const size_t behind = NextPlanned == 0 ? PlannedBehind : 0;
-    const bool bLast = ++NextPlanned == PlannedEnds.size();
+    const bool bLast = ++NextPlanned == Division->Ends.size();
     const bool bTrueLength = bLast && PlannedTrueLength;
     if (bLast) {
-        PlannedEnds.clear();
+        Planned = false;
         NextPlanned = 0;
     }
     return DeliverBuffered(sRecord, behind, end - here, bTrueLength);
@@ -1308,7 +1331,7 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     EndOfFile_ = true;
     if (FileNumber == 0) return EndReading();
     if (FileIsSegmented_) return ReadSegmentedRecord(sRecord);
-    if (!PlannedEnds.empty()) return DeliverPlanned(sRecord);
+    if (Planned) return DeliverPlanned(sRecord);
 
     // The length field: the first digit after anything that is not one, and
     // the four characters after it. The blanks just before it, up to four,
@@ -1368,9 +1391,10 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     Division->Divide(std::string_view(pHere - blanks, d + blanks), blanks);
     if (Division->ByLength && StretchesDividedByLength_ < INT32_MAX) ++StretchesDividedByLength_;
     if (Division->Ends.size() == 1) return DeliverBuffered(sRecord, Division->Behind, d, Division->LastTrueLength);
-    const size_t origin = BufferStart + CarryOverPosition - blanks;
-    PlannedEnds.clear();
-    for (const size_t end : Division->Ends) PlannedEnds.push_back(origin + end);
+    // Its ends are read from the division, which is not asked again before
+    // they are all delivered.
+    Planned = true;
+    PlannedOrigin = BufferStart + CarryOverPosition - blanks;
     PlannedBehind = Division->Behind;
     PlannedTrueLength = Division->LastTrueLength;
     NextPlanned = 0;
