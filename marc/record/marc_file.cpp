@@ -487,22 +487,6 @@ bool MarcFileDivision::IsLengthField(size_t at) const {
 }
 
 void MarcFileDivision::FindStarts() {
-    // The lists are sized once, for what the largest stretch can hold (a
-    // leader's shape at most every entry's length, a start by length at each
-    // of the last 99,999 places), and kept from one stretch to the next: none
-    // moves while it grows, and only the pages a stretch fills are used.
-    if (Starts.capacity() == 0) {
-        constexpr size_t kMostShapes = (kLargestStretch + kNumberWidth) / kEntryLength + 1;
-        constexpr size_t kMostStarts = kMostShapes + kMaxRecordLength;
-        Shapes.reserve(kMostShapes);
-        ShapeBases.reserve(kMostShapes);
-        ShapeEnds.reserve(kMostShapes);
-        Spelled.reserve(kMaxRecordLength);
-        Starts.reserve(kMostStarts);
-        StartVerdicts.reserve(kMostStarts);
-        Live.reserve(kMostStarts);
-        Ends.reserve(kMostStarts + 2);
-    }
     Starts.clear();
     Shapes.clear();
     ShapeBases.clear();
@@ -558,6 +542,19 @@ void MarcFileDivision::FindStarts() {
     // (after the terminator before it) ends a piece that holds a leader.
     constexpr size_t kLeastBack = kLeaderLength + kEntryLength;
     constexpr size_t kLeastGap = kLeastBack - kLeaderLength + 1;
+    // The lists are sized before they are filled for what the stretch can
+    // hold (a leader's shape at most every entry's length, and the starts by
+    // length found), and keep their room for the stretches after it: none
+    // grows by doubling while the starts are found and tried.
+    const size_t mostShapes = (n - Origin) / kEntryLength + 1;
+    const size_t mostStarts = mostShapes + Spelled.size();
+    Shapes.reserve(mostShapes);
+    ShapeBases.reserve(mostShapes);
+    ShapeEnds.reserve(mostShapes);
+    Starts.reserve(mostStarts);
+    StartVerdicts.reserve(mostStarts);
+    Live.reserve(mostStarts);
+    Ends.reserve(mostStarts + 2);
     size_t terminatorBefore = Origin;
     size_t stops = 0;
     const size_t words = iso2709::FieldTerminatorIndex::WordsOf(s);
