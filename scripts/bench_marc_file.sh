@@ -19,7 +19,10 @@
 # terminators ("0", 998 of them, a record terminator; the same with a
 # delimiter after each); 49-octet records whose length says 50; stretches of
 # a megabyte of field terminators (at 10 and 30 MB also stretches of the
-# largest stretch); and 2-octet pieces. The figures are the reader's own
+# largest stretch); small records whose terminators became line feeds, and
+# small records without terminators whose length fields tell what is left;
+# stretches of 113,000 37-octet leader shapes (4.18 MB) and of 100,000
+# 38-octet ones; and 2-octet pieces. The figures are the reader's own
 # timer, the median of five runs taken in turn, and each one's ratio to the
 # sound file's (within 4 is linear; the 2-octet pieces hold some 50 times as
 # many records as the sound file), with the peak resident size. Last, a file
@@ -103,13 +106,27 @@ def runs():
         yield r if i % 900 == 899 else r[:-1]
         i += 1
 
-def shaped():
-    # 39-octet records of one empty field that lost their terminators.
-    piece = b"00039nam a2200037 a 4500" + b"245000100000" + b"\x1e\x1e"
-    i = 0
-    while True:
-        yield piece + b"\x1d" if i % 2600 == 2599 else piece
-        i += 1
+def line_feeds():
+    # Sound small records, each ending in a line feed in place of its terminator.
+    for r in sound():
+        yield r[:-1] + b"\n"
+
+def lengths_told():
+    # Sound small records without their terminators, their lengths telling so.
+    for r in sound():
+        yield b"%05d" % (len(r) - 1) + r[5:-1]
+
+def stretches_of(piece, count):
+    # Stretches of `count` pieces, each ended by a record terminator.
+    def pieces():
+        i = 0
+        while True:
+            yield piece + b"\x1d" if i % count == count - 1 else piece
+            i += 1
+    return pieces
+
+# 39-octet records of one empty field that lost their terminators.
+shaped = stretches_of(b"00039nam a2200037 a 4500" + b"245000100000" + b"\x1e\x1e", 2600)
 
 def candidates_every_12(n):
     # n octets; after the leader and a few letters, every 12 octets, five
@@ -261,6 +278,12 @@ shapes = [
     ("49-octet records whose length says 50",
      repeated(b"00050nam a2200037 a 4500245000100000" + b"\x1e" * 12 + b"\x1d")),
     ("1 MB stretches of field terminators", repeated(b"0" + b"\x1e" * 999_998 + b"\x1d")),
+    ("small records ended by a line feed", line_feeds),
+    ("small records without terminators, their lengths told", lengths_told),
+    ("stretches of 113,000 37-octet leader shapes",
+     stretches_of(b"00500nam a2200037 a 4500245000100000\x1e", 113_000)),
+    ("stretches of 100,000 38-octet leader shapes",
+     stretches_of(b"00039nam a2200037 a 4500245000100000\x1e\x1e", 100_000)),
     ("2-octet pieces", repeated(b"0\x1d")),
 ]
 for size in (2_000_000, 10_000_000, 30_000_000):

@@ -188,7 +188,7 @@ struct MarcFileDivision {
     // of each record (places in the stretch); whether the last gets its true
     // length; whether the budget ran out.
     size_t Behind = 0;
-    std::vector<size_t> Ends;
+    std::vector<uint32_t> Ends;
     bool LastTrueLength = true;
     bool ByLength = false;
 
@@ -302,7 +302,7 @@ private:
     // The first start from `from` on (and the origin's places, where
     // bOrigin) whose record covers its data and is not quoted, from the
     // reserve; npos where none.
-    size_t FirstCovering(std::vector<size_t>::const_iterator from, bool bOrigin, const RecordFields& before);
+    size_t FirstCovering(std::vector<uint32_t>::const_iterator from, bool bOrigin, const RecordFields& before);
     // The records from `at` up to `limit` divided by their own length fields.
     void DivideByLength(size_t at, size_t limit);
     // What the budget ran out of: the owner, where one covers its data, then
@@ -326,17 +326,18 @@ private:
     iso2709::WorkBudget Reserve;
     RecordLayout Layout;
     size_t LayoutBase = 0;
-    std::vector<size_t> Starts;
+    // The places where a record may start (places in a stretch fit 32 bits).
+    std::vector<uint32_t> Starts;
     // Of those, the ones with a leader's shape: only there does a record
     // begin before the one that owns the terminator.
-    std::vector<size_t> Shapes;
+    std::vector<uint32_t> Shapes;
     // Their base addresses: a shape's directory ends on the terminator it
     // was found at.
     std::vector<uint32_t> ShapeBases;
     // Of those, the ones whose five digits count the octets to the end.
-    std::vector<size_t> Spelled;
+    std::vector<uint32_t> Spelled;
     std::vector<Verdict> StartVerdicts;
-    std::vector<size_t> Live;
+    std::vector<uint32_t> Live;
     size_t LastAsked = 0;
     std::array<Verdict, kNumberWidth> OriginVerdicts{};
     // The origin's place whose five octets count the octets to the end, and
@@ -539,6 +540,19 @@ void MarcFileDivision::FindStarts() {
     // (after the terminator before it) ends a piece that holds a leader.
     constexpr size_t kLeastBack = kLeaderLength + kEntryLength;
     constexpr size_t kLeastGap = kLeastBack - kLeaderLength + 1;
+    // The lists are sized before they are filled for what the stretch can
+    // hold (a leader's shape at most every entry's length, and the starts by
+    // length found), and keep their room for the stretches after it: none
+    // grows by doubling while the starts are found and tried.
+    const size_t mostShapes = (n - Origin) / kEntryLength + 1;
+    const size_t mostStarts = mostShapes + Spelled.size();
+    Shapes.reserve(mostShapes);
+    ShapeBases.reserve(mostShapes);
+    ShapeEnds.reserve(mostShapes);
+    Starts.reserve(mostStarts);
+    StartVerdicts.reserve(mostStarts);
+    Live.reserve(mostStarts);
+    Ends.reserve(mostStarts + 2);
     size_t terminatorBefore = Origin;
     size_t stops = 0;
     const size_t words = iso2709::FieldTerminatorIndex::WordsOf(s);
@@ -739,7 +753,7 @@ bool MarcFileDivision::IsOriginPlace(size_t at) const {
     return IsLengthField(at) || LeaderAt == npos || LeaderAt >= at;
 }
 
-size_t MarcFileDivision::FirstCovering(std::vector<size_t>::const_iterator from, bool bOrigin,
+size_t MarcFileDivision::FirstCovering(std::vector<uint32_t>::const_iterator from, bool bOrigin,
                                        const RecordFields& before) {
     const size_t n = Stretch.size();
     const auto covers = [&](size_t at) {
@@ -971,7 +985,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // shape (a start by length counts the octets to the end: it begins no
     // record before the last), nor, where it is readable only at its
     // terminators, where the record before it places a field.
-    const std::vector<size_t>& places = Shapes;
+    const auto& places = Shapes;
     const size_t limit = owner != npos ? owner : n;
     size_t at = First;
     Behind = Origin - First;
@@ -1058,10 +1072,11 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     CarryOver.reserve(kRoom);
     CarryOverPosition = 0;
     BufferStart = 0;
+    FileEnded = false;
     HandedOver = false;
     ClearFrom = ClearTo = 0;
     TerminatorAtClearTo = false;
-    PlannedEnds.clear();
+    Planned = false;
     NextPlanned = 0;
     StretchesDividedByLength_ = 0;
     if (sMarcFileName.empty()) return;
@@ -1108,6 +1123,10 @@ size_t Utf8MarcFileClass::Buffered() const { return CarryOver.size() - CarryOver
 void Utf8MarcFileClass::Consume(size_t n) { CarryOverPosition += n; }
 
 bool Utf8MarcFileClass::Fill(size_t n) {
+    // Past the end of the file nothing is read, so nothing is moved or
+    // zero-filled for it (a record read by its length field near the end
+    // asks for the rest of the largest stretch every time).
+    if (FileEnded) return false;
     // What was taken is dropped once it outweighs a record and an eighth of
     // what is buffered after it, but for its last few octets, so that the
     // buffer stays within its room and never moves much more than was taken.
@@ -1117,7 +1136,8 @@ bool Utf8MarcFileClass::Fill(size_t n) {
         CarryOverPosition -= dropped;
         BufferStart += dropped;
     }
-    return platform::ReadChars(FileNumber, n, CarryOver);
+    FileEnded = !platform::ReadChars(FileNumber, n, CarryOver);
+    return !FileEnded;
 }
 
 bool Utf8MarcFileClass::Ensure(size_t n) {
@@ -1281,12 +1301,12 @@ size_t Utf8MarcFileClass::FindRecordTerminator() {
 
 bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
     const size_t here = BufferStart + CarryOverPosition;
-    const size_t end = PlannedEnds[NextPlanned];
+    const size_t end = PlannedOrigin + Division->Ends[NextPlanned];
     const size_t behind = NextPlanned == 0 ? PlannedBehind : 0;
-    const bool bLast = ++NextPlanned == PlannedEnds.size();
+    const bool bLast = ++NextPlanned == Division->Ends.size();
     const bool bTrueLength = bLast && PlannedTrueLength;
     if (bLast) {
-        PlannedEnds.clear();
+        Planned = false;
         NextPlanned = 0;
     }
     return DeliverBuffered(sRecord, behind, end - here, bTrueLength);
@@ -1306,7 +1326,7 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     EndOfFile_ = true;
     if (FileNumber == 0) return EndReading();
     if (FileIsSegmented_) return ReadSegmentedRecord(sRecord);
-    if (!PlannedEnds.empty()) return DeliverPlanned(sRecord);
+    if (Planned) return DeliverPlanned(sRecord);
 
     // The length field: the first digit after anything that is not one, and
     // the four characters after it. The blanks just before it, up to four,
@@ -1366,9 +1386,10 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     Division->Divide(std::string_view(pHere - blanks, d + blanks), blanks);
     if (Division->ByLength && StretchesDividedByLength_ < INT32_MAX) ++StretchesDividedByLength_;
     if (Division->Ends.size() == 1) return DeliverBuffered(sRecord, Division->Behind, d, Division->LastTrueLength);
-    const size_t origin = BufferStart + CarryOverPosition - blanks;
-    PlannedEnds.clear();
-    for (const size_t end : Division->Ends) PlannedEnds.push_back(origin + end);
+    // Its ends are read from the division, which is not asked again before
+    // they are all delivered.
+    Planned = true;
+    PlannedOrigin = BufferStart + CarryOverPosition - blanks;
     PlannedBehind = Division->Behind;
     PlannedTrueLength = Division->LastTrueLength;
     NextPlanned = 0;

@@ -145,6 +145,9 @@ private:
     std::string CarryOver;
     size_t CarryOverPosition = 0;
     size_t BufferStart = 0;
+    // A reading came back short: the file has ended, and nothing more is
+    // asked of it.
+    bool FileEnded = false;
     // The last record was handed over in the buffer that held it; the next
     // call takes that room back (ReadNextRecord).
     bool HandedOver = false;
@@ -156,10 +159,12 @@ private:
     size_t ClearFrom = 0;
     size_t ClearTo = 0;
     bool TerminatorAtClearTo = false;
-    // The records of a divided stretch still to be delivered: where each
-    // ends (places in the file), from NextPlanned on; the blanks before the
+    // The records of a divided stretch still to be delivered, while Planned:
+    // the division's ends (places in the stretch, which begins at
+    // PlannedOrigin in the file), from NextPlanned on; the blanks before the
     // first that it takes; whether the last gets its true length.
-    std::vector<size_t> PlannedEnds;
+    bool Planned = false;
+    size_t PlannedOrigin = 0;
     size_t NextPlanned = 0;
     size_t PlannedBehind = 0;
     bool PlannedTrueLength = true;

@@ -929,6 +929,29 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
     });
 }
 
+// Small records that lost their terminators, each ended by a line feed or
+// with its length field telling what is left, are read by their length
+// fields; in the last stretch of the file each one looks for a terminator up
+// to the end of the file, which is asked for nothing more once it has ended.
+// Each file of 10 MB reads within 4 times a file of sound small records of
+// the same size.
+TEST_F(MarcFileTest, RecordsWithoutTerminatorsAreReadInLinearTimeToTheEndOfTheFile) {
+    constexpr size_t kSize = 10000000;
+    std::string lineFeeds = SoundSmallRecords(kSize);
+    std::replace(lineFeeds.begin(), lineFeeds.end(), '\x1D', '\n');
+    std::string lengthsTold;
+    char id[16];
+    for (size_t i = 0; lengthsTold.size() < kSize; ++i) {
+        std::snprintf(id, sizeof id, "r%07zu", i);
+        const std::string r = RecordOfLength(94 + i % 30, id);
+        lengthsTold += LengthPlus(r.substr(0, r.size() - 1), 0);
+    }
+    ExpectReadInLinearTime({
+        {"small records ended by a line feed", lineFeeds, 4},
+        {"small records without terminators, their lengths told", lengthsTold, 4},
+    });
+}
+
 // Ten records of 990,000 octets, and a file of five records whose fourth
 // is the record of 1,096,887 octets whose numbers are written 99999, each
 // read within 4 times a file of sound small records of its size (the
