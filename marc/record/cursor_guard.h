@@ -13,6 +13,8 @@
 // raise, it is never held where a destructor must not (std::optional).
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "marc/record/marc_record.h"
 
@@ -61,6 +63,20 @@ public:
             st.SfdAtBottom = sfdAtBottom_;
         }
         if (failure) std::rethrow_exception(failure);
+    }
+
+    // Runs `body`, a step that moves the cursor, and gives its result once
+    // the cursor is back. A walk that returns a value uses it in place of a
+    // guard beside its return: a failure raised while the cursor is put back
+    // after the return value is made would leave that value undestroyed.
+    template <class Body>
+    static auto Around(Utf8MarcRecordClass& record, Scope scope, Body&& body) {
+        std::optional<decltype(body())> result;
+        {
+            const CursorGuard guard(record, scope);
+            result.emplace(body());
+        }
+        return std::move(*result);
     }
 
     CursorGuard(const CursorGuard&) = delete;

@@ -120,73 +120,74 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
 
     // On every way out, back to the remembered field, its subfield cursor on
     // its first subfield.
-    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
-    walk([&](const FieldEntry& field) {
-        const size_t start = end;
-        if (field.IsControl) {
-            if (const std::string* sText = controlText(field)) put(*sText);
-        } else {
-            // Indicators that are not two characters (an insertion keeps empty
-            // ones) are padded with blanks, so the first subfield stays one.
-            const std::string& sInd = field.Indicators;
-            buffer[end++] = sInd.size() > 0 ? sInd[0] : ' ';
-            buffer[end++] = sInd.size() > 1 ? sInd[1] : ' ';
-            const size_t textStart = end;
-            liveSubfields(field, [&](const SubfieldEntry& subfield) {
-                buffer[end++] = kSubfieldDelimiter;
-                if (subfield.Code.size() == 1) buffer[end++] = subfield.Code[0];
-                else put(subfield.Code);
-                put(subfield.Text);
-            });
-            // A field without a live subfield is left out.
-            if (end == textStart) end = start;
-        }
-        if (end == start) return true;
+    return CursorGuard::Around(*this, CursorGuard::Scope::Field, [&]() -> std::string {
+        walk([&](const FieldEntry& field) {
+            const size_t start = end;
+            if (field.IsControl) {
+                if (const std::string* sText = controlText(field)) put(*sText);
+            } else {
+                // Indicators that are not two characters (an insertion keeps empty
+                // ones) are padded with blanks, so the first subfield stays one.
+                const std::string& sInd = field.Indicators;
+                buffer[end++] = sInd.size() > 0 ? sInd[0] : ' ';
+                buffer[end++] = sInd.size() > 1 ? sInd[1] : ' ';
+                const size_t textStart = end;
+                liveSubfields(field, [&](const SubfieldEntry& subfield) {
+                    buffer[end++] = kSubfieldDelimiter;
+                    if (subfield.Code.size() == 1) buffer[end++] = subfield.Code[0];
+                    else put(subfield.Code);
+                    put(subfield.Text);
+                });
+                // A field without a live subfield is left out.
+                if (end == textStart) end = start;
+            }
+            if (end == start) return true;
 
-        if (buffer[end - 1] != kFieldTerminator) buffer[end++] = kFieldTerminator;
-        const size_t length = end - start;
-        const size_t position = start - dataStart;
-        // A terminator inside the field would end it early for every reader.
-        const char* const first = buffer + start;
-        const size_t inner = length - 1;
-        if (std::memchr(first, kFieldTerminator, inner) != nullptr || std::memchr(first, kRecordTerminator, inner) != nullptr) {
-            sErrorText = "Field " + field.Tag + " contains a field or record terminator";
-        } else if (length > kMaxFieldLength) {
-            sErrorText = "Field " + field.Tag + " is longer than 9999 characters";
-        } else if (position > kMaxPosition) {
-            sErrorText = "Field " + field.Tag + " starts beyond position 99999";
-        } else {
-            const size_t at = leaderLength + written * kEntryLength;
-            std::memcpy(buffer + at, field.Tag.data(), kTagLength);
-            WriteDigits<kFieldLengthWidth>(sRecord, at + kFieldLengthAt, length);
-            WriteDigits<kNumberWidth>(sRecord, at + kFieldStartAt, position);
-            ++written;
+            if (buffer[end - 1] != kFieldTerminator) buffer[end++] = kFieldTerminator;
+            const size_t length = end - start;
+            const size_t position = start - dataStart;
+            // A terminator inside the field would end it early for every reader.
+            const char* const first = buffer + start;
+            const size_t inner = length - 1;
+            if (std::memchr(first, kFieldTerminator, inner) != nullptr || std::memchr(first, kRecordTerminator, inner) != nullptr) {
+                sErrorText = "Field " + field.Tag + " contains a field or record terminator";
+            } else if (length > kMaxFieldLength) {
+                sErrorText = "Field " + field.Tag + " is longer than 9999 characters";
+            } else if (position > kMaxPosition) {
+                sErrorText = "Field " + field.Tag + " starts beyond position 99999";
+            } else {
+                const size_t at = leaderLength + written * kEntryLength;
+                std::memcpy(buffer + at, field.Tag.data(), kTagLength);
+                WriteDigits<kFieldLengthWidth>(sRecord, at + kFieldLengthAt, length);
+                WriteDigits<kNumberWidth>(sRecord, at + kFieldStartAt, position);
+                ++written;
+            }
+            return sErrorText.empty();
+        });
+        sRecord.resize(end);
+        if (!sErrorText.empty()) return "";
+
+        // Fields left out leave room in the directory that is closed up.
+        const size_t base = leaderLength + written * kEntryLength + 1;
+        if (written < entries) sRecord.erase(base - 1, (entries - written) * kEntryLength);
+
+        if (m.RecordIsUtf8 && !m.Utf8AlifVariant.empty()) {
+            // U+02BE is written as U+02BC; both are two octets.
+            const std::string& sVariant = m.Utf8AlifVariant;
+            for (size_t p = sRecord.find(sVariant, base); p != std::string::npos;
+                 p = sRecord.find(sVariant, p + sVariant.size()))
+                sRecord.replace(p, sVariant.size(), m.Utf8Alif);
         }
-        return sErrorText.empty();
+
+        sRecord += kRecordTerminator;
+        if (sRecord.size() > kMaxPosition) {
+            sErrorText = "Record is longer than 99999 characters";
+            return "";
+        }
+        WriteDigits<kNumberWidth>(sRecord, kBaseAddressAt, base);
+        WriteDigits<kNumberWidth>(sRecord, 0, sRecord.size());
+        return sRecord;
     });
-    sRecord.resize(end);
-    if (!sErrorText.empty()) return "";
-
-    // Fields left out leave room in the directory that is closed up.
-    const size_t base = leaderLength + written * kEntryLength + 1;
-    if (written < entries) sRecord.erase(base - 1, (entries - written) * kEntryLength);
-
-    if (m.RecordIsUtf8 && !m.Utf8AlifVariant.empty()) {
-        // U+02BE is written as U+02BC; both are two octets.
-        const std::string& sVariant = m.Utf8AlifVariant;
-        for (size_t p = sRecord.find(sVariant, base); p != std::string::npos;
-             p = sRecord.find(sVariant, p + sVariant.size()))
-            sRecord.replace(p, sVariant.size(), m.Utf8Alif);
-    }
-
-    sRecord += kRecordTerminator;
-    if (sRecord.size() > kMaxPosition) {
-        sErrorText = "Record is longer than 99999 characters";
-        return "";
-    }
-    WriteDigits<kNumberWidth>(sRecord, kBaseAddressAt, base);
-    WriteDigits<kNumberWidth>(sRecord, 0, sRecord.size());
-    return sRecord;
 }
 
 std::string Utf8MarcRecordClass::Directory() const { return m.Directory; }

@@ -84,11 +84,12 @@ std::string Utf8MarcRecordClass::SeriesPolicyFirstMatch(const std::string& sTag,
 
 std::string Utf8MarcRecordClass::SeriesPolicyOf(const std::string& sTag, bool bNumberingPattern,
                                                 const std::string& sInstitution, int32_t& lReturnFieldPointer) {
-    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
-    // DLC answers only for a series authority record with an 010; the
-    // local institution for any record.
-    if (!sInstitution.empty() && !SeriesPolicyRecordQualifies()) return "";
-    return SeriesPolicyFirstMatch(sTag, bNumberingPattern, sInstitution, lReturnFieldPointer);
+    return CursorGuard::Around(*this, CursorGuard::Scope::FieldAndSubfield, [&]() -> std::string {
+        // DLC answers only for a series authority record with an 010; the
+        // local institution for any record.
+        if (!sInstitution.empty() && !SeriesPolicyRecordQualifies()) return "";
+        return SeriesPolicyFirstMatch(sTag, bNumberingPattern, sInstitution, lReturnFieldPointer);
+    });
 }
 
 // ---- Library of Congress ----
@@ -112,30 +113,31 @@ std::string Utf8MarcRecordClass::SeriesNumberingPatternDlc(int32_t& lReturnField
 // ---- Program for Cooperative Cataloging ----
 
 std::string Utf8MarcRecordClass::SeriesTracingPolicyDpcc(int32_t& lReturnFieldPointer) {
-    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
-    if (!SeriesPolicyRecordQualifies()) return "";
-    int32_t lFound = -1;
-    std::string sAnswer = SeriesPolicyFirstMatch("645", false, "DPCC", lFound);
-    if (lFound >= 0) {
-        lReturnFieldPointer = lFound;
-        return sAnswer;
-    }
-    // A series-like phrase is not traced.
-    lReturnFieldPointer = 0;
-    if (Get008Value(12, 1) == "c") return "n";
+    return CursorGuard::Around(*this, CursorGuard::Scope::FieldAndSubfield, [&]() -> std::string {
+        if (!SeriesPolicyRecordQualifies()) return "";
+        int32_t lFound = -1;
+        std::string sAnswer = SeriesPolicyFirstMatch("645", false, "DPCC", lFound);
+        if (lFound >= 0) {
+            lReturnFieldPointer = lFound;
+            return sAnswer;
+        }
+        // A series-like phrase is not traced.
+        lReturnFieldPointer = 0;
+        if (Get008Value(12, 1) == "c") return "n";
 
-    // A traced series with a $5 of another institution than the local ones.
-    SeriesPolicyFieldsTop();
-    while (FldFindNext("645", "")) {
-        sAnswer = SfdText();
-        if (rt::Left(sAnswer, 1) != "t") continue;
-        while (SfdFindNext("5", ""))
-            if (!SeriesPolicyIsLocalCode(SfdText())) {
-                lReturnFieldPointer = FldPointer();
-                return sAnswer;
-            }
-    }
-    return "";
+        // A traced series with a $5 of another institution than the local ones.
+        SeriesPolicyFieldsTop();
+        while (FldFindNext("645", "")) {
+            sAnswer = SfdText();
+            if (rt::Left(sAnswer, 1) != "t") continue;
+            while (SfdFindNext("5", ""))
+                if (!SeriesPolicyIsLocalCode(SfdText())) {
+                    lReturnFieldPointer = FldPointer();
+                    return sAnswer;
+                }
+        }
+        return "";
+    });
 }
 
 std::string Utf8MarcRecordClass::SeriesAnalysisPolicyDpcc(int32_t& lReturnFieldPointer) {
@@ -149,30 +151,31 @@ std::string Utf8MarcRecordClass::SeriesClassificationPolicyDpcc(int32_t& lReturn
 }
 
 std::string Utf8MarcRecordClass::SeriesNumberingPatternDpcc(int32_t& lReturnFieldPointer) {
-    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
-    if (!SeriesPolicyRecordQualifies()) return "";
-    int32_t lFound = -1;
-    const std::string sPattern = SeriesPolicyFirstMatch("642", true, "DPCC", lFound);
-    if (lFound >= 0) {
-        lReturnFieldPointer = lFound;
-        return sPattern;
-    }
-    // The first subfield of a 642 with a $5 of another institution than
-    // DLC and the local ones.
-    lReturnFieldPointer = 0;
-    SeriesPolicyFieldsTop();
-    while (FldFindNext("642", "")) {
-        const std::string sCandidate = SfdText();
-        while (SfdFindNext("5", "")) {
-            const std::string sSubfield5 = rt::Trim(SfdText());
-            if (rt::Left(sSubfield5, 3) == "DLC") continue;
-            if (!SeriesPolicyIsLocalCode(sSubfield5)) {
-                lReturnFieldPointer = FldPointer();
-                return sCandidate;
+    return CursorGuard::Around(*this, CursorGuard::Scope::FieldAndSubfield, [&]() -> std::string {
+        if (!SeriesPolicyRecordQualifies()) return "";
+        int32_t lFound = -1;
+        const std::string sPattern = SeriesPolicyFirstMatch("642", true, "DPCC", lFound);
+        if (lFound >= 0) {
+            lReturnFieldPointer = lFound;
+            return sPattern;
+        }
+        // The first subfield of a 642 with a $5 of another institution than
+        // DLC and the local ones.
+        lReturnFieldPointer = 0;
+        SeriesPolicyFieldsTop();
+        while (FldFindNext("642", "")) {
+            const std::string sCandidate = SfdText();
+            while (SfdFindNext("5", "")) {
+                const std::string sSubfield5 = rt::Trim(SfdText());
+                if (rt::Left(sSubfield5, 3) == "DLC") continue;
+                if (!SeriesPolicyIsLocalCode(sSubfield5)) {
+                    lReturnFieldPointer = FldPointer();
+                    return sCandidate;
+                }
             }
         }
-    }
-    return "";
+        return "";
+    });
 }
 
 // ---- the local institution ----
@@ -182,29 +185,30 @@ std::string Utf8MarcRecordClass::SeriesAnalysisPolicyLocal(int32_t& lReturnField
 }
 
 std::string Utf8MarcRecordClass::SeriesTracingPolicyLocal(int32_t& lReturnFieldPointer) {
-    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
-    // A 645 of the first local code answers at once; else the first 645 of
-    // a later code does, once every 645 has been seen.
-    std::string sRemembered;
-    int32_t lRemembered = -1;
-    SeriesPolicyFieldsTop();
-    while (FldFindNext("645", "")) {
-        const std::string sAnswer = SafeMid(SfdText(), 1, 1);
-        while (SfdFindNext("5", "")) {
-            const int32_t iAt = SeriesPolicyLocalPosition(SfdText());
-            if (iAt == 2) {
-                lReturnFieldPointer = FldPointer();
-                return sAnswer;
-            }
-            if (iAt > 2 && lRemembered < 0) {
-                lRemembered = FldPointer();
-                sRemembered = sAnswer;
+    return CursorGuard::Around(*this, CursorGuard::Scope::FieldAndSubfield, [&]() -> std::string {
+        // A 645 of the first local code answers at once; else the first 645 of
+        // a later code does, once every 645 has been seen.
+        std::string sRemembered;
+        int32_t lRemembered = -1;
+        SeriesPolicyFieldsTop();
+        while (FldFindNext("645", "")) {
+            const std::string sAnswer = SafeMid(SfdText(), 1, 1);
+            while (SfdFindNext("5", "")) {
+                const int32_t iAt = SeriesPolicyLocalPosition(SfdText());
+                if (iAt == 2) {
+                    lReturnFieldPointer = FldPointer();
+                    return sAnswer;
+                }
+                if (iAt > 2 && lRemembered < 0) {
+                    lRemembered = FldPointer();
+                    sRemembered = sAnswer;
+                }
             }
         }
-    }
-    if (lRemembered < 0) return "";
-    lReturnFieldPointer = lRemembered;
-    return sRemembered;
+        if (lRemembered < 0) return "";
+        lReturnFieldPointer = lRemembered;
+        return sRemembered;
+    });
 }
 
 std::string Utf8MarcRecordClass::SeriesClassificationPolicyLocal(int32_t& lReturnFieldPointer) {

@@ -59,82 +59,83 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
     auto listed = [&](const char* sTag) { return bAllTags || sTagList.find(sTag) != std::string::npos; };
 
     // The entry field comes back on every way out of the record walk.
-    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
-    std::string sText;
-    // Text that does not pass through the RTF translation is escaped in the
-    // RTF lines, so that no "\", "{" or "}" of a tag or hex display is read
-    // as RTF.
-    auto appendPlain = [bRtfLines, &sText](const std::string& s) {
-        if (bRtfLines) sText += rtf_text::EscapeRtfReserved(s);
-        else sText += s;
-    };
-    if (form.LeaderHead) {
-        if (listed("000")) sText = " 000     " + m.Leader;
-    } else if (listed("008") && FldFindFirst("008", "")) {
-        std::string s008 = FldText();
-        const char fill = SharedChar().MarcFill()[0];
-        for (char& c : s008)
-            if (c == fill) c = '?';
-        sText += FixedFieldBlock(iFixedFieldFormat, m.MarcRecordFormat, m.Leader, s008, sLineEnd, bRtfFlag);
-    }
-    if (bRtfFlag) sText += "\\f0\\fs" + sHalfPoints + " \\f0";
-
-    const bool bWalkingForm = text_forms::WalksSubfields(form.Field);
-    const std::string sMarkFont = bRtfFlag ? " \\f1 " : "";
-    const std::string sAfterControlTag = bRtfFlag ? "     \\f0 " : "     ";
-    const std::string sAfterIndicators = bRtfFlag ? ": \\f0 " : ": ";
-    FldMoveTop();
-    while (FldMoveNext(true)) {
-        if (FldDeleted()) continue;
-        const std::string sTag = FldTag();
-        if (!bAllTags && sTagList.find(sTag) == std::string::npos) continue;
-        const int16_t iField = FldPointer();
-        const char sMark = FldChanged() ? '*' : ' ';
-        if (sTag == "008") {
-            if (form.LeaderHead) {
-                sText += sLineEnd;
-                sText += " 008     ";
-                sText += Marc2HexDisplay(FldText());
-            }
-        } else if (FldIsControl()) {
-            sText += sLineEnd;
-            sText += sMarkFont;
-            sText += sMark;
-            appendPlain(sTag);
-            sText += sAfterControlTag;
-            appendPlain(Marc2HexDisplay(FldText()));
-        } else {
-            sText += sLineEnd;
-            sText += sMarkFont;
-            sText += sMark;
-            appendPlain(sTag);
-            sText += ':';
-            appendPlain(FldInd());
-            sText += sAfterIndicators;
-            // Every subfield, whatever its code; bars straight from the subfields where they can be.
-            const int16_t fld = CurrentField();
-            if (!text_forms::IsBarsOnly(form.Field) || fld < 0 ||
-                !field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], sText))
-                sText += FldTextFormatted(iOutput, false, 10, "", "");
+    return CursorGuard::Around(*this, CursorGuard::Scope::Field, [&]() -> std::string {
+        std::string sText;
+        // Text that does not pass through the RTF translation is escaped in the
+        // RTF lines, so that no "\", "{" or "}" of a tag or hex display is read
+        // as RTF.
+        auto appendPlain = [bRtfLines, &sText](const std::string& s) {
+            if (bRtfLines) sText += rtf_text::EscapeRtfReserved(s);
+            else sText += s;
+        };
+        if (form.LeaderHead) {
+            if (listed("000")) sText = " 000     " + m.Leader;
+        } else if (listed("008") && FldFindFirst("008", "")) {
+            std::string s008 = FldText();
+            const char fill = SharedChar().MarcFill()[0];
+            for (char& c : s008)
+                if (c == fill) c = '?';
+            sText += FixedFieldBlock(iFixedFieldFormat, m.MarcRecordFormat, m.Leader, s008, sLineEnd, bRtfFlag);
         }
-        // Only the subfield walks move the subfield cursor; after the other
-        // forms the cursor still stands where the move put it.
-        if (bWalkingForm) FldPointer(iField);
-    }
+        if (bRtfFlag) sText += "\\f0\\fs" + sHalfPoints + " \\f0";
 
-    if (!bRtfFlag) return sText;
-    std::string sDocument;
-    sDocument.reserve(sText.size() + 2000);
-    sDocument += kDocumentStart;
-    sDocument += kStylesheet;
-    sDocument += kFontTable;
-    sDocument += kColourTable;
-    sDocument += "\\viewkind4\\uc1\\pard\\plain \\ql \\fi-" + sIndent + "\\li" + sIndent;
-    sDocument += kParagraphMiddle;
-    sDocument += sHalfPoints + " ";
-    sDocument += sText;
-    sDocument += "\\par}";
-    return sDocument;
+        const bool bWalkingForm = text_forms::WalksSubfields(form.Field);
+        const std::string sMarkFont = bRtfFlag ? " \\f1 " : "";
+        const std::string sAfterControlTag = bRtfFlag ? "     \\f0 " : "     ";
+        const std::string sAfterIndicators = bRtfFlag ? ": \\f0 " : ": ";
+        FldMoveTop();
+        while (FldMoveNext(true)) {
+            if (FldDeleted()) continue;
+            const std::string sTag = FldTag();
+            if (!bAllTags && sTagList.find(sTag) == std::string::npos) continue;
+            const int16_t iField = FldPointer();
+            const char sMark = FldChanged() ? '*' : ' ';
+            if (sTag == "008") {
+                if (form.LeaderHead) {
+                    sText += sLineEnd;
+                    sText += " 008     ";
+                    sText += Marc2HexDisplay(FldText());
+                }
+            } else if (FldIsControl()) {
+                sText += sLineEnd;
+                sText += sMarkFont;
+                sText += sMark;
+                appendPlain(sTag);
+                sText += sAfterControlTag;
+                appendPlain(Marc2HexDisplay(FldText()));
+            } else {
+                sText += sLineEnd;
+                sText += sMarkFont;
+                sText += sMark;
+                appendPlain(sTag);
+                sText += ':';
+                appendPlain(FldInd());
+                sText += sAfterIndicators;
+                // Every subfield, whatever its code; bars straight from the subfields where they can be.
+                const int16_t fld = CurrentField();
+                if (!text_forms::IsBarsOnly(form.Field) || fld < 0 ||
+                    !field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], sText))
+                    sText += FldTextFormatted(iOutput, false, 10, "", "");
+            }
+            // Only the subfield walks move the subfield cursor; after the other
+            // forms the cursor still stands where the move put it.
+            if (bWalkingForm) FldPointer(iField);
+        }
+
+        if (!bRtfFlag) return sText;
+        std::string sDocument;
+        sDocument.reserve(sText.size() + 2000);
+        sDocument += kDocumentStart;
+        sDocument += kStylesheet;
+        sDocument += kFontTable;
+        sDocument += kColourTable;
+        sDocument += "\\viewkind4\\uc1\\pard\\plain \\ql \\fi-" + sIndent + "\\li" + sIndent;
+        sDocument += kParagraphMiddle;
+        sDocument += sHalfPoints + " ";
+        sDocument += sText;
+        sDocument += "\\par}";
+        return sDocument;
+    });
 }
 
 std::string Utf8MarcRecordClass::TextRaw() { return TextFormatted(text_forms::kRaw, 2, "", true, 10); }

@@ -232,59 +232,60 @@ std::string Utf8MarcRecordClass::XMLRecordOut(int32_t sForm) {
 
     // The field, then the subfield, put back through their lets on every way
     // out, after the record as held (below) is back.
-    const CursorGuard cursor(*this, CursorGuard::Scope::FieldAndSubfield);
+    return CursorGuard::Around(*this, CursorGuard::Scope::FieldAndSubfield, [&]() -> std::string {
 
-    // A document of a record held in an 8-bit set is built from a UTF-8 copy:
-    // the state as held is kept aside and put back whole afterwards, so that
-    // the translation there and back never changes the record (a 066 moved or
-    // added, escape runs rewritten). The record's character objects stay its own.
-    std::optional<Utf8MarcRecordState> held;
-    if (bSwitch) held.emplace(m);
+        // A document of a record held in an 8-bit set is built from a UTF-8 copy:
+        // the state as held is kept aside and put back whole afterwards, so that
+        // the translation there and back never changes the record (a 066 moved or
+        // added, escape runs rewritten). The record's character objects stay its own.
+        std::optional<Utf8MarcRecordState> held;
+        if (bSwitch) held.emplace(m);
 
-    // Puts back the record as held on every way out.
-    const auto finish = [this, &held] {
-        if (held) {
-            held->MyUtf8Char = std::move(m.MyUtf8Char);
-            held->MyUtf8CharCallNumber = std::move(m.MyUtf8CharCallNumber);
-            held->MyUtf8CharCallNumber2 = std::move(m.MyUtf8CharCallNumber2);
-            m = std::move(*held);
-            held.reset();
-            // A rule memo of a walk in progress names the copy's tables.
-            SfdOrderMemo::Forget(m);
-            m.FldSearchText.clear();
+        // Puts back the record as held on every way out.
+        const auto finish = [this, &held] {
+            if (held) {
+                held->MyUtf8Char = std::move(m.MyUtf8Char);
+                held->MyUtf8CharCallNumber = std::move(m.MyUtf8CharCallNumber);
+                held->MyUtf8CharCallNumber2 = std::move(m.MyUtf8CharCallNumber2);
+                m = std::move(*held);
+                held.reset();
+                // A rule memo of a walk in progress names the copy's tables.
+                SfdOrderMemo::Forget(m);
+                m.FldSearchText.clear();
+            }
+            m.LocalProfile = false;
+        };
+        ScopeExit restore([&finish] {
+            try {
+                finish();
+            } catch (...) {
+                // The error that ended the document is the one the caller gets.
+            }
+        });
+
+        // The documents walk the fields with tag finds without text; a text the
+        // caller's last find saved would otherwise filter those walks and drop
+        // fields from the document.
+        m.FldSearchText.clear();
+        if (bSwitch) CharacterSetOut("U");
+        std::string sDocument;
+        switch (sForm) {
+            case 0: sDocument = XmlMarcxmlDocument(); break;
+            case 2: case 4: sDocument = XmlDublinCoreDocument(sForm == 4); break;
+            default:
+                // The MADS document does not read the local profile: form 5
+                // gives the same document as forms 1 and 3.
+                m.LocalProfile = sForm == 5;
+                sDocument = sKind == "A" ? XmlMadsDocument() : XmlModsDocument();
+                break;
         }
-        m.LocalProfile = false;
-    };
-    ScopeExit restore([&finish] {
-        try {
-            finish();
-        } catch (...) {
-            // The error that ended the document is the one the caller gets.
-        }
+        restore.Release();
+        finish();
+
+        // A superscript zero is written as the degree sign, never the reverse.
+        const Utf8CharClass& chars = SharedChar();
+        const std::string sSuperscript0 = chars.Utf8Superscript0();
+        if (sDocument.find(sSuperscript0) == std::string::npos) return sDocument;
+        return ReplaceCharacters(sDocument, sSuperscript0, chars.Utf8Degree(), false);
     });
-
-    // The documents walk the fields with tag finds without text; a text the
-    // caller's last find saved would otherwise filter those walks and drop
-    // fields from the document.
-    m.FldSearchText.clear();
-    if (bSwitch) CharacterSetOut("U");
-    std::string sDocument;
-    switch (sForm) {
-        case 0: sDocument = XmlMarcxmlDocument(); break;
-        case 2: case 4: sDocument = XmlDublinCoreDocument(sForm == 4); break;
-        default:
-            // The MADS document does not read the local profile: form 5
-            // gives the same document as forms 1 and 3.
-            m.LocalProfile = sForm == 5;
-            sDocument = sKind == "A" ? XmlMadsDocument() : XmlModsDocument();
-            break;
-    }
-    restore.Release();
-    finish();
-
-    // A superscript zero is written as the degree sign, never the reverse.
-    const Utf8CharClass& chars = SharedChar();
-    const std::string sSuperscript0 = chars.Utf8Superscript0();
-    if (sDocument.find(sSuperscript0) == std::string::npos) return sDocument;
-    return ReplaceCharacters(sDocument, sSuperscript0, chars.Utf8Degree(), false);
 }
