@@ -211,12 +211,15 @@ private:
     // whether it covers its data: tested once for each start and each of the
     // origin's places.
     // (Places in a stretch fit 32 bits.)
+    // A base address lies inside the stretch, so it fits 24 bits.
     static constexpr uint32_t kUnknown = UINT32_MAX;
+    static constexpr uint32_t kUnknownBase = (uint32_t{1} << 24) - 1;
+    static_assert(kLargestStretch + kNumberWidth < kUnknownBase);
     struct Verdict {
-        Readable Way = Readable::Unknown;
-        bool Covered = false;
-        // Its base address to the stretch's end; kUnknown until asked.
-        uint32_t Base = kUnknown;
+        // Its base address to the stretch's end; kUnknownBase until asked.
+        uint32_t Base : 24 = kUnknownBase;
+        Readable Way : 4 = Readable::Unknown;
+        bool Covered : 1 = false;
         // Where its directory was read whole: how far its directory and the
         // spans of its fields reach (a place from there on lies in none of
         // them); kUnknown where not known.
@@ -228,7 +231,7 @@ private:
     };
     // (Kept compact: one for each start, and a stretch may hold one start
     // every 24 octets.)
-    static_assert(sizeof(Verdict) <= 16);
+    static_assert(sizeof(Verdict) == 12);
     std::vector<uint32_t> SpanEnds;
     // The verdict of a start or a place of the origin; nullptr for any other
     // place.
@@ -389,7 +392,7 @@ size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
     const size_t n = Stretch.size();
     if (end == npos) end = n;
     Verdict* verdict = FindVerdict(at);
-    if (verdict != nullptr && verdict->Base == kUnknown)
+    if (verdict != nullptr && verdict->Base == kUnknownBase)
         verdict->Base = static_cast<uint32_t>(iso2709::RecordBaseAddress(Stretch.substr(at), IndexIfBuilt(), at));
     if (verdict == nullptr || (end < n && verdict->Base > end - at) ||
         (end < n && verdict->Base >= kMaxRecordLength + 1 && end - at <= kMaxRecordLength + 1))
@@ -429,7 +432,7 @@ MarcFileDivision::Verdict& MarcFileDivision::VerdictOf(size_t at) { return *Find
 
 MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& verdict) {
     if (verdict.Way == Readable::Unknown) {
-        verdict.Way = ReadableAt(at, Stretch.size(), verdict.Base != kUnknown ? verdict.Base : BaseAt(at));
+        verdict.Way = ReadableAt(at, Stretch.size(), verdict.Base != kUnknownBase ? verdict.Base : BaseAt(at));
         verdict.Covered = verdict.Way == Readable::BySpans && Layout.Covered;
         if (!Budget.Spent()) {
             if (LayoutBase == 0) verdict.Reach = static_cast<uint32_t>(at + 1);
@@ -837,7 +840,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         LastTrueLength = IsLengthField(First);
         return;
     }
-    OriginVerdicts.fill({});
+    OriginVerdicts.fill(Verdict());
     AtOrigin.Clear();
     AtOriginNoted = false;
     Current.Clear();
