@@ -605,9 +605,11 @@ void MarcFileDivision::FindStarts() {
     // The shapes' verdicts move up by the starts by length, so that each
     // start's verdict is written where no shape's is still to be read.
     const size_t spelledCount = Spelled.size();
-    StartVerdicts.resize(Shapes.size() + spelledCount);
-    std::move_backward(StartVerdicts.begin(), StartVerdicts.begin() + static_cast<ptrdiff_t>(Shapes.size()),
-                       StartVerdicts.end());
+    if (spelledCount != 0) {
+        StartVerdicts.resize(Shapes.size() + spelledCount);
+        std::move_backward(StartVerdicts.begin(), StartVerdicts.begin() + static_cast<ptrdiff_t>(Shapes.size()),
+                           StartVerdicts.end());
+    }
     // Both in order, each place once. A place whose first five octets are
     // not a length field (a shape's; a start by length has five digits),
     // within the leader of the origin or of the start before it, starts
@@ -621,7 +623,8 @@ void MarcFileDivision::FindStarts() {
         i += bSpelled ? 1 : 0;
         j += bShape ? 1 : 0;
         if (!bSpelled && at <= leaderBefore + kLeaderLength - 1 && !IsLengthField(at)) continue;
-        StartVerdicts[Starts.size()] = bShape ? StartVerdicts[spelledCount + j - 1] : Verdict{};
+        if (!bShape) StartVerdicts[Starts.size()] = Verdict{};
+        else if (Starts.size() != spelledCount + j - 1) StartVerdicts[Starts.size()] = StartVerdicts[spelledCount + j - 1];
         Starts.push_back(at);
         if (bShape) Shapes[kept++] = at;
         leaderBefore = at;
