@@ -209,21 +209,27 @@ private:
     // whether it covers its data: tested once for each start and each of the
     // origin's places.
     // (Places in a stretch fit 32 bits.)
+    // A base address lies inside the stretch, so it fits 24 bits.
     static constexpr uint32_t kUnknown = UINT32_MAX;
+    static constexpr uint32_t kUnknownBase = (uint32_t{1} << 24) - 1;
+    static_assert(kLargestStretch + kNumberWidth < kUnknownBase);
     struct Verdict {
-        Readable Way = Readable::Unknown;
-        bool Covered = false;
-        // Its base address to the stretch's end; kUnknown until asked.
-        uint32_t Base = kUnknown;
+        // Its base address to the stretch's end; kUnknownBase until asked.
+        uint32_t Base : 24 = kUnknownBase;
+        Readable Way : 4 = Readable::Unknown;
+        bool Covered : 1 = false;
         // Where its directory was read whole: how far its directory and the
         // spans of its fields reach (a place from there on lies in none of
         // them); kUnknown where not known.
         uint32_t Reach = kUnknown;
-        // Where its spans follow each other from its data's start: the first
-        // of their ends (in the data) in SpanEnds, and how many; kUnknown.
+        // Where its spans follow each other from its data's start: where in
+        // SpanEnds their count stands, their ends (in the data) after it;
+        // kUnknown.
         uint32_t Spans = kUnknown;
-        uint32_t SpanCount = 0;
     };
+    // (Kept compact: one for each start, and a stretch may hold one start
+    // every 24 octets.)
+    static_assert(sizeof(Verdict) == 12);
     std::vector<uint32_t> SpanEnds;
     // The verdict of a start or a place of the origin; nullptr for any other
     // place.
@@ -321,7 +327,7 @@ private:
     // The terminators from `from` up to `to`.
     size_t TerminatorsIn(size_t from, size_t to) const;
     // The field terminators that end a piece holding a leader's shape.
-    std::vector<size_t> ShapeEnds;
+    std::vector<uint32_t> ShapeEnds;
     iso2709::WorkBudget Budget;
     iso2709::WorkBudget Reserve;
     RecordLayout Layout;
@@ -331,9 +337,6 @@ private:
     // Of those, the ones with a leader's shape: only there does a record
     // begin before the one that owns the terminator.
     std::vector<uint32_t> Shapes;
-    // Their base addresses: a shape's directory ends on the terminator it
-    // was found at.
-    std::vector<uint32_t> ShapeBases;
     // Of those, the ones whose five digits count the octets to the end.
     std::vector<uint32_t> Spelled;
     std::vector<Verdict> StartVerdicts;
@@ -387,7 +390,7 @@ size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
     const size_t n = Stretch.size();
     if (end == npos) end = n;
     Verdict* verdict = FindVerdict(at);
-    if (verdict != nullptr && verdict->Base == kUnknown)
+    if (verdict != nullptr && verdict->Base == kUnknownBase)
         verdict->Base = static_cast<uint32_t>(iso2709::RecordBaseAddress(Stretch.substr(at), IndexIfBuilt(), at));
     if (verdict == nullptr || (end < n && verdict->Base > end - at) ||
         (end < n && verdict->Base >= kMaxRecordLength + 1 && end - at <= kMaxRecordLength + 1))
@@ -427,7 +430,7 @@ MarcFileDivision::Verdict& MarcFileDivision::VerdictOf(size_t at) { return *Find
 
 MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& verdict) {
     if (verdict.Way == Readable::Unknown) {
-        verdict.Way = ReadableAt(at, Stretch.size(), verdict.Base != kUnknown ? verdict.Base : BaseAt(at));
+        verdict.Way = ReadableAt(at, Stretch.size(), verdict.Base != kUnknownBase ? verdict.Base : BaseAt(at));
         verdict.Covered = verdict.Way == Readable::BySpans && Layout.Covered;
         if (!Budget.Spent()) {
             if (LayoutBase == 0) verdict.Reach = static_cast<uint32_t>(at + 1);
@@ -435,7 +438,7 @@ MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& v
             // (A few entries are read again more cheaply than kept.)
             if (Layout.Contiguous && Layout.Fields.size() >= 2) {
                 verdict.Spans = static_cast<uint32_t>(SpanEnds.size());
-                verdict.SpanCount = static_cast<uint32_t>(Layout.Fields.size());
+                SpanEnds.push_back(static_cast<uint32_t>(Layout.Fields.size()));
                 for (const iso2709::FieldPlace& field : Layout.Fields) SpanEnds.push_back(field.End);
             }
         }
@@ -487,12 +490,15 @@ bool MarcFileDivision::IsLengthField(size_t at) const {
 void MarcFileDivision::FindStarts() {
     Starts.clear();
     Shapes.clear();
-    ShapeBases.clear();
+    StartVerdicts.clear();
     Spelled.clear();
     ShapeEnds.clear();
     const std::string_view s = Stretch;
     const size_t n = s.size();
     if (n < Origin + kLeastRecord) return;
+    // (Until the starts are merged, StartVerdicts goes with Shapes and holds
+    // their base addresses.)
+    const auto noStarts = [&] { StartVerdicts.clear(); };
     // By length: five digits that count the octets to the end, in the last
     // 99,999 octets; their last digit rules out most places, tested sixteen
     // places at a step where the processor allows it.
@@ -547,7 +553,6 @@ void MarcFileDivision::FindStarts() {
     const size_t mostShapes = (n - Origin) / kEntryLength + 1;
     const size_t mostStarts = mostShapes + Spelled.size();
     Shapes.reserve(mostShapes);
-    ShapeBases.reserve(mostShapes);
     ShapeEnds.reserve(mostShapes);
     Starts.reserve(mostStarts);
     StartVerdicts.reserve(mostStarts);
@@ -574,25 +579,34 @@ void MarcFileDivision::FindStarts() {
                     const size_t shapesBefore = Shapes.size();
                     const size_t steps = iso2709::ForEachLeaderEndingAt(s, t, lowest, [&](size_t q) {
                         Shapes.push_back(q);
-                        ShapeBases.push_back(static_cast<uint32_t>(t - q + 1));
+                        StartVerdicts.push_back(Verdict{.Base = static_cast<uint32_t>(t - q + 1)});
                     });
-                    if (!Budget.Spend(steps * kEntryLength + 1)) return;
+                    if (!Budget.Spend(steps * kEntryLength + 1)) return noStarts();
                     if (Shapes.size() > shapesBefore) {
                         std::reverse(Shapes.begin() + static_cast<ptrdiff_t>(shapesBefore), Shapes.end());
-                        std::reverse(ShapeBases.begin() + static_cast<ptrdiff_t>(shapesBefore), ShapeBases.end());
-                        if (Shapes.back() > terminatorBefore) ShapeEnds.push_back(t);
+                        std::reverse(StartVerdicts.begin() + static_cast<ptrdiff_t>(shapesBefore), StartVerdicts.end());
+                        if (Shapes.back() > terminatorBefore) ShapeEnds.push_back(static_cast<uint32_t>(t));
                     }
                 }
             }
             terminatorBefore = t;
         }
     }
-    if (!Budget.Spend(stops)) return;
+    if (!Budget.Spend(stops)) return noStarts();
     if (Spelled.empty() && Shapes.empty()) return;
     // Starts by length alone have five digits each: all of them start.
     if (Shapes.empty()) {
         Starts = Spelled;
+        StartVerdicts.assign(Starts.size(), Verdict{});
         return;
+    }
+    // The shapes' verdicts move up by the starts by length, so that each
+    // start's verdict is written where no shape's is still to be read.
+    const size_t spelledCount = Spelled.size();
+    if (spelledCount != 0) {
+        StartVerdicts.resize(Shapes.size() + spelledCount);
+        std::move_backward(StartVerdicts.begin(), StartVerdicts.begin() + static_cast<ptrdiff_t>(Shapes.size()),
+                           StartVerdicts.end());
     }
     // Both in order, each place once. A place whose first five octets are
     // not a length field (a shape's; a start by length has five digits),
@@ -607,15 +621,14 @@ void MarcFileDivision::FindStarts() {
         i += bSpelled ? 1 : 0;
         j += bShape ? 1 : 0;
         if (!bSpelled && at <= leaderBefore + kLeaderLength - 1 && !IsLengthField(at)) continue;
+        if (!bShape) StartVerdicts[Starts.size()] = Verdict{};
+        else if (Starts.size() != spelledCount + j - 1) StartVerdicts[Starts.size()] = StartVerdicts[spelledCount + j - 1];
         Starts.push_back(at);
-        if (bShape) {
-            Shapes[kept] = at;
-            ShapeBases[kept++] = ShapeBases[j - 1];
-        }
+        if (bShape) Shapes[kept++] = at;
         leaderBefore = at;
     }
     Shapes.resize(kept);
-    ShapeBases.resize(kept);
+    StartVerdicts.resize(Starts.size());
 }
 
 void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields) {
@@ -723,8 +736,8 @@ bool MarcFileDivision::QuotedByFields(size_t at, size_t base, size_t limit, size
 
 bool MarcFileDivision::InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const {
     const size_t dataEnd = limit == Stretch.size() && Stretch.back() == kRecordTerminator ? limit - 1 : limit;
-    const auto first = SpanEnds.begin() + verdict.Spans;
-    const auto last = first + verdict.SpanCount;
+    const auto first = SpanEnds.begin() + verdict.Spans + 1;
+    const auto last = first + SpanEnds[verdict.Spans];
     const auto span = std::upper_bound(first, last, static_cast<uint32_t>(place - dataStart));
     if (span == last) return false;
     const size_t start = dataStart + (span == first ? 0 : *std::prev(span));
@@ -828,7 +841,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         LastTrueLength = IsLengthField(First);
         return;
     }
-    OriginVerdicts.fill({});
+    OriginVerdicts.fill(Verdict());
     AtOrigin.Clear();
     AtOriginNoted = false;
     Current.Clear();
@@ -857,7 +870,6 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         Budget.Spend(n / 8);
     };
     if (n > kMaxRecordLength + 1 && Starts.size() + Origin + 1 > kUnindexedPlaces) index();
-    StartVerdicts.assign(Starts.size(), Verdict{});
     SpanEnds.clear();
     LastAsked = 0;
     // The starts that may be records, by their indexes.
@@ -866,7 +878,6 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         while (shape < Shapes.size() && Shapes[shape] < Starts[i]) ++shape;
         LastAsked = i;
         const bool bShape = shape < Shapes.size() && Shapes[shape] == Starts[i];
-        if (bShape) StartVerdicts[i].Base = ShapeBases[shape];
         if (!MayBeRecord(Starts[i], bShape))
             StartVerdicts[i].Way = Readable::No;
         else

@@ -507,7 +507,7 @@ void ReadRecordTextEntries(std::string_view sRecord, size_t base, std::vector<Fi
 }
 
 void ReadRecordTextLayout(std::string_view sRecord, size_t base, const FieldTerminatorIndex* pIndex,
-                          const std::vector<size_t>* pShapeEnds, size_t offset, RecordLayout& layout,
+                          const std::vector<uint32_t>* pShapeEnds, size_t offset, RecordLayout& layout,
                           WorkBudget* pBudget) {
     const size_t dataEnd = sRecord.back() == kRecordTerminator ? sRecord.size() - 1 : sRecord.size();
     const std::string_view sData = sRecord.substr(base, dataEnd > base ? dataEnd - base : 0);

@@ -124,7 +124,7 @@ struct DataTerminators {
     std::string_view Data;
     const FieldTerminatorIndex* Index = nullptr;
     size_t Offset = 0;
-    const std::vector<size_t>* ShapeEnds = nullptr;
+    const std::vector<uint32_t>* ShapeEnds = nullptr;
     size_t CountIn(size_t from, size_t to) const {
         if (to <= from) return 0;
         return Index != nullptr ? Index->CountIn(Offset + from, Offset + to) : CountOf(Data.substr(from, to - from), kFieldTerminator);
@@ -257,7 +257,7 @@ void ReadRecordTextEntries(std::string_view sRecord, size_t base, std::vector<Fi
 // indexed by pIndex and pShapeEnds (see DataTerminators). The data ends
 // before a final record terminator where the text has one.
 void ReadRecordTextLayout(std::string_view sRecord, size_t base, const FieldTerminatorIndex* pIndex,
-                          const std::vector<size_t>* pShapeEnds, size_t offset, RecordLayout& layout,
+                          const std::vector<uint32_t>* pShapeEnds, size_t offset, RecordLayout& layout,
                           WorkBudget* pBudget = nullptr);
 
 // The leaders whose directory ends on the field terminator at t: places p
