@@ -293,6 +293,17 @@ private:
     // start (kept with its verdict): only the span that holds the place can
     // quote it, where it is whole.
     bool InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const;
+    // Whether a start at `place` is a record's text that the record at `at`
+    // quotes with fields of its own after it, however that record's leader
+    // or entries are damaged: read from its directory (where an octet lost
+    // from or added to its leader puts it), a run of its last entries begins
+    // within two octets of the place's data, or of the end of the place's
+    // fields, and ends, entry for entry, within two octets of each field
+    // terminator from there to the stretch's end. A record cut short has no
+    // such entries after the record that makes up the cut.
+    bool FollowedByFieldsOf(size_t at, size_t place);
+    // The first field terminator from `from` up to `to`; npos.
+    size_t NextTerminator(size_t from, size_t to) const;
     // The record before `place` among the origin's places and the starts.
     const RecordFields& RecordBefore(size_t place);
     // The fields of the record at the origin (at its first place that reads
@@ -468,6 +479,12 @@ bool MarcFileDivision::MayReadAtTerminators(size_t at, size_t end) {
     if (base == 0) return false;
     const size_t dataEnd = end == Stretch.size() && Stretch.back() == kRecordTerminator ? end - 1 : end;
     return at + base < dataEnd && TerminatorsIn(at + base, dataEnd) == (base - kLeaderLength - 1) / kEntryLength;
+}
+
+size_t MarcFileDivision::NextTerminator(size_t from, size_t to) const {
+    if (Indexed) return Index.NextIn(from, to);
+    const iso2709::DataTerminators data{Stretch};
+    return data.NextIn(from, to);
 }
 
 size_t MarcFileDivision::TerminatorsIn(size_t from, size_t to) const {
@@ -673,6 +690,60 @@ bool MarcFileDivision::PlacedInto(const RecordFields& fields, size_t place) {
         bPlaced = it != fields.Spans.begin() && place < std::prev(it)->second;
     }
     return bPlaced && ReadableAt(fields.At, place) == Readable::No;
+}
+
+bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
+    // Octets that the damages of one number or of the leader move a field by.
+    constexpr size_t kSlack = 2;
+    const size_t n = Stretch.size();
+    if (place <= at || place + kLeaderLength >= n) return false;
+    const size_t placeBase = BaseAt(place);
+    if (placeBase == 0) return false;
+    const size_t dataEnd = Stretch.back() == kRecordTerminator ? n - 1 : n;
+    const Verdict* verdict = FindVerdict(place);
+    const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
+    const auto near = [&](size_t a, size_t b) { return (a > b ? a - b : b - a) <= kSlack; };
+    std::vector<iso2709::FieldPlace>& entries = Layout.Fields;
+    for (const size_t directory : {kLeaderLength, kLeaderLength - 1, kLeaderLength + 1}) {
+        // The entries up to the first that fails or meets a field terminator,
+        // all before the place.
+        entries.clear();
+        size_t e = at + directory;
+        iso2709::FieldPlace field;
+        for (; e + kEntryLength <= place && Budget.Spend(kEntryLength); e += kEntryLength) {
+            if (std::memchr(Stretch.data() + e, kFieldTerminator, kEntryLength) != nullptr ||
+                !iso2709::ReadEntry(Stretch, e, field))
+                break;
+            entries.push_back(field);
+        }
+        if (entries.size() < 2 || Budget.Spent()) continue;
+        const size_t dataStart = e + 1;
+        // The place's data or the end of its fields, or the field after the
+        // one of the record that holds them (the quote stands in the middle
+        // of a field's text, or is followed by that field's terminator).
+        const auto after = [&](size_t from) {
+            const size_t t = from < dataEnd ? NextTerminator(from, dataEnd) : npos;
+            return t == npos ? npos : t + 1;
+        };
+        const size_t dataAt = place + placeBase;
+        for (const size_t from : {dataAt, after(dataAt), reach, reach == npos ? npos : after(reach)}) {
+            if (from == npos || from >= dataEnd) continue;
+            // The run of last entries that begins at `from`: as many as the
+            // terminators after it.
+            const size_t fields = TerminatorsIn(from, dataEnd);
+            if (fields == 0 || fields >= entries.size()) continue;
+            const size_t first = entries.size() - fields;
+            if (!near(dataStart + entries[first].Start, from)) continue;
+            bool bFollow = true;
+            for (size_t k = first, t = from; bFollow && k < entries.size(); ++k) {
+                const size_t end = NextTerminator(t, dataEnd) + 1;
+                bFollow = near(dataStart + entries[k].End, end) && Budget.Spend(end - t);
+                t = end;
+            }
+            if (bFollow) return true;
+        }
+    }
+    return false;
 }
 
 const MarcFileDivision::RecordFields& MarcFileDivision::RecordBefore(size_t place) {
@@ -881,12 +952,18 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // record at the origin; a start past its fields' reach is not.
     const auto quoted = [&](size_t at) {
         if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
-        return Quotes(OriginFields(), at, true);
+        return Quotes(OriginFields(), at, true) || FollowedByFieldsOf(First, at);
+    };
+    // A start readable by its spans that the record at the origin quotes
+    // with fields of its own after it (its fields' reach known once read).
+    const auto quotedBefore = [&](size_t at) {
+        return at > Origin && CurrentAt == npos && FollowedByFieldsOf(First, at);
     };
     size_t tried = 0;  // of Live
     const auto byItsSpans = [&](size_t at) {
         Verdict& verdict = VerdictOf(at);
-        if (verdict.Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at, verdict) != Readable::BySpans)
+        if (verdict.Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at, verdict) != Readable::BySpans ||
+            quotedBefore(at))
             return false;
         // The fields of one that does not cover its data, for the starts after it.
         if (verdict.Covered) {
@@ -990,6 +1067,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
             bNoted = true;
         };
         const auto startsNothing = [&](size_t place) {
+            if (FollowedByFieldsOf(at, place)) return true;
             if (place >= reach) return false;
             if (reach != npos) {
                 // Every entry of the record before was read: its directory
