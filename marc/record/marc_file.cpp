@@ -718,6 +718,9 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
         }
         if (entries.size() < 2 || Budget.Spent()) continue;
         const size_t dataStart = e + 1;
+        // The place stands in the record's data, not where its directory
+        // runs into it (a record cut in its directory).
+        if (place < dataStart + kNumberWidth) continue;
         // The place's data or the end of its fields, or the field after the
         // one of the record that holds them (the quote stands in the middle
         // of a field's text, or is followed by that field's terminator).
