@@ -1519,7 +1519,22 @@ std::vector<EntryDamage> LeaderDamagesOf(const std::string& r) {
 // quoting and the next entry and of the leader, the quoting record is
 // delivered as one piece from its first octet, the records around it whole,
 // and no record is made up from the quote.
-TEST(DamagedRecords, DISABLED_AQuoteThatReadsByItsSpansNeverSplitsTheRecordThatHoldsIt) {
+//
+// Left out, as the reader does not yet tell them from a record cut before a
+// record it runs into: the entry of the field after the quote removed, or,
+// where that field is the last, a letter in its entry (the quoting
+// record's directory then tells no field after the quote); in the form
+// that holds a whole record's text, its own entry removed and the last
+// field's terminator removed or doubled (the terminators after the quote
+// no longer count its entries).
+bool NotYetOnePiece(bool whole, bool next, bool last, const EntryDamage& damage) {
+    const auto has = [&](const char* what) { return damage.what.find(what) != std::string::npos; };
+    if (damage.removed) return next || whole;
+    if (next && last && has("with a letter")) return true;
+    return whole && next && last && (has("terminator of field") || has("a second terminator"));
+}
+
+TEST(DamagedRecords, AQuoteThatReadsByItsSpansNeverSplitsTheRecordThatHoldsIt) {
     ASSERT_GE(Samples().size(), 20u);
     Family family(Samples());
     for (size_t s = 0; s < Samples().size(); ++s) {
@@ -1539,7 +1554,8 @@ TEST(DamagedRecords, DISABLED_AQuoteThatReadsByItsSpansNeverSplitsTheRecordThatH
         const std::string whole = record_test::Iso2709("00000nam a2200000 a 4500", {{"650", " 0\x1F" "aSubject."}});
         Fields holding = fields;
         holding.insert(holding.end() - 1, {"500", whole.substr(0, whole.size() - 2)});
-        forms.emplace_back("holds a whole record's text in its last field but one", Rebuilt(Samples()[s], holding));
+        const std::string wholeForm = "holds a whole record's text in its last field but one";
+        forms.emplace_back(wholeForm, Rebuilt(Samples()[s], holding));
         for (const auto& [what, text] : forms) {
             std::vector<EntryDamage> damages = LeaderDamagesOf(text);
             // The entries of the quoting field and of the one after it.
@@ -1548,7 +1564,9 @@ TEST(DamagedRecords, DISABLED_AQuoteThatReadsByItsSpansNeverSplitsTheRecordThatH
                 if (read[i].first == "500" && (read[i].second.find("Quoted: ") != std::string::npos ||
                                                read[i].second.find("nam a22") != std::string::npos))
                     for (const size_t k : {i, i + 1})
-                        for (EntryDamage& damage : EntryDamagesOf(text, k, true)) damages.push_back(std::move(damage));
+                        for (EntryDamage& damage : EntryDamagesOf(text, k, true))
+                            if (!NotYetOnePiece(what == wholeForm, k == i + 1, k + 1 == read.size(), damage))
+                                damages.push_back(std::move(damage));
             for (const EntryDamage& damage : damages) {
                 Piece p = {"record " + std::to_string(s) + ": " + what + ", " + damage.what, "", Piece::Kind::Damaged,
                            damage.text, ""};

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -368,6 +369,13 @@ private:
     bool CurrentNoted = false;
     const RecordFields& CurrentFields();
     RecordFields Before;
+    // The entries of the record at `QuoterAt` read where its directory may
+    // begin (its leader whole, an octet short, an octet long), each up to
+    // the first two entries in a row that fail or an entry that meets a
+    // field terminator; an entry that fails alone is kept unknown. Read once
+    // for every start it is asked about.
+    size_t QuoterAt = npos;
+    std::array<std::vector<iso2709::FieldPlace>, 3> QuoterEntries;
 };
 
 namespace {
@@ -695,55 +703,81 @@ bool MarcFileDivision::PlacedInto(const RecordFields& fields, size_t place) {
 bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
     // Octets that the damages of one number or of the leader move a field by.
     constexpr size_t kSlack = 2;
+    // An entry that fails to read: its field is only counted.
+    constexpr uint32_t kFailed = std::numeric_limits<uint32_t>::max();
+    constexpr std::array<size_t, 3> kDirectories = {kLeaderLength, kLeaderLength - 1, kLeaderLength + 1};
     const size_t n = Stretch.size();
     if (place <= at || place + kLeaderLength >= n) return false;
+    if (QuoterAt != at) {
+        QuoterAt = at;
+        for (size_t d = 0; d < kDirectories.size(); ++d) {
+            std::vector<iso2709::FieldPlace>& entries = QuoterEntries[d];
+            entries.clear();
+            iso2709::FieldPlace field;
+            for (size_t e = at + kDirectories[d]; e + kEntryLength <= n && Budget.Spend(kEntryLength); e += kEntryLength) {
+                if (std::memchr(Stretch.data() + e, kFieldTerminator, kEntryLength) != nullptr) break;
+                if (!iso2709::ReadEntry(Stretch, e, field)) {
+                    if (!entries.empty() && entries.back().Start == kFailed) break;
+                    field.Start = field.End = kFailed;
+                }
+                entries.push_back(field);
+            }
+            while (!entries.empty() && entries.back().Start == kFailed) entries.pop_back();
+        }
+    }
+    // The entries before the place, where the directory may begin.
+    std::array<size_t, 3> before{};
+    for (size_t d = 0; d < kDirectories.size(); ++d) {
+        const size_t directory = at + kDirectories[d];
+        before[d] = std::min(QuoterEntries[d].size(), place > directory ? (place - directory) / kEntryLength : 0);
+    }
+    if (Budget.Spent() || *std::max_element(before.begin(), before.end()) < 2) return false;
     const size_t placeBase = BaseAt(place);
     if (placeBase == 0) return false;
     const size_t dataEnd = Stretch.back() == kRecordTerminator ? n - 1 : n;
     const Verdict* verdict = FindVerdict(place);
     const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
     const auto near = [&](size_t a, size_t b) { return (a > b ? a - b : b - a) <= kSlack; };
-    std::vector<iso2709::FieldPlace>& entries = Layout.Fields;
-    for (const size_t directory : {kLeaderLength, kLeaderLength - 1, kLeaderLength + 1}) {
-        // The entries up to the first that fails or meets a field terminator,
-        // all before the place.
-        entries.clear();
-        size_t e = at + directory;
-        iso2709::FieldPlace field;
-        for (; e + kEntryLength <= place && Budget.Spend(kEntryLength); e += kEntryLength) {
-            if (std::memchr(Stretch.data() + e, kFieldTerminator, kEntryLength) != nullptr ||
-                !iso2709::ReadEntry(Stretch, e, field))
-                break;
-            entries.push_back(field);
-        }
-        if (entries.size() < 2 || Budget.Spent()) continue;
-        const size_t dataStart = e + 1;
-        // The place stands in the record's data, not where its directory
-        // runs into it (a record cut in its directory).
-        if (place < dataStart + kNumberWidth) continue;
-        // The place's data or the end of its fields, or the field after the
-        // one of the record that holds them (the quote stands in the middle
-        // of a field's text, or is followed by that field's terminator).
-        const auto after = [&](size_t from) {
-            const size_t t = from < dataEnd ? NextTerminator(from, dataEnd) : npos;
-            return t == npos ? npos : t + 1;
-        };
-        const size_t dataAt = place + placeBase;
-        for (const size_t from : {dataAt, after(dataAt), reach, reach == npos ? npos : after(reach)}) {
-            if (from == npos || from >= dataEnd) continue;
-            // The run of last entries that begins at `from`: as many as the
-            // terminators after it.
-            const size_t fields = TerminatorsIn(from, dataEnd);
-            if (fields == 0 || fields >= entries.size()) continue;
-            const size_t first = entries.size() - fields;
-            if (!near(dataStart + entries[first].Start, from)) continue;
-            bool bFollow = true;
-            for (size_t k = first, t = from; bFollow && k < entries.size(); ++k) {
-                const size_t end = NextTerminator(t, dataEnd) + 1;
-                bFollow = near(dataStart + entries[k].End, end) && Budget.Spend(end - t);
-                t = end;
+    // The place's data or the end of its fields, or the field after the
+    // one of the record that holds them (the quote stands in the middle
+    // of a field's text, or is followed by that field's terminator).
+    const auto after = [&](size_t from) {
+        const size_t t = from < dataEnd ? NextTerminator(from, dataEnd) : npos;
+        return t == npos ? npos : t + 1;
+    };
+    const size_t dataAt = place + placeBase;
+    const std::array<size_t, 4> froms = {dataAt, after(dataAt), reach, reach == npos ? npos : after(reach)};
+    for (size_t d = 0; d < kDirectories.size(); ++d) {
+        const std::vector<iso2709::FieldPlace>& read = QuoterEntries[d];
+        const size_t directory = at + kDirectories[d];
+        // The directory ends after the last entry before the place, or one
+        // entry earlier (its terminator lost or written over, the first
+        // octets of the data read as an entry).
+        for (size_t count = before[d]; count + 1 >= before[d] && count >= 2; --count) {
+            const size_t dataStart = directory + count * kEntryLength + 1;
+            // The place stands in the record's data, not where its directory
+            // runs into it (a record cut in its directory).
+            if (place < dataStart + kNumberWidth) continue;
+            for (const size_t from : froms) {
+                if (from == npos || from >= dataEnd) continue;
+                // The run of last entries that begins at `from`: as many as
+                // the terminators after it. Its first entry read begins at
+                // its field, every entry read ends at its field's terminator.
+                const size_t fields = TerminatorsIn(from, dataEnd);
+                if (fields == 0 || fields >= count) continue;
+                bool bFollow = true;
+                bool bBegun = false;
+                for (size_t k = count - fields, t = from; bFollow && k < count; ++k) {
+                    const size_t end = NextTerminator(t, dataEnd) + 1;
+                    if (read[k].Start != kFailed) {
+                        bFollow = (bBegun || near(dataStart + read[k].Start, t)) && near(dataStart + read[k].End, end);
+                        bBegun = true;
+                    }
+                    bFollow = bFollow && Budget.Spend(end - t);
+                    t = end;
+                }
+                if (bFollow && bBegun) return true;
             }
-            if (bFollow) return true;
         }
     }
     return false;
@@ -897,6 +931,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     CurrentAt = CurrentReach = npos;
     CurrentNoted = false;
     Before.Clear();
+    QuoterAt = npos;
 
     Budget = {kWorkPerOctet * n + kLeastWork};
     Reserve = {kReservePerOctet * n + kLeastWork};
