@@ -725,7 +725,8 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
     // The run of entries ends at the end of the stretch's last field.
     if (LastFieldEnd == kUnknown) {
         const void* last = dataEnd > 0 ? memrchr(Stretch.data(), kFieldTerminator, dataEnd) : nullptr;
-        LastFieldEnd = last == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(last) - Stretch.data()) + 1;
+        LastFieldEnd =
+            last == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(last) - Stretch.data()) + 1;
     }
     if (LastFieldEnd == npos || LastFieldEnd <= place) return false;
     if (QuoterAt != at) {
@@ -734,9 +735,9 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
         QuoterTerminator = npos;
         QuoterRead = 0;
     }
-    // A directory read from `e`, up to the first two entries in a row that
-    // fail or an entry that meets a field terminator (where the first one
-    // after the leader is found on the way).
+    // The directory that begins at `kDirectories[d]`, read up to the first
+    // two entries in a row that fail or an entry that meets a field
+    // terminator (the first one after the leader, where it is that one).
     const auto readDirectory = [&](size_t d) {
         QuoterRead |= 1U << d;
         std::vector<iso2709::FieldPlace>& entries = QuoterEntries[d];
@@ -745,7 +746,8 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
             const char* entry = Stretch.data() + e;
             const char* terminator = std::find(entry, entry + kEntryLength, kFieldTerminator);
             if (terminator != entry + kEntryLength) {
-                if (QuoterTerminator == npos && QuoterScanned >= e) QuoterTerminator = static_cast<size_t>(terminator - Stretch.data());
+                if (QuoterTerminator == npos && QuoterScanned >= e)
+                    QuoterTerminator = static_cast<size_t>(terminator - Stretch.data());
                 break;
             }
             if (e <= QuoterScanned) QuoterScanned = std::max(QuoterScanned, e + kEntryLength);
