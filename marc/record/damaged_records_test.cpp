@@ -167,6 +167,8 @@ struct Piece {
     // part, the place in `text` where it was read and the load's warning:
     // "" where it may load so, else what is wrong. Unset, any part may load.
     std::function<std::string(const std::string& part, size_t at, const std::string& warning)> loadsAs = nullptr;
+    // A damaged record delivered as one piece from its first octet.
+    bool onePiece = false;
 };
 
 // What the reader owes a record that is not damaged.
@@ -600,6 +602,14 @@ Outcome Check(const Family& family, bool withYaz) {
             whole[k] = d;
         if (pieces[k].quoteAt != std::string::npos && origin[d] == offsets[k] + pieces[k].quoteAt)
             fail(pieces[k], outcome.records, "is split at the leader it quotes");
+    }
+
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (!pieces[k].onePiece) continue;
+        const size_t parts = static_cast<size_t>(std::count(readFrom.begin(), readFrom.end(), k));
+        const auto first = std::find(readFrom.begin(), readFrom.end(), k);
+        if (parts != 1 || origin[static_cast<size_t>(first - readFrom.begin())] != offsets[k])
+            fail(pieces[k], outcome.records, "is delivered in " + std::to_string(parts) + " pieces, not one from its start");
     }
 
     // Each record delivered: a record owed whole loads as it loads alone;
@@ -1573,6 +1583,100 @@ TEST(DamagedRecords, AnEntryDamageNeverSplitsARecordThatQuotesALeader) {
                     family.Add({p}, s);
                 }
         }
+    ExpectNoFailure(Check(family, false));
+}
+
+// The damages of a record's leader and directory: its base address moved by
+// -2 to +2, a letter in it, 00000 or 99999; its directory terminator removed
+// (the record length told) or written over; a stray octet before its data,
+// the length told or not; one octet removed from leader/05-23 or a blank
+// inserted there, the length told or not.
+std::vector<EntryDamage> LeaderDamagesOf(const std::string& r) {
+    std::vector<EntryDamage> damages;
+    const size_t base = Number(r, 12, 5);
+    for (const int delta : {-2, -1, 1, 2})
+        damages.push_back({"base address " + std::string(delta > 0 ? "+" : "") + std::to_string(delta),
+                           std::string(r).replace(12, 5, Digits(static_cast<size_t>(static_cast<int>(base) + delta), 5))});
+    for (const char* digits : {"0x" , "00000", "99999"})
+        damages.push_back({std::string("base address ") + digits,
+                           std::string(r).replace(12, 5, std::string(digits) == "0x" ? "0x" + r.substr(14, 3) : digits)});
+    damages.push_back({"directory terminator removed", Told(std::string(r).erase(base - 1, 1))});
+    damages.push_back({"directory terminator written over", std::string(r).replace(base - 1, 1, "x")});
+    for (const bool told : {false, true}) {
+        const auto tell = [&](std::string text) { return told ? Told(std::move(text)) : text; };
+        const std::string how = told ? ", the length told" : "";
+        damages.push_back({"a stray octet before the data" + how, tell(std::string(r).insert(base, 1, 'x'))});
+        for (size_t at = 5; at < 24; ++at) {
+            damages.push_back({"leader/" + Digits(at, 2) + " removed" + how, tell(std::string(r).erase(at, 1))});
+            damages.push_back({"a blank inserted at leader/" + Digits(at, 2) + how, tell(std::string(r).insert(at, 1, ' '))});
+        }
+    }
+    return damages;
+}
+
+// A sample that quotes a record's leader and directory that read by their
+// spans: the quoted directory gives the field after the quote (the last
+// field, or one in the middle), or the note holds a whole record's text but
+// its terminator, followed by another field. With every damage of the
+// quoting and the next entry and of the leader, the quoting record is
+// delivered as one piece from its first octet, the records around it whole,
+// and no record is made up from the quote.
+//
+// Left out, as the reader does not yet tell them from a record cut before a
+// record it runs into: the entry of the field after the quote removed, or,
+// where that field is the last, a letter in its entry (the quoting
+// record's directory then tells no field after the quote); in the form
+// that holds a whole record's text, its own entry removed and the last
+// field's terminator removed or doubled (the terminators after the quote
+// no longer count its entries).
+bool NotYetOnePiece(bool whole, bool next, bool last, const EntryDamage& damage) {
+    const auto has = [&](const char* what) { return damage.what.find(what) != std::string::npos; };
+    if (damage.removed) return next || whole;
+    if (next && last && has("with a letter")) return true;
+    return whole && next && last && (has("terminator of field") || has("a second terminator"));
+}
+
+TEST(DamagedRecords, AQuoteThatReadsByItsSpansNeverSplitsTheRecordThatHoldsIt) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    for (size_t s = 0; s < Samples().size(); ++s) {
+        const Fields fields = YazFields(Samples()[s]);
+        if (fields.size() < 3) continue;
+        std::vector<std::pair<std::string, std::string>> forms;
+        for (const size_t before : {fields.size() - 1, fields.size() / 2}) {
+            const TaggedField& next = fields[before];
+            const size_t length = next.second.size() + 1;
+            const std::string quote = Digits(37 + length + 1, 5) + "nam a2200037 a 4500" + next.first +
+                                      Digits(length, 4) + "00000";
+            Fields quoting = fields;
+            quoting.insert(quoting.begin() + static_cast<std::ptrdiff_t>(before), {"500", "  \x1F" "aQuoted: " + quote});
+            forms.emplace_back("quotes the leader of its field " + std::to_string(before + 2),
+                               Rebuilt(Samples()[s], quoting));
+        }
+        const std::string whole = record_test::Iso2709("00000nam a2200000 a 4500", {{"650", " 0\x1F" "aSubject."}});
+        Fields holding = fields;
+        holding.insert(holding.end() - 1, {"500", whole.substr(0, whole.size() - 2)});
+        const std::string wholeForm = "holds a whole record's text in its last field but one";
+        forms.emplace_back(wholeForm, Rebuilt(Samples()[s], holding));
+        for (const auto& [what, text] : forms) {
+            std::vector<EntryDamage> damages = LeaderDamagesOf(text);
+            // The entries of the quoting field and of the one after it.
+            const Fields read = YazFields(text);
+            for (size_t i = 0; i < read.size(); ++i)
+                if (read[i].first == "500" && (read[i].second.find("Quoted: ") != std::string::npos ||
+                                               read[i].second.find("nam a22") != std::string::npos))
+                    for (const size_t k : {i, i + 1})
+                        for (EntryDamage& damage : EntryDamagesOf(text, k, true))
+                            if (!NotYetOnePiece(what == wholeForm, k == i + 1, k + 1 == read.size(), damage))
+                                damages.push_back(std::move(damage));
+            for (const EntryDamage& damage : damages) {
+                Piece p = {"record " + std::to_string(s) + ": " + what + ", " + damage.what, "", Piece::Kind::Damaged,
+                           damage.text, ""};
+                p.onePiece = true;
+                family.Add({p}, s);
+            }
+        }
+    }
     ExpectNoFailure(Check(family, false));
 }
 

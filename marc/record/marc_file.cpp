@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -297,6 +298,17 @@ private:
     // start (kept with its verdict): only the span that holds the place can
     // quote it, where it is whole.
     bool InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const;
+    // Whether a start at `place` is a record's text that the record at `at`
+    // quotes with fields of its own after it, however that record's leader
+    // or entries are damaged: read from its directory (where an octet lost
+    // from or added to its leader puts it), a run of its last entries begins
+    // within two octets of the place's data, or of the end of the place's
+    // fields, and ends, entry for entry, within two octets of each field
+    // terminator from there to the stretch's end. A record cut short has no
+    // such entries after the record that makes up the cut.
+    bool FollowedByFieldsOf(size_t at, size_t place);
+    // The first field terminator from `from` up to `to`; npos.
+    size_t NextTerminator(size_t from, size_t to) const;
     // The record before `place` among the origin's places and the starts.
     const RecordFields& RecordBefore(size_t place);
     // The fields of the record at the origin (at its first place that reads
@@ -359,6 +371,22 @@ private:
     bool CurrentNoted = false;
     const RecordFields& CurrentFields();
     RecordFields Before;
+    // The entries of the record at `QuoterAt` read where its directory may
+    // begin (its leader whole, an octet short, an octet long), each up to
+    // the first two entries in a row that fail or an entry that meets a
+    // field terminator; an entry that fails alone is kept unknown. Each
+    // directory is read once (`QuoterRead`, a bit for each) for every start
+    // it is asked about; one that begins off the leader's place only where
+    // the first field terminator after the leader (`QuoterTerminator`,
+    // looked for up to `QuoterScanned`) ends it.
+    size_t QuoterAt = npos;
+    size_t QuoterScanned = 0;
+    size_t QuoterTerminator = npos;
+    unsigned QuoterRead = 0;
+    std::array<std::vector<iso2709::FieldPlace>, 3> QuoterEntries;
+    // The end of the stretch's last field (npos where it has none), found
+    // once it is asked for.
+    size_t LastFieldEnd = kUnknown;
 };
 
 namespace {
@@ -470,6 +498,12 @@ bool MarcFileDivision::MayReadAtTerminators(size_t at, size_t end) {
     if (base == 0) return false;
     const size_t dataEnd = end == Stretch.size() && Stretch.back() == kRecordTerminator ? end - 1 : end;
     return at + base < dataEnd && TerminatorsIn(at + base, dataEnd) == (base - kLeaderLength - 1) / kEntryLength;
+}
+
+size_t MarcFileDivision::NextTerminator(size_t from, size_t to) const {
+    if (Indexed) return Index.NextIn(from, to);
+    const iso2709::DataTerminators data{Stretch};
+    return data.NextIn(from, to);
 }
 
 size_t MarcFileDivision::TerminatorsIn(size_t from, size_t to) const {
@@ -700,6 +734,146 @@ bool MarcFileDivision::PlacedInto(const RecordFields& fields, size_t place) {
     return bPlaced && ReadableAt(fields.At, place) == Readable::No;
 }
 
+bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
+    // Octets that the damages of one number or of the leader move a field by.
+    constexpr size_t kSlack = 2;
+    // An entry that fails to read: its field is only counted.
+    constexpr uint32_t kFailed = std::numeric_limits<uint32_t>::max();
+    constexpr std::array<size_t, 3> kDirectories = {kLeaderLength, kLeaderLength - 1, kLeaderLength + 1};
+    // The least a quote stands after the record's start: a leader an octet
+    // short, two entries, the directory terminator and the quote's length.
+    constexpr size_t kLeast = kLeaderLength - 1 + 2 * kEntryLength + 1 + kNumberWidth;
+    const size_t n = Stretch.size();
+    // Six directory ends are weighed for the place, each in a few steps.
+    if (place < at + kLeast || place + kLeaderLength >= n || !Budget.Spend(2 * kDirectories.size())) return false;
+    const size_t dataEnd = Stretch.back() == kRecordTerminator ? n - 1 : n;
+    // The run of entries ends at the end of the stretch's last field.
+    if (LastFieldEnd == kUnknown) {
+        const void* last = dataEnd > 0 ? memrchr(Stretch.data(), kFieldTerminator, dataEnd) : nullptr;
+        LastFieldEnd =
+            last == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(last) - Stretch.data()) + 1;
+    }
+    if (LastFieldEnd == npos || LastFieldEnd <= place) return false;
+    if (QuoterAt != at) {
+        QuoterAt = at;
+        QuoterScanned = at + kLeaderLength - 1;
+        QuoterTerminator = npos;
+        QuoterRead = 0;
+    }
+    // The directory that begins at `kDirectories[d]`, read up to the first
+    // two entries in a row that fail or an entry that meets a field
+    // terminator (the first one after the leader, where it is that one).
+    const auto readDirectory = [&](size_t d) {
+        QuoterRead |= 1U << d;
+        std::vector<iso2709::FieldPlace>& entries = QuoterEntries[d];
+        entries.clear();
+        for (size_t e = at + kDirectories[d]; e + kEntryLength <= n && Budget.Spend(kEntryLength); e += kEntryLength) {
+            const char* entry = Stretch.data() + e;
+            const char* terminator = std::find(entry, entry + kEntryLength, kFieldTerminator);
+            if (terminator != entry + kEntryLength) {
+                if (QuoterTerminator == npos && QuoterScanned >= e)
+                    QuoterTerminator = static_cast<size_t>(terminator - Stretch.data());
+                break;
+            }
+            if (e <= QuoterScanned) QuoterScanned = std::max(QuoterScanned, e + kEntryLength);
+            // Read in place: the entry is not copied.
+            iso2709::FieldPlace& field = entries.emplace_back();
+            if (!iso2709::ReadEntry(Stretch, e, field)) {
+                if (entries.size() > 1 && entries[entries.size() - 2].Start == kFailed) {
+                    entries.pop_back();
+                    break;
+                }
+                field.Start = field.End = kFailed;
+            }
+        }
+        while (!entries.empty() && entries.back().Start == kFailed) entries.pop_back();
+    };
+    if ((QuoterRead & 1U) == 0) {
+        if (Stretch[at + kLeaderLength - 1] == kFieldTerminator) QuoterTerminator = at + kLeaderLength - 1;
+        else QuoterScanned = at + kLeaderLength;
+        readDirectory(0);
+    }
+    // The first field terminator after the leader, where one stands before
+    // the place: the directory's own, a whole number of entries from where
+    // the directory begins; else the directory's is lost, and it begins
+    // after a whole leader.
+    if (QuoterTerminator == npos && QuoterScanned < place) {
+        const void* hit = std::memchr(Stretch.data() + QuoterScanned, kFieldTerminator, place - QuoterScanned);
+        Budget.Spend(place - QuoterScanned);
+        QuoterScanned = place;
+        if (hit != nullptr) QuoterTerminator = static_cast<size_t>(static_cast<const char*>(hit) - Stretch.data());
+    }
+    const auto ends = [&](size_t d) {
+        const size_t directory = at + kDirectories[d];
+        return d == 0 || (QuoterTerminator < place && QuoterTerminator >= directory &&
+                          (QuoterTerminator - directory) % kEntryLength == 0);
+    };
+    for (size_t d = 1; d < kDirectories.size(); ++d)
+        if (ends(d) && (QuoterRead & (1U << d)) == 0) readDirectory(d);
+    if (Budget.Spent()) return false;
+    const auto near = [&](size_t a, size_t b) { return (a > b ? a - b : b - a) <= kSlack; };
+    // The place's data or the end of its fields, or the field after the
+    // one of the record that holds them (the quote stands in the middle
+    // of a field's text, or is followed by that field's terminator); found
+    // once a directory end is weighed whose last entry fits the stretch.
+    std::array<size_t, 4> froms{};
+    bool bFroms = false;
+    const auto findFroms = [&] {
+        bFroms = true;
+        froms.fill(npos);
+        const size_t placeBase = BaseAt(place);
+        if (placeBase == 0 || !Budget.Spend(kLeaderLength)) return;
+        const Verdict* verdict = FindVerdict(place);
+        const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
+        const auto after = [&](size_t from) {
+            const size_t t = from < dataEnd ? NextTerminator(from, dataEnd) : npos;
+            return t == npos ? npos : t + 1;
+        };
+        const size_t dataAt = place + placeBase;
+        froms = {dataAt, after(dataAt), reach, reach == npos ? npos : after(reach)};
+    };
+    for (size_t d = 0; d < kDirectories.size(); ++d) {
+        if (!ends(d)) continue;
+        const std::vector<iso2709::FieldPlace>& read = QuoterEntries[d];
+        const size_t directory = at + kDirectories[d];
+        // The entries before the place, where the directory begins here.
+        const size_t before = std::min(read.size(), place > directory ? (place - directory) / kEntryLength : 0);
+        // The directory ends after the last entry before the place, or one
+        // entry earlier (its terminator lost or written over, the first
+        // octets of the data read as an entry).
+        for (size_t count = before; count + 1 >= before && count >= 2; --count) {
+            const size_t dataStart = directory + count * kEntryLength + 1;
+            // The place stands in the record's data, not where its directory
+            // runs into it (a record cut in its directory).
+            if (place < dataStart + kNumberWidth) continue;
+            // The last entry, where it reads, ends at the stretch's last field.
+            if (read[count - 1].Start != kFailed && !near(dataStart + read[count - 1].End, LastFieldEnd)) continue;
+            if (!bFroms) findFroms();
+            for (const size_t from : froms) {
+                if (from == npos || from >= dataEnd) continue;
+                // The run of last entries that begins at `from`: as many as
+                // the terminators after it. Its first entry read begins at
+                // its field, every entry read ends at its field's terminator.
+                const size_t fields = TerminatorsIn(from, dataEnd);
+                if (fields == 0 || fields >= count) continue;
+                bool bFollow = true;
+                bool bBegun = false;
+                for (size_t k = count - fields, t = from; bFollow && k < count; ++k) {
+                    const size_t end = NextTerminator(t, dataEnd) + 1;
+                    if (read[k].Start != kFailed) {
+                        bFollow = (bBegun || near(dataStart + read[k].Start, t)) && near(dataStart + read[k].End, end);
+                        bBegun = true;
+                    }
+                    bFollow = bFollow && Budget.Spend(end - t);
+                    t = end;
+                }
+                if (bFollow && bBegun) return true;
+            }
+        }
+    }
+    return false;
+}
+
 const MarcFileDivision::RecordFields& MarcFileDivision::RecordBefore(size_t place) {
     const auto it = std::lower_bound(Starts.begin(), Starts.end(), place);
     if (it == Starts.begin()) return OriginFields();
@@ -848,6 +1022,8 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     CurrentAt = CurrentReach = npos;
     CurrentNoted = false;
     Before.Clear();
+    QuoterAt = npos;
+    LastFieldEnd = kUnknown;
 
     Budget = {kWorkPerOctet * n + kLeastWork};
     Reserve = {kReservePerOctet * n + kLeastWork};
@@ -902,14 +1078,23 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     const auto searching = [&] { return owner == npos && !Budget.Spent(); };
     // A start quoted by the last record readable by its spans, else by the
     // record at the origin; a start past its fields' reach is not.
-    const auto quoted = [&](size_t at) {
+    const auto quotedInFields = [&](size_t at) {
         if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
         return Quotes(OriginFields(), at, true);
     };
+    // Else one that the record at the origin quotes with fields of its own
+    // after it.
+    const auto quotedBefore = [&](size_t at) {
+        return at > Origin && CurrentAt == npos && FollowedByFieldsOf(First, at);
+    };
+    const auto quoted = [&](size_t at) { return quotedInFields(at) || quotedBefore(at); };
     size_t tried = 0;  // of Live
+    // (A start is weighed as a quote followed by fields once it reads by its
+    // spans: its fields' reach is known then.)
     const auto byItsSpans = [&](size_t at) {
         Verdict& verdict = VerdictOf(at);
-        if (verdict.Way == Readable::No || (at > Origin && quoted(at)) || ReadableToEnd(at, verdict) != Readable::BySpans)
+        if (verdict.Way == Readable::No || (at > Origin && quotedInFields(at)) ||
+            ReadableToEnd(at, verdict) != Readable::BySpans || quotedBefore(at))
             return false;
         // The fields of one that does not cover its data, for the starts after it.
         if (verdict.Covered) {
@@ -1012,7 +1197,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
             if (!bNoted) NoteFields(at, limit, false, before);
             bNoted = true;
         };
-        const auto startsNothing = [&](size_t place) {
+        const auto heldBefore = [&](size_t place) {
             if (place >= reach) return false;
             if (reach != npos) {
                 // Every entry of the record before was read: its directory
@@ -1034,6 +1219,10 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
             return bInField && MayReadAtTerminators(place, limit) && ReadableAt(place, limit) == Readable::AtTerminators &&
                    PlacedInto(before, place);
         };
+        // A place that the record before holds by the rules above starts
+        // nothing; else one that it quotes with fields of its own after it,
+        // however damaged its leader or entries (weighed only then).
+        const auto startsNothing = [&](size_t place) { return heldBefore(place) || FollowedByFieldsOf(at, place); };
         while (next != places.end() && *next < limit && startsNothing(*next)) ++next;
         if (Budget.Spent()) {
             // The records before the owner by their lengths; the owner whole.
