@@ -118,9 +118,12 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     };
     size_t written = 0;
 
-    // On every way out, back to the remembered field, its subfield cursor on
-    // its first subfield.
-    return CursorGuard::Around(*this, CursorGuard::Scope::Field, [&]() -> std::string {
+    {
+        // On every way out of the walk, back to the remembered field, its
+        // subfield cursor on its first subfield. The guard holds the walk
+        // alone: what follows moves no cursor, and no text is in flight
+        // while the guard puts the cursor back.
+        const CursorGuard guard(*this, CursorGuard::Scope::Field);
         walk([&](const FieldEntry& field) {
             const size_t start = end;
             if (field.IsControl) {
@@ -164,30 +167,30 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
             }
             return sErrorText.empty();
         });
-        sRecord.resize(end);
-        if (!sErrorText.empty()) return "";
+    }
+    sRecord.resize(end);
+    if (!sErrorText.empty()) return "";
 
-        // Fields left out leave room in the directory that is closed up.
-        const size_t base = leaderLength + written * kEntryLength + 1;
-        if (written < entries) sRecord.erase(base - 1, (entries - written) * kEntryLength);
+    // Fields left out leave room in the directory that is closed up.
+    const size_t base = leaderLength + written * kEntryLength + 1;
+    if (written < entries) sRecord.erase(base - 1, (entries - written) * kEntryLength);
 
-        if (m.RecordIsUtf8 && !m.Utf8AlifVariant.empty()) {
-            // U+02BE is written as U+02BC; both are two octets.
-            const std::string& sVariant = m.Utf8AlifVariant;
-            for (size_t p = sRecord.find(sVariant, base); p != std::string::npos;
-                 p = sRecord.find(sVariant, p + sVariant.size()))
-                sRecord.replace(p, sVariant.size(), m.Utf8Alif);
-        }
+    if (m.RecordIsUtf8 && !m.Utf8AlifVariant.empty()) {
+        // U+02BE is written as U+02BC; both are two octets.
+        const std::string& sVariant = m.Utf8AlifVariant;
+        for (size_t p = sRecord.find(sVariant, base); p != std::string::npos;
+             p = sRecord.find(sVariant, p + sVariant.size()))
+            sRecord.replace(p, sVariant.size(), m.Utf8Alif);
+    }
 
-        sRecord += kRecordTerminator;
-        if (sRecord.size() > kMaxPosition) {
-            sErrorText = "Record is longer than 99999 characters";
-            return "";
-        }
-        WriteDigits<kNumberWidth>(sRecord, kBaseAddressAt, base);
-        WriteDigits<kNumberWidth>(sRecord, 0, sRecord.size());
-        return sRecord;
-    });
+    sRecord += kRecordTerminator;
+    if (sRecord.size() > kMaxPosition) {
+        sErrorText = "Record is longer than 99999 characters";
+        return "";
+    }
+    WriteDigits<kNumberWidth>(sRecord, kBaseAddressAt, base);
+    WriteDigits<kNumberWidth>(sRecord, 0, sRecord.size());
+    return sRecord;
 }
 
 std::string Utf8MarcRecordClass::Directory() const { return m.Directory; }
