@@ -352,6 +352,8 @@ private:
     // The steps of Divide. The origin's length field (LengthEndsAt, LeaderAt
     // and First); what the stretch before left, cleared, and the budgets;
     // the index, built once; the starts that may be records (Live).
+    // (These steps, and those of FindStarts and FollowedByFieldsOf, are
+    // defined inline: a call for each start would slow a long stretch.)
     void FindOriginLength();
     void ClearForStretch();
     void IndexTerminators();
@@ -593,7 +595,7 @@ void MarcFileDivision::FindStarts() {
     MergeStarts();
 }
 
-void MarcFileDivision::FindSpelled() {
+inline void MarcFileDivision::FindSpelled() {
     const std::string_view s = Stretch;
     const size_t n = s.size();
     // By length: five digits that count the octets to the end, in the last
@@ -633,7 +635,7 @@ void MarcFileDivision::FindSpelled() {
         if (s[p + kNumberWidth - 1] == static_cast<char>('0' + (n - p) % 10) && IsLetter(s[p + kNumberWidth])) spelled(p);
 }
 
-void MarcFileDivision::ReserveForStarts() {
+inline void MarcFileDivision::ReserveForStarts() {
     // The lists are sized before they are filled for what the stretch can
     // hold (a leader's shape at most every entry's length, and the starts by
     // length found), and keep their room for the stretches after it: none
@@ -648,7 +650,7 @@ void MarcFileDivision::ReserveForStarts() {
     Ends.reserve(mostStarts + 2);
 }
 
-bool MarcFileDivision::FindShapes() {
+inline bool MarcFileDivision::FindShapes() {
     const std::string_view s = Stretch;
     // By the leader's shape: a directory ends on the first field terminator
     // or delimiter after its leader, so each field terminator t ends the
@@ -698,7 +700,7 @@ bool MarcFileDivision::FindShapes() {
     return Budget.Spend(stops);
 }
 
-void MarcFileDivision::MergeStarts() {
+inline void MarcFileDivision::MergeStarts() {
     // Starts by length alone have five digits each: all of them start.
     if (Shapes.empty()) {
         Starts = Spelled;
@@ -871,7 +873,7 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
     return false;
 }
 
-void MarcFileDivision::ReadQuoterDirectories(size_t at, size_t place) {
+inline void MarcFileDivision::ReadQuoterDirectories(size_t at, size_t place) {
     if (QuoterAt != at) {
         QuoterAt = at;
         QuoterScanned = at + kLeaderLength - 1;
@@ -897,7 +899,7 @@ void MarcFileDivision::ReadQuoterDirectories(size_t at, size_t place) {
         if (QuoterDirectoryEnds(at, d, place) && (QuoterRead & (1U << d)) == 0) ReadQuoterDirectory(at, d);
 }
 
-void MarcFileDivision::ReadQuoterDirectory(size_t at, size_t d) {
+inline void MarcFileDivision::ReadQuoterDirectory(size_t at, size_t d) {
     // The directory that begins at `kDirectories[d]`, read up to the first
     // two entries in a row that fail or an entry that meets a field
     // terminator (the first one after the leader, where it is that one).
@@ -927,13 +929,13 @@ void MarcFileDivision::ReadQuoterDirectory(size_t at, size_t d) {
     while (!entries.empty() && entries.back().Start == kFailed) entries.pop_back();
 }
 
-bool MarcFileDivision::QuoterDirectoryEnds(size_t at, size_t d, size_t place) const {
+inline bool MarcFileDivision::QuoterDirectoryEnds(size_t at, size_t d, size_t place) const {
     const size_t directory = at + kDirectories[d];
     return d == 0 || (QuoterTerminator < place && QuoterTerminator >= directory &&
                       (QuoterTerminator - directory) % kEntryLength == 0);
 }
 
-std::array<size_t, 4> MarcFileDivision::RunStarts(size_t place, size_t dataEnd) {
+inline std::array<size_t, 4> MarcFileDivision::RunStarts(size_t place, size_t dataEnd) {
     // The place's data or the end of its fields, or the field after the
     // one of the record that holds them (the quote stands in the middle
     // of a field's text, or is followed by that field's terminator).
@@ -951,7 +953,7 @@ std::array<size_t, 4> MarcFileDivision::RunStarts(size_t place, size_t dataEnd) 
     return {dataAt, after(dataAt), reach, reach == npos ? npos : after(reach)};
 }
 
-bool MarcFileDivision::EntriesFollow(const std::vector<iso2709::FieldPlace>& read, size_t count, size_t dataStart,
+inline bool MarcFileDivision::EntriesFollow(const std::vector<iso2709::FieldPlace>& read, size_t count, size_t dataStart,
                                      size_t from, size_t dataEnd) {
     // The run of last entries that begins at `from`: as many as the
     // terminators after it. Its first entry read begins at its field, every
@@ -1147,7 +1149,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     DivideBeforeOwner(owner);
 }
 
-void MarcFileDivision::FindOriginLength() {
+inline void MarcFileDivision::FindOriginLength() {
     // The origin's length field: where it counts the octets to the end, and
     // where a leader follows it (the blanks before the first digit may stand
     // for its first digits).
@@ -1163,7 +1165,7 @@ void MarcFileDivision::FindOriginLength() {
     First = LengthEndsAt != npos ? LengthEndsAt : LeaderAt != npos ? LeaderAt : Origin;
 }
 
-void MarcFileDivision::ClearForStretch() {
+inline void MarcFileDivision::ClearForStretch() {
     OriginVerdicts.fill(Verdict());
     AtOrigin.Clear();
     AtOriginNoted = false;
@@ -1179,7 +1181,7 @@ void MarcFileDivision::ClearForStretch() {
     Indexed = false;
 }
 
-void MarcFileDivision::IndexTerminators() {
+inline void MarcFileDivision::IndexTerminators() {
     // The index pays once several starts are read (or, in a stretch longer
     // than a directory's five digits can tell, their base addresses are
     // looked for); a stretch of one record (however long) is read without it.
@@ -1189,7 +1191,7 @@ void MarcFileDivision::IndexTerminators() {
     Budget.Spend(Stretch.size() / 8);
 }
 
-void MarcFileDivision::SiftStarts() {
+inline void MarcFileDivision::SiftStarts() {
     // The starts that may be records, by their indexes.
     Live.clear();
     for (size_t i = 0, shape = 0; i < Starts.size(); ++i) {
@@ -1206,13 +1208,13 @@ void MarcFileDivision::SiftStarts() {
         if (!MayBeRecord(Origin - behind, false)) OriginVerdicts[behind].Way = Readable::No;
 }
 
-void MarcFileDivision::OneRecordFrom(size_t at) {
+inline void MarcFileDivision::OneRecordFrom(size_t at) {
     Behind = Origin - at;
     Ends.push_back(Stretch.size());
     TellLastLength(at);
 }
 
-size_t MarcFileDivision::OwnerBySpans(size_t& tried) {
+inline size_t MarcFileDivision::OwnerBySpans(size_t& tried) {
     // The first start readable by its spans whose fields cover its data, the
     // origin's places first; the last one readable by its spans becomes the
     // current record. `tried` counts the live starts tried.
@@ -1226,7 +1228,7 @@ size_t MarcFileDivision::OwnerBySpans(size_t& tried) {
     return owner;
 }
 
-bool MarcFileDivision::ReadsBySpans(size_t at, size_t& owner) {
+inline bool MarcFileDivision::ReadsBySpans(size_t at, size_t& owner) {
     // Whether the start at `at`, not quoted, reads by its spans: where it
     // covers its data it owns the terminator, else it becomes the current
     // record. (A start is weighed as a quote followed by fields once it reads
@@ -1248,22 +1250,22 @@ bool MarcFileDivision::ReadsBySpans(size_t at, size_t& owner) {
     return true;
 }
 
-bool MarcFileDivision::QuotedInFields(size_t at) {
+inline bool MarcFileDivision::QuotedInFields(size_t at) {
     // A start quoted by the last record readable by its spans, else by the
     // record at the origin; a start past its fields' reach is not.
     if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
     return Quotes(OriginFields(), at, true);
 }
 
-bool MarcFileDivision::QuotedBefore(size_t at) {
+inline bool MarcFileDivision::QuotedBefore(size_t at) {
     // A start that the record at the origin quotes with fields of its own
     // after it, while no record before it reads by its spans.
     return at > Origin && CurrentAt == npos && FollowedByFieldsOf(First, at);
 }
 
-bool MarcFileDivision::Quoted(size_t at) { return QuotedInFields(at) || QuotedBefore(at); }
+inline bool MarcFileDivision::Quoted(size_t at) { return QuotedInFields(at) || QuotedBefore(at); }
 
-size_t MarcFileDivision::OwnerInGaps() {
+inline size_t MarcFileDivision::OwnerInGaps() {
     size_t owner = CurrentAt;
     // Another start in a gap of its fields begins a record of its own:
     // one readable at its terminators, else the first whose length counts
@@ -1293,7 +1295,7 @@ size_t MarcFileDivision::OwnerInGaps() {
     return owner;
 }
 
-size_t MarcFileDivision::OwnerAtTerminators() {
+inline size_t MarcFileDivision::OwnerAtTerminators() {
     for (size_t behind = 0; !Budget.Spent() && behind <= Origin; ++behind)
         if (IsOriginPlace(Origin - behind) && ReadableToEnd(Origin - behind) == Readable::AtTerminators)
             return Origin - behind;
@@ -1304,14 +1306,14 @@ size_t MarcFileDivision::OwnerAtTerminators() {
     return npos;
 }
 
-size_t MarcFileDivision::OwnerByLength() {
+inline size_t MarcFileDivision::OwnerByLength() {
     for (auto it = Spelled.begin(); it != Spelled.end() && !Budget.Spent(); ++it)
         if (!Quoted(*it) && !(ReadableToEnd(*it) == Readable::AtTerminators && PlacedInto(RecordBefore(*it), *it)))
             return *it;
     return npos;
 }
 
-void MarcFileDivision::DivideBeforeOwner(size_t owner) {
+inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
     // The octets before it: a record at each start that lies neither in the
     // directory nor in a whole field of the record before it, at a leader's
     // shape (a start by length counts the octets to the end: it begins no
@@ -1346,14 +1348,14 @@ void MarcFileDivision::DivideBeforeOwner(size_t owner) {
     TellLastLength(owner != npos ? owner : at);
 }
 
-bool MarcFileDivision::StartsNothing(PrecedingRecord& record, size_t place) {
+inline bool MarcFileDivision::StartsNothing(PrecedingRecord& record, size_t place) {
     // A place that the record before holds by the rules above starts
     // nothing; else one that it quotes with fields of its own after it,
     // however damaged its leader or entries (weighed only then).
     return HeldBefore(record, place) || FollowedByFieldsOf(record.At, place);
 }
 
-bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) {
+inline bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) {
     const size_t at = record.At;
     const size_t limit = record.Limit;
     if (place >= record.Reach) return false;
