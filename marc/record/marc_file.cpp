@@ -1367,7 +1367,7 @@ inline bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) 
         if (base == 0) return false;
         if (place < at + base) return place > at;
         if (record.Judged->Spans != kUnknown ? InWholeSpan(*record.Judged, at + base, limit, place)
-                                              : QuotedByFields(at, base, limit, place))
+                                             : QuotedByFields(at, base, limit, place))
             return place > at;
         if (!MayReadAtTerminators(place, limit)) return false;
     }
