@@ -595,7 +595,8 @@ void MarcFileDivision::FindStarts() {
     MergeStarts();
 }
 
-inline void MarcFileDivision::FindSpelled() {
+// (Not inline: its loop compiles tighter on its own.)
+void MarcFileDivision::FindSpelled() {
     const std::string_view s = Stretch;
     const size_t n = s.size();
     // By length: five digits that count the octets to the end, in the last
