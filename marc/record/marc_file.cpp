@@ -253,6 +253,14 @@ private:
     // digits count the octets to the end (the record that owns the
     // terminator), or where a leader's shape stands.
     void FindStarts();
+    // Its steps: the starts by length (Spelled); the lists sized for what
+    // the stretch can hold; the leaders' shapes (Shapes, their base addresses
+    // in StartVerdicts), false where the budget ran out; both merged into
+    // Starts.
+    void FindSpelled();
+    void ReserveForStarts();
+    bool FindShapes();
+    void MergeStarts();
     // A record's leader and directory and the spans of its fields (places in
     // the stretch), so that a leader quoted there is known.
     struct RecordFields {
@@ -307,6 +315,17 @@ private:
     // terminator from there to the stretch's end. A record cut short has no
     // such entries after the record that makes up the cut.
     bool FollowedByFieldsOf(size_t at, size_t place);
+    // Its steps: the directories of the record at `at` read where they may
+    // begin, as far as the place asks; whether the one at kDirectories[d]
+    // ends before the place; where a run of last entries may begin; whether
+    // the last entries of a directory whose data begins at `dataStart`
+    // follow the fields from `from` on.
+    void ReadQuoterDirectories(size_t at, size_t place);
+    void ReadQuoterDirectory(size_t at, size_t d);
+    bool QuoterDirectoryEnds(size_t at, size_t d, size_t place) const;
+    std::array<size_t, 4> RunStarts(size_t place, size_t dataEnd);
+    bool EntriesFollow(const std::vector<iso2709::FieldPlace>& read, size_t count, size_t dataStart, size_t from,
+                       size_t dataEnd);
     // The first field terminator from `from` up to `to`; npos.
     size_t NextTerminator(size_t from, size_t to) const;
     // The record before `place` among the origin's places and the starts.
@@ -329,6 +348,42 @@ private:
     // The last record's length is told where its first five octets are a
     // length field or it is readable.
     void TellLastLength(size_t last);
+
+    // The steps of Divide. The origin's length field (LengthEndsAt, LeaderAt
+    // and First); what the stretch before left, cleared, and the budgets;
+    // the index, built once; the starts that may be records (Live).
+    // (These steps, and those of FindStarts and FollowedByFieldsOf, are
+    // defined inline: a call for each start would slow a long stretch.)
+    void FindOriginLength();
+    void ClearForStretch();
+    void IndexTerminators();
+    void SiftStarts();
+    // The owner by its spans (else npos, the last start readable by its
+    // spans as Current), in its gaps, at its terminators, by its length.
+    size_t OwnerBySpans(size_t& tried);
+    bool ReadsBySpans(size_t at, size_t& owner);
+    bool QuotedInFields(size_t at);
+    bool QuotedBefore(size_t at);
+    bool Quoted(size_t at);
+    size_t OwnerInGaps();
+    size_t OwnerAtTerminators();
+    size_t OwnerByLength();
+    // The stretch as one record from `at`, a place of the origin.
+    void OneRecordFrom(size_t at);
+    // The division before the owner (npos: the stretch's end). The record
+    // before the places weighed: where it begins, the owner's place, its
+    // verdict (nullptr where it has none) and its fields' reach (npos where
+    // not known); its fields are noted into Before once asked.
+    struct PrecedingRecord {
+        size_t At;
+        size_t Limit;
+        const Verdict* Judged;
+        size_t Reach;
+        bool Noted = false;
+    };
+    void DivideBeforeOwner(size_t owner);
+    bool StartsNothing(PrecedingRecord& record, size_t place);
+    bool HeldBefore(PrecedingRecord& record, size_t place);
 
     // The index of the stretch's field terminators, built where the starts
     // are many enough to ask it often (IndexIfBuilt); without it the
@@ -527,12 +582,23 @@ void MarcFileDivision::FindStarts() {
     StartVerdicts.clear();
     Spelled.clear();
     ShapeEnds.clear();
-    const std::string_view s = Stretch;
-    const size_t n = s.size();
-    if (n < Origin + kLeastRecord) return;
+    if (Stretch.size() < Origin + kLeastRecord) return;
     // (Until the starts are merged, StartVerdicts goes with Shapes and holds
     // their base addresses.)
-    const auto noStarts = [&] { StartVerdicts.clear(); };
+    FindSpelled();
+    ReserveForStarts();
+    if (!FindShapes()) {
+        StartVerdicts.clear();
+        return;
+    }
+    if (Spelled.empty() && Shapes.empty()) return;
+    MergeStarts();
+}
+
+// (Not inline: its loop compiles tighter on its own.)
+void MarcFileDivision::FindSpelled() {
+    const std::string_view s = Stretch;
+    const size_t n = s.size();
     // By length: five digits that count the octets to the end, in the last
     // 99,999 octets; their last digit rules out most places, tested sixteen
     // places at a step where the processor allows it.
@@ -568,7 +634,25 @@ void MarcFileDivision::FindStarts() {
 #endif
     for (; p + kLeaderLength < n; ++p)
         if (s[p + kNumberWidth - 1] == static_cast<char>('0' + (n - p) % 10) && IsLetter(s[p + kNumberWidth])) spelled(p);
+}
 
+inline void MarcFileDivision::ReserveForStarts() {
+    // The lists are sized before they are filled for what the stretch can
+    // hold (a leader's shape at most every entry's length, and the starts by
+    // length found), and keep their room for the stretches after it: none
+    // grows by doubling while the starts are found and tried.
+    const size_t mostShapes = (Stretch.size() - Origin) / kEntryLength + 1;
+    const size_t mostStarts = mostShapes + Spelled.size();
+    Shapes.reserve(mostShapes);
+    ShapeEnds.reserve(mostShapes);
+    Starts.reserve(mostStarts);
+    StartVerdicts.reserve(mostStarts);
+    Live.reserve(mostStarts);
+    Ends.reserve(mostStarts + 2);
+}
+
+inline bool MarcFileDivision::FindShapes() {
+    const std::string_view s = Stretch;
     // By the leader's shape: a directory ends on the first field terminator
     // or delimiter after its leader, so each field terminator t ends the
     // directories of the places 24 + 12m before it (m at least 1) that lie
@@ -580,18 +664,6 @@ void MarcFileDivision::FindStarts() {
     // (after the terminator before it) ends a piece that holds a leader.
     constexpr size_t kLeastBack = kLeaderLength + kEntryLength;
     constexpr size_t kLeastGap = kLeastBack - kLeaderLength + 1;
-    // The lists are sized before they are filled for what the stretch can
-    // hold (a leader's shape at most every entry's length, and the starts by
-    // length found), and keep their room for the stretches after it: none
-    // grows by doubling while the starts are found and tried.
-    const size_t mostShapes = (n - Origin) / kEntryLength + 1;
-    const size_t mostStarts = mostShapes + Spelled.size();
-    Shapes.reserve(mostShapes);
-    ShapeEnds.reserve(mostShapes);
-    Starts.reserve(mostStarts);
-    StartVerdicts.reserve(mostStarts);
-    Live.reserve(mostStarts);
-    Ends.reserve(mostStarts + 2);
     size_t terminatorBefore = Origin;
     size_t stops = 0;
     const size_t words = iso2709::FieldTerminatorIndex::WordsOf(s);
@@ -615,7 +687,7 @@ void MarcFileDivision::FindStarts() {
                         Shapes.push_back(q);
                         StartVerdicts.push_back(Verdict{.Base = static_cast<uint32_t>(t - q + 1)});
                     });
-                    if (!Budget.Spend(steps * kEntryLength + 1)) return noStarts();
+                    if (!Budget.Spend(steps * kEntryLength + 1)) return false;
                     if (Shapes.size() > shapesBefore) {
                         std::reverse(Shapes.begin() + static_cast<ptrdiff_t>(shapesBefore), Shapes.end());
                         std::reverse(StartVerdicts.begin() + static_cast<ptrdiff_t>(shapesBefore), StartVerdicts.end());
@@ -626,8 +698,10 @@ void MarcFileDivision::FindStarts() {
             terminatorBefore = t;
         }
     }
-    if (!Budget.Spend(stops)) return noStarts();
-    if (Spelled.empty() && Shapes.empty()) return;
+    return Budget.Spend(stops);
+}
+
+inline void MarcFileDivision::MergeStarts() {
     // Starts by length alone have five digits each: all of them start.
     if (Shapes.empty()) {
         Starts = Spelled;
@@ -734,106 +808,47 @@ bool MarcFileDivision::PlacedInto(const RecordFields& fields, size_t place) {
     return bPlaced && ReadableAt(fields.At, place) == Readable::No;
 }
 
+namespace {
+
+// Octets that the damages of one number or of the leader move a field by.
+constexpr size_t kSlack = 2;
+// An entry that fails to read: its field is only counted.
+constexpr uint32_t kFailed = std::numeric_limits<uint32_t>::max();
+// Where a quoting record's directory may begin: after its leader whole, an
+// octet short, an octet long.
+constexpr std::array<size_t, 3> kDirectories = {kLeaderLength, kLeaderLength - 1, kLeaderLength + 1};
+// The least a quote stands after the record's start: a leader an octet
+// short, two entries, the directory terminator and the quote's length.
+constexpr size_t kLeastBeforeQuote = kLeaderLength - 1 + 2 * kEntryLength + 1 + kNumberWidth;
+
+bool Near(size_t a, size_t b) { return (a > b ? a - b : b - a) <= kSlack; }
+
+// Where the last field of a stretch whose data ends at `dataEnd` ends; npos
+// where it has none.
+size_t LastFieldEndOf(std::string_view s, size_t dataEnd) {
+    const void* last = dataEnd > 0 ? memrchr(s.data(), kFieldTerminator, dataEnd) : nullptr;
+    return last == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(last) - s.data()) + 1;
+}
+
+}  // namespace
+
 bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
-    // Octets that the damages of one number or of the leader move a field by.
-    constexpr size_t kSlack = 2;
-    // An entry that fails to read: its field is only counted.
-    constexpr uint32_t kFailed = std::numeric_limits<uint32_t>::max();
-    constexpr std::array<size_t, 3> kDirectories = {kLeaderLength, kLeaderLength - 1, kLeaderLength + 1};
-    // The least a quote stands after the record's start: a leader an octet
-    // short, two entries, the directory terminator and the quote's length.
-    constexpr size_t kLeast = kLeaderLength - 1 + 2 * kEntryLength + 1 + kNumberWidth;
     const size_t n = Stretch.size();
     // Six directory ends are weighed for the place, each in a few steps.
-    if (place < at + kLeast || place + kLeaderLength >= n || !Budget.Spend(2 * kDirectories.size())) return false;
+    if (place < at + kLeastBeforeQuote || place + kLeaderLength >= n || !Budget.Spend(2 * kDirectories.size()))
+        return false;
     const size_t dataEnd = Stretch.back() == kRecordTerminator ? n - 1 : n;
     // The run of entries ends at the end of the stretch's last field.
-    if (LastFieldEnd == kUnknown) {
-        const void* last = dataEnd > 0 ? memrchr(Stretch.data(), kFieldTerminator, dataEnd) : nullptr;
-        LastFieldEnd =
-            last == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(last) - Stretch.data()) + 1;
-    }
+    if (LastFieldEnd == kUnknown) LastFieldEnd = LastFieldEndOf(Stretch, dataEnd);
     if (LastFieldEnd == npos || LastFieldEnd <= place) return false;
-    if (QuoterAt != at) {
-        QuoterAt = at;
-        QuoterScanned = at + kLeaderLength - 1;
-        QuoterTerminator = npos;
-        QuoterRead = 0;
-    }
-    // The directory that begins at `kDirectories[d]`, read up to the first
-    // two entries in a row that fail or an entry that meets a field
-    // terminator (the first one after the leader, where it is that one).
-    const auto readDirectory = [&](size_t d) {
-        QuoterRead |= 1U << d;
-        std::vector<iso2709::FieldPlace>& entries = QuoterEntries[d];
-        entries.clear();
-        for (size_t e = at + kDirectories[d]; e + kEntryLength <= n && Budget.Spend(kEntryLength); e += kEntryLength) {
-            const char* entry = Stretch.data() + e;
-            const char* terminator = std::find(entry, entry + kEntryLength, kFieldTerminator);
-            if (terminator != entry + kEntryLength) {
-                if (QuoterTerminator == npos && QuoterScanned >= e)
-                    QuoterTerminator = static_cast<size_t>(terminator - Stretch.data());
-                break;
-            }
-            if (e <= QuoterScanned) QuoterScanned = std::max(QuoterScanned, e + kEntryLength);
-            // Read in place: the entry is not copied.
-            iso2709::FieldPlace& field = entries.emplace_back();
-            if (!iso2709::ReadEntry(Stretch, e, field)) {
-                if (entries.size() > 1 && entries[entries.size() - 2].Start == kFailed) {
-                    entries.pop_back();
-                    break;
-                }
-                field.Start = field.End = kFailed;
-            }
-        }
-        while (!entries.empty() && entries.back().Start == kFailed) entries.pop_back();
-    };
-    if ((QuoterRead & 1U) == 0) {
-        if (Stretch[at + kLeaderLength - 1] == kFieldTerminator) QuoterTerminator = at + kLeaderLength - 1;
-        else QuoterScanned = at + kLeaderLength;
-        readDirectory(0);
-    }
-    // The first field terminator after the leader, where one stands before
-    // the place: the directory's own, a whole number of entries from where
-    // the directory begins; else the directory's is lost, and it begins
-    // after a whole leader.
-    if (QuoterTerminator == npos && QuoterScanned < place) {
-        const void* hit = std::memchr(Stretch.data() + QuoterScanned, kFieldTerminator, place - QuoterScanned);
-        Budget.Spend(place - QuoterScanned);
-        QuoterScanned = place;
-        if (hit != nullptr) QuoterTerminator = static_cast<size_t>(static_cast<const char*>(hit) - Stretch.data());
-    }
-    const auto ends = [&](size_t d) {
-        const size_t directory = at + kDirectories[d];
-        return d == 0 || (QuoterTerminator < place && QuoterTerminator >= directory &&
-                          (QuoterTerminator - directory) % kEntryLength == 0);
-    };
-    for (size_t d = 1; d < kDirectories.size(); ++d)
-        if (ends(d) && (QuoterRead & (1U << d)) == 0) readDirectory(d);
+    ReadQuoterDirectories(at, place);
     if (Budget.Spent()) return false;
-    const auto near = [&](size_t a, size_t b) { return (a > b ? a - b : b - a) <= kSlack; };
-    // The place's data or the end of its fields, or the field after the
-    // one of the record that holds them (the quote stands in the middle
-    // of a field's text, or is followed by that field's terminator); found
-    // once a directory end is weighed whose last entry fits the stretch.
+    // Where the run may begin, found once a directory end is weighed whose
+    // last entry fits the stretch.
     std::array<size_t, 4> froms{};
     bool bFroms = false;
-    const auto findFroms = [&] {
-        bFroms = true;
-        froms.fill(npos);
-        const size_t placeBase = BaseAt(place);
-        if (placeBase == 0 || !Budget.Spend(kLeaderLength)) return;
-        const Verdict* verdict = FindVerdict(place);
-        const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
-        const auto after = [&](size_t from) {
-            const size_t t = from < dataEnd ? NextTerminator(from, dataEnd) : npos;
-            return t == npos ? npos : t + 1;
-        };
-        const size_t dataAt = place + placeBase;
-        froms = {dataAt, after(dataAt), reach, reach == npos ? npos : after(reach)};
-    };
     for (size_t d = 0; d < kDirectories.size(); ++d) {
-        if (!ends(d)) continue;
+        if (!QuoterDirectoryEnds(at, d, place)) continue;
         const std::vector<iso2709::FieldPlace>& read = QuoterEntries[d];
         const size_t directory = at + kDirectories[d];
         // The entries before the place, where the directory begins here.
@@ -847,31 +862,117 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
             // runs into it (a record cut in its directory).
             if (place < dataStart + kNumberWidth) continue;
             // The last entry, where it reads, ends at the stretch's last field.
-            if (read[count - 1].Start != kFailed && !near(dataStart + read[count - 1].End, LastFieldEnd)) continue;
-            if (!bFroms) findFroms();
-            for (const size_t from : froms) {
-                if (from == npos || from >= dataEnd) continue;
-                // The run of last entries that begins at `from`: as many as
-                // the terminators after it. Its first entry read begins at
-                // its field, every entry read ends at its field's terminator.
-                const size_t fields = TerminatorsIn(from, dataEnd);
-                if (fields == 0 || fields >= count) continue;
-                bool bFollow = true;
-                bool bBegun = false;
-                for (size_t k = count - fields, t = from; bFollow && k < count; ++k) {
-                    const size_t end = NextTerminator(t, dataEnd) + 1;
-                    if (read[k].Start != kFailed) {
-                        bFollow = (bBegun || near(dataStart + read[k].Start, t)) && near(dataStart + read[k].End, end);
-                        bBegun = true;
-                    }
-                    bFollow = bFollow && Budget.Spend(end - t);
-                    t = end;
-                }
-                if (bFollow && bBegun) return true;
+            if (read[count - 1].Start != kFailed && !Near(dataStart + read[count - 1].End, LastFieldEnd)) continue;
+            if (!bFroms) {
+                bFroms = true;
+                froms = RunStarts(place, dataEnd);
             }
+            for (const size_t from : froms)
+                if (from != npos && from < dataEnd && EntriesFollow(read, count, dataStart, from, dataEnd)) return true;
         }
     }
     return false;
+}
+
+inline void MarcFileDivision::ReadQuoterDirectories(size_t at, size_t place) {
+    if (QuoterAt != at) {
+        QuoterAt = at;
+        QuoterScanned = at + kLeaderLength - 1;
+        QuoterTerminator = npos;
+        QuoterRead = 0;
+    }
+    if ((QuoterRead & 1U) == 0) {
+        if (Stretch[at + kLeaderLength - 1] == kFieldTerminator) QuoterTerminator = at + kLeaderLength - 1;
+        else QuoterScanned = at + kLeaderLength;
+        ReadQuoterDirectory(at, 0);
+    }
+    // The first field terminator after the leader, where one stands before
+    // the place: the directory's own, a whole number of entries from where
+    // the directory begins; else the directory's is lost, and it begins
+    // after a whole leader.
+    if (QuoterTerminator == npos && QuoterScanned < place) {
+        const void* hit = std::memchr(Stretch.data() + QuoterScanned, kFieldTerminator, place - QuoterScanned);
+        Budget.Spend(place - QuoterScanned);
+        QuoterScanned = place;
+        if (hit != nullptr) QuoterTerminator = static_cast<size_t>(static_cast<const char*>(hit) - Stretch.data());
+    }
+    for (size_t d = 1; d < kDirectories.size(); ++d)
+        if (QuoterDirectoryEnds(at, d, place) && (QuoterRead & (1U << d)) == 0) ReadQuoterDirectory(at, d);
+}
+
+inline void MarcFileDivision::ReadQuoterDirectory(size_t at, size_t d) {
+    // The directory that begins at `kDirectories[d]`, read up to the first
+    // two entries in a row that fail or an entry that meets a field
+    // terminator (the first one after the leader, where it is that one).
+    const size_t n = Stretch.size();
+    QuoterRead |= 1U << d;
+    std::vector<iso2709::FieldPlace>& entries = QuoterEntries[d];
+    entries.clear();
+    for (size_t e = at + kDirectories[d]; e + kEntryLength <= n && Budget.Spend(kEntryLength); e += kEntryLength) {
+        const char* entry = Stretch.data() + e;
+        const char* terminator = std::find(entry, entry + kEntryLength, kFieldTerminator);
+        if (terminator != entry + kEntryLength) {
+            if (QuoterTerminator == npos && QuoterScanned >= e)
+                QuoterTerminator = static_cast<size_t>(terminator - Stretch.data());
+            break;
+        }
+        if (e <= QuoterScanned) QuoterScanned = std::max(QuoterScanned, e + kEntryLength);
+        // Read in place: the entry is not copied.
+        iso2709::FieldPlace& field = entries.emplace_back();
+        if (!iso2709::ReadEntry(Stretch, e, field)) {
+            if (entries.size() > 1 && entries[entries.size() - 2].Start == kFailed) {
+                entries.pop_back();
+                break;
+            }
+            field.Start = field.End = kFailed;
+        }
+    }
+    while (!entries.empty() && entries.back().Start == kFailed) entries.pop_back();
+}
+
+inline bool MarcFileDivision::QuoterDirectoryEnds(size_t at, size_t d, size_t place) const {
+    const size_t directory = at + kDirectories[d];
+    return d == 0 || (QuoterTerminator < place && QuoterTerminator >= directory &&
+                      (QuoterTerminator - directory) % kEntryLength == 0);
+}
+
+inline std::array<size_t, 4> MarcFileDivision::RunStarts(size_t place, size_t dataEnd) {
+    // The place's data or the end of its fields, or the field after the
+    // one of the record that holds them (the quote stands in the middle
+    // of a field's text, or is followed by that field's terminator).
+    std::array<size_t, 4> froms{};
+    froms.fill(npos);
+    const size_t placeBase = BaseAt(place);
+    if (placeBase == 0 || !Budget.Spend(kLeaderLength)) return froms;
+    const Verdict* verdict = FindVerdict(place);
+    const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
+    const auto after = [&](size_t from) {
+        const size_t t = from < dataEnd ? NextTerminator(from, dataEnd) : npos;
+        return t == npos ? npos : t + 1;
+    };
+    const size_t dataAt = place + placeBase;
+    return {dataAt, after(dataAt), reach, reach == npos ? npos : after(reach)};
+}
+
+inline bool MarcFileDivision::EntriesFollow(const std::vector<iso2709::FieldPlace>& read, size_t count, size_t dataStart,
+                                     size_t from, size_t dataEnd) {
+    // The run of last entries that begins at `from`: as many as the
+    // terminators after it. Its first entry read begins at its field, every
+    // entry read ends at its field's terminator.
+    const size_t fields = TerminatorsIn(from, dataEnd);
+    if (fields == 0 || fields >= count) return false;
+    bool bFollow = true;
+    bool bBegun = false;
+    for (size_t k = count - fields, t = from; bFollow && k < count; ++k) {
+        const size_t end = NextTerminator(t, dataEnd) + 1;
+        if (read[k].Start != kFailed) {
+            bFollow = (bBegun || Near(dataStart + read[k].Start, t)) && Near(dataStart + read[k].End, end);
+            bBegun = true;
+        }
+        bFollow = bFollow && Budget.Spend(end - t);
+        t = end;
+    }
+    return bFollow && bBegun;
 }
 
 const MarcFileDivision::RecordFields& MarcFileDivision::RecordBefore(size_t place) {
@@ -995,10 +1096,65 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         LastTrueLength = false;
         return;
     }
+    FindOriginLength();
+    // A stretch too short for a record is one piece.
+    if (n < Origin + kLeastRecord) {
+        Behind = Origin - First;
+        Ends.push_back(n);
+        LastTrueLength = IsLengthField(First);
+        return;
+    }
+    ClearForStretch();
+    Budget.Spend(n);
+    FindStarts();
+    // One place, a length field, and no start after it: one record, its
+    // length told, however its fields read.
+    if (Starts.empty() && Origin == 0 && !Budget.Spent() && IsLengthField(0)) {
+        Ends.push_back(n);
+        return;
+    }
+    if (n > kMaxRecordLength + 1 && Starts.size() + Origin + 1 > kUnindexedPlaces) IndexTerminators();
+    SpanEnds.clear();
+    LastAsked = 0;
+    SiftStarts();
+    if (Live.size() + Origin + 1 > kUnindexedPlaces) IndexTerminators();
+    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
 
+    // The record that owns the terminator: walking the starts in order, the
+    // first readable by its spans whose fields cover its data, else the last
+    // readable by its spans, else the first readable at its terminators. A
+    // leader quoted in a record (at the origin, or the last readable by its
+    // spans before it) starts nothing; a record that lost its terminator
+    // leaves octets after its fields, where the next one stands. A place of
+    // the origin whose five octets are no length field starts nothing where
+    // the blanks before it begin one.
+    size_t tried = 0;  // of Live
+    size_t owner = OwnerBySpans(tried);
+    if (Budget.Spent())
+        return DivideAfterSpending(
+            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried < Live.size() ? Live[tried] : Starts.size()),
+                          owner == npos && CurrentAt == npos, CurrentAt != npos ? CurrentFields() : OriginFields()));
+    if (owner == npos && CurrentAt != npos) owner = OwnerInGaps();
+    else if (owner == npos) owner = OwnerAtTerminators();
+    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
+    if (owner != npos && owner <= Origin) return OneRecordFrom(owner);
+
+    // Where nothing is readable, a record whose terminator stands where its
+    // length field says is one record; otherwise the last record begins at
+    // the first start whose length counts the octets to the end (but one
+    // readable only at its terminators where the record before it places a
+    // field).
+    if (owner == npos && LengthEndsAt != npos) return OneRecordFrom(LengthEndsAt);
+    if (owner == npos) owner = OwnerByLength();
+    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
+    DivideBeforeOwner(owner);
+}
+
+inline void MarcFileDivision::FindOriginLength() {
     // The origin's length field: where it counts the octets to the end, and
     // where a leader follows it (the blanks before the first digit may stand
     // for its first digits).
+    const size_t n = Stretch.size();
     LengthEndsAt = LeaderAt = npos;
     for (size_t behind = 0; behind <= Origin; ++behind) {
         const size_t at = Origin - behind;
@@ -1008,13 +1164,9 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
         if (LeaderAt == npos && at + kNumberWidth < n && !rt::IsAsciiDigit(Stretch[at + kNumberWidth])) LeaderAt = at;
     }
     First = LengthEndsAt != npos ? LengthEndsAt : LeaderAt != npos ? LeaderAt : Origin;
-    // A stretch too short for a record is one piece.
-    if (n < Origin + kLeastRecord) {
-        Behind = Origin - First;
-        Ends.push_back(n);
-        LastTrueLength = IsLengthField(First);
-        return;
-    }
+}
+
+inline void MarcFileDivision::ClearForStretch() {
     OriginVerdicts.fill(Verdict());
     AtOrigin.Clear();
     AtOriginNoted = false;
@@ -1025,29 +1177,22 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     QuoterAt = npos;
     LastFieldEnd = kUnknown;
 
-    Budget = {kWorkPerOctet * n + kLeastWork};
-    Reserve = {kReservePerOctet * n + kLeastWork};
+    Budget = {kWorkPerOctet * Stretch.size() + kLeastWork};
+    Reserve = {kReservePerOctet * Stretch.size() + kLeastWork};
     Indexed = false;
-    Budget.Spend(n);
-    FindStarts();
-    // One place, a length field, and no start after it: one record, its
-    // length told, however its fields read.
-    if (Starts.empty() && Origin == 0 && !Budget.Spent() && IsLengthField(0)) {
-        Ends.push_back(n);
-        return;
-    }
+}
+
+inline void MarcFileDivision::IndexTerminators() {
     // The index pays once several starts are read (or, in a stretch longer
     // than a directory's five digits can tell, their base addresses are
     // looked for); a stretch of one record (however long) is read without it.
-    const auto index = [&] {
-        if (Indexed) return;
-        Index.Index(Stretch);
-        Indexed = true;
-        Budget.Spend(n / 8);
-    };
-    if (n > kMaxRecordLength + 1 && Starts.size() + Origin + 1 > kUnindexedPlaces) index();
-    SpanEnds.clear();
-    LastAsked = 0;
+    if (Indexed) return;
+    Index.Index(Stretch);
+    Indexed = true;
+    Budget.Spend(Stretch.size() / 8);
+}
+
+inline void MarcFileDivision::SiftStarts() {
     // The starts that may be records, by their indexes.
     Live.clear();
     for (size_t i = 0, shape = 0; i < Starts.size(); ++i) {
@@ -1062,168 +1207,132 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     LastAsked = 0;
     for (size_t behind = 0; behind <= Origin; ++behind)
         if (!MayBeRecord(Origin - behind, false)) OriginVerdicts[behind].Way = Readable::No;
-    if (Live.size() + Origin + 1 > kUnindexedPlaces) index();
-    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
+}
 
-    // The record that owns the terminator: walking the starts in order, the
-    // first readable by its spans whose fields cover its data, else the last
-    // readable by its spans, else the first readable at its terminators. A
-    // leader quoted in a record (at the origin, or the last readable by its
-    // spans before it) starts nothing; a record that lost its terminator
-    // leaves octets after its fields, where the next one stands. A place of
-    // the origin whose five octets are no length field starts nothing where
-    // the blanks before it begin one.
-    const auto originPlace = [&](size_t behind) { return IsOriginPlace(Origin - behind); };
+inline void MarcFileDivision::OneRecordFrom(size_t at) {
+    Behind = Origin - at;
+    Ends.push_back(Stretch.size());
+    TellLastLength(at);
+}
+
+inline size_t MarcFileDivision::OwnerBySpans(size_t& tried) {
+    // The first start readable by its spans whose fields cover its data, the
+    // origin's places first; the last one readable by its spans becomes the
+    // current record. `tried` counts the live starts tried.
     size_t owner = npos;
-    const auto searching = [&] { return owner == npos && !Budget.Spent(); };
+    for (size_t behind = 0; owner == npos && !Budget.Spent() && behind <= Origin; ++behind)
+        if (IsOriginPlace(Origin - behind) && ReadsBySpans(Origin - behind, owner)) break;
+    for (; owner == npos && !Budget.Spent() && tried < Live.size(); ++tried) {
+        LastAsked = Live[tried];
+        ReadsBySpans(Starts[Live[tried]], owner);
+    }
+    return owner;
+}
+
+inline bool MarcFileDivision::ReadsBySpans(size_t at, size_t& owner) {
+    // Whether the start at `at`, not quoted, reads by its spans: where it
+    // covers its data it owns the terminator, else it becomes the current
+    // record. (A start is weighed as a quote followed by fields once it reads
+    // by its spans: its fields' reach is known then.)
+    Verdict& verdict = VerdictOf(at);
+    if (verdict.Way == Readable::No || (at > Origin && QuotedInFields(at)) ||
+        ReadableToEnd(at, verdict) != Readable::BySpans || QuotedBefore(at))
+        return false;
+    // The fields of one that does not cover its data, for the starts after it.
+    if (verdict.Covered) {
+        owner = at;
+    } else {
+        CurrentAt = at;
+        CurrentReach = verdict.Reach == kUnknown ? npos : verdict.Reach;
+        // A directory with a five-digit length is noted as read now.
+        CurrentNoted = Layout.WideEntry != npos;
+        if (CurrentNoted) NoteFields(at, Stretch.size(), true, Current);
+    }
+    return true;
+}
+
+inline bool MarcFileDivision::QuotedInFields(size_t at) {
     // A start quoted by the last record readable by its spans, else by the
     // record at the origin; a start past its fields' reach is not.
-    const auto quotedInFields = [&](size_t at) {
-        if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
-        return Quotes(OriginFields(), at, true);
-    };
-    // Else one that the record at the origin quotes with fields of its own
-    // after it.
-    const auto quotedBefore = [&](size_t at) {
-        return at > Origin && CurrentAt == npos && FollowedByFieldsOf(First, at);
-    };
-    const auto quoted = [&](size_t at) { return quotedInFields(at) || quotedBefore(at); };
-    size_t tried = 0;  // of Live
-    // (A start is weighed as a quote followed by fields once it reads by its
-    // spans: its fields' reach is known then.)
-    const auto byItsSpans = [&](size_t at) {
-        Verdict& verdict = VerdictOf(at);
-        if (verdict.Way == Readable::No || (at > Origin && quotedInFields(at)) ||
-            ReadableToEnd(at, verdict) != Readable::BySpans || quotedBefore(at))
-            return false;
-        // The fields of one that does not cover its data, for the starts after it.
-        if (verdict.Covered) {
-            owner = at;
-        } else {
-            CurrentAt = at;
-            CurrentReach = verdict.Reach == kUnknown ? npos : verdict.Reach;
-            // A directory with a five-digit length is noted as read now.
-            CurrentNoted = Layout.WideEntry != npos;
-            if (CurrentNoted) NoteFields(at, n, true, Current);
-        }
-        return true;
-    };
-    for (size_t behind = 0; searching() && behind <= Origin; ++behind)
-        if (originPlace(behind) && byItsSpans(Origin - behind)) break;
-    for (; searching() && tried < Live.size(); ++tried) {
-        LastAsked = Live[tried];
-        byItsSpans(Starts[Live[tried]]);
-    }
-    if (Budget.Spent())
-        return DivideAfterSpending(
-            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried < Live.size() ? Live[tried] : Starts.size()),
-                          owner == npos && CurrentAt == npos, CurrentAt != npos ? CurrentFields() : OriginFields()));
-    if (owner == npos && CurrentAt != npos) {
-        owner = CurrentAt;
-        // Another start in a gap of its fields begins a record of its own:
-        // one readable at its terminators, else the first whose length counts
-        // the octets to the end (a record with a field terminator inside a
-        // field, say), else the first. One readable only at its terminators
-        // inside a field of it is none.
-        size_t firstInGap = npos;
-        size_t spelledInGap = npos;
-        // A record whose own length counts the octets to the terminator owns
-        // it against any start in its gaps that cannot be read.
-        const bool bLengthEndsHere = CurrentAt == LengthEndsAt || std::binary_search(Spelled.begin(), Spelled.end(), CurrentAt);
-        for (auto it = std::upper_bound(Starts.begin(), Starts.end(), CurrentAt); it != Starts.end() && !Budget.Spent();
-             ++it) {
-            const RecordFields& current = CurrentFields();
-            if (Quotes(current, *it, true) || (*it < current.At + current.Base)) continue;
-            const Readable way = ReadableToEnd(*it);
-            if (way == Readable::AtTerminators && PlacedInto(current, *it)) continue;
-            if (firstInGap == npos) firstInGap = *it;
-            if (spelledInGap == npos && std::binary_search(Spelled.begin(), Spelled.end(), *it)) spelledInGap = *it;
-            if (way == Readable::AtTerminators) {
-                owner = *it;
-                break;
-            }
-        }
-        if (owner == CurrentAt && !bLengthEndsHere)
-            owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
-    } else if (owner == npos) {
-        for (size_t behind = 0; searching() && behind <= Origin; ++behind)
-            if (originPlace(behind) && ReadableToEnd(Origin - behind) == Readable::AtTerminators) owner = Origin - behind;
-        for (size_t i = 0; searching() && i < Live.size(); ++i) {
-            const size_t at = Starts[LastAsked = Live[i]];
-            if (!quoted(at) && ReadableToEnd(at) == Readable::AtTerminators && !PlacedInto(RecordBefore(at), at))
-                owner = at;
-        }
-    }
-    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
-    if (owner != npos && owner <= Origin) {
-        Behind = Origin - owner;
-        Ends.push_back(n);
-        return TellLastLength(owner);
-    }
+    if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
+    return Quotes(OriginFields(), at, true);
+}
 
-    // Where nothing is readable, a record whose terminator stands where its
-    // length field says is one record; otherwise the last record begins at
-    // the first start whose length counts the octets to the end (but one
-    // readable only at its terminators where the record before it places a
-    // field).
-    if (owner == npos && LengthEndsAt != npos) {
-        Behind = Origin - LengthEndsAt;
-        Ends.push_back(n);
-        return TellLastLength(LengthEndsAt);
-    }
-    for (auto it = Spelled.begin(); owner == npos && it != Spelled.end() && !Budget.Spent(); ++it)
-        if (!quoted(*it) && !(ReadableToEnd(*it) == Readable::AtTerminators && PlacedInto(RecordBefore(*it), *it)))
+inline bool MarcFileDivision::QuotedBefore(size_t at) {
+    // A start that the record at the origin quotes with fields of its own
+    // after it, while no record before it reads by its spans.
+    return at > Origin && CurrentAt == npos && FollowedByFieldsOf(First, at);
+}
+
+inline bool MarcFileDivision::Quoted(size_t at) { return QuotedInFields(at) || QuotedBefore(at); }
+
+inline size_t MarcFileDivision::OwnerInGaps() {
+    size_t owner = CurrentAt;
+    // Another start in a gap of its fields begins a record of its own:
+    // one readable at its terminators, else the first whose length counts
+    // the octets to the end (a record with a field terminator inside a
+    // field, say), else the first. One readable only at its terminators
+    // inside a field of it is none.
+    size_t firstInGap = npos;
+    size_t spelledInGap = npos;
+    // A record whose own length counts the octets to the terminator owns
+    // it against any start in its gaps that cannot be read.
+    const bool bLengthEndsHere = CurrentAt == LengthEndsAt || std::binary_search(Spelled.begin(), Spelled.end(), CurrentAt);
+    for (auto it = std::upper_bound(Starts.begin(), Starts.end(), CurrentAt); it != Starts.end() && !Budget.Spent();
+         ++it) {
+        const RecordFields& current = CurrentFields();
+        if (Quotes(current, *it, true) || (*it < current.At + current.Base)) continue;
+        const Readable way = ReadableToEnd(*it);
+        if (way == Readable::AtTerminators && PlacedInto(current, *it)) continue;
+        if (firstInGap == npos) firstInGap = *it;
+        if (spelledInGap == npos && std::binary_search(Spelled.begin(), Spelled.end(), *it)) spelledInGap = *it;
+        if (way == Readable::AtTerminators) {
             owner = *it;
-    if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
+            break;
+        }
+    }
+    if (owner == CurrentAt && !bLengthEndsHere)
+        owner = spelledInGap != npos ? spelledInGap : firstInGap != npos ? firstInGap : owner;
+    return owner;
+}
 
+inline size_t MarcFileDivision::OwnerAtTerminators() {
+    for (size_t behind = 0; !Budget.Spent() && behind <= Origin; ++behind)
+        if (IsOriginPlace(Origin - behind) && ReadableToEnd(Origin - behind) == Readable::AtTerminators)
+            return Origin - behind;
+    for (size_t i = 0; !Budget.Spent() && i < Live.size(); ++i) {
+        const size_t at = Starts[LastAsked = Live[i]];
+        if (!Quoted(at) && ReadableToEnd(at) == Readable::AtTerminators && !PlacedInto(RecordBefore(at), at)) return at;
+    }
+    return npos;
+}
+
+inline size_t MarcFileDivision::OwnerByLength() {
+    for (auto it = Spelled.begin(); it != Spelled.end() && !Budget.Spent(); ++it)
+        if (!Quoted(*it) && !(ReadableToEnd(*it) == Readable::AtTerminators && PlacedInto(RecordBefore(*it), *it)))
+            return *it;
+    return npos;
+}
+
+inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
     // The octets before it: a record at each start that lies neither in the
     // directory nor in a whole field of the record before it, at a leader's
     // shape (a start by length counts the octets to the end: it begins no
     // record before the last), nor, where it is readable only at its
     // terminators, where the record before it places a field.
+    const size_t n = Stretch.size();
     const auto& places = Shapes;
     const size_t limit = owner != npos ? owner : n;
     size_t at = First;
     Behind = Origin - First;
     auto next = std::upper_bound(places.begin(), places.end(), Origin);
-    RecordFields& before = Before;
     for (;;) {
         // The fields of the record before, noted only where a start stands
         // within their reach.
         const Verdict* verdict = FindVerdict(at);
         const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
-        bool bNoted = false;
-        const auto note = [&] {
-            if (!bNoted) NoteFields(at, limit, false, before);
-            bNoted = true;
-        };
-        const auto heldBefore = [&](size_t place) {
-            if (place >= reach) return false;
-            if (reach != npos) {
-                // Every entry of the record before was read: its directory
-                // is one, and a whole field that holds the place ends on the
-                // first terminator after it.
-                const size_t base = BaseAt(at, limit);
-                if (base == 0) return false;
-                if (place < at + base) return place > at;
-                if (verdict->Spans != kUnknown ? InWholeSpan(*verdict, at + base, limit, place)
-                                               : QuotedByFields(at, base, limit, place))
-                    return place > at;
-                if (!MayReadAtTerminators(place, limit)) return false;
-            }
-            note();
-            if (Quotes(before, place, false)) return true;
-            const auto it = std::upper_bound(before.Spans.begin(), before.Spans.end(), std::make_pair(place, SIZE_MAX));
-            const bool bInField = place < before.At + before.Base ||
-                                  (it != before.Spans.begin() && place < std::prev(it)->second);
-            return bInField && MayReadAtTerminators(place, limit) && ReadableAt(place, limit) == Readable::AtTerminators &&
-                   PlacedInto(before, place);
-        };
-        // A place that the record before holds by the rules above starts
-        // nothing; else one that it quotes with fields of its own after it,
-        // however damaged its leader or entries (weighed only then).
-        const auto startsNothing = [&](size_t place) { return heldBefore(place) || FollowedByFieldsOf(at, place); };
-        while (next != places.end() && *next < limit && startsNothing(*next)) ++next;
+        PrecedingRecord before{at, limit, verdict, reach};
+        while (next != places.end() && *next < limit && StartsNothing(before, *next)) ++next;
         if (Budget.Spent()) {
             // The records before the owner by their lengths; the owner whole.
             ByLength = true;
@@ -1238,6 +1347,39 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     if (owner != npos) Ends.push_back(owner);
     if (Ends.empty() || Ends.back() != n) Ends.push_back(n);
     TellLastLength(owner != npos ? owner : at);
+}
+
+inline bool MarcFileDivision::StartsNothing(PrecedingRecord& record, size_t place) {
+    // A place that the record before holds by the rules above starts
+    // nothing; else one that it quotes with fields of its own after it,
+    // however damaged its leader or entries (weighed only then).
+    return HeldBefore(record, place) || FollowedByFieldsOf(record.At, place);
+}
+
+inline bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) {
+    const size_t at = record.At;
+    const size_t limit = record.Limit;
+    if (place >= record.Reach) return false;
+    if (record.Reach != npos) {
+        // Every entry of the record before was read: its directory
+        // is one, and a whole field that holds the place ends on the
+        // first terminator after it.
+        const size_t base = BaseAt(at, limit);
+        if (base == 0) return false;
+        if (place < at + base) return place > at;
+        if (record.Judged->Spans != kUnknown ? InWholeSpan(*record.Judged, at + base, limit, place)
+                                             : QuotedByFields(at, base, limit, place))
+            return place > at;
+        if (!MayReadAtTerminators(place, limit)) return false;
+    }
+    if (!record.Noted) NoteFields(at, limit, false, Before);
+    record.Noted = true;
+    const RecordFields& before = Before;
+    if (Quotes(before, place, false)) return true;
+    const auto it = std::upper_bound(before.Spans.begin(), before.Spans.end(), std::make_pair(place, SIZE_MAX));
+    const bool bInField = place < before.At + before.Base || (it != before.Spans.begin() && place < std::prev(it)->second);
+    return bInField && MayReadAtTerminators(place, limit) && ReadableAt(place, limit) == Readable::AtTerminators &&
+           PlacedInto(before, place);
 }
 
 namespace {
