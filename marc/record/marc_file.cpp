@@ -1382,10 +1382,6 @@ inline bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) 
            PlacedInto(before, place);
 }
 
-namespace {
-
-}  // namespace
-
 Utf8MarcFileClass::Utf8MarcFileClass() = default;
 
 Utf8MarcFileClass::~Utf8MarcFileClass() { CloseFile(); }

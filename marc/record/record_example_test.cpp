@@ -82,7 +82,9 @@ TEST(RecordExample, SaysWhatItCouldNotWrite) {
         EXPECT_EQ(testsupport::CommandOutput(command), c.sSaid + "exit 1\n") << c.sName;
         EXPECT_NE(testsupport::ReadFile(c.sWritten), "") << c.sName;
         for (const std::string& path : {xml, mrc})
-            if (path != c.sWritten) EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr) << c.sName << " " << path;
+            if (path != c.sWritten) {
+                EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr) << c.sName << " " << path;
+            }
     }
 }
 
