@@ -1618,26 +1618,6 @@ std::vector<EntryDamage> LeaderDamagesOf(const std::string& r) {
 // leader and directory terminator: it is delivered as one piece from its
 // first octet, the records around it whole, and no record starts at the
 // quote.
-//
-// Left out, as the reader does not yet tell them from a record cut before a
-// record read at its terminators: a quote as a control field, at the end of
-// the last field, or in a field's text with its length to the record's end,
-// where the quoting record's leader lost or gained an octet, or a stray
-// octet stands before its data, and its length field was not made to tell
-// it (its length is then off by one and its leader shifted).
-bool NotYetOnePieceAtTerminators(const std::string& form, const EntryDamage& damage) {
-    const auto has = [](const std::string& s, const char* what) { return s.find(what) != std::string::npos; };
-    if (has(damage.what, "the length told")) return false;
-    const bool shifted = has(damage.what, "removed") && has(damage.what, "leader/");
-    const bool inserted = has(damage.what, "a blank inserted at leader/");
-    const bool stray = has(damage.what, "a stray octet");
-    const bool asControl = has(form, "as a control field");
-    const bool atLastEnd = has(form, "at the end of its last field") && !has(form, "but one");
-    const bool inTextToTheEnd = has(form, "in the middle of a field's text") && has(form, "to the record's end");
-    if (stray) return asControl || atLastEnd;
-    return (shifted || inserted) && (asControl || atLastEnd || inTextToTheEnd);
-}
-
 TEST(DamagedRecords, ALeaderDamageNeverSplitsARecordThatQuotesALeader) {
     ASSERT_GE(Samples().size(), 20u);
     Family family(Samples());
@@ -1645,7 +1625,6 @@ TEST(DamagedRecords, ALeaderDamageNeverSplitsARecordThatQuotesALeader) {
     for (size_t s = 0; s < Samples().size(); ++s)
         for (const Form& form : QuotingALeaderEverywhere(Samples()[s]))
             for (const EntryDamage& damage : LeaderDamagesOf(form.text)) {
-                if (NotYetOnePieceAtTerminators(form.what, damage)) continue;
                 Piece p = {"record " + std::to_string(s) + ": " + form.what + ", " + damage.what, "",
                            Piece::Kind::Damaged, damage.text, ""};
                 p.quoteAt = damage.text.find(quote) - 5;

@@ -329,6 +329,13 @@ private:
     // The last record's length is told where its first five octets are a
     // length field or it is readable.
     void TellLastLength(size_t last);
+    // Whether the record at `at`, whose length field tells one octet more or
+    // one fewer than the octets up to the terminator, owes that octet to its
+    // leader (one lost from it or added to it, so that its directory begins
+    // an octet early or late) or to a stray octet before its data: read so,
+    // its entries cover its data up to the terminator. Its fields then hold
+    // every octet of the stretch, and a leader they quote starts nothing.
+    bool CoversWithOneOctetOff(size_t at);
 
     // The index of the stretch's field terminators, built where the starts
     // are many enough to ask it often (IndexIfBuilt); without it the
@@ -981,6 +988,43 @@ void MarcFileDivision::TellLastLength(size_t last) {
                                                                    verdict->Way == Readable::AtTerminators));
 }
 
+bool MarcFileDivision::CoversWithOneOctetOff(size_t at) {
+    const size_t n = Stretch.size();
+    if (Stretch.back() != kRecordTerminator || !IsLengthField(at)) return false;
+    const auto length = static_cast<size_t>(LengthValue(Stretch.substr(at, kNumberWidth)));
+    // Where the directory begins, and the octets between its terminator and
+    // the data: a leader an octet short; a leader an octet long, or a stray
+    // octet before the data.
+    struct Reading {
+        size_t Directory = 0;
+        size_t Stray = 0;
+    };
+    std::array<Reading, 2> readings{};
+    size_t count = 0;
+    if (length == n - at + 1) readings[count++] = {kLeaderLength - 1, 0};
+    if (length + 1 == n - at) {
+        readings[count++] = {kLeaderLength + 1, 0};
+        readings[count++] = {kLeaderLength, 1};
+    }
+    for (size_t k = 0; k < count; ++k) {
+        // The directory ends on the first field terminator after its start,
+        // after whole entries.
+        const size_t directory = at + readings[k].Directory;
+        const size_t t = NextTerminator(directory, n - 1);
+        if (!Budget.Spend((t != npos ? t : n) - directory) || t == npos || t == directory ||
+            (t - directory) % kEntryLength != 0)
+            continue;
+        const size_t dataStart = t + 1 + readings[k].Stray;
+        if (dataStart < n - 1 &&
+            iso2709::SpansCoverData(
+                Stretch.substr(directory, t - directory),
+                iso2709::DataTerminators{Stretch.substr(dataStart, n - 1 - dataStart), IndexIfBuilt(), dataStart},
+                &Budget))
+            return true;
+    }
+    return false;
+}
+
 void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     Stretch = sStretch;
     Origin = origin;
@@ -1029,6 +1073,14 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     Reserve = {kReservePerOctet * n + kLeastWork};
     Indexed = false;
     Budget.Spend(n);
+    // A record whose length is one off by an octet its leader lost or gained,
+    // or a stray octet before its data, and whose entries, read so, cover
+    // its data: one record, its length told, whatever its fields quote.
+    if (CoversWithOneOctetOff(First)) {
+        Behind = Origin - First;
+        Ends.push_back(n);
+        return;
+    }
     FindStarts();
     // One place, a length field, and no start after it: one record, its
     // length told, however its fields read.
