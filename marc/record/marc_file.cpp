@@ -1007,13 +1007,16 @@ bool MarcFileDivision::CoversWithOneOctetOff(size_t at) {
         readings[count++] = {kLeaderLength, 1};
     }
     for (size_t k = 0; k < count; ++k) {
-        // The directory ends on the first field terminator after its start,
-        // after whole entries.
+        // The directory: entries up to the first field terminator after its
+        // start, which stands where a next entry would.
         const size_t directory = at + readings[k].Directory;
-        const size_t t = NextTerminator(directory, n - 1);
-        if (!Budget.Spend((t != npos ? t : n) - directory) || t == npos || t == directory ||
-            (t - directory) % kEntryLength != 0)
-            continue;
+        size_t t = directory;
+        iso2709::FieldPlace entry;
+        while (t + kEntryLength < n && Stretch[t] != kFieldTerminator && Budget.Spend(kEntryLength) &&
+               std::memchr(Stretch.data() + t, kFieldTerminator, kEntryLength) == nullptr &&
+               iso2709::ReadEntry(Stretch, t, entry))
+            t += kEntryLength;
+        if (t == directory || Stretch[t] != kFieldTerminator) continue;
         const size_t dataStart = t + 1 + readings[k].Stray;
         if (dataStart < n - 1 &&
             iso2709::SpansCoverData(
