@@ -333,8 +333,11 @@ private:
     // one fewer than the octets up to the terminator, owes that octet to its
     // leader (one lost from it or added to it, so that its directory begins
     // an octet early or late) or to a stray octet before its data: read so,
-    // its entries cover its data up to the terminator. Its fields then hold
-    // every octet of the stretch, and a leader they quote starts nothing.
+    // its entries cover its data up to the terminator, and no record whose
+    // length field begins at the octet after its first covers its data by
+    // its own leader (the octet gained stands before it). Its fields then
+    // hold every octet of the stretch, and a leader they quote starts
+    // nothing.
     bool CoversWithOneOctetOff(size_t at);
 
     // The index of the stretch's field terminators, built where the starts
@@ -1002,21 +1005,26 @@ bool MarcFileDivision::CoversWithOneOctetOff(size_t at) {
     std::array<Reading, 2> readings{};
     size_t count = 0;
     if (length == n - at + 1) readings[count++] = {kLeaderLength - 1, 0};
-    if (length + 1 == n - at) {
+    // An octet gained stands before the record where the octet after it
+    // begins a length field and a record that covers its data by its own
+    // leader: that one is read.
+    if (length + 1 == n - at &&
+        !(IsLengthField(at + 1) && Budget.Spend(n - at) && iso2709::IsCoveredRecord(Stretch.substr(at + 1)))) {
         readings[count++] = {kLeaderLength + 1, 0};
         readings[count++] = {kLeaderLength, 1};
     }
     for (size_t k = 0; k < count; ++k) {
-        // The directory: entries up to the first field terminator after its
-        // start, which stands where a next entry would.
+        // The directory: entries, their lengths and starts digits, up to the
+        // first field terminator after its start, which stands where a next
+        // entry would.
         const size_t directory = at + readings[k].Directory;
         size_t t = directory;
-        iso2709::FieldPlace entry;
-        while (t + kEntryLength < n && Stretch[t] != kFieldTerminator && Budget.Spend(kEntryLength) &&
-               std::memchr(Stretch.data() + t, kFieldTerminator, kEntryLength) == nullptr &&
-               iso2709::ReadEntry(Stretch, t, entry))
+        size_t value = 0;
+        while (t + kEntryLength < n && Stretch[t] != kFieldTerminator && Stretch[t + 1] != kFieldTerminator &&
+               Stretch[t + 2] != kFieldTerminator && iso2709::FourDigits(Stretch.data() + t + kFieldLengthAt, value) &&
+               iso2709::FiveDigits(Stretch.data() + t + kFieldStartAt, value))
             t += kEntryLength;
-        if (t == directory || Stretch[t] != kFieldTerminator) continue;
+        if (!Budget.Spend(t - directory + kEntryLength) || t == directory || Stretch[t] != kFieldTerminator) continue;
         const size_t dataStart = t + 1 + readings[k].Stray;
         if (dataStart < n - 1 &&
             iso2709::SpansCoverData(
@@ -1076,18 +1084,18 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     Reserve = {kReservePerOctet * n + kLeastWork};
     Indexed = false;
     Budget.Spend(n);
+    FindStarts();
+    // One place, a length field, and no start after it: one record, its
+    // length told, however its fields read.
+    if (Starts.empty() && Origin == 0 && !Budget.Spent() && IsLengthField(0)) {
+        Ends.push_back(n);
+        return;
+    }
     // A record whose length is one off by an octet its leader lost or gained,
     // or a stray octet before its data, and whose entries, read so, cover
     // its data: one record, its length told, whatever its fields quote.
     if (CoversWithOneOctetOff(First)) {
         Behind = Origin - First;
-        Ends.push_back(n);
-        return;
-    }
-    FindStarts();
-    // One place, a length field, and no start after it: one record, its
-    // length told, however its fields read.
-    if (Starts.empty() && Origin == 0 && !Budget.Spent() && IsLengthField(0)) {
         Ends.push_back(n);
         return;
     }
