@@ -1476,7 +1476,8 @@ TEST(DamagedRecords, AShiftedLeaderNeverTakesTheRecordThatMakesUpItsCut) {
             size_t at;  // where the octet was lost or added
             int delta;
         };
-        std::vector<Shift> shifts = {{"", r, 0, 0}, {"a stray octet before its data", std::string(r).insert(base, 1, 'x'), base, 1}};
+        std::vector<Shift> shifts = {{"", r, 0, 0},
+                                     {"a stray octet before its data", std::string(r).insert(base, 1, 'x'), base, 1}};
         for (const size_t at : {5, 12, 20, 23}) {
             shifts.push_back({"leader/" + Digits(at, 2) + " removed", std::string(r).erase(at, 1), at, -1});
             shifts.push_back({"a blank inserted at leader/" + Digits(at, 2), std::string(r).insert(at, 1, ' '), at, 1});
@@ -1488,10 +1489,10 @@ TEST(DamagedRecords, AShiftedLeaderNeverTakesTheRecordThatMakesUpItsCut) {
                     const int size = static_cast<int>(shift.text.size() - kept) + off;
                     const std::string after = MakingUpTheCut(r.substr(0, 24), static_cast<size_t>(size));
                     if (after.empty()) continue;
-                    const std::string variant = "record " + std::to_string(s) + (shift.what.empty() ? "" : ", " + shift.what) +
-                                                ": cut " + where + " (" + std::to_string(kept) +
-                                                " octets kept), then a record of " + std::to_string(after.size()) +
-                                                " octets";
+                    const std::string variant = "record " + std::to_string(s) +
+                                                (shift.what.empty() ? "" : ", " + shift.what) + ": cut " + where +
+                                                " (" + std::to_string(kept) + " octets kept), then a record of " +
+                                                std::to_string(after.size()) + " octets";
                     family.Add({{variant, "", Piece::Kind::Damaged, shift.text.substr(0, kept), ""},
                                 {variant, "the record after the cut", Piece::Kind::Sound, after, after}},
                                s);

@@ -159,7 +159,10 @@ using iso2709::RecordLayout;
 // leader's shape; a place whose first five octets are not a length field
 // starts nothing within the 23 octets after another leader begins (an octet
 // added to or lost from a leader shifts it, and the shifted leader must not
-// read as a record of its own). The record that owns the terminator is the
+// read as a record of its own). A first record whose length is one off from
+// the stretch by an octet its leader lost or gained, or a stray octet before
+// its data, and whose entries, read so, cover its data, is the only one (a
+// leader it quotes starts nothing). The record that owns the terminator is the
 // first one readable by its spans whose fields cover its data, else the last
 // one readable by its spans, unless a start stands in a gap of its fields (a
 // record is never delivered with another inside it); where none is readable
