@@ -1457,6 +1457,51 @@ TEST(DamagedRecords, TheRecordThatMakesUpACutIsDeliveredOnItsOwn) {
     ExpectNoFailure(Check(family, false));
 }
 
+// A record whose leader lost or gained an octet, or with a stray octet
+// before its data (its length not told), cut short, then a record that makes
+// up the cut exactly or one octet more or less, so that the cut record's
+// length is one off from, or tells, the octets up to that record's
+// terminator: that record is delivered on its own, and the sound record
+// after it too. A record whose length is one off by its leader owns the
+// octets up to the terminator only where its entries cover them.
+TEST(DamagedRecords, AShiftedLeaderNeverTakesTheRecordThatMakesUpItsCut) {
+    ASSERT_GE(Samples().size(), 20u);
+    Family family(Samples());
+    for (size_t s = 0; s < Samples().size(); ++s) {
+        const std::string& r = Samples()[s];
+        const size_t base = Number(r, 12, 5);
+        struct Shift {
+            std::string what;
+            std::string text;
+            size_t at;  // where the octet was lost or added
+            int delta;
+        };
+        std::vector<Shift> shifts = {{"", r, 0, 0},
+                                     {"a stray octet before its data", std::string(r).insert(base, 1, 'x'), base, 1}};
+        for (const size_t at : {5, 12, 20, 23}) {
+            shifts.push_back({"leader/" + Digits(at, 2) + " removed", std::string(r).erase(at, 1), at, -1});
+            shifts.push_back({"a blank inserted at leader/" + Digits(at, 2), std::string(r).insert(at, 1, ' '), at, 1});
+        }
+        for (const Shift& shift : shifts)
+            for (const auto& [where, keep] : CutsMadeUp(r)) {
+                const size_t kept = keep > shift.at ? static_cast<size_t>(static_cast<int>(keep) + shift.delta) : keep;
+                for (const int off : {-1, 0, 1}) {
+                    const int size = static_cast<int>(shift.text.size() - kept) + off;
+                    const std::string after = MakingUpTheCut(r.substr(0, 24), static_cast<size_t>(size));
+                    if (after.empty()) continue;
+                    const std::string variant = "record " + std::to_string(s) +
+                                                (shift.what.empty() ? "" : ", " + shift.what) + ": cut " + where +
+                                                " (" + std::to_string(kept) + " octets kept), then a record of " +
+                                                std::to_string(after.size()) + " octets";
+                    family.Add({{variant, "", Piece::Kind::Damaged, shift.text.substr(0, kept), ""},
+                                {variant, "the record after the cut", Piece::Kind::Sound, after, after}},
+                               s);
+                }
+            }
+    }
+    ExpectNoFailure(Check(family, false));
+}
+
 // A record cut inside a field, then a sound record with two fields, or with
 // as many as the cut lost, so that the data up to the sound record's
 // terminator holds as many field terminators as the cut record has entries:
@@ -1618,26 +1663,6 @@ std::vector<EntryDamage> LeaderDamagesOf(const std::string& r) {
 // leader and directory terminator: it is delivered as one piece from its
 // first octet, the records around it whole, and no record starts at the
 // quote.
-//
-// Left out, as the reader does not yet tell them from a record cut before a
-// record read at its terminators: a quote as a control field, at the end of
-// the last field, or in a field's text with its length to the record's end,
-// where the quoting record's leader lost or gained an octet, or a stray
-// octet stands before its data, and its length field was not made to tell
-// it (its length is then off by one and its leader shifted).
-bool NotYetOnePieceAtTerminators(const std::string& form, const EntryDamage& damage) {
-    const auto has = [](const std::string& s, const char* what) { return s.find(what) != std::string::npos; };
-    if (has(damage.what, "the length told")) return false;
-    const bool shifted = has(damage.what, "removed") && has(damage.what, "leader/");
-    const bool inserted = has(damage.what, "a blank inserted at leader/");
-    const bool stray = has(damage.what, "a stray octet");
-    const bool asControl = has(form, "as a control field");
-    const bool atLastEnd = has(form, "at the end of its last field") && !has(form, "but one");
-    const bool inTextToTheEnd = has(form, "in the middle of a field's text") && has(form, "to the record's end");
-    if (stray) return asControl || atLastEnd;
-    return (shifted || inserted) && (asControl || atLastEnd || inTextToTheEnd);
-}
-
 TEST(DamagedRecords, ALeaderDamageNeverSplitsARecordThatQuotesALeader) {
     ASSERT_GE(Samples().size(), 20u);
     Family family(Samples());
@@ -1645,7 +1670,6 @@ TEST(DamagedRecords, ALeaderDamageNeverSplitsARecordThatQuotesALeader) {
     for (size_t s = 0; s < Samples().size(); ++s)
         for (const Form& form : QuotingALeaderEverywhere(Samples()[s]))
             for (const EntryDamage& damage : LeaderDamagesOf(form.text)) {
-                if (NotYetOnePieceAtTerminators(form.what, damage)) continue;
                 Piece p = {"record " + std::to_string(s) + ": " + form.what + ", " + damage.what, "",
                            Piece::Kind::Damaged, damage.text, ""};
                 p.quoteAt = damage.text.find(quote) - 5;

@@ -159,7 +159,10 @@ using iso2709::RecordLayout;
 // leader's shape; a place whose first five octets are not a length field
 // starts nothing within the 23 octets after another leader begins (an octet
 // added to or lost from a leader shifts it, and the shifted leader must not
-// read as a record of its own). The record that owns the terminator is the
+// read as a record of its own). A first record whose length is one off from
+// the stretch by an octet its leader lost or gained, or a stray octet before
+// its data, and whose entries, read so, cover its data, is the only one (a
+// leader it quotes starts nothing). The record that owns the terminator is the
 // first one readable by its spans whose fields cover its data, else the last
 // one readable by its spans, unless a start stands in a gap of its fields (a
 // record is never delivered with another inside it); where none is readable
@@ -348,6 +351,16 @@ private:
     // The last record's length is told where its first five octets are a
     // length field or it is readable.
     void TellLastLength(size_t last);
+    // Whether the record at `at`, whose length field tells one octet more or
+    // one fewer than the octets up to the terminator, owes that octet to its
+    // leader (one lost from it or added to it, so that its directory begins
+    // an octet early or late) or to a stray octet before its data: read so,
+    // its entries cover its data up to the terminator, and no record whose
+    // length field begins at the octet after its first covers its data by
+    // its own leader (the octet gained stands before it). Its fields then
+    // hold every octet of the stretch, and a leader they quote starts
+    // nothing.
+    bool CoversWithOneOctetOff(size_t at);
 
     // The steps of Divide. The origin's length field (LengthEndsAt, LeaderAt
     // and First); what the stretch before left, cleared, and the budgets;
@@ -1082,6 +1095,51 @@ void MarcFileDivision::TellLastLength(size_t last) {
                                                                    verdict->Way == Readable::AtTerminators));
 }
 
+bool MarcFileDivision::CoversWithOneOctetOff(size_t at) {
+    const size_t n = Stretch.size();
+    if (Stretch.back() != kRecordTerminator || !IsLengthField(at)) return false;
+    const auto length = static_cast<size_t>(LengthValue(Stretch.substr(at, kNumberWidth)));
+    // Where the directory begins, and the octets between its terminator and
+    // the data: a leader an octet short; a leader an octet long, or a stray
+    // octet before the data.
+    struct Reading {
+        size_t Directory = 0;
+        size_t Stray = 0;
+    };
+    std::array<Reading, 2> readings{};
+    size_t count = 0;
+    if (length == n - at + 1) readings[count++] = {kLeaderLength - 1, 0};
+    // An octet gained stands before the record where the octet after it
+    // begins a length field and a record that covers its data by its own
+    // leader: that one is read.
+    if (length + 1 == n - at &&
+        !(IsLengthField(at + 1) && Budget.Spend(n - at) && iso2709::IsCoveredRecord(Stretch.substr(at + 1)))) {
+        readings[count++] = {kLeaderLength + 1, 0};
+        readings[count++] = {kLeaderLength, 1};
+    }
+    for (size_t k = 0; k < count; ++k) {
+        // The directory: entries, their lengths and starts digits, up to the
+        // first field terminator after its start, which stands where a next
+        // entry would.
+        const size_t directory = at + readings[k].Directory;
+        size_t t = directory;
+        size_t value = 0;
+        while (t + kEntryLength < n && Stretch[t] != kFieldTerminator && Stretch[t + 1] != kFieldTerminator &&
+               Stretch[t + 2] != kFieldTerminator && iso2709::FourDigits(Stretch.data() + t + kFieldLengthAt, value) &&
+               iso2709::FiveDigits(Stretch.data() + t + kFieldStartAt, value))
+            t += kEntryLength;
+        if (!Budget.Spend(t - directory + kEntryLength) || t == directory || Stretch[t] != kFieldTerminator) continue;
+        const size_t dataStart = t + 1 + readings[k].Stray;
+        if (dataStart < n - 1 &&
+            iso2709::SpansCoverData(
+                Stretch.substr(directory, t - directory),
+                iso2709::DataTerminators{Stretch.substr(dataStart, n - 1 - dataStart), IndexIfBuilt(), dataStart},
+                &Budget))
+            return true;
+    }
+    return false;
+}
+
 void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     Stretch = sStretch;
     Origin = origin;
@@ -1110,6 +1168,14 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // One place, a length field, and no start after it: one record, its
     // length told, however its fields read.
     if (Starts.empty() && Origin == 0 && !Budget.Spent() && IsLengthField(0)) {
+        Ends.push_back(n);
+        return;
+    }
+    // A record whose length is one off by an octet its leader lost or gained,
+    // or a stray octet before its data, and whose entries, read so, cover
+    // its data: one record, its length told, whatever its fields quote.
+    if (CoversWithOneOctetOff(First)) {
+        Behind = Origin - First;
         Ends.push_back(n);
         return;
     }

@@ -909,6 +909,17 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
     for (size_t i = 0; runs.size() < kSize; ++i) runs += i % 2600 == 2599 ? piece : piece.substr(0, piece.size() - 1);
     std::string ends;
     for (int i = 0; i < 499; ++i) ends += "\x1E\x1F";
+    // Records of some 100,000 octets of short fields, a quoted leader in the
+    // last but one and a field terminator inside the last one, whose leader
+    // lost an octet or gained a digit at leader/05 (their lengths one off):
+    // their directories are read whole an octet early or late, and from the
+    // octet after their first, and the terminators of their data counted.
+    std::vector<record_test::TaggedField> shortFields(6600, record_test::TaggedField{"500", "ab"});
+    shortFields[shortFields.size() - 2].second = "00100nam a2200037 a 4500245001000000";
+    shortFields.back().second = "a\x1E" "b";
+    const std::string shortFieldsRecord = record_test::Iso2709("00000nam a2200000 a 4500", shortFields);
+    const std::string shiftedLeaders =
+        std::string(shortFieldsRecord).erase(5, 1) + std::string(shortFieldsRecord).insert(5, "0");
     ExpectReadInLinearTime({
         {"runs of 2,600 leader-shaped pieces", runs, 4},
         {"records of 99,999 octets with a leader-shaped candidate every 12 octets",
@@ -925,6 +936,8 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
          Repeated(kSize, "00050nam a2200037 a 4500245000100000" + std::string(12, '\x1E') + "\x1D"), 4},
         {"stretches of a megabyte of field terminators",
          Repeated(kSize, "0" + std::string(999998, '\x1E') + "\x1D"), 4},
+        {"records of short fields whose leader lost an octet or gained one",
+         Repeated(kSize, shiftedLeaders), 4},
         {"2-octet pieces", Repeated(kSize, "0\x1D"), 25},
     });
 }
