@@ -72,9 +72,19 @@ TEST(Platform, SequentialFiles) {
     EXPECT_EQ(block, "<one\r\n\r\ntwo\r\n");
     EXPECT_FALSE(platform::ReadChars(n, 1, block));
     EXPECT_TRUE(platform::ReadChars(n, 0, block));
+    // A seek after the end was reached reads again from the place asked for.
+    platform::SeekChars(n, 7);
+    block.clear();
+    EXPECT_FALSE(platform::ReadChars(n, 9, block));
+    EXPECT_EQ(block, "two\r\n");
+    platform::SeekChars(n, 1);
+    block.clear();
+    EXPECT_TRUE(platform::ReadChars(n, 2, block));
+    EXPECT_EQ(block, "ne");
     platform::CloseFile(n);
     platform::OpenFile(n, path, platform::FileMode::Append);
     EXPECT_EQ(errorOf([&] { platform::ReadChars(n, 1, block); }), 54);
+    EXPECT_EQ(errorOf([&] { platform::SeekChars(n, 0); }), 54);
     platform::CloseFile(n);
     EXPECT_EQ(errorOf([&] { platform::ReadChars(n, 1, block); }), 52);
 }

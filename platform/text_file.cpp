@@ -94,6 +94,13 @@ bool ReadChars(int16_t number, size_t count, std::string& sOut) {
     return false;
 }
 
+void SeekChars(int16_t number, uint64_t position) {
+    OpenEntry& e = Entry(number);
+    if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+    e.stream.clear();
+    e.stream.seekg(static_cast<std::streamoff>(position));
+}
+
 bool Eof(int16_t number) {
     OpenEntry& e = Entry(number);
     if (e.mode != FileMode::Input) return true;

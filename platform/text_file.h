@@ -30,6 +30,10 @@ bool Eof(int16_t number);
 // pass the end of the file fails: it appends what remained and returns false.
 // Raises 52 for a number not open, 54 for a file not open for input.
 bool ReadChars(int16_t number, size_t count, std::string& sOut);
+// Sets the place of the next ReadChars in a file open for input: octets
+// counted from the start of the file. Raises 52 for a number not open, 54 for
+// a file not open for input.
+void SeekChars(int16_t number, uint64_t position);
 void CloseFile(int16_t number);
 void CloseAllFiles();
 

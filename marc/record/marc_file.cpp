@@ -10,7 +10,9 @@
 //
 // A plain record is read from its first digit up to the next record
 // terminator, searched a block at a time up to the largest stretch, no octet
-// searched twice. A piece that ends on a terminator before a length field
+// searched twice; past a record and a block, the file is searched ahead
+// without being held (LookAhead), so that a file of records that lost their
+// terminators is held a record at a time, as a sound one is. A piece that ends on a terminator before a length field
 // could is delivered as read at once. Octets that make one whole record
 // (iso2709::IsCoveredRecord, also with up to four blanks for the length
 // field's first digits) are delivered as one record with their true length;
@@ -75,6 +77,11 @@ constexpr size_t kRoom = kLargestStretch + kLargestStretch / kTakenPart + kMaxRe
 // Octets already taken that the buffer keeps in front of what is still to be
 // read: the blanks that may stand for the first digits of a length field.
 constexpr size_t kKeptBehind = kNumberWidth - 1;
+
+// The buffer reads on a block at a time in search of a record terminator up
+// to this many octets from the reading place; further on the file is searched
+// ahead without being held.
+constexpr size_t kLookAheadFrom = kMaxRecordLength + kBlockLength;
 
 // The layout test looks at the first 11 characters from the first digit on.
 constexpr size_t kLayoutTestLength = 11;
@@ -1480,6 +1487,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     HandedOver = false;
     ClearFrom = ClearTo = 0;
     TerminatorAtClearTo = false;
+    FileLength = npos;
     Planned = false;
     NextPlanned = 0;
     StretchesDividedByLength_ = 0;
@@ -1687,20 +1695,59 @@ size_t Utf8MarcFileClass::FindTerminator(size_t from, size_t to) {
 }
 
 size_t Utf8MarcFileClass::FindRecordTerminator() {
-    // The buffer grows a block at a time up to the largest stretch; what was
-    // searched is not searched again (FindTerminator remembers it). A
-    // terminator in the known clear stretch's end is found at once.
+    // What was searched is not searched again (FindTerminator remembers it).
+    // A terminator in the known clear stretch's end is found at once.
     const size_t here = BufferStart + CarryOverPosition;
+    const auto buffered = [&](size_t at) {
+        if (Buffered() <= at) Ensure(at + 1);
+        return Buffered() > at ? at : npos;
+    };
     if (TerminatorAtClearTo && ClearFrom <= here && here <= ClearTo && ClearTo - here < kLargestStretch)
-        return ClearTo - here;
+        return buffered(ClearTo - here);
     for (;;) {
         const size_t searched = std::min(Buffered(), kLargestStretch);
         if (const size_t at = FindTerminator(0, searched); at != npos) return at;
         if (searched >= kLargestStretch) return npos;
-        const size_t before = Buffered();
-        Fill(kBlockLength);
-        if (Buffered() == before) return npos;
+        // No terminator in what is buffered, and none from ClearFrom (at or
+        // before the reading place) up to ClearTo, which lies at or past the
+        // buffer's end.
+        if (TerminatorAtClearTo) return ClearTo - here < kLargestStretch ? buffered(ClearTo - here) : npos;
+        if (ClearTo - here >= kLargestStretch || ClearTo >= FileLength || FileEnded) return npos;
+        if (Buffered() < kLookAheadFrom) {
+            // A record and a block are read into the buffer: a sound record
+            // ends within them.
+            const size_t before = Buffered();
+            Fill(kBlockLength);
+            if (Buffered() == before) return npos;
+            continue;
+        }
+        // Further on, the file is searched without being held: a file whose
+        // records lost their terminators is then read a record at a time,
+        // not the largest stretch at once. The search goes an eighth of the
+        // largest stretch further than asked, so that it is not made again
+        // for every record.
+        LookAhead(here + kLargestStretch + kLargestStretch / kTakenPart);
     }
+}
+
+void Utf8MarcFileClass::LookAhead(size_t to) {
+    const size_t readingPlace = BufferStart + CarryOver.size();
+    platform::SeekChars(FileNumber, ClearTo);
+    while (ClearTo < to) {
+        Ahead.clear();
+        const bool bWhole = platform::ReadChars(FileNumber, kBlockLength, Ahead);
+        if (const void* hit = std::memchr(Ahead.data(), kRecordTerminator, Ahead.size()); hit != nullptr) {
+            ClearTo += static_cast<size_t>(static_cast<const char*>(hit) - Ahead.data());
+            TerminatorAtClearTo = true;
+            break;
+        }
+        ClearTo += Ahead.size();
+        if (!bWhole) {
+            FileLength = ClearTo;
+            break;
+        }
+    }
+    platform::SeekChars(FileNumber, readingPlace);
 }
 
 bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {

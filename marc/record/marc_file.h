@@ -121,9 +121,17 @@ private:
     // reading place and the n after it, which are taken; with bTrueLength its
     // first five octets are rewritten to its length.
     bool DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength);
-    // The first record terminator within the largest stretch, reading on
-    // a block at a time; npos where the file ends first or there is none.
+    // The first record terminator within the largest stretch; npos where the
+    // file ends first or there is none. The buffer reads on a block at a time
+    // up to a record and a block; past that, the file is searched ahead
+    // without holding it (LookAhead), and the buffer reads on only up to a
+    // terminator found.
     size_t FindRecordTerminator();
+    // Searches the file from ClearTo, which lies at or past the end of what
+    // is buffered, for a record terminator, up to `to` or the end of the file,
+    // reading it a block at a time into a block of its own, and sets the
+    // reading place back after.
+    void LookAhead(size_t to);
     // The next record of a divided stretch.
     bool DeliverPlanned(std::string& sRecord);
     // The first record terminator from `from` up to `to`, places counted from
@@ -156,9 +164,15 @@ private:
     // fields where no terminator stands within the largest stretch): no
     // record terminator from ClearFrom up to ClearTo, where one stands when
     // TerminatorAtClearTo.
+    // ClearTo may lie past what is buffered where the file was searched
+    // ahead; FileLength is the file's length once that search reached it,
+    // npos before.
     size_t ClearFrom = 0;
     size_t ClearTo = 0;
     bool TerminatorAtClearTo = false;
+    size_t FileLength = static_cast<size_t>(-1);
+    // The block the search ahead reads into, kept for the next search.
+    std::string Ahead;
     // The records of a divided stretch still to be delivered, while Planned:
     // the division's ends (places in the stretch, which begins at
     // PlannedOrigin in the file), from NextPlanned on; the blanks before the

@@ -4,6 +4,10 @@
 // records exactly: where a length field was damaged, the reader's rewritten
 // length field is the sample's own.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -963,6 +967,58 @@ TEST_F(MarcFileTest, RecordsWithoutTerminatorsAreReadInLinearTimeToTheEndOfTheFi
         {"small records ended by a line feed", lineFeeds, 4},
         {"small records without terminators, their lengths told", lengthsTold, 4},
     });
+}
+
+// The same files of 6 MB, each read once by a fresh reader: the pages the
+// reading touches, counted as the page faults of a child process that hands
+// its free memory back before each reading, are within a megabyte of what a
+// file of sound small records takes. Before, such a reading held the largest
+// stretch at once in search of a terminator, a thousand pages more, whose
+// faults alone took longer than reading a sound file.
+TEST_F(MarcFileTest, RecordsWithoutTerminatorsHoldNoMoreOfTheFileThanSoundOnes) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator keeps memory its own way";
+    constexpr size_t kSize = 6000000;
+    std::string lineFeeds = SoundSmallRecords(kSize);
+    std::replace(lineFeeds.begin(), lineFeeds.end(), '\x1D', '\n');
+    std::string lengthsTold;
+    for (const std::string& r : SplitRecords(SoundSmallRecords(kSize)))
+        lengthsTold += LengthPlus(r.substr(0, r.size() - 1), 0);
+    const std::vector<std::string> names = {Write(SoundSmallRecords(kSize), "sound.mrc"),
+                                            Write(lineFeeds, "line-feeds.mrc"), Write(lengthsTold, "told.mrc")};
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Every page the reading uses is then faulted in on first touch.
+        mallopt(M_MMAP_THRESHOLD, 65536);
+        long faults[3] = {};
+        for (size_t i = 0; i < names.size(); ++i) {
+            malloc_trim(0);
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            {
+                Utf8MarcFileClass reader;
+                reader.OpenFile(names[i]);
+                std::string sRecord;
+                while (reader.ReadNextRecord(sRecord)) {
+                }
+            }
+            getrusage(RUSAGE_SELF, &after);
+            faults[i] = after.ru_minflt - before.ru_minflt;
+        }
+        const bool written = write(channel[1], faults, sizeof faults) == static_cast<ssize_t>(sizeof faults);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    long faults[3] = {};
+    const bool read = ::read(channel[0], faults, sizeof faults) == static_cast<ssize_t>(sizeof faults);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_LT(faults[1], faults[0] + 256) << "line feeds: " << faults[1] << " page faults, sound: " << faults[0];
+    EXPECT_LT(faults[2], faults[0] + 256) << "lengths told: " << faults[2] << " page faults, sound: " << faults[0];
 }
 
 // Ten records of 990,000 octets, and a file of five records whose fourth
