@@ -215,6 +215,46 @@ protected:
         }
     }
 
+    // The pages of memory that one reading of each file to its end touches:
+    // the page faults of a child process that maps every large block afresh
+    // and hands its free memory back before each reading. Empty where the
+    // child fails.
+    std::vector<long> PagesTouched(const std::vector<std::string>& paths) {
+        int channel[2];
+        if (pipe(channel) != 0) return {};
+        const pid_t child = fork();
+        if (child < 0) return {};
+        if (child == 0) {
+            mallopt(M_MMAP_THRESHOLD, 65536);
+            std::vector<long> faults;
+            for (const std::string& path : paths) {
+                malloc_trim(0);
+                rusage before{}, after{};
+                getrusage(RUSAGE_SELF, &before);
+                {
+                    Utf8MarcFileClass reader;
+                    reader.OpenFile(path);
+                    std::string sRecord;
+                    while (reader.ReadNextRecord(sRecord)) {
+                    }
+                }
+                getrusage(RUSAGE_SELF, &after);
+                faults.push_back(after.ru_minflt - before.ru_minflt);
+            }
+            const auto size = static_cast<ssize_t>(faults.size() * sizeof(long));
+            _exit(write(channel[1], faults.data(), static_cast<size_t>(size)) == size ? 0 : 1);
+        }
+        close(channel[1]);
+        std::vector<long> faults(paths.size());
+        const auto size = static_cast<ssize_t>(faults.size() * sizeof(long));
+        const bool bRead = read(channel[0], faults.data(), static_cast<size_t>(size)) == size;
+        close(channel[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!bRead || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+        return faults;
+    }
+
     // Each file gives its records and is taken for the layout it has.
     void ReadLayouts(const std::vector<LayoutCase>& cases) {
         for (const auto& c : cases) {
@@ -969,12 +1009,10 @@ TEST_F(MarcFileTest, RecordsWithoutTerminatorsAreReadInLinearTimeToTheEndOfTheFi
     });
 }
 
-// The same files of 6 MB, each read once by a fresh reader: the pages the
-// reading touches, counted as the page faults of a child process that hands
-// its free memory back before each reading, are within a megabyte of what a
-// file of sound small records takes. Before, such a reading held the largest
-// stretch at once in search of a terminator, a thousand pages more, whose
-// faults alone took longer than reading a sound file.
+// The same files of 6 MB: a reading touches no more pages than that of a file of
+// sound small records, but for a megabyte (PagesTouched). Before, such a reading
+// held the largest stretch at once in search of a terminator, a thousand pages
+// more, whose faults alone took longer than reading a sound file.
 TEST_F(MarcFileTest, RecordsWithoutTerminatorsHoldNoMoreOfTheFileThanSoundOnes) {
     if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator keeps memory its own way";
     constexpr size_t kSize = 6000000;
@@ -983,42 +1021,11 @@ TEST_F(MarcFileTest, RecordsWithoutTerminatorsHoldNoMoreOfTheFileThanSoundOnes) 
     std::string lengthsTold;
     for (const std::string& r : SplitRecords(SoundSmallRecords(kSize)))
         lengthsTold += LengthPlus(r.substr(0, r.size() - 1), 0);
-    const std::vector<std::string> names = {Write(SoundSmallRecords(kSize), "sound.mrc"),
-                                            Write(lineFeeds, "line-feeds.mrc"), Write(lengthsTold, "told.mrc")};
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Every page the reading uses is then faulted in on first touch.
-        mallopt(M_MMAP_THRESHOLD, 65536);
-        long faults[3] = {};
-        for (size_t i = 0; i < names.size(); ++i) {
-            malloc_trim(0);
-            rusage before{}, after{};
-            getrusage(RUSAGE_SELF, &before);
-            {
-                Utf8MarcFileClass reader;
-                reader.OpenFile(names[i]);
-                std::string sRecord;
-                while (reader.ReadNextRecord(sRecord)) {
-                }
-            }
-            getrusage(RUSAGE_SELF, &after);
-            faults[i] = after.ru_minflt - before.ru_minflt;
-        }
-        const bool written = write(channel[1], faults, sizeof faults) == static_cast<ssize_t>(sizeof faults);
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
-    long faults[3] = {};
-    const bool read = ::read(channel[0], faults, sizeof faults) == static_cast<ssize_t>(sizeof faults);
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_LT(faults[1], faults[0] + 256) << "line feeds: " << faults[1] << " page faults, sound: " << faults[0];
-    EXPECT_LT(faults[2], faults[0] + 256) << "lengths told: " << faults[2] << " page faults, sound: " << faults[0];
+    const std::vector<long> pages = PagesTouched({Write(SoundSmallRecords(kSize), "sound.mrc"),
+                                                  Write(lineFeeds, "line-feeds.mrc"), Write(lengthsTold, "told.mrc")});
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_LT(pages[1], pages[0] + 256) << "line feeds: " << pages[1] << " pages, sound: " << pages[0];
+    EXPECT_LT(pages[2], pages[0] + 256) << "lengths told: " << pages[2] << " pages, sound: " << pages[0];
 }
 
 // Ten records of 990,000 octets, and a file of five records whose fourth
