@@ -295,6 +295,22 @@ for size in (2_000_000, 10_000_000, 30_000_000):
     for _, path in rows:
         os.remove(path)
 
+# 8 MB of 37-octet leader shapes in stretches of 96 KB to the largest stretch:
+# the cost per octet of each against that of stretches of 0.5 MB.
+shape37 = b"00500nam a2200037 a 4500245000100000\x1e"
+lengths = [96_000, 500_000, 1_000_000, 2_100_000, largest - 14_000]
+rows = [(f"37-octet leader shapes in stretches of {n:,} octets",
+         write(f"stretch-{n}", stretches_of(shape37, n // len(shape37)), 8_000_000)) for n in lengths]
+figures = table(rows, write("sound-8mb", sound, 8_000_000), "8 MB")
+for b, n in zip(binaries, names):
+    half = figures[(b, rows[1][1])]
+    if half and half != "slow":
+        print(f"{n}: seconds against stretches of 0.5 MB: " + ", ".join(
+            "-" if not figures[(b, path)] or figures[(b, path)] == "slow" else f"{figures[(b, path)][0] / half[0]:.2f}"
+            for _, path in rows))
+for _, path in rows:
+    os.remove(path)
+
 # A file of five records whose fourth is past a megabyte, read once and
 # twice in one process; ten records of 990,000 octets; 20 MB of leaders that
 # say 99999 and no record terminator.
