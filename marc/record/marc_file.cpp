@@ -38,6 +38,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -220,21 +221,30 @@ private:
     struct Verdict {
         // Its base address to the stretch's end; kUnknownBase until asked.
         uint32_t Base : 24 = kUnknownBase;
-        Readable Way : 4 = Readable::Unknown;
+        Readable Way : 3 = Readable::Unknown;
         bool Covered : 1 = false;
+        // A start that cannot be a record (SiftStarts): never tried.
+        bool Dead : 1 = false;
+        // Its spans follow each other from its data's start: kept in
+        // SpanEnds, found through Spanned (SpansOf).
+        bool HasSpans : 1 = false;
         // Where its directory was read whole: how far its directory and the
         // spans of its fields reach (a place from there on lies in none of
         // them); kUnknown where not known.
         uint32_t Reach = kUnknown;
-        // Where its spans follow each other from its data's start: where in
-        // SpanEnds their count stands, their ends (in the data) after it;
-        // kUnknown.
-        uint32_t Spans = kUnknown;
     };
     // (Kept compact: one for each start, and a stretch may hold one start
     // every 24 octets.)
-    static_assert(sizeof(Verdict) == 12);
+    static_assert(sizeof(Verdict) == 8);
+    // The spans of the places whose spans follow each other: each place
+    // with where in SpanEnds their count stands (their ends in the data
+    // after it). Kept apart from the verdicts, which are many; noted in the
+    // order the places are read (the starts ascending, after the origin's
+    // places), searched by halves while that order ascends.
     std::vector<uint32_t> SpanEnds;
+    std::vector<std::pair<uint32_t, uint32_t>> Spanned;
+    bool SpannedAscending = true;
+    uint32_t SpansOf(size_t at) const;
     // The verdict of a start or a place of the origin; nullptr for any other
     // place.
     Verdict* FindVerdict(size_t at);
@@ -308,7 +318,7 @@ private:
     // The same of a record whose spans follow each other from its data's
     // start (kept with its verdict): only the span that holds the place can
     // quote it, where it is whole.
-    bool InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const;
+    bool InWholeSpan(uint32_t spans, size_t dataStart, size_t limit, size_t place) const;
     // Whether a start at `place` is a record's text that the record at `at`
     // quotes with fields of its own after it, however that record's leader
     // or entries are damaged: read from its directory (where an octet lost
@@ -342,7 +352,7 @@ private:
     // The first start from `from` on (and the origin's places, where
     // bOrigin) whose record covers its data and is not quoted, from the
     // reserve; npos where none.
-    size_t FirstCovering(std::vector<uint32_t>::const_iterator from, bool bOrigin, const RecordFields& before);
+    size_t FirstCovering(std::span<const uint32_t>::iterator from, bool bOrigin, const RecordFields& before);
     // The records from `at` up to `limit` divided by their own length fields.
     void DivideByLength(size_t at, size_t limit);
     // What the budget ran out of: the owner, where one covers its data, then
@@ -364,7 +374,8 @@ private:
 
     // The steps of Divide. The origin's length field (LengthEndsAt, LeaderAt
     // and First); what the stretch before left, cleared, and the budgets;
-    // the index, built once; the starts that may be records (Live).
+    // the index, built once; the starts that may be records (the others
+    // marked Dead, LiveStarts counted).
     // (These steps, and those of FindStarts and FollowedByFieldsOf, are
     // defined inline: a call for each start would slow a long stretch.)
     void FindOriginLength();
@@ -385,13 +396,14 @@ private:
     void OneRecordFrom(size_t at);
     // The division before the owner (npos: the stretch's end). The record
     // before the places weighed: where it begins, the owner's place, its
-    // verdict (nullptr where it has none) and its fields' reach (npos where
-    // not known); its fields are noted into Before once asked.
+    // fields' reach (npos where not known) and where its spans stand in
+    // SpanEnds where they follow each other (kUnknown); its fields are noted
+    // into Before once asked.
     struct PrecedingRecord {
         size_t At;
         size_t Limit;
-        const Verdict* Judged;
         size_t Reach;
+        uint32_t Spans;
         bool Noted = false;
     };
     void DivideBeforeOwner(size_t owner);
@@ -412,15 +424,18 @@ private:
     iso2709::WorkBudget Reserve;
     RecordLayout Layout;
     size_t LayoutBase = 0;
-    // The places where a record may start (places in a stretch fit 32 bits).
-    std::vector<uint32_t> Starts;
+    // The places where a record may start (places in a stretch fit 32 bits):
+    // Shapes or Spelled where only one of them has any, else both merged
+    // into MergedStarts.
+    std::span<const uint32_t> Starts;
+    std::vector<uint32_t> MergedStarts;
     // Of those, the ones with a leader's shape: only there does a record
     // begin before the one that owns the terminator.
     std::vector<uint32_t> Shapes;
     // Of those, the ones whose five digits count the octets to the end.
     std::vector<uint32_t> Spelled;
     std::vector<Verdict> StartVerdicts;
-    std::vector<uint32_t> Live;
+    size_t LiveStarts = 0;
     size_t LastAsked = 0;
     std::array<Verdict, kNumberWidth> OriginVerdicts{};
     // The origin's place whose five octets count the octets to the end, and
@@ -533,7 +548,9 @@ MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& v
             else if (Layout.Reach != npos) verdict.Reach = static_cast<uint32_t>(at + LayoutBase + Layout.Reach);
             // (A few entries are read again more cheaply than kept.)
             if (Layout.Contiguous && Layout.Fields.size() >= 2) {
-                verdict.Spans = static_cast<uint32_t>(SpanEnds.size());
+                verdict.HasSpans = true;
+                SpannedAscending = SpannedAscending && (Spanned.empty() || Spanned.back().first < at);
+                Spanned.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(SpanEnds.size()));
                 SpanEnds.push_back(static_cast<uint32_t>(Layout.Fields.size()));
                 for (const iso2709::FieldPlace& field : Layout.Fields) SpanEnds.push_back(field.End);
             }
@@ -590,7 +607,8 @@ bool MarcFileDivision::IsLengthField(size_t at) const {
 }
 
 void MarcFileDivision::FindStarts() {
-    Starts.clear();
+    Starts = {};
+    MergedStarts.clear();
     Shapes.clear();
     StartVerdicts.clear();
     Spelled.clear();
@@ -658,9 +676,8 @@ inline void MarcFileDivision::ReserveForStarts() {
     const size_t mostStarts = mostShapes + Spelled.size();
     Shapes.reserve(mostShapes);
     ShapeEnds.reserve(mostShapes);
-    Starts.reserve(mostStarts);
+    if (!Spelled.empty()) MergedStarts.reserve(mostStarts);
     StartVerdicts.reserve(mostStarts);
-    Live.reserve(mostStarts);
     Ends.reserve(mostStarts + 2);
 }
 
@@ -721,6 +738,8 @@ inline void MarcFileDivision::MergeStarts() {
         StartVerdicts.assign(Starts.size(), Verdict{});
         return;
     }
+    // Shapes alone are the starts once those that start nothing are dropped
+    // from them; otherwise both are merged into MergedStarts.
     // The shapes' verdicts move up by the starts by length, so that each
     // start's verdict is written where no shape's is still to be read.
     const size_t spelledCount = Spelled.size();
@@ -735,6 +754,7 @@ inline void MarcFileDivision::MergeStarts() {
     // nothing.
     size_t leaderBefore = Origin;
     size_t kept = 0;  // of Shapes
+    size_t count = 0;  // of the starts
     for (size_t i = 0, j = 0; i < Spelled.size() || j < Shapes.size();) {
         const bool bSpelled = j == Shapes.size() || (i < Spelled.size() && Spelled[i] <= Shapes[j]);
         const size_t at = bSpelled ? Spelled[i] : Shapes[j];
@@ -742,14 +762,17 @@ inline void MarcFileDivision::MergeStarts() {
         i += bSpelled ? 1 : 0;
         j += bShape ? 1 : 0;
         if (!bSpelled && at <= leaderBefore + kLeaderLength - 1 && !IsLengthField(at)) continue;
-        if (!bShape) StartVerdicts[Starts.size()] = Verdict{};
-        else if (Starts.size() != spelledCount + j - 1) StartVerdicts[Starts.size()] = StartVerdicts[spelledCount + j - 1];
-        Starts.push_back(at);
+        if (!bShape) StartVerdicts[count] = Verdict{};
+        else if (count != spelledCount + j - 1) StartVerdicts[count] = StartVerdicts[spelledCount + j - 1];
+        if (spelledCount != 0) MergedStarts.push_back(at);
         if (bShape) Shapes[kept++] = at;
         leaderBefore = at;
+        ++count;
     }
     Shapes.resize(kept);
-    StartVerdicts.resize(Starts.size());
+    StartVerdicts.resize(count);
+    if (spelledCount != 0) Starts = MergedStarts;
+    else Starts = Shapes;
 }
 
 void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields) {
@@ -1022,10 +1045,18 @@ bool MarcFileDivision::QuotedByFields(size_t at, size_t base, size_t limit, size
     return bStartsField && !bInSpan;
 }
 
-bool MarcFileDivision::InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const {
+uint32_t MarcFileDivision::SpansOf(size_t at) const {
+    const auto key = std::make_pair(static_cast<uint32_t>(at), 0U);
+    const auto it = SpannedAscending ? std::lower_bound(Spanned.begin(), Spanned.end(), key)
+                                     : std::find_if(Spanned.begin(), Spanned.end(),
+                                                    [&](const auto& spanned) { return spanned.first == at; });
+    return it->second;
+}
+
+bool MarcFileDivision::InWholeSpan(uint32_t spans, size_t dataStart, size_t limit, size_t place) const {
     const size_t dataEnd = limit == Stretch.size() && Stretch.back() == kRecordTerminator ? limit - 1 : limit;
-    const auto first = SpanEnds.begin() + verdict.Spans + 1;
-    const auto last = first + SpanEnds[verdict.Spans];
+    const auto first = SpanEnds.begin() + spans + 1;
+    const auto last = first + SpanEnds[spans];
     const auto span = std::upper_bound(first, last, static_cast<uint32_t>(place - dataStart));
     if (span == last) return false;
     const size_t start = dataStart + (span == first ? 0 : *std::prev(span));
@@ -1054,7 +1085,7 @@ bool MarcFileDivision::IsOriginPlace(size_t at) const {
     return IsLengthField(at) || LeaderAt == npos || LeaderAt >= at;
 }
 
-size_t MarcFileDivision::FirstCovering(std::vector<uint32_t>::const_iterator from, bool bOrigin,
+size_t MarcFileDivision::FirstCovering(std::span<const uint32_t>::iterator from, bool bOrigin,
                                        const RecordFields& before) {
     const size_t n = Stretch.size();
     const auto covers = [&](size_t at) {
@@ -1181,9 +1212,11 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     }
     if (n > kMaxRecordLength + 1 && Starts.size() + Origin + 1 > kUnindexedPlaces) IndexTerminators();
     SpanEnds.clear();
+    Spanned.clear();
+    SpannedAscending = true;
     LastAsked = 0;
     SiftStarts();
-    if (Live.size() + Origin + 1 > kUnindexedPlaces) IndexTerminators();
+    if (LiveStarts + Origin + 1 > kUnindexedPlaces) IndexTerminators();
     if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
 
     // The record that owns the terminator: walking the starts in order, the
@@ -1194,11 +1227,12 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // leaves octets after its fields, where the next one stands. A place of
     // the origin whose five octets are no length field starts nothing where
     // the blanks before it begin one.
-    size_t tried = 0;  // of Live
+    size_t tried = 0;  // of Starts
     size_t owner = OwnerBySpans(tried);
+    while (tried < Starts.size() && StartVerdicts[tried].Dead) ++tried;
     if (Budget.Spent())
         return DivideAfterSpending(
-            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried < Live.size() ? Live[tried] : Starts.size()),
+            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried),
                           owner == npos && CurrentAt == npos, CurrentAt != npos ? CurrentFields() : OriginFields()));
     if (owner == npos && CurrentAt != npos) owner = OwnerInGaps();
     else if (owner == npos) owner = OwnerAtTerminators();
@@ -1259,16 +1293,18 @@ inline void MarcFileDivision::IndexTerminators() {
 }
 
 inline void MarcFileDivision::SiftStarts() {
-    // The starts that may be records, by their indexes.
-    Live.clear();
+    // The starts that may be records; the others are marked dead.
+    LiveStarts = 0;
     for (size_t i = 0, shape = 0; i < Starts.size(); ++i) {
         while (shape < Shapes.size() && Shapes[shape] < Starts[i]) ++shape;
         LastAsked = i;
         const bool bShape = shape < Shapes.size() && Shapes[shape] == Starts[i];
-        if (!MayBeRecord(Starts[i], bShape))
+        if (!MayBeRecord(Starts[i], bShape)) {
             StartVerdicts[i].Way = Readable::No;
-        else
-            Live.push_back(i);
+            StartVerdicts[i].Dead = true;
+        } else {
+            ++LiveStarts;
+        }
     }
     LastAsked = 0;
     for (size_t behind = 0; behind <= Origin; ++behind)
@@ -1284,13 +1320,15 @@ inline void MarcFileDivision::OneRecordFrom(size_t at) {
 inline size_t MarcFileDivision::OwnerBySpans(size_t& tried) {
     // The first start readable by its spans whose fields cover its data, the
     // origin's places first; the last one readable by its spans becomes the
-    // current record. `tried` counts the live starts tried.
+    // current record. `tried` is left past the last start tried (dead ones
+    // are passed over).
     size_t owner = npos;
     for (size_t behind = 0; owner == npos && !Budget.Spent() && behind <= Origin; ++behind)
         if (IsOriginPlace(Origin - behind) && ReadsBySpans(Origin - behind, owner)) break;
-    for (; owner == npos && !Budget.Spent() && tried < Live.size(); ++tried) {
-        LastAsked = Live[tried];
-        ReadsBySpans(Starts[Live[tried]], owner);
+    for (; owner == npos && !Budget.Spent() && tried < Starts.size(); ++tried) {
+        if (StartVerdicts[tried].Dead) continue;
+        LastAsked = tried;
+        ReadsBySpans(Starts[tried], owner);
     }
     return owner;
 }
@@ -1366,8 +1404,9 @@ inline size_t MarcFileDivision::OwnerAtTerminators() {
     for (size_t behind = 0; !Budget.Spent() && behind <= Origin; ++behind)
         if (IsOriginPlace(Origin - behind) && ReadableToEnd(Origin - behind) == Readable::AtTerminators)
             return Origin - behind;
-    for (size_t i = 0; !Budget.Spent() && i < Live.size(); ++i) {
-        const size_t at = Starts[LastAsked = Live[i]];
+    for (size_t i = 0; !Budget.Spent() && i < Starts.size(); ++i) {
+        if (StartVerdicts[i].Dead) continue;
+        const size_t at = Starts[LastAsked = i];
         if (!Quoted(at) && ReadableToEnd(at) == Readable::AtTerminators && !PlacedInto(RecordBefore(at), at)) return at;
     }
     return npos;
@@ -1397,7 +1436,8 @@ inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
         // within their reach.
         const Verdict* verdict = FindVerdict(at);
         const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
-        PrecedingRecord before{at, limit, verdict, reach};
+        const uint32_t spans = verdict != nullptr && verdict->HasSpans ? SpansOf(at) : kUnknown;
+        PrecedingRecord before{at, limit, reach, spans};
         while (next != places.end() && *next < limit && StartsNothing(before, *next)) ++next;
         if (Budget.Spent()) {
             // The records before the owner by their lengths; the owner whole.
@@ -1433,7 +1473,7 @@ inline bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) 
         const size_t base = BaseAt(at, limit);
         if (base == 0) return false;
         if (place < at + base) return place > at;
-        if (record.Judged->Spans != kUnknown ? InWholeSpan(*record.Judged, at + base, limit, place)
+        if (record.Spans != kUnknown ? InWholeSpan(record.Spans, at + base, limit, place)
                                              : QuotedByFields(at, base, limit, place))
             return place > at;
         if (!MayReadAtTerminators(place, limit)) return false;
