@@ -190,16 +190,19 @@ struct MarcFileDivision {
     std::string_view Stretch;
     size_t Origin = 0;
     // The result: of those blanks, the ones the first record takes; the end
-    // of each record (places in the stretch); whether the last gets its true
-    // length; whether the budget ran out.
+    // of each record (places in the stretch: in EndList, or written over
+    // Shapes); whether the last gets its true length; whether the budget ran
+    // out.
     size_t Behind = 0;
-    std::vector<uint32_t> Ends;
+    std::span<const uint32_t> Ends;
     bool LastTrueLength = true;
     bool ByLength = false;
 
     void Divide(std::string_view sStretch, size_t origin);
 
 private:
+    std::vector<uint32_t> EndList;
+    void DivideStretch();
     enum class Readable : uint8_t { Unknown, No, BySpans, AtTerminators };
     // The base address of the record at `at` that ends by `end` (the
     // stretch's end where none is given), through the index.
@@ -228,6 +231,8 @@ private:
         // Its spans follow each other from its data's start: kept in
         // SpanEnds, found through Spanned (SpansOf).
         bool HasSpans : 1 = false;
+        // A record begins here before the owner (DivideBeforeOwner).
+        bool Begins : 1 = false;
         // Where its directory was read whole: how far its directory and the
         // spans of its fields reach (a place from there on lies in none of
         // them); kUnknown where not known.
@@ -430,7 +435,8 @@ private:
     std::span<const uint32_t> Starts;
     std::vector<uint32_t> MergedStarts;
     // Of those, the ones with a leader's shape: only there does a record
-    // begin before the one that owns the terminator.
+    // begin before the one that owns the terminator (the ends are written
+    // over them once those records are known).
     std::vector<uint32_t> Shapes;
     // Of those, the ones whose five digits count the octets to the end.
     std::vector<uint32_t> Spelled;
@@ -674,11 +680,12 @@ inline void MarcFileDivision::ReserveForStarts() {
     // grows by doubling while the starts are found and tried.
     const size_t mostShapes = (Stretch.size() - Origin) / kEntryLength + 1;
     const size_t mostStarts = mostShapes + Spelled.size();
-    Shapes.reserve(mostShapes);
+    // (Shapes also takes the owner and the stretch's end among the ends.)
+    Shapes.reserve(mostShapes + 2);
     ShapeEnds.reserve(mostShapes);
     if (!Spelled.empty()) MergedStarts.reserve(mostStarts);
     StartVerdicts.reserve(mostStarts);
-    Ends.reserve(mostStarts + 2);
+    EndList.reserve(mostStarts + 2);
 }
 
 inline bool MarcFileDivision::FindShapes() {
@@ -1107,16 +1114,16 @@ void MarcFileDivision::DivideByLength(size_t at, size_t limit) {
         size_t length = 0;
         const bool bLength = at + kNumberWidth <= limit && DigitsAt(Stretch, at, kNumberWidth, length);
         at = bLength && length >= kLeaderLength && at + length < limit ? at + length : limit;
-        Ends.push_back(at);
+        EndList.push_back(at);
     }
 }
 
 void MarcFileDivision::DivideAfterSpending(size_t owner) {
     ByLength = true;
-    Ends.clear();
+    EndList.clear();
     Behind = owner != npos && owner <= Origin ? Origin - owner : Origin - First;
     if (owner == npos || owner > Origin) DivideByLength(First, owner != npos ? owner : Stretch.size());
-    if (owner != npos) Ends.push_back(Stretch.size());
+    if (owner != npos) EndList.push_back(Stretch.size());
     LastTrueLength = owner != npos;
 }
 
@@ -1175,13 +1182,19 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     Stretch = sStretch;
     Origin = origin;
     Behind = 0;
-    Ends.clear();
+    EndList.clear();
+    Ends = {};
     LastTrueLength = true;
     ByLength = false;
+    DivideStretch();
+    if (Ends.empty()) Ends = EndList;
+}
+
+void MarcFileDivision::DivideStretch() {
     const size_t n = Stretch.size();
     // Shorter than a length field: one piece, as read.
     if (n < kNumberWidth) {
-        Ends.push_back(n);
+        EndList.push_back(n);
         LastTrueLength = false;
         return;
     }
@@ -1189,7 +1202,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // A stretch too short for a record is one piece.
     if (n < Origin + kLeastRecord) {
         Behind = Origin - First;
-        Ends.push_back(n);
+        EndList.push_back(n);
         LastTrueLength = IsLengthField(First);
         return;
     }
@@ -1199,7 +1212,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // One place, a length field, and no start after it: one record, its
     // length told, however its fields read.
     if (Starts.empty() && Origin == 0 && !Budget.Spent() && IsLengthField(0)) {
-        Ends.push_back(n);
+        EndList.push_back(n);
         return;
     }
     // A record whose length is one off by an octet its leader lost or gained,
@@ -1207,7 +1220,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // its data: one record, its length told, whatever its fields quote.
     if (CoversWithOneOctetOff(First)) {
         Behind = Origin - First;
-        Ends.push_back(n);
+        EndList.push_back(n);
         return;
     }
     if (n > kMaxRecordLength + 1 && Starts.size() + Origin + 1 > kUnindexedPlaces) IndexTerminators();
@@ -1313,7 +1326,7 @@ inline void MarcFileDivision::SiftStarts() {
 
 inline void MarcFileDivision::OneRecordFrom(size_t at) {
     Behind = Origin - at;
-    Ends.push_back(Stretch.size());
+    EndList.push_back(Stretch.size());
     TellLastLength(at);
 }
 
@@ -1431,6 +1444,8 @@ inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
     size_t at = First;
     Behind = Origin - First;
     auto next = std::upper_bound(places.begin(), places.end(), Origin);
+    // The records begun at the places, marked in their verdicts.
+    size_t begun = 0;
     for (;;) {
         // The fields of the record before, noted only where a start stands
         // within their reach.
@@ -1442,17 +1457,28 @@ inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
         if (Budget.Spent()) {
             // The records before the owner by their lengths; the owner whole.
             ByLength = true;
+            for (size_t i = 0; EndList.size() < begun; ++i)
+                if (StartVerdicts[i].Begins) EndList.push_back(Starts[i]);
             DivideByLength(at, limit);
-            if (owner != npos) Ends.push_back(n);
+            if (owner != npos) EndList.push_back(n);
             return TellLastLength(owner != npos ? owner : at);
         }
         if (next == places.end() || *next >= limit) break;
         at = *next++;
-        Ends.push_back(at);
+        FindVerdict(at)->Begins = true;
+        ++begun;
     }
-    if (owner != npos) Ends.push_back(owner);
-    if (Ends.empty() || Ends.back() != n) Ends.push_back(n);
     TellLastLength(owner != npos ? owner : at);
+    // The ends are written over the shapes, which are asked no more (a
+    // shape's place in Shapes is never before its place among the ends): the
+    // places where a record begins, the owner, the stretch's end.
+    size_t k = 0;
+    for (size_t i = 0; k < begun; ++i)
+        if (StartVerdicts[i].Begins) Shapes[k++] = Starts[i];
+    Shapes.resize(k);
+    if (owner != npos) Shapes.push_back(static_cast<uint32_t>(owner));
+    Shapes.push_back(static_cast<uint32_t>(n));
+    Ends = Shapes;
 }
 
 inline bool MarcFileDivision::StartsNothing(PrecedingRecord& record, size_t place) {
