@@ -204,6 +204,7 @@ private:
     std::vector<uint32_t> EndList;
     void DivideStretch();
     enum class Readable : uint8_t { Unknown, No, BySpans, AtTerminators };
+    enum class Quote : uint8_t { Unknown, No, Yes };
     // The base address of the record at `at` that ends by `end` (the
     // stretch's end where none is given), through the index.
     size_t BaseAt(size_t at, size_t end = npos);
@@ -224,7 +225,7 @@ private:
     struct Verdict {
         // Its base address to the stretch's end; kUnknownBase until asked.
         uint32_t Base : 24 = kUnknownBase;
-        Readable Way : 3 = Readable::Unknown;
+        Readable Way : 2 = Readable::Unknown;
         bool Covered : 1 = false;
         // A start that cannot be a record (SiftStarts): never tried.
         bool Dead : 1 = false;
@@ -233,6 +234,9 @@ private:
         bool HasSpans : 1 = false;
         // A record begins here before the owner (DivideBeforeOwner).
         bool Begins : 1 = false;
+        // Whether the record at the origin quotes it (QuotedInFields), once
+        // asked: the search for the owner asks it again.
+        Quote ByOrigin : 2 = Quote::Unknown;
         // Where its directory was read whole: how far its directory and the
         // spans of its fields reach (a place from there on lies in none of
         // them); kUnknown where not known.
@@ -1372,7 +1376,10 @@ inline bool MarcFileDivision::QuotedInFields(size_t at) {
     // A start quoted by the last record readable by its spans, else by the
     // record at the origin; a start past its fields' reach is not.
     if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
-    return Quotes(OriginFields(), at, true);
+    Verdict* verdict = FindVerdict(at);
+    if (verdict == nullptr) return Quotes(OriginFields(), at, true);
+    if (verdict->ByOrigin == Quote::Unknown) verdict->ByOrigin = Quotes(OriginFields(), at, true) ? Quote::Yes : Quote::No;
+    return verdict->ByOrigin == Quote::Yes;
 }
 
 inline bool MarcFileDivision::QuotedBefore(size_t at) {
