@@ -230,7 +230,7 @@ private:
         // A start that cannot be a record (SiftStarts): never tried.
         bool Dead : 1 = false;
         // Its spans follow each other from its data's start: kept in
-        // SpanEnds, found through Spanned (SpansOf).
+        // SpanEnds, where Reach says.
         bool HasSpans : 1 = false;
         // A record begins here before the owner (DivideBeforeOwner).
         bool Begins : 1 = false;
@@ -239,21 +239,21 @@ private:
         Quote ByOrigin : 2 = Quote::Unknown;
         // Where its directory was read whole: how far its directory and the
         // spans of its fields reach (a place from there on lies in none of
-        // them); kUnknown where not known.
+        // them); kUnknown where not known. Where it has its spans kept, where
+        // in SpanEnds that reach stands, their count after it and their ends
+        // (in the data) after that (ReachOf).
         uint32_t Reach = kUnknown;
     };
     // (Kept compact: one for each start, and a stretch may hold one start
     // every 24 octets.)
     static_assert(sizeof(Verdict) == 8);
-    // The spans of the places whose spans follow each other: each place
-    // with where in SpanEnds their count stands (their ends in the data
-    // after it). Kept apart from the verdicts, which are many; noted in the
-    // order the places are read (the starts ascending, after the origin's
-    // places), searched by halves while that order ascends.
     std::vector<uint32_t> SpanEnds;
-    std::vector<std::pair<uint32_t, uint32_t>> Spanned;
-    bool SpannedAscending = true;
-    uint32_t SpansOf(size_t at) const;
+    // The reach of a verdict (nullptr: none); npos where not known.
+    size_t ReachOf(const Verdict* verdict) const {
+        if (verdict == nullptr) return npos;
+        const uint32_t reach = verdict->HasSpans ? SpanEnds[verdict->Reach] : verdict->Reach;
+        return reach == kUnknown ? npos : reach;
+    }
     // The verdict of a start or a place of the origin; nullptr for any other
     // place.
     Verdict* FindVerdict(size_t at);
@@ -559,8 +559,8 @@ MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& v
             // (A few entries are read again more cheaply than kept.)
             if (Layout.Contiguous && Layout.Fields.size() >= 2) {
                 verdict.HasSpans = true;
-                SpannedAscending = SpannedAscending && (Spanned.empty() || Spanned.back().first < at);
-                Spanned.emplace_back(static_cast<uint32_t>(at), static_cast<uint32_t>(SpanEnds.size()));
+                SpanEnds.push_back(verdict.Reach);
+                verdict.Reach = static_cast<uint32_t>(SpanEnds.size() - 1);
                 SpanEnds.push_back(static_cast<uint32_t>(Layout.Fields.size()));
                 for (const iso2709::FieldPlace& field : Layout.Fields) SpanEnds.push_back(field.End);
             }
@@ -992,7 +992,7 @@ inline std::array<size_t, 4> MarcFileDivision::RunStarts(size_t place, size_t da
     const size_t placeBase = BaseAt(place);
     if (placeBase == 0 || !Budget.Spend(kLeaderLength)) return froms;
     const Verdict* verdict = FindVerdict(place);
-    const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
+    const size_t reach = ReachOf(verdict);
     const auto after = [&](size_t from) {
         const size_t t = from < dataEnd ? NextTerminator(from, dataEnd) : npos;
         return t == npos ? npos : t + 1;
@@ -1054,14 +1054,6 @@ bool MarcFileDivision::QuotedByFields(size_t at, size_t base, size_t limit, size
         bStartsField = bStartsField || (start == placeData && iso2709::IsWholeField(data, field));
     }
     return bStartsField && !bInSpan;
-}
-
-uint32_t MarcFileDivision::SpansOf(size_t at) const {
-    const auto key = std::make_pair(static_cast<uint32_t>(at), 0U);
-    const auto it = SpannedAscending ? std::lower_bound(Spanned.begin(), Spanned.end(), key)
-                                     : std::find_if(Spanned.begin(), Spanned.end(),
-                                                    [&](const auto& spanned) { return spanned.first == at; });
-    return it->second;
 }
 
 bool MarcFileDivision::InWholeSpan(uint32_t spans, size_t dataStart, size_t limit, size_t place) const {
@@ -1229,8 +1221,6 @@ void MarcFileDivision::DivideStretch() {
     }
     if (n > kMaxRecordLength + 1 && Starts.size() + Origin + 1 > kUnindexedPlaces) IndexTerminators();
     SpanEnds.clear();
-    Spanned.clear();
-    SpannedAscending = true;
     LastAsked = 0;
     SiftStarts();
     if (LiveStarts + Origin + 1 > kUnindexedPlaces) IndexTerminators();
@@ -1364,7 +1354,7 @@ inline bool MarcFileDivision::ReadsBySpans(size_t at, size_t& owner) {
         owner = at;
     } else {
         CurrentAt = at;
-        CurrentReach = verdict.Reach == kUnknown ? npos : verdict.Reach;
+        CurrentReach = ReachOf(&verdict);
         // A directory with a five-digit length is noted as read now.
         CurrentNoted = Layout.WideEntry != npos;
         if (CurrentNoted) NoteFields(at, Stretch.size(), true, Current);
@@ -1456,9 +1446,10 @@ inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
     for (;;) {
         // The fields of the record before, noted only where a start stands
         // within their reach.
-        const Verdict* verdict = FindVerdict(at);
-        const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
-        const uint32_t spans = verdict != nullptr && verdict->HasSpans ? SpansOf(at) : kUnknown;
+        Verdict* verdict = FindVerdict(at);
+        if (begun != 0) verdict->Begins = true;
+        const size_t reach = ReachOf(verdict);
+        const uint32_t spans = verdict != nullptr && verdict->HasSpans ? verdict->Reach + 1 : kUnknown;
         PrecedingRecord before{at, limit, reach, spans};
         while (next != places.end() && *next < limit && StartsNothing(before, *next)) ++next;
         if (Budget.Spent()) {
@@ -1472,7 +1463,6 @@ inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
         }
         if (next == places.end() || *next >= limit) break;
         at = *next++;
-        FindVerdict(at)->Begins = true;
         ++begun;
     }
     TellLastLength(owner != npos ? owner : at);
