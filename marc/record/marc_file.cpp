@@ -256,7 +256,14 @@ private:
     }
     // The verdict of a start or a place of the origin; nullptr for any other
     // place.
-    Verdict* FindVerdict(size_t at);
+    // (The last one asked is told in line: most are asked several times in
+    // a row.)
+    Verdict* FindVerdict(size_t at) {
+        if (at <= Origin) return &OriginVerdicts[Origin - at];
+        if (LastAsked < Starts.size() && Starts[LastAsked] == at) return &StartVerdicts[LastAsked];
+        return FindOtherVerdict(at);
+    }
+    Verdict* FindOtherVerdict(size_t at);
     Verdict& VerdictOf(size_t at);
     Readable ReadableToEnd(size_t at) { return ReadableToEnd(at, VerdictOf(at)); }
     Readable ReadableToEnd(size_t at, Verdict& verdict);
@@ -535,11 +542,9 @@ MarcFileDivision::Readable MarcFileDivision::ReadableAt(size_t at, size_t end, s
     return Layout.Way == FieldReading::ByTerminators ? Readable::AtTerminators : Readable::No;
 }
 
-MarcFileDivision::Verdict* MarcFileDivision::FindVerdict(size_t at) {
-    if (at <= Origin) return &OriginVerdicts[Origin - at];
-    // The starts are mostly asked in order: the last one asked and the one
-    // after it first.
-    if (LastAsked < Starts.size() && Starts[LastAsked] == at) return &StartVerdicts[LastAsked];
+MarcFileDivision::Verdict* MarcFileDivision::FindOtherVerdict(size_t at) {
+    // The starts are mostly asked in order: the one after the last one asked
+    // first.
     if (LastAsked + 1 < Starts.size() && Starts[LastAsked + 1] == at) return &StartVerdicts[++LastAsked];
     const auto it = std::lower_bound(Starts.begin(), Starts.end(), at);
     if (it == Starts.end() || *it != at) return nullptr;
