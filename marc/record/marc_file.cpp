@@ -201,13 +201,17 @@ struct MarcFileDivision {
     void Divide(std::string_view sStretch, size_t origin);
 
 private:
+    // Divide's work: the ends into EndList, or written over Shapes (which
+    // Ends then shows).
     std::vector<uint32_t> EndList;
     void DivideStretch();
     enum class Readable : uint8_t { Unknown, No, BySpans, AtTerminators };
     enum class Quote : uint8_t { Unknown, No, Yes };
     // The base address of the record at `at` that ends by `end` (the
-    // stretch's end where none is given), through the index.
+    // stretch's end where none is given), through the index. (One kept in
+    // the verdict is told in line; BaseAtOnce finds the others.)
     size_t BaseAt(size_t at, size_t end = npos);
+    size_t BaseAtOnce(size_t at, size_t end);
     // The layout of the record from `at` to `end` (which ends the stretch or
     // is where the next record begins); false where its leader has no base
     // address that ends a directory on a field terminator.
@@ -510,7 +514,16 @@ constexpr size_t kLeastRecord = kLeaderLength + kEntryLength + 3;
 
 }  // namespace
 
-size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
+inline size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
+    const Verdict* verdict = FindVerdict(at);
+    if (verdict != nullptr && verdict->Base != kUnknownBase &&
+        (end == npos || end >= Stretch.size() ||
+         (verdict->Base <= end - at && !(verdict->Base >= kMaxRecordLength + 1 && end - at <= kMaxRecordLength + 1))))
+        return verdict->Base;
+    return BaseAtOnce(at, end);
+}
+
+size_t MarcFileDivision::BaseAtOnce(size_t at, size_t end) {
     // The base address to the stretch's end is kept for each start. A record
     // that ends earlier has the same one where it still lies inside it (a
     // base address past 99,999 only where the record is longer than that),
@@ -1244,8 +1257,8 @@ void MarcFileDivision::DivideStretch() {
     while (tried < Starts.size() && StartVerdicts[tried].Dead) ++tried;
     if (Budget.Spent())
         return DivideAfterSpending(
-            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried),
-                          owner == npos && CurrentAt == npos, CurrentAt != npos ? CurrentFields() : OriginFields()));
+            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried), owner == npos && CurrentAt == npos,
+                          CurrentAt != npos ? CurrentFields() : OriginFields()));
     if (owner == npos && CurrentAt != npos) owner = OwnerInGaps();
     else if (owner == npos) owner = OwnerAtTerminators();
     if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
@@ -1373,7 +1386,8 @@ inline bool MarcFileDivision::QuotedInFields(size_t at) {
     if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
     Verdict* verdict = FindVerdict(at);
     if (verdict == nullptr) return Quotes(OriginFields(), at, true);
-    if (verdict->ByOrigin == Quote::Unknown) verdict->ByOrigin = Quotes(OriginFields(), at, true) ? Quote::Yes : Quote::No;
+    if (verdict->ByOrigin == Quote::Unknown)
+        verdict->ByOrigin = Quotes(OriginFields(), at, true) ? Quote::Yes : Quote::No;
     return verdict->ByOrigin == Quote::Yes;
 }
 
@@ -1502,7 +1516,7 @@ inline bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) 
         if (base == 0) return false;
         if (place < at + base) return place > at;
         if (record.Spans != kUnknown ? InWholeSpan(record.Spans, at + base, limit, place)
-                                             : QuotedByFields(at, base, limit, place))
+                                     : QuotedByFields(at, base, limit, place))
             return place > at;
         if (!MayReadAtTerminators(place, limit)) return false;
     }
