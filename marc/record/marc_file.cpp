@@ -488,6 +488,8 @@ private:
     size_t QuoterTerminator = npos;
     unsigned QuoterRead = 0;
     std::array<std::vector<iso2709::FieldPlace>, 3> QuoterEntries;
+    // The most entries any of them holds.
+    size_t QuoterMostEntries = 0;
     // The end of the stretch's last field (npos where it has none), found
     // once it is asked for.
     size_t LastFieldEnd = kUnknown;
@@ -908,6 +910,9 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
     if (LastFieldEnd == npos || LastFieldEnd <= place) return false;
     ReadQuoterDirectories(at, place);
     if (Budget.Spent()) return false;
+    // A run of last entries after another entry takes two at least; a
+    // directory not read does not end before the place.
+    if (QuoterMostEntries < 2) return false;
     // Where the run may begin, found once a directory end is weighed whose
     // last entry fits the stretch.
     std::array<size_t, 4> froms{};
@@ -945,6 +950,7 @@ inline void MarcFileDivision::ReadQuoterDirectories(size_t at, size_t place) {
         QuoterScanned = at + kLeaderLength - 1;
         QuoterTerminator = npos;
         QuoterRead = 0;
+        QuoterMostEntries = 0;
     }
     if ((QuoterRead & 1U) == 0) {
         if (Stretch[at + kLeaderLength - 1] == kFieldTerminator) QuoterTerminator = at + kLeaderLength - 1;
@@ -993,6 +999,7 @@ inline void MarcFileDivision::ReadQuoterDirectory(size_t at, size_t d) {
         }
     }
     while (!entries.empty() && entries.back().Start == kFailed) entries.pop_back();
+    QuoterMostEntries = std::max(QuoterMostEntries, entries.size());
 }
 
 inline bool MarcFileDivision::QuoterDirectoryEnds(size_t at, size_t d, size_t place) const {
