@@ -40,6 +40,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -196,20 +197,28 @@ struct MarcFileDivision {
     std::string_view Stretch;
     size_t Origin = 0;
     // The result: of those blanks, the ones the first record takes; the end
-    // of each record (places in the stretch); whether the last gets its true
-    // length; whether the budget ran out.
+    // of each record (places in the stretch: in EndList, or written over
+    // Shapes); whether the last gets its true length; whether the budget ran
+    // out.
     size_t Behind = 0;
-    std::vector<uint32_t> Ends;
+    std::span<const uint32_t> Ends;
     bool LastTrueLength = true;
     bool ByLength = false;
 
     void Divide(std::string_view sStretch, size_t origin);
 
 private:
+    // Divide's work: the ends into EndList, or written over Shapes (which
+    // Ends then shows).
+    std::vector<uint32_t> EndList;
+    void DivideStretch();
     enum class Readable : uint8_t { Unknown, No, BySpans, AtTerminators };
+    enum class Quote : uint8_t { Unknown, No, Yes };
     // The base address of the record at `at` that ends by `end` (the
-    // stretch's end where none is given), through the index.
+    // stretch's end where none is given), through the index. (One kept in
+    // the verdict is told in line; BaseAtOnce finds the others.)
     size_t BaseAt(size_t at, size_t end = npos);
+    size_t BaseAtOnce(size_t at, size_t end);
     // The layout of the record from `at` to `end` (which ends the stretch or
     // is where the next record begins); false where its leader has no base
     // address that ends a directory on a field terminator.
@@ -227,24 +236,45 @@ private:
     struct Verdict {
         // Its base address to the stretch's end; kUnknownBase until asked.
         uint32_t Base : 24 = kUnknownBase;
-        Readable Way : 4 = Readable::Unknown;
+        Readable Way : 2 = Readable::Unknown;
         bool Covered : 1 = false;
+        // A start that cannot be a record (SiftStarts): never tried.
+        bool Dead : 1 = false;
+        // Its spans follow each other from its data's start: kept in
+        // SpanEnds, where Reach says.
+        bool HasSpans : 1 = false;
+        // A record begins here before the owner (DivideBeforeOwner).
+        bool Begins : 1 = false;
+        // Whether the record at the origin quotes it (QuotedInFields), once
+        // asked: the search for the owner asks it again.
+        Quote ByOrigin : 2 = Quote::Unknown;
         // Where its directory was read whole: how far its directory and the
         // spans of its fields reach (a place from there on lies in none of
-        // them); kUnknown where not known.
+        // them); kUnknown where not known. Where it has its spans kept, where
+        // in SpanEnds that reach stands, their count after it and their ends
+        // (in the data) after that (ReachOf).
         uint32_t Reach = kUnknown;
-        // Where its spans follow each other from its data's start: where in
-        // SpanEnds their count stands, their ends (in the data) after it;
-        // kUnknown.
-        uint32_t Spans = kUnknown;
     };
     // (Kept compact: one for each start, and a stretch may hold one start
     // every 24 octets.)
-    static_assert(sizeof(Verdict) == 12);
+    static_assert(sizeof(Verdict) == 8);
     std::vector<uint32_t> SpanEnds;
+    // The reach of a verdict (nullptr: none); npos where not known.
+    size_t ReachOf(const Verdict* verdict) const {
+        if (verdict == nullptr) return npos;
+        const uint32_t reach = verdict->HasSpans ? SpanEnds[verdict->Reach] : verdict->Reach;
+        return reach == kUnknown ? npos : reach;
+    }
     // The verdict of a start or a place of the origin; nullptr for any other
     // place.
-    Verdict* FindVerdict(size_t at);
+    // (The last one asked is told in line: most are asked several times in
+    // a row.)
+    Verdict* FindVerdict(size_t at) {
+        if (at <= Origin) return &OriginVerdicts[Origin - at];
+        if (LastAsked < Starts.size() && Starts[LastAsked] == at) return &StartVerdicts[LastAsked];
+        return FindOtherVerdict(at);
+    }
+    Verdict* FindOtherVerdict(size_t at);
     Verdict& VerdictOf(size_t at);
     Readable ReadableToEnd(size_t at) { return ReadableToEnd(at, VerdictOf(at)); }
     Readable ReadableToEnd(size_t at, Verdict& verdict);
@@ -315,7 +345,7 @@ private:
     // The same of a record whose spans follow each other from its data's
     // start (kept with its verdict): only the span that holds the place can
     // quote it, where it is whole.
-    bool InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const;
+    bool InWholeSpan(uint32_t spans, size_t dataStart, size_t limit, size_t place) const;
     // Whether a start at `place` is a record's text that the record at `at`
     // quotes with fields of its own after it, however that record's leader
     // or entries are damaged: read from its directory (where an octet lost
@@ -349,7 +379,7 @@ private:
     // The first start from `from` on (and the origin's places, where
     // bOrigin) whose record covers its data and is not quoted, from the
     // reserve; npos where none.
-    size_t FirstCovering(std::vector<uint32_t>::const_iterator from, bool bOrigin, const RecordFields& before);
+    size_t FirstCovering(std::span<const uint32_t>::iterator from, bool bOrigin, const RecordFields& before);
     // The records from `at` up to `limit` divided by their own length fields.
     void DivideByLength(size_t at, size_t limit);
     // What the budget ran out of: the owner, where one covers its data, then
@@ -371,7 +401,8 @@ private:
 
     // The steps of Divide. The origin's length field (LengthEndsAt, LeaderAt
     // and First); what the stretch before left, cleared, and the budgets;
-    // the index, built once; the starts that may be records (Live).
+    // the index, built once; the starts that may be records (the others
+    // marked Dead, LiveStarts counted).
     // (These steps, and those of FindStarts and FollowedByFieldsOf, are
     // defined inline: a call for each start would slow a long stretch.)
     void FindOriginLength();
@@ -392,13 +423,14 @@ private:
     void OneRecordFrom(size_t at);
     // The division before the owner (npos: the stretch's end). The record
     // before the places weighed: where it begins, the owner's place, its
-    // verdict (nullptr where it has none) and its fields' reach (npos where
-    // not known); its fields are noted into Before once asked.
+    // fields' reach (npos where not known) and where its spans stand in
+    // SpanEnds where they follow each other (kUnknown); its fields are noted
+    // into Before once asked.
     struct PrecedingRecord {
         size_t At;
         size_t Limit;
-        const Verdict* Judged;
         size_t Reach;
+        uint32_t Spans;
         bool Noted = false;
     };
     void DivideBeforeOwner(size_t owner);
@@ -419,15 +451,19 @@ private:
     iso2709::WorkBudget Reserve;
     RecordLayout Layout;
     size_t LayoutBase = 0;
-    // The places where a record may start (places in a stretch fit 32 bits).
-    std::vector<uint32_t> Starts;
+    // The places where a record may start (places in a stretch fit 32 bits):
+    // Shapes or Spelled where only one of them has any, else both merged
+    // into MergedStarts.
+    std::span<const uint32_t> Starts;
+    std::vector<uint32_t> MergedStarts;
     // Of those, the ones with a leader's shape: only there does a record
-    // begin before the one that owns the terminator.
+    // begin before the one that owns the terminator (the ends are written
+    // over them once those records are known).
     std::vector<uint32_t> Shapes;
     // Of those, the ones whose five digits count the octets to the end.
     std::vector<uint32_t> Spelled;
     std::vector<Verdict> StartVerdicts;
-    std::vector<uint32_t> Live;
+    size_t LiveStarts = 0;
     size_t LastAsked = 0;
     std::array<Verdict, kNumberWidth> OriginVerdicts{};
     // The origin's place whose five octets count the octets to the end, and
@@ -459,6 +495,8 @@ private:
     size_t QuoterTerminator = npos;
     unsigned QuoterRead = 0;
     std::array<std::vector<iso2709::FieldPlace>, 3> QuoterEntries;
+    // The most entries any of them holds.
+    size_t QuoterMostEntries = 0;
     // The end of the stretch's last field (npos where it has none), found
     // once it is asked for.
     size_t LastFieldEnd = kUnknown;
@@ -485,7 +523,16 @@ constexpr size_t kLeastRecord = kLeaderLength + kEntryLength + 3;
 
 }  // namespace
 
-size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
+inline size_t MarcFileDivision::BaseAt(size_t at, size_t end) {
+    const Verdict* verdict = FindVerdict(at);
+    if (verdict != nullptr && verdict->Base != kUnknownBase &&
+        (end == npos || end >= Stretch.size() ||
+         (verdict->Base <= end - at && !(verdict->Base >= kMaxRecordLength + 1 && end - at <= kMaxRecordLength + 1))))
+        return verdict->Base;
+    return BaseAtOnce(at, end);
+}
+
+size_t MarcFileDivision::BaseAtOnce(size_t at, size_t end) {
     // The base address to the stretch's end is kept for each start. A record
     // that ends earlier has the same one where it still lies inside it (a
     // base address past 99,999 only where the record is longer than that),
@@ -517,11 +564,9 @@ MarcFileDivision::Readable MarcFileDivision::ReadableAt(size_t at, size_t end, s
     return Layout.Way == FieldReading::ByTerminators ? Readable::AtTerminators : Readable::No;
 }
 
-MarcFileDivision::Verdict* MarcFileDivision::FindVerdict(size_t at) {
-    if (at <= Origin) return &OriginVerdicts[Origin - at];
-    // The starts are mostly asked in order: the last one asked and the one
-    // after it first.
-    if (LastAsked < Starts.size() && Starts[LastAsked] == at) return &StartVerdicts[LastAsked];
+MarcFileDivision::Verdict* MarcFileDivision::FindOtherVerdict(size_t at) {
+    // The starts are mostly asked in order: the one after the last one asked
+    // first.
     if (LastAsked + 1 < Starts.size() && Starts[LastAsked + 1] == at) return &StartVerdicts[++LastAsked];
     const auto it = std::lower_bound(Starts.begin(), Starts.end(), at);
     if (it == Starts.end() || *it != at) return nullptr;
@@ -540,7 +585,9 @@ MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& v
             else if (Layout.Reach != npos) verdict.Reach = static_cast<uint32_t>(at + LayoutBase + Layout.Reach);
             // (A few entries are read again more cheaply than kept.)
             if (Layout.Contiguous && Layout.Fields.size() >= 2) {
-                verdict.Spans = static_cast<uint32_t>(SpanEnds.size());
+                verdict.HasSpans = true;
+                SpanEnds.push_back(verdict.Reach);
+                verdict.Reach = static_cast<uint32_t>(SpanEnds.size() - 1);
                 SpanEnds.push_back(static_cast<uint32_t>(Layout.Fields.size()));
                 for (const iso2709::FieldPlace& field : Layout.Fields) SpanEnds.push_back(field.End);
             }
@@ -597,7 +644,8 @@ bool MarcFileDivision::IsLengthField(size_t at) const {
 }
 
 void MarcFileDivision::FindStarts() {
-    Starts.clear();
+    Starts = {};
+    MergedStarts.clear();
     Shapes.clear();
     StartVerdicts.clear();
     Spelled.clear();
@@ -663,12 +711,12 @@ inline void MarcFileDivision::ReserveForStarts() {
     // grows by doubling while the starts are found and tried.
     const size_t mostShapes = (Stretch.size() - Origin) / kEntryLength + 1;
     const size_t mostStarts = mostShapes + Spelled.size();
-    Shapes.reserve(mostShapes);
+    // (Shapes also takes the owner and the stretch's end among the ends.)
+    Shapes.reserve(mostShapes + 2);
     ShapeEnds.reserve(mostShapes);
-    Starts.reserve(mostStarts);
+    if (!Spelled.empty()) MergedStarts.reserve(mostStarts);
     StartVerdicts.reserve(mostStarts);
-    Live.reserve(mostStarts);
-    Ends.reserve(mostStarts + 2);
+    EndList.reserve(mostStarts + 2);
 }
 
 inline bool MarcFileDivision::FindShapes() {
@@ -728,6 +776,8 @@ inline void MarcFileDivision::MergeStarts() {
         StartVerdicts.assign(Starts.size(), Verdict{});
         return;
     }
+    // Shapes alone are the starts once those that start nothing are dropped
+    // from them; otherwise both are merged into MergedStarts.
     // The shapes' verdicts move up by the starts by length, so that each
     // start's verdict is written where no shape's is still to be read.
     const size_t spelledCount = Spelled.size();
@@ -742,6 +792,7 @@ inline void MarcFileDivision::MergeStarts() {
     // nothing.
     size_t leaderBefore = Origin;
     size_t kept = 0;  // of Shapes
+    size_t count = 0;  // of the starts
     for (size_t i = 0, j = 0; i < Spelled.size() || j < Shapes.size();) {
         const bool bSpelled = j == Shapes.size() || (i < Spelled.size() && Spelled[i] <= Shapes[j]);
         const size_t at = bSpelled ? Spelled[i] : Shapes[j];
@@ -749,14 +800,17 @@ inline void MarcFileDivision::MergeStarts() {
         i += bSpelled ? 1 : 0;
         j += bShape ? 1 : 0;
         if (!bSpelled && at <= leaderBefore + kLeaderLength - 1 && !IsLengthField(at)) continue;
-        if (!bShape) StartVerdicts[Starts.size()] = Verdict{};
-        else if (Starts.size() != spelledCount + j - 1) StartVerdicts[Starts.size()] = StartVerdicts[spelledCount + j - 1];
-        Starts.push_back(at);
+        if (!bShape) StartVerdicts[count] = Verdict{};
+        else if (count != spelledCount + j - 1) StartVerdicts[count] = StartVerdicts[spelledCount + j - 1];
+        if (spelledCount != 0) MergedStarts.push_back(at);
         if (bShape) Shapes[kept++] = at;
         leaderBefore = at;
+        ++count;
     }
     Shapes.resize(kept);
-    StartVerdicts.resize(Starts.size());
+    StartVerdicts.resize(count);
+    if (spelledCount != 0) Starts = MergedStarts;
+    else Starts = Shapes;
 }
 
 void MarcFileDivision::NoteFields(size_t at, size_t end, bool bAllWhole, RecordFields& fields) {
@@ -863,6 +917,9 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
     if (LastFieldEnd == npos || LastFieldEnd <= place) return false;
     ReadQuoterDirectories(at, place);
     if (Budget.Spent()) return false;
+    // A run of last entries after another entry takes two at least; a
+    // directory not read does not end before the place.
+    if (QuoterMostEntries < 2) return false;
     // Where the run may begin, found once a directory end is weighed whose
     // last entry fits the stretch.
     std::array<size_t, 4> froms{};
@@ -900,6 +957,7 @@ inline void MarcFileDivision::ReadQuoterDirectories(size_t at, size_t place) {
         QuoterScanned = at + kLeaderLength - 1;
         QuoterTerminator = npos;
         QuoterRead = 0;
+        QuoterMostEntries = 0;
     }
     if ((QuoterRead & 1U) == 0) {
         if (Stretch[at + kLeaderLength - 1] == kFieldTerminator) QuoterTerminator = at + kLeaderLength - 1;
@@ -948,6 +1006,7 @@ inline void MarcFileDivision::ReadQuoterDirectory(size_t at, size_t d) {
         }
     }
     while (!entries.empty() && entries.back().Start == kFailed) entries.pop_back();
+    QuoterMostEntries = std::max(QuoterMostEntries, entries.size());
 }
 
 inline bool MarcFileDivision::QuoterDirectoryEnds(size_t at, size_t d, size_t place) const {
@@ -965,7 +1024,7 @@ inline std::array<size_t, 4> MarcFileDivision::RunStarts(size_t place, size_t da
     const size_t placeBase = BaseAt(place);
     if (placeBase == 0 || !Budget.Spend(kLeaderLength)) return froms;
     const Verdict* verdict = FindVerdict(place);
-    const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
+    const size_t reach = ReachOf(verdict);
     const auto after = [&](size_t from) {
         const size_t t = from < dataEnd ? NextTerminator(from, dataEnd) : npos;
         return t == npos ? npos : t + 1;
@@ -1029,10 +1088,10 @@ bool MarcFileDivision::QuotedByFields(size_t at, size_t base, size_t limit, size
     return bStartsField && !bInSpan;
 }
 
-bool MarcFileDivision::InWholeSpan(const Verdict& verdict, size_t dataStart, size_t limit, size_t place) const {
+bool MarcFileDivision::InWholeSpan(uint32_t spans, size_t dataStart, size_t limit, size_t place) const {
     const size_t dataEnd = limit == Stretch.size() && Stretch.back() == kRecordTerminator ? limit - 1 : limit;
-    const auto first = SpanEnds.begin() + verdict.Spans + 1;
-    const auto last = first + SpanEnds[verdict.Spans];
+    const auto first = SpanEnds.begin() + spans + 1;
+    const auto last = first + SpanEnds[spans];
     const auto span = std::upper_bound(first, last, static_cast<uint32_t>(place - dataStart));
     if (span == last) return false;
     const size_t start = dataStart + (span == first ? 0 : *std::prev(span));
@@ -1061,7 +1120,7 @@ bool MarcFileDivision::IsOriginPlace(size_t at) const {
     return IsLengthField(at) || LeaderAt == npos || LeaderAt >= at;
 }
 
-size_t MarcFileDivision::FirstCovering(std::vector<uint32_t>::const_iterator from, bool bOrigin,
+size_t MarcFileDivision::FirstCovering(std::span<const uint32_t>::iterator from, bool bOrigin,
                                        const RecordFields& before) {
     const size_t n = Stretch.size();
     const auto covers = [&](size_t at) {
@@ -1083,16 +1142,16 @@ void MarcFileDivision::DivideByLength(size_t at, size_t limit) {
         size_t length = 0;
         const bool bLength = at + kNumberWidth <= limit && DigitsAt(Stretch, at, kNumberWidth, length);
         at = bLength && length >= kLeaderLength && at + length < limit ? at + length : limit;
-        Ends.push_back(at);
+        EndList.push_back(at);
     }
 }
 
 void MarcFileDivision::DivideAfterSpending(size_t owner) {
     ByLength = true;
-    Ends.clear();
+    EndList.clear();
     Behind = owner != npos && owner <= Origin ? Origin - owner : Origin - First;
     if (owner == npos || owner > Origin) DivideByLength(First, owner != npos ? owner : Stretch.size());
-    if (owner != npos) Ends.push_back(Stretch.size());
+    if (owner != npos) EndList.push_back(Stretch.size());
     LastTrueLength = owner != npos;
 }
 
@@ -1151,13 +1210,19 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     Stretch = sStretch;
     Origin = origin;
     Behind = 0;
-    Ends.clear();
+    EndList.clear();
+    Ends = {};
     LastTrueLength = true;
     ByLength = false;
+    DivideStretch();
+    if (Ends.empty()) Ends = EndList;
+}
+
+void MarcFileDivision::DivideStretch() {
     const size_t n = Stretch.size();
     // Shorter than a length field: one piece, as read.
     if (n < kNumberWidth) {
-        Ends.push_back(n);
+        EndList.push_back(n);
         LastTrueLength = false;
         return;
     }
@@ -1165,7 +1230,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // A stretch too short for a record is one piece.
     if (n < Origin + kLeastRecord) {
         Behind = Origin - First;
-        Ends.push_back(n);
+        EndList.push_back(n);
         LastTrueLength = IsLengthField(First);
         return;
     }
@@ -1175,7 +1240,7 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // One place, a length field, and no start after it: one record, its
     // length told, however its fields read.
     if (Starts.empty() && Origin == 0 && !Budget.Spent() && IsLengthField(0)) {
-        Ends.push_back(n);
+        EndList.push_back(n);
         return;
     }
     // A record whose length is one off by an octet its leader lost or gained,
@@ -1183,14 +1248,14 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // its data: one record, its length told, whatever its fields quote.
     if (CoversWithOneOctetOff(First)) {
         Behind = Origin - First;
-        Ends.push_back(n);
+        EndList.push_back(n);
         return;
     }
     if (n > kMaxRecordLength + 1 && Starts.size() + Origin + 1 > kUnindexedPlaces) IndexTerminators();
     SpanEnds.clear();
     LastAsked = 0;
     SiftStarts();
-    if (Live.size() + Origin + 1 > kUnindexedPlaces) IndexTerminators();
+    if (LiveStarts + Origin + 1 > kUnindexedPlaces) IndexTerminators();
     if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
 
     // The record that owns the terminator: walking the starts in order, the
@@ -1201,12 +1266,13 @@ void MarcFileDivision::Divide(std::string_view sStretch, size_t origin) {
     // leaves octets after its fields, where the next one stands. A place of
     // the origin whose five octets are no length field starts nothing where
     // the blanks before it begin one.
-    size_t tried = 0;  // of Live
+    size_t tried = 0;  // of Starts
     size_t owner = OwnerBySpans(tried);
+    while (tried < Starts.size() && StartVerdicts[tried].Dead) ++tried;
     if (Budget.Spent())
         return DivideAfterSpending(
-            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried < Live.size() ? Live[tried] : Starts.size()),
-                          owner == npos && CurrentAt == npos, CurrentAt != npos ? CurrentFields() : OriginFields()));
+            FirstCovering(Starts.begin() + static_cast<ptrdiff_t>(tried), owner == npos && CurrentAt == npos,
+                          CurrentAt != npos ? CurrentFields() : OriginFields()));
     if (owner == npos && CurrentAt != npos) owner = OwnerInGaps();
     else if (owner == npos) owner = OwnerAtTerminators();
     if (Budget.Spent()) return DivideAfterSpending(FirstCovering(Starts.begin(), true, OriginFields()));
@@ -1266,16 +1332,18 @@ inline void MarcFileDivision::IndexTerminators() {
 }
 
 inline void MarcFileDivision::SiftStarts() {
-    // The starts that may be records, by their indexes.
-    Live.clear();
+    // The starts that may be records; the others are marked dead.
+    LiveStarts = 0;
     for (size_t i = 0, shape = 0; i < Starts.size(); ++i) {
         while (shape < Shapes.size() && Shapes[shape] < Starts[i]) ++shape;
         LastAsked = i;
         const bool bShape = shape < Shapes.size() && Shapes[shape] == Starts[i];
-        if (!MayBeRecord(Starts[i], bShape))
+        if (!MayBeRecord(Starts[i], bShape)) {
             StartVerdicts[i].Way = Readable::No;
-        else
-            Live.push_back(i);
+            StartVerdicts[i].Dead = true;
+        } else {
+            ++LiveStarts;
+        }
     }
     LastAsked = 0;
     for (size_t behind = 0; behind <= Origin; ++behind)
@@ -1284,20 +1352,22 @@ inline void MarcFileDivision::SiftStarts() {
 
 inline void MarcFileDivision::OneRecordFrom(size_t at) {
     Behind = Origin - at;
-    Ends.push_back(Stretch.size());
+    EndList.push_back(Stretch.size());
     TellLastLength(at);
 }
 
 inline size_t MarcFileDivision::OwnerBySpans(size_t& tried) {
     // The first start readable by its spans whose fields cover its data, the
     // origin's places first; the last one readable by its spans becomes the
-    // current record. `tried` counts the live starts tried.
+    // current record. `tried` is left past the last start tried (dead ones
+    // are passed over).
     size_t owner = npos;
     for (size_t behind = 0; owner == npos && !Budget.Spent() && behind <= Origin; ++behind)
         if (IsOriginPlace(Origin - behind) && ReadsBySpans(Origin - behind, owner)) break;
-    for (; owner == npos && !Budget.Spent() && tried < Live.size(); ++tried) {
-        LastAsked = Live[tried];
-        ReadsBySpans(Starts[Live[tried]], owner);
+    for (; owner == npos && !Budget.Spent() && tried < Starts.size(); ++tried) {
+        if (StartVerdicts[tried].Dead) continue;
+        LastAsked = tried;
+        ReadsBySpans(Starts[tried], owner);
     }
     return owner;
 }
@@ -1316,7 +1386,7 @@ inline bool MarcFileDivision::ReadsBySpans(size_t at, size_t& owner) {
         owner = at;
     } else {
         CurrentAt = at;
-        CurrentReach = verdict.Reach == kUnknown ? npos : verdict.Reach;
+        CurrentReach = ReachOf(&verdict);
         // A directory with a five-digit length is noted as read now.
         CurrentNoted = Layout.WideEntry != npos;
         if (CurrentNoted) NoteFields(at, Stretch.size(), true, Current);
@@ -1328,7 +1398,11 @@ inline bool MarcFileDivision::QuotedInFields(size_t at) {
     // A start quoted by the last record readable by its spans, else by the
     // record at the origin; a start past its fields' reach is not.
     if (CurrentAt != npos) return at < CurrentReach && Quotes(CurrentFields(), at, true);
-    return Quotes(OriginFields(), at, true);
+    Verdict* verdict = FindVerdict(at);
+    if (verdict == nullptr) return Quotes(OriginFields(), at, true);
+    if (verdict->ByOrigin == Quote::Unknown)
+        verdict->ByOrigin = Quotes(OriginFields(), at, true) ? Quote::Yes : Quote::No;
+    return verdict->ByOrigin == Quote::Yes;
 }
 
 inline bool MarcFileDivision::QuotedBefore(size_t at) {
@@ -1373,8 +1447,9 @@ inline size_t MarcFileDivision::OwnerAtTerminators() {
     for (size_t behind = 0; !Budget.Spent() && behind <= Origin; ++behind)
         if (IsOriginPlace(Origin - behind) && ReadableToEnd(Origin - behind) == Readable::AtTerminators)
             return Origin - behind;
-    for (size_t i = 0; !Budget.Spent() && i < Live.size(); ++i) {
-        const size_t at = Starts[LastAsked = Live[i]];
+    for (size_t i = 0; !Budget.Spent() && i < Starts.size(); ++i) {
+        if (StartVerdicts[i].Dead) continue;
+        const size_t at = Starts[LastAsked = i];
         if (!Quoted(at) && ReadableToEnd(at) == Readable::AtTerminators && !PlacedInto(RecordBefore(at), at)) return at;
     }
     return npos;
@@ -1399,27 +1474,41 @@ inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
     size_t at = First;
     Behind = Origin - First;
     auto next = std::upper_bound(places.begin(), places.end(), Origin);
+    // The records begun at the places, marked in their verdicts.
+    size_t begun = 0;
     for (;;) {
         // The fields of the record before, noted only where a start stands
         // within their reach.
-        const Verdict* verdict = FindVerdict(at);
-        const size_t reach = verdict != nullptr && verdict->Reach != kUnknown ? verdict->Reach : npos;
-        PrecedingRecord before{at, limit, verdict, reach};
+        Verdict* verdict = FindVerdict(at);
+        if (begun != 0) verdict->Begins = true;
+        const size_t reach = ReachOf(verdict);
+        const uint32_t spans = verdict != nullptr && verdict->HasSpans ? verdict->Reach + 1 : kUnknown;
+        PrecedingRecord before{at, limit, reach, spans};
         while (next != places.end() && *next < limit && StartsNothing(before, *next)) ++next;
         if (Budget.Spent()) {
             // The records before the owner by their lengths; the owner whole.
             ByLength = true;
+            for (size_t i = 0; EndList.size() < begun; ++i)
+                if (StartVerdicts[i].Begins) EndList.push_back(Starts[i]);
             DivideByLength(at, limit);
-            if (owner != npos) Ends.push_back(n);
+            if (owner != npos) EndList.push_back(n);
             return TellLastLength(owner != npos ? owner : at);
         }
         if (next == places.end() || *next >= limit) break;
         at = *next++;
-        Ends.push_back(at);
+        ++begun;
     }
-    if (owner != npos) Ends.push_back(owner);
-    if (Ends.empty() || Ends.back() != n) Ends.push_back(n);
     TellLastLength(owner != npos ? owner : at);
+    // The ends are written over the shapes, which are asked no more (a
+    // shape's place in Shapes is never before its place among the ends): the
+    // places where a record begins, the owner, the stretch's end.
+    size_t k = 0;
+    for (size_t i = 0; k < begun; ++i)
+        if (StartVerdicts[i].Begins) Shapes[k++] = Starts[i];
+    Shapes.resize(k);
+    if (owner != npos) Shapes.push_back(static_cast<uint32_t>(owner));
+    Shapes.push_back(static_cast<uint32_t>(n));
+    Ends = Shapes;
 }
 
 inline bool MarcFileDivision::StartsNothing(PrecedingRecord& record, size_t place) {
@@ -1440,8 +1529,8 @@ inline bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) 
         const size_t base = BaseAt(at, limit);
         if (base == 0) return false;
         if (place < at + base) return place > at;
-        if (record.Judged->Spans != kUnknown ? InWholeSpan(*record.Judged, at + base, limit, place)
-                                             : QuotedByFields(at, base, limit, place))
+        if (record.Spans != kUnknown ? InWholeSpan(record.Spans, at + base, limit, place)
+                                     : QuotedByFields(at, base, limit, place))
             return place > at;
         if (!MayReadAtTerminators(place, limit)) return false;
     }

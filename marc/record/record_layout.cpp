@@ -455,7 +455,9 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
     ReadAtTerminators(sDirectory, data, layout, pBudget);
 }
 
-bool ReadEntry(std::string_view sText, size_t at, FieldPlace& field) { return ReadEntry(sText, at, kEntryLength, field); }
+bool ReadEntryWithBlanks(std::string_view sText, size_t at, FieldPlace& field) {
+    return ReadEntry(sText, at, kEntryLength, field);
+}
 
 size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTerminatorIndex* pIndex, size_t offset) {
     // The last octet of a directory of 99,999 octets or less.

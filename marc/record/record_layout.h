@@ -214,8 +214,18 @@ void ReadRecordLayout(std::string_view sDirectory, const DataTerminators& data, 
 
 // The entry of 12 octets at `at` of a record text or directory, its span into
 // `field`; false where its length or start holds another octet than a digit
-// or a blank.
-bool ReadEntry(std::string_view sText, size_t at, FieldPlace& field);
+// or a blank. (Nine digits, the usual entry, are read in line;
+// ReadEntryWithBlanks reads any other.)
+bool ReadEntryWithBlanks(std::string_view sText, size_t at, FieldPlace& field);
+inline bool ReadEntry(std::string_view sText, size_t at, FieldPlace& field) {
+    size_t length = 0;
+    size_t start = 0;
+    if (!FourDigits(sText.data() + at + kFieldLengthAt, length) || !FiveDigits(sText.data() + at + kFieldStartAt, start))
+        return ReadEntryWithBlanks(sText, at, field);
+    field.Start = static_cast<uint32_t>(start);
+    field.End = static_cast<uint32_t>(start + length);
+    return true;
+}
 
 // The base address of a record whose directory runs past 99,999 octets, so
 // that its five digits at leader/12 (`written`) say 99999 or the true base's
