@@ -1028,6 +1028,23 @@ TEST_F(MarcFileTest, RecordsWithoutTerminatorsHoldNoMoreOfTheFileThanSoundOnes) 
     EXPECT_LT(pages[2], pages[0] + 256) << "lengths told: " << pages[2] << " pages, sound: " << pages[0];
 }
 
+// Two stretches of 113,000 leader-shaped pieces of 37 octets, each just under
+// the largest stretch: their reading touches no more pages than that of a
+// file of sound small records plus the largest stretch, the longest record
+// and 2.5 MB for the division's working memory (its lists took 4.5 MB when
+// they grew by doubling per start).
+TEST_F(MarcFileTest, ALongStretchOfLeaderShapesTakesTheStretchAndLittleMore) {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers' allocator keeps memory its own way";
+    const std::string piece = "00500nam a2200037 a 4500" "245000100000" "\x1E";
+    std::string stretches;
+    for (int i = 0; i < 2 * 113000; ++i) stretches += i % 113000 == 112999 ? piece + "\x1D" : piece;
+    const std::vector<long> pages =
+        PagesTouched({Write(SoundSmallRecords(stretches.size()), "sound.mrc"), Write(stretches, "shapes.mrc")});
+    ASSERT_EQ(pages.size(), 2u);
+    constexpr long kRoom = (Utf8MarcFileClass::kLargestStretch + 100000 + 2500000) / 4096;
+    EXPECT_LT(pages[1], pages[0] + kRoom) << "shapes: " << pages[1] << " pages, sound: " << pages[0];
+}
+
 // Ten records of 990,000 octets, and a file of five records whose fourth
 // is the record of 1,096,887 octets whose numbers are written 99999, each
 // read within 4 times a file of sound small records of its size (the
