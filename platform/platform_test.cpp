@@ -81,6 +81,12 @@ TEST(Platform, SequentialFiles) {
     block.clear();
     EXPECT_TRUE(platform::ReadChars(n, 2, block));
     EXPECT_EQ(block, "ne");
+    // Into a block of memory: as many octets as there were, the rest of it untouched.
+    char raw[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+    platform::SeekChars(n, 8);
+    EXPECT_EQ(platform::ReadChars(n, 8, raw), 4u);
+    EXPECT_EQ(std::string(raw, 8), "wo\r\nxxxx");
+    EXPECT_EQ(platform::ReadChars(n, 8, raw), 0u);
     platform::CloseFile(n);
     platform::OpenFile(n, path, platform::FileMode::Append);
     EXPECT_EQ(errorOf([&] { platform::ReadChars(n, 1, block); }), 54);

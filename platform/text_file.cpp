@@ -82,16 +82,20 @@ std::string LineInput(int16_t number) {
 }
 
 bool ReadChars(int16_t number, size_t count, std::string& sOut) {
-    OpenEntry& e = Entry(number);
-    if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
     const size_t start = sOut.size();
     sOut.resize(start + count);
-    e.stream.read(sOut.data() + start, static_cast<std::streamsize>(count));
-    const auto got = static_cast<size_t>(e.stream.gcount());
+    const size_t got = ReadChars(number, count, sOut.data() + start);
     sOut.resize(start + got);
-    if (got == count) return true;
-    e.stream.clear();  // the file stays usable at its end
-    return false;
+    return got == count;
+}
+
+size_t ReadChars(int16_t number, size_t count, char* pOut) {
+    OpenEntry& e = Entry(number);
+    if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+    e.stream.read(pOut, static_cast<std::streamsize>(count));
+    const auto got = static_cast<size_t>(e.stream.gcount());
+    if (got != count) e.stream.clear();  // the file stays usable at its end
+    return got;
 }
 
 void SeekChars(int16_t number, uint64_t position) {

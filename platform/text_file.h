@@ -30,6 +30,9 @@ bool Eof(int16_t number);
 // pass the end of the file fails: it appends what remained and returns false.
 // Raises 52 for a number not open, 54 for a file not open for input.
 bool ReadChars(int16_t number, size_t count, std::string& sOut);
+// The same into count octets at pOut, which need not be cleared first: the
+// number of octets read, fewer than count only at the end of the file.
+size_t ReadChars(int16_t number, size_t count, char* pOut);
 // Sets the place of the next ReadChars in a file open for input: octets
 // counted from the start of the file. Raises 52 for a number not open, 54 for
 // a file not open for input.

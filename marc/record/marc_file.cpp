@@ -1822,16 +1822,16 @@ size_t Utf8MarcFileClass::FindRecordTerminator() {
 void Utf8MarcFileClass::LookAhead(size_t to) {
     const size_t readingPlace = BufferStart + CarryOver.size();
     platform::SeekChars(FileNumber, ClearTo);
+    if (!Ahead) Ahead = std::make_unique_for_overwrite<char[]>(kBlockLength);
     while (ClearTo < to) {
-        Ahead.clear();
-        const bool bWhole = platform::ReadChars(FileNumber, kBlockLength, Ahead);
-        if (const void* hit = std::memchr(Ahead.data(), kRecordTerminator, Ahead.size()); hit != nullptr) {
-            ClearTo += static_cast<size_t>(static_cast<const char*>(hit) - Ahead.data());
+        const size_t got = platform::ReadChars(FileNumber, kBlockLength, Ahead.get());
+        if (const void* hit = std::memchr(Ahead.get(), kRecordTerminator, got); hit != nullptr) {
+            ClearTo += static_cast<size_t>(static_cast<const char*>(hit) - Ahead.get());
             TerminatorAtClearTo = true;
             break;
         }
-        ClearTo += Ahead.size();
-        if (!bWhole) {
+        ClearTo += got;
+        if (got < kBlockLength) {
             FileLength = ClearTo;
             break;
         }

@@ -171,8 +171,9 @@ private:
     size_t ClearTo = 0;
     bool TerminatorAtClearTo = false;
     size_t FileLength = static_cast<size_t>(-1);
-    // The block the search ahead reads into, kept for the next search.
-    std::string Ahead;
+    // The block the search ahead reads into, made at its first search and
+    // kept for the next (never cleared: each read writes what it holds).
+    std::unique_ptr<char[]> Ahead;
     // The records of a divided stretch still to be delivered, while Planned:
     // the division's ends (places in the stretch, which begins at
     // PlannedOrigin in the file), from NextPlanned on; the blanks before the
