@@ -89,10 +89,13 @@ TEST(Platform, SequentialFiles) {
     EXPECT_EQ(platform::ReadChars(n, 8, raw), 0u);
     platform::CloseFile(n);
     platform::OpenFile(n, path, platform::FileMode::Append);
+    // A read that raises leaves the text as it was.
+    block = "kept";
     EXPECT_EQ(errorOf([&] { platform::ReadChars(n, 1, block); }), 54);
     EXPECT_EQ(errorOf([&] { platform::SeekChars(n, 0); }), 54);
     platform::CloseFile(n);
     EXPECT_EQ(errorOf([&] { platform::ReadChars(n, 1, block); }), 52);
+    EXPECT_EQ(block, "kept");
 }
 
 // The sequential files' errors are raised with their numbers and the standard texts: a file

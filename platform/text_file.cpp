@@ -26,6 +26,12 @@ OpenEntry& Entry(int16_t number) {
     return *it->second;
 }
 
+OpenEntry& Readable(int16_t number) {
+    OpenEntry& e = Entry(number);
+    if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+    return e;
+}
+
 OpenEntry& Writable(int16_t number) {
     OpenEntry& e = Entry(number);
     if (e.mode == FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
@@ -72,8 +78,7 @@ void PrintText(int16_t number, const std::string& text) {
 void PrintLine(int16_t number, const std::string& text) { PrintText(number, text + "\r\n"); }
 
 std::string LineInput(int16_t number) {
-    OpenEntry& e = Entry(number);
-    if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+    OpenEntry& e = Readable(number);
     if (e.stream.peek() == std::char_traits<char>::eof()) RaiseRuntimeError(ErrorNumber::InputPastEndOfFile);
     std::string line;
     std::getline(e.stream, line);
@@ -82,6 +87,7 @@ std::string LineInput(int16_t number) {
 }
 
 bool ReadChars(int16_t number, size_t count, std::string& sOut) {
+    Readable(number);  // raises before sOut grows
     const size_t start = sOut.size();
     sOut.resize(start + count);
     const size_t got = ReadChars(number, count, sOut.data() + start);
@@ -90,8 +96,7 @@ bool ReadChars(int16_t number, size_t count, std::string& sOut) {
 }
 
 size_t ReadChars(int16_t number, size_t count, char* pOut) {
-    OpenEntry& e = Entry(number);
-    if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+    OpenEntry& e = Readable(number);
     e.stream.read(pOut, static_cast<std::streamsize>(count));
     const auto got = static_cast<size_t>(e.stream.gcount());
     if (got != count) e.stream.clear();  // the file stays usable at its end
@@ -99,8 +104,7 @@ size_t ReadChars(int16_t number, size_t count, char* pOut) {
 }
 
 void SeekChars(int16_t number, uint64_t position) {
-    OpenEntry& e = Entry(number);
-    if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+    OpenEntry& e = Readable(number);
     e.stream.clear();
     e.stream.seekg(static_cast<std::streamoff>(position));
 }
