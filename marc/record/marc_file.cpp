@@ -1572,7 +1572,6 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     CarryOver.reserve(kRoom);
     CarryOverPosition = 0;
     BufferStart = 0;
-    FileEnded = false;
     HandedOver = false;
     ClearFrom = ClearTo = 0;
     TerminatorAtClearTo = false;
@@ -1627,7 +1626,7 @@ bool Utf8MarcFileClass::Fill(size_t n) {
     // Past the end of the file nothing is read, so nothing is moved or
     // zero-filled for it (a record read by its length field near the end
     // asks for the rest of the largest stretch every time).
-    if (FileEnded) return false;
+    if (BufferStart + CarryOver.size() >= FileLength) return false;
     // What was taken is dropped once it outweighs a record and an eighth of
     // what is buffered after it, but for its last few octets, so that the
     // buffer stays within its room and never moves much more than was taken.
@@ -1637,8 +1636,9 @@ bool Utf8MarcFileClass::Fill(size_t n) {
         CarryOverPosition -= dropped;
         BufferStart += dropped;
     }
-    FileEnded = !platform::ReadChars(FileNumber, n, CarryOver);
-    return !FileEnded;
+    if (platform::ReadChars(FileNumber, n, CarryOver)) return true;
+    FileLength = BufferStart + CarryOver.size();
+    return false;
 }
 
 bool Utf8MarcFileClass::Ensure(size_t n) {
@@ -1801,7 +1801,7 @@ size_t Utf8MarcFileClass::FindRecordTerminator() {
         // before the reading place) up to ClearTo, which lies at or past the
         // buffer's end.
         if (TerminatorAtClearTo) return ClearTo - here < kLargestStretch ? buffered(ClearTo - here) : npos;
-        if (ClearTo - here >= kLargestStretch || ClearTo >= FileLength || FileEnded) return npos;
+        if (ClearTo - here >= kLargestStretch || ClearTo >= FileLength) return npos;
         if (Buffered() < kLookAheadFrom) {
             // A record and a block are read into the buffer: a sound record
             // ends within them.

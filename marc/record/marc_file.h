@@ -153,9 +153,6 @@ private:
     std::string CarryOver;
     size_t CarryOverPosition = 0;
     size_t BufferStart = 0;
-    // A reading came back short: the file has ended, and nothing more is
-    // asked of it.
-    bool FileEnded = false;
     // The last record was handed over in the buffer that held it; the next
     // call takes that room back (ReadNextRecord).
     bool HandedOver = false;
@@ -165,11 +162,12 @@ private:
     // record terminator from ClearFrom up to ClearTo, where one stands when
     // TerminatorAtClearTo.
     // ClearTo may lie past what is buffered where the file was searched
-    // ahead; FileLength is the file's length once that search reached it,
-    // npos before.
+    // ahead.
     size_t ClearFrom = 0;
     size_t ClearTo = 0;
     bool TerminatorAtClearTo = false;
+    // The file's length, once a reading (into the buffer or ahead) came back
+    // short; npos before. The buffer asks nothing of the file past it.
     size_t FileLength = static_cast<size_t>(-1);
     // The block the search ahead reads into, made at its first search and
     // kept for the next (never cleared: each read writes what it holds).
