@@ -1897,8 +1897,14 @@ private:
     bool SfdSplitAppend(std::string_view sCode, std::string_view sText);
     // Whether a data field's text would need more than 32,767 subfields, and
     // error 6 raised for it, so that an add or a rewrite can refuse it before
-    // it changes anything.
-    bool FldHasTooManySubfields(const std::string& sTag, const std::string& sFieldText) const;
+    // it changes anything. Every subfield that takes a slot begins with a
+    // delimiter, so only a text longer than the limit is counted (the length
+    // is told in line: every data field of a load asks).
+    static constexpr size_t kMostSubfieldsInField = 32767;
+    bool FldHasTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
+        return sFieldText.size() > kMostSubfieldsInField && FldCountsTooManySubfields(sTag, sFieldText);
+    }
+    bool FldCountsTooManySubfields(const std::string& sTag, const std::string& sFieldText) const;
     void FldRaiseIfTooManySubfields(const std::string& sTag, const std::string& sFieldText) const;
     // The step of the current subfield-order rule that holds a code.
     void SfdOrderPosition(const std::string& sCode, bool bTitleSeen, int16_t& iPosition, int16_t& iStepType,

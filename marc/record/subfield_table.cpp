@@ -304,11 +304,8 @@ void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, co
     if (FldHasTooManySubfields(sTag, sFieldText)) RaiseRuntimeError(ErrorNumber::Overflow);
 }
 
-bool Utf8MarcRecordClass::FldHasTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
-    // Every subfield that takes a slot begins with a delimiter, so a text of
-    // no more octets than the limit cannot pass it: only a longer one is
-    // counted.
-    if (sFieldText.size() <= static_cast<size_t>(kMostSubfields)) return false;
+bool Utf8MarcRecordClass::FldCountsTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
+    static_assert(kMostSubfieldsInField == kMostSubfields);
     // Count the subfields that will take a slot: the first always, a later
     // one when it has text (or is 853 $a). Text in fields below 011 (the 010)
     // keeps its blanks.
@@ -679,7 +676,8 @@ void Utf8MarcRecordClass::SfdAddFirst(FieldEntry& field, std::string_view sCode,
     std::string sWithoutNonfiling;
     bool bWithoutNonfiling = false;
     if (IsChar(sCode, 'a')) {
-        const std::string sKind = m.Leader.size() >= 7 && m.Leader[6] == 'z' ? "A" : "B";
+        static const std::string kAuthority = "A", kBibliographic = "B";
+        const std::string& sKind = m.Leader.size() >= 7 && m.Leader[6] == 'z' ? kAuthority : kBibliographic;
         if (NonfilingChangesText(sKind, sTag, field.Indicators, slot.Text)) {
             // Copies, for the removal may yield to other work.
             const std::string sTagCopy = sTag;
