@@ -26,8 +26,8 @@
 // translation into UTF-8 rewrites never makes its 8-bit forms. UTF-8 text
 // with a delimiter, 8-bit text long enough to overflow (but in a load, which
 // raises for nothing a record holds), another 8-bit set and another scheme get
-// them at once. Forms that raise when made late stay to be made. The forms of a first $a come from
-// RemoveNonfilingCharacters, called (on copies) only when
+// them at once. Forms that raise when made late stay to be made. The forms of a
+// first $a come from RemoveNonfilingCharacters, called (on copies) only when
 // NonfilingChangesText says the removal takes something away.
 //
 // Every trim of a subfield's text (the split, the insertions, SfdChange) goes
@@ -648,7 +648,10 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
     }
 }
 
-void Utf8MarcRecordClass::SfdAddFirst(FieldEntry& field, std::string_view sCode, std::string_view sText, bool bPiece) {
+// Compiled into SfdAddText, its one caller: as a call of its own it made every
+// load a few per cent slower.
+[[gnu::always_inline]] inline void Utf8MarcRecordClass::SfdAddFirst(FieldEntry& field, std::string_view sCode,
+                                                                   std::string_view sText, bool bPiece) {
     const std::string& sTag = field.Tag;
     const std::string sSchemeFound = m.NormalizationScheme;
     const ScopeExit restore([this, &sSchemeFound] {
