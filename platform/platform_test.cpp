@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -73,7 +74,7 @@ TEST(Platform, SequentialFiles) {
     EXPECT_FALSE(platform::ReadChars(n, 1, block));
     EXPECT_TRUE(platform::ReadChars(n, 0, block));
     // A seek after the end was reached reads again from the place asked for.
-    platform::SeekChars(n, 7);
+    EXPECT_TRUE(platform::SeekChars(n, 7));
     block.clear();
     EXPECT_FALSE(platform::ReadChars(n, 9, block));
     EXPECT_EQ(block, "two\r\n");
@@ -96,6 +97,20 @@ TEST(Platform, SequentialFiles) {
     platform::CloseFile(n);
     EXPECT_EQ(errorOf([&] { platform::ReadChars(n, 1, block); }), 52);
     EXPECT_EQ(block, "kept");
+
+    // A pipe cannot be positioned: the seek says so and reading goes on where it stood.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(write(ends[1], "abcdef", 6), 6);
+    close(ends[1]);
+    platform::OpenFile(n, "/dev/fd/" + std::to_string(ends[0]), platform::FileMode::Input);
+    block.clear();
+    EXPECT_TRUE(platform::ReadChars(n, 2, block));
+    EXPECT_FALSE(platform::SeekChars(n, 0));
+    EXPECT_FALSE(platform::ReadChars(n, 9, block));
+    EXPECT_EQ(block, "abcdef");
+    platform::CloseFile(n);
+    close(ends[0]);
 }
 
 // The sequential files' errors are raised with their numbers and the standard texts: a file

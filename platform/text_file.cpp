@@ -103,10 +103,14 @@ size_t ReadChars(int16_t number, size_t count, char* pOut) {
     return got;
 }
 
-void SeekChars(int16_t number, uint64_t position) {
+bool SeekChars(int16_t number, uint64_t position) {
     OpenEntry& e = Readable(number);
     e.stream.clear();
     e.stream.seekg(static_cast<std::streamoff>(position));
+    if (!e.stream.fail()) return true;
+    // A failed seek moves nothing; the file stays usable where it stood.
+    e.stream.clear();
+    return false;
 }
 
 bool Eof(int16_t number) {

@@ -34,9 +34,10 @@ bool ReadChars(int16_t number, size_t count, std::string& sOut);
 // number of octets read, fewer than count only at the end of the file.
 size_t ReadChars(int16_t number, size_t count, char* pOut);
 // Sets the place of the next ReadChars in a file open for input: octets
-// counted from the start of the file. Raises 52 for a number not open, 54 for
-// a file not open for input.
-void SeekChars(int16_t number, uint64_t position);
+// counted from the start of the file. False where the file cannot be
+// positioned (a pipe): reading then goes on where it stood. Raises 52 for a
+// number not open, 54 for a file not open for input.
+bool SeekChars(int16_t number, uint64_t position);
 void CloseFile(int16_t number);
 void CloseAllFiles();
 

@@ -1576,6 +1576,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     ClearFrom = ClearTo = 0;
     TerminatorAtClearTo = false;
     FileLength = npos;
+    Seekable = true;
     Planned = false;
     NextPlanned = 0;
     StretchesDividedByLength_ = 0;
@@ -1802,7 +1803,7 @@ size_t Utf8MarcFileClass::FindRecordTerminator() {
         // buffer's end.
         if (TerminatorAtClearTo) return ClearTo - here < kLargestStretch ? buffered(ClearTo - here) : npos;
         if (ClearTo - here >= kLargestStretch || ClearTo >= FileLength) return npos;
-        if (Buffered() < kLookAheadFrom) {
+        if (Buffered() < kLookAheadFrom || !Seekable) {
             // A record and a block are read into the buffer: a sound record
             // ends within them.
             const size_t before = Buffered();
@@ -1821,7 +1822,12 @@ size_t Utf8MarcFileClass::FindRecordTerminator() {
 
 void Utf8MarcFileClass::LookAhead(size_t to) {
     const size_t readingPlace = BufferStart + CarryOver.size();
-    platform::SeekChars(FileNumber, ClearTo);
+    // A file that cannot be positioned (a pipe) is not searched ahead: the
+    // buffer reads on, as far as the largest stretch.
+    if (!platform::SeekChars(FileNumber, ClearTo)) {
+        Seekable = false;
+        return;
+    }
     if (!Ahead) Ahead = std::make_unique_for_overwrite<char[]>(kBlockLength);
     while (ClearTo < to) {
         const size_t got = platform::ReadChars(FileNumber, kBlockLength, Ahead.get());
@@ -1836,7 +1842,7 @@ void Utf8MarcFileClass::LookAhead(size_t to) {
             break;
         }
     }
-    platform::SeekChars(FileNumber, readingPlace);
+    if (!platform::SeekChars(FileNumber, readingPlace)) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
 }
 
 bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {

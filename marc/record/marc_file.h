@@ -130,7 +130,8 @@ private:
     // Searches the file from ClearTo, which lies at or past the end of what
     // is buffered, for a record terminator, up to `to` or the end of the file,
     // reading it a block at a time into a block of its own, and sets the
-    // reading place back after.
+    // reading place back after (raising 75 where that fails). A file that
+    // cannot be positioned (a pipe) is not searched: Seekable becomes false.
     void LookAhead(size_t to);
     // The next record of a divided stretch.
     bool DeliverPlanned(std::string& sRecord);
@@ -172,6 +173,9 @@ private:
     // The block the search ahead reads into, made at its first search and
     // kept for the next (never cleared: each read writes what it holds).
     std::unique_ptr<char[]> Ahead;
+    // The file can be positioned, so that it can be searched ahead; false
+    // once a seek failed (a pipe).
+    bool Seekable = true;
     // The records of a divided stretch still to be delivered, while Planned:
     // the division's ends (places in the stretch, which begins at
     // PlannedOrigin in the file), from NextPlanned on; the blanks before the

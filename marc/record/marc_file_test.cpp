@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/runtime.h"
@@ -1026,6 +1027,44 @@ TEST_F(MarcFileTest, RecordsWithoutTerminatorsHoldNoMoreOfTheFileThanSoundOnes) 
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_LT(pages[1], pages[0] + 256) << "line feeds: " << pages[1] << " pages, sound: " << pages[0];
     EXPECT_LT(pages[2], pages[0] + 256) << "lengths told: " << pages[2] << " pages, sound: " << pages[0];
+}
+
+// A file that cannot be positioned, a pipe of 1 MB of records ended by line
+// feeds, is read to its end: it is not searched ahead, the buffer reads on.
+// (The layout test opens a file twice, so a pipe's first block goes to it.)
+TEST_F(MarcFileTest, APipeOfRecordsWithoutTerminatorsIsReadToItsEnd) {
+    const Records records = SplitRecords(SoundSmallRecords(1000000));
+    std::string file;
+    for (const std::string& r : records) file += r.substr(0, r.size() - 1) + "\n";
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&] {
+        for (size_t at = 0; at < file.size();) {
+            const ssize_t put = write(ends[1], file.data() + at, file.size() - at);
+            if (put <= 0) break;
+            at += static_cast<size_t>(put);
+        }
+        close(ends[1]);
+    });
+    size_t octets = 0;
+    std::string sLast;
+    {
+        Utf8MarcFileClass reader;
+        reader.OpenFile("/dev/fd/" + std::to_string(ends[0]));
+        std::string sRecord;
+        while (reader.ReadNextRecord(sRecord)) {
+            octets += sRecord.size();
+            sLast = sRecord;
+        }
+    }
+    // What the reader left is taken, so that the writer ends.
+    char rest[65536];
+    while (read(ends[0], rest, sizeof rest) > 0) {
+    }
+    writer.join();
+    close(ends[0]);
+    EXPECT_EQ(sLast, file.substr(file.size() - records.back().size()));
+    EXPECT_GT(octets + 65536, file.size());
 }
 
 // Two stretches of 113,000 leader-shaped pieces of 37 octets, each just under
