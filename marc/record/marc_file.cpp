@@ -12,10 +12,11 @@
 // terminator, searched a block at a time up to the largest stretch, no octet
 // searched twice; past a record and a block, the file is searched ahead
 // without being held (LookAhead), so that a file of records that lost their
-// terminators is held a record at a time, as a sound one is. A piece that ends on a terminator before a length field
-// could is delivered as read at once. Octets that make one whole record
-// (iso2709::IsCoveredRecord, also with up to four blanks for the length
-// field's first digits) are delivered as one record with their true length;
+// terminators is held a record at a time, as a sound one is. A piece that
+// ends on a terminator before a length field could is delivered as read at
+// once. Octets that make one whole record (iso2709::IsCoveredRecord, also
+// with up to four blanks for the length field's first digits) are delivered
+// as one record with their true length;
 // any other stretch is divided by MarcFileDivision (below), whose tests spend
 // from a budget of work per octet so that every file reads in linear time
 // (past it the record that covers its data is still delivered whole, the rest

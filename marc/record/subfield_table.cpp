@@ -62,7 +62,6 @@ using iso2709::kSubfieldDelimiter;
 // The 8-bit forms overflow past 32,767 codes between the two octet maps, and
 // no octet gives more than two: a text up to here cannot overflow.
 constexpr size_t kLongestDeferredEightBitText = 32767 / 2;
-constexpr int32_t kMostSubfields = 32767;
 
 std::string_view TrimView(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -305,7 +304,6 @@ void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, co
 }
 
 bool Utf8MarcRecordClass::FldCountsTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
-    static_assert(kMostSubfieldsInField == kMostSubfields);
     // Count the subfields that will take a slot: the first always, a later
     // one when it has text (or is 853 $a). Text in fields below 011 (the 010)
     // keeps its blanks.
@@ -317,7 +315,7 @@ bool Utf8MarcRecordClass::FldCountsTooManySubfields(const std::string& sTag, con
     int32_t lSlots = 0;
     while (counter.Next(sCode, sText))
         if (lSlots == 0 || !sText.empty() || (StoredCode(sCode) == "a" && sTag == "853")) ++lSlots;
-    return lSlots > kMostSubfields;
+    return static_cast<size_t>(lSlots) > kMostSubfieldsInField;
 }
 
 void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string& sFieldText) {
