@@ -4,12 +4,14 @@
 // fields: control fields are written first, each group in record order.
 // The walk follows the list order (deleted entries skipped, with a yield per
 // deleted field as the cursor walk gives). Tags, indicators (a missing one a
-// blank) and codes are escaped like the texts; a data field without a live
-// subfield is left out.
+// blank) and codes are escaped like the texts; a code is one character, as
+// subfield_code::Shown shows it; a data field without a live subfield is
+// left out.
 #include <string>
 #include <string_view>
 
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "platform/events.h"
 
 namespace {
@@ -90,7 +92,7 @@ std::string Utf8MarcRecordClass::XmlMarcxmlDocument() {
             sfd = subfield->NextSubfield;
             if (subfield->Deleted) continue;
             sDocument += "\r\n\t\t\t<marc:subfield code=\"";
-            AppendXmlConditionText(sDocument, subfield->Code, true);
+            AppendXmlConditionText(sDocument, subfield_code::Shown(subfield->Code), true);
             sDocument += "\">";
             AppendXmlConditionText(sDocument, subfield->Text);
             sDocument += "</marc:subfield>";

@@ -1,0 +1,43 @@
+#pragma once
+// A subfield code is one character. In a UTF-8 record the code after a delimiter is the whole
+// well-formed character there (an octet that begins none is a code of one octet); in an 8-bit
+// record it is one octet. Where a code shows as UTF-8 text (the move of a record from MARC-8 to
+// UTF-8, every XML document) it shows as Shown gives: itself when it is one whole character that
+// XML 1.0 allows and no combining mark, else U+FFFD. A MARC-8 code octet is read alone in the
+// basic sets first (0xC3 is the copyright sign; an octet those sets do not define, such as 0x14,
+// 0x80 or ESC, becomes U+FFFD).
+#include <cstddef>
+#include <string_view>
+
+#include "marc8/combining_mark_ranges.h"
+#include "marc8/well_formed_utf8.h"
+
+namespace subfield_code {
+
+inline constexpr std::string_view kUnreadable = "\xEF\xBF\xBD";  // U+FFFD
+
+// The octets of the code at `at` of a field's text (just behind a delimiter): 0 at the end of the
+// text, else 1, or in UTF-8 text the length of the well-formed character there.
+inline std::size_t LengthAt(std::string_view sText, std::size_t at, bool bUtf8) {
+    if (at >= sText.size()) return 0;
+    if (!bUtf8 || static_cast<unsigned char>(sText[at]) < 0x80) return 1;
+    char32_t cp = 0;
+    const std::size_t n = marc8::WellFormedCharacter(sText, at, cp);
+    return n == 0 ? 1 : n;
+}
+
+// Whether a code is one whole UTF-8 character of more than one octet.
+inline bool IsWholeCharacter(std::string_view sCode) {
+    return sCode.size() > 1 && LengthAt(sCode, 0, true) == sCode.size();
+}
+
+// The code as it shows in UTF-8 text.
+inline std::string_view Shown(std::string_view sCode) {
+    char32_t cp = 0;
+    if (sCode.empty() || marc8::WellFormedCharacter(sCode, 0, cp) != sCode.size()) return kUnreadable;
+    const bool bXmlCharacter = cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp <= 0xD7FF) ||
+                               (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
+    return bXmlCharacter && !marc8::IsCombiningMark(cp) ? sCode : kUnreadable;
+}
+
+}  // namespace subfield_code
