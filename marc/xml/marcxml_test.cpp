@@ -338,7 +338,9 @@ TEST(SubfieldCodeIsOneCharacter, InTheMoveToUtf8AndInMarcxml) {
         // The ISO 2709 written reads back with the same subfields; a UTF-8
         // record is written as it came.
         const std::string sOut = record.MarcRecordOut();
-        if (!bMarc8) EXPECT_EQ(sOut, sRecord) << c.what;
+        if (!bMarc8) {
+            EXPECT_EQ(sOut, sRecord) << c.what;
+        }
         Utf8MarcRecordClass back;
         back.MarcRecordIn(sOut);
         EXPECT_EQ(subfields(back), sHeld) << c.what;
