@@ -33,6 +33,12 @@ inline bool IsWholeCharacter(std::string_view sCode) {
 
 // The code as it shows in UTF-8 text.
 inline std::string_view Shown(std::string_view sCode) {
+    if (sCode.size() == 1) {
+        // One octet: a character of its own only below 0x80, and no control but TAB, LF and CR.
+        const auto octet = static_cast<unsigned char>(sCode[0]);
+        const bool bShown = octet < 0x80 && (octet >= 0x20 || octet == 0x09 || octet == 0x0A || octet == 0x0D);
+        return bShown ? sCode : kUnreadable;
+    }
     char32_t cp = 0;
     if (sCode.empty() || marc8::WellFormedCharacter(sCode, 0, cp) != sCode.size()) return kUnreadable;
     const bool bXmlCharacter = cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp <= 0xD7FF) ||
