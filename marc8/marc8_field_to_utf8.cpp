@@ -800,68 +800,6 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
     if (!bHoldMarks) FlushBaselessMarks(sOut);
 }
 
-// A code the reader could read with the octets around it, and where it stands: the subfield it
-// begins (counted from 0) and its octet in the field's text.
-struct CodeApart {
-    std::size_t subfield;
-    std::size_t at;
-    char octet;
-};
-
-// The code placed into a field while its text is read in place of a code read apart: a letter the
-// reader reads as itself, which no later pass of the field looks for.
-constexpr char kCodeStandIn = 'a';
-
-// Walks the codes of a field's text as the split finds them: each delimiter's next octet is its
-// code, never a delimiter of its own. visit(subfield, position of the code) for each code.
-template <class Visit>
-void EachCode(std::string_view sText, Visit visit) {
-    std::size_t subfield = 0;
-    for (std::size_t p = sText.find(kSubfieldDelimiter); p != std::string_view::npos && p + 1 < sText.size();
-         p = sText.find(kSubfieldDelimiter, p + 2))
-        visit(subfield++, p + 1);
-}
-
-// Puts the stand-in in place of every code that is not read as itself wherever it stands: ESC,
-// "&" (which may begin a reference), an octet from 0x80 or one the basic sets lack.
-void SetCodesApart(std::string& sField, const std::array<bool, 128>& plain, std::vector<CodeApart>& codes) {
-    if (sField.find(kSubfieldDelimiter) == std::string::npos) return;
-    EachCode(sField, [&](std::size_t subfield, std::size_t at) {
-        const auto octet = static_cast<unsigned char>(sField[at]);
-        if (octet < 0x80 && plain[octet] && octet != '&') return;
-        codes.push_back({subfield, at, sField[at]});
-        sField[at] = kCodeStandIn;
-    });
-}
-
-// Gives the field its codes back and writes each in the UTF-8 text in place of its stand-in: the
-// octet read alone in the basic sets, as subfield_code::Shown shows it (a fault, U+FFFD, sets
-// bError). The reader keeps every delimiter and its code's place, so the codes of the UTF-8 text
-// are those of the field's, one for one.
-void PutCodesApartBack(Marc8TextReader& reader, const std::vector<CodeApart>& codes, std::string& sField,
-                       std::string& sOut, bool& bError) {
-    for (const CodeApart& code : codes) sField[code.at] = code.octet;
-    std::string sText;
-    std::size_t copied = 0;
-    std::size_t next = 0;
-    std::string sRead;
-    EachCode(sOut, [&](std::size_t subfield, std::size_t at) {
-        if (next >= codes.size() || codes[next].subfield != subfield || sOut[at] != kCodeStandIn) return;
-        sRead.clear();
-        bool bChanged = false;
-        bool bReadError = false;
-        reader.Append("s", "s", std::string_view(&codes[next].octet, 1), sRead, bChanged, bReadError);
-        const std::string_view shown = subfield_code::Shown(sRead);
-        if (shown != sRead) bError = true;
-        sText.append(sOut, copied, at - copied);
-        sText += shown;
-        copied = at + 1;
-        ++next;
-    });
-    sText.append(sOut, copied);
-    sOut = std::move(sText);
-}
-
 }  // namespace
 
 std::string Utf8MarcRecordClass::FlushCombiningMarksByClass() {
@@ -960,8 +898,8 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
 
     // A subfield code is one character, never the start of its text: the codes the reader could
     // read with the octets around them stand aside while the field is read.
-    std::vector<CodeApart> codesApart;
-    SetCodesApart(sField, plain, codesApart);
+    std::vector<subfield_code::Marc8CodeApart> codesApart;
+    subfield_code::SetMarc8CodesApart(sField, plain, codesApart);
 
     Utf8CharClass& chars = SharedChar();
     Marc8TextReader reader(m, chars, SameCode(sTag, "880"), bBaselessMarksShown);
@@ -999,7 +937,7 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
     // Also "&" with marks behind it and then "#": the marks before a reference.
     if (sOut.find('&') != std::string::npos && sOut.find('#') != std::string::npos) ReadReferencesLeft(sOut, decoded);
     if (m.OutputIsUlc) sOut = TranslateMarc2Utf8OneFieldLcPattern(sTag, sOut);
-    if (!codesApart.empty()) PutCodesApartBack(reader, codesApart, sField, sOut, bError);
+    if (!codesApart.empty()) subfield_code::PutMarc8CodesBack(SameCode(sSetIn, "V"), codesApart, sField, sOut, bError);
     if (sOut != sField) {
         bChanged = true;
         sField = std::move(sOut);

@@ -92,7 +92,11 @@ std::string Utf8MarcRecordClass::XmlMarcxmlDocument() {
             sfd = subfield->NextSubfield;
             if (subfield->Deleted) continue;
             sDocument += "\r\n\t\t\t<marc:subfield code=\"";
-            AppendXmlConditionText(sDocument, subfield_code::Shown(subfield->Code), true);
+            const std::string& sCode = subfield->Code;
+            const char c = sCode.size() == 1 ? sCode[0] : '\0';
+            // A letter or a digit, as nearly every code is, is written as it stands.
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) sDocument += c;
+            else AppendXmlConditionText(sDocument, subfield_code::Shown(sCode), true);
             sDocument += "\">";
             AppendXmlConditionText(sDocument, subfield->Text);
             sDocument += "</marc:subfield>";

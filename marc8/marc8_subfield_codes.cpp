@@ -1,0 +1,84 @@
+// The codes of a MARC-8 field on its way into UTF-8 (subfield_code.h): a code is one character,
+// never the start of its text. The field reader reads the field with a stand-in in place of each
+// code that it could read with the octets around it; each such code is then read alone in the
+// basic sets and written as subfield_code::Shown shows it. (Kept out of the reader's file, whose
+// inlining the reader's speed depends on.)
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/iso2709.h"
+#include "marc/record/subfield_code.h"
+#include "marc8/marc8_tables.h"
+
+namespace subfield_code {
+
+namespace {
+
+// A letter the reader reads as itself and no later pass over the field looks for.
+constexpr char kCodeStandIn = 'a';
+
+// Walks the codes of a field's text as the split finds them: each delimiter's next octet is its
+// code, never a delimiter of its own. visit(subfield, position of the code) for each code.
+template <class Visit>
+void EachCode(std::string_view sText, Visit visit) {
+    std::size_t subfield = 0;
+    for (std::size_t p = sText.find(iso2709::kSubfieldDelimiter); p != std::string_view::npos && p + 1 < sText.size();
+         p = sText.find(iso2709::kSubfieldDelimiter, p + 2))
+        visit(subfield++, p + 1);
+}
+
+// The UTF-8 of a character of the single-octet tables (below U+10000).
+std::size_t EncodeUtf8(char32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+}
+
+}  // namespace
+
+void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain, std::vector<Marc8CodeApart>& codes) {
+    if (sField.find(iso2709::kSubfieldDelimiter) == std::string::npos) return;
+    EachCode(sField, [&](std::size_t subfield, std::size_t at) {
+        const auto octet = static_cast<unsigned char>(sField[at]);
+        if (octet < 0x80 && plain[octet] && octet != '&') return;
+        codes.push_back({subfield, at, sField[at]});
+        sField[at] = kCodeStandIn;
+    });
+}
+
+void PutMarc8CodesBack(bool bSetV, const std::vector<Marc8CodeApart>& codes, std::string& sField, std::string& sOut,
+                       bool& bError) {
+    // One table reads both halves of the basic sets.
+    const marc8::SetTable& latin = marc8::SetTableOf(marc8::Marc8Set::Latin, bSetV);
+    for (const Marc8CodeApart& code : codes) sField[code.at] = code.octet;
+    std::string sText;
+    std::size_t copied = 0;
+    std::size_t next = 0;
+    EachCode(sOut, [&](std::size_t subfield, std::size_t at) {
+        if (next >= codes.size() || codes[next].subfield != subfield || sOut[at] != kCodeStandIn) return;
+        const char32_t cp = latin[static_cast<unsigned char>(codes[next].octet)];
+        char utf8[3];
+        const std::string_view read(utf8, cp == 0 ? 0 : EncodeUtf8(cp, utf8));
+        const std::string_view shown = Shown(read);
+        if (shown != read) bError = true;
+        sText.append(sOut, copied, at - copied);
+        sText += shown;
+        copied = at + 1;
+        ++next;
+    });
+    sText.append(sOut, copied);
+    sOut = std::move(sText);
+}
+
+}  // namespace subfield_code
