@@ -898,8 +898,8 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
 
     // A subfield code is one character, never the start of its text: the codes the reader could
     // read with the octets around them stand aside while the field is read.
-    std::vector<subfield_code::Marc8CodeApart> codesApart;
-    subfield_code::SetMarc8CodesApart(sField, plain, codesApart);
+    std::string sCodesApart;
+    subfield_code::SetMarc8CodesApart(sField, plain, sCodesApart);
 
     Utf8CharClass& chars = SharedChar();
     Marc8TextReader reader(m, chars, SameCode(sTag, "880"), bBaselessMarksShown);
@@ -937,7 +937,7 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
     // Also "&" with marks behind it and then "#": the marks before a reference.
     if (sOut.find('&') != std::string::npos && sOut.find('#') != std::string::npos) ReadReferencesLeft(sOut, decoded);
     if (m.OutputIsUlc) sOut = TranslateMarc2Utf8OneFieldLcPattern(sTag, sOut);
-    if (!codesApart.empty()) subfield_code::PutMarc8CodesBack(SameCode(sSetIn, "V"), codesApart, sField, sOut, bError);
+    if (!sCodesApart.empty()) subfield_code::PutMarc8CodesBack(SameCode(sSetIn, "V"), sCodesApart, sField, sOut, bError);
     if (sOut != sField) {
         bChanged = true;
         sField = std::move(sOut);

@@ -5,7 +5,6 @@
 // inlining the reader's speed depends on.)
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/iso2709.h"
 #include "marc/record/subfield_code.h"
@@ -47,27 +46,38 @@ std::size_t EncodeUtf8(char32_t cp, char* out) {
 
 }  // namespace
 
-void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain, std::vector<Marc8CodeApart>& codes) {
+void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain, std::string& sCodes) {
     if (sField.find(iso2709::kSubfieldDelimiter) == std::string::npos) return;
     EachCode(sField, [&](std::size_t subfield, std::size_t at) {
         const auto octet = static_cast<unsigned char>(sField[at]);
         if (octet < 0x80 && plain[octet] && octet != '&') return;
-        codes.push_back({subfield, at, sField[at]});
+        sCodes += static_cast<char>(subfield >> 8);
+        sCodes += static_cast<char>(subfield & 0xFF);
+        sCodes += sField[at];
         sField[at] = kCodeStandIn;
     });
 }
 
-void PutMarc8CodesBack(bool bSetV, const std::vector<Marc8CodeApart>& codes, std::string& sField, std::string& sOut,
-                       bool& bError) {
+void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError) {
     // One table reads both halves of the basic sets.
     const marc8::SetTable& latin = marc8::SetTableOf(marc8::Marc8Set::Latin, bSetV);
-    for (const Marc8CodeApart& code : codes) sField[code.at] = code.octet;
+    const auto subfieldOf = [&sCodes](std::size_t k) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(sCodes[k]) << 8 |
+                                        static_cast<unsigned char>(sCodes[k + 1]));
+    };
+    std::size_t next = 0;  // the entry of sCodes to put back next
+    EachCode(sField, [&](std::size_t subfield, std::size_t at) {
+        if (next < sCodes.size() && subfieldOf(next) == subfield) {
+            sField[at] = sCodes[next + 2];
+            next += 3;
+        }
+    });
     std::string sText;
     std::size_t copied = 0;
-    std::size_t next = 0;
+    next = 0;
     EachCode(sOut, [&](std::size_t subfield, std::size_t at) {
-        if (next >= codes.size() || codes[next].subfield != subfield || sOut[at] != kCodeStandIn) return;
-        const char32_t cp = latin[static_cast<unsigned char>(codes[next].octet)];
+        if (next >= sCodes.size() || subfieldOf(next) != subfield || sOut[at] != kCodeStandIn) return;
+        const char32_t cp = latin[static_cast<unsigned char>(sCodes[next + 2])];
         char utf8[3];
         const std::string_view read(utf8, cp == 0 ? 0 : EncodeUtf8(cp, utf8));
         const std::string_view shown = Shown(read);
@@ -75,7 +85,7 @@ void PutMarc8CodesBack(bool bSetV, const std::vector<Marc8CodeApart>& codes, std
         sText.append(sOut, copied, at - copied);
         sText += shown;
         copied = at + 1;
-        ++next;
+        next += 3;
     });
     sText.append(sOut, copied);
     sOut = std::move(sText);

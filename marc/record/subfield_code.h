@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/well_formed_utf8.h"
@@ -51,25 +50,17 @@ inline std::string_view Shown(std::string_view sCode) {
 
 // ---- the move from MARC-8 to UTF-8 (marc8/marc8_subfield_codes.cpp)
 
-// A code that the MARC-8 reader could read with the octets around it, and where it stands: the
-// subfield it begins (counted from 0) and its octet in the field's text.
-struct Marc8CodeApart {
-    std::size_t subfield;
-    std::size_t at;
-    char octet;
-};
-
 // Puts a stand-in, which the reader reads as itself, in place of every code of a MARC-8 field that
 // is not read as itself wherever it stands (ESC, "&", which may begin a reference, an octet from
 // 0x80 or one the basic sets lack; `plain` holds the octets below 0x80 that basic Latin reads as
-// themselves), and lists them.
-void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain, std::vector<Marc8CodeApart>& codes);
+// themselves), and lists them in sCodes: for each, its subfield (counted from 0) in two octets and
+// its octet.
+void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain, std::string& sCodes);
 
 // Gives the field its codes back and writes each in its UTF-8 reading sOut in place of its
 // stand-in: the octet read alone in the basic sets (of set "V" when bSetV), as Shown shows it; a
 // fault (U+FFFD) sets bError. The reader keeps every delimiter and its code's place, so the codes
 // of the UTF-8 text are those of the field's, one for one.
-void PutMarc8CodesBack(bool bSetV, const std::vector<Marc8CodeApart>& codes, std::string& sField, std::string& sOut,
-                       bool& bError);
+void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError);
 
 }  // namespace subfield_code
