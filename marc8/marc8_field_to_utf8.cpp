@@ -393,23 +393,6 @@ void Utf8MarcRecordClass::ReadMarc8Units(std::string_view sField, std::vector<ma
 
 namespace {
 
-// UTF-8 of a code point of the single-octet tables into `out`; its length.
-std::size_t EncodeUtf8(char32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-}
-
 // The code point of a text that is exactly one whole UTF-8 character of two to four octets.
 bool DecodeOneCharacter(std::string_view s, char32_t& cp) {
     if (s.size() < 2 || s.size() > 4) return false;
@@ -741,7 +724,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
                 bCharacterError = true;
             } else {
                 bHaveCodePoint = true;
-                utf8 = std::string_view(buffer, EncodeUtf8(cp, buffer));
+                utf8 = std::string_view(buffer, marc8::EncodeUtf8(cp, buffer));
                 bOneChanged = !(utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) == o);
             }
         } else if (half.wide && bEaccByTable) {

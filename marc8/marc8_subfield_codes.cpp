@@ -27,23 +27,6 @@ void EachCode(std::string_view sText, Visit visit) {
         visit(subfield++, p + 1);
 }
 
-// The UTF-8 of a character of the single-octet tables (below U+10000).
-std::size_t EncodeUtf8(char32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-}
-
 }  // namespace
 
 void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain, std::string& sCodes) {
@@ -79,7 +62,7 @@ void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sFiel
         if (next >= sCodes.size() || subfieldOf(next) != subfield || sOut[at] != kCodeStandIn) return;
         const char32_t cp = latin[static_cast<unsigned char>(sCodes[next + 2])];
         char utf8[3];
-        const std::string_view read(utf8, cp == 0 ? 0 : EncodeUtf8(cp, utf8));
+        const std::string_view read(utf8, cp == 0 ? 0 : marc8::EncodeUtf8(cp, utf8));
         const std::string_view shown = Shown(read);
         if (shown != read) bError = true;
         sText.append(sOut, copied, at - copied);
