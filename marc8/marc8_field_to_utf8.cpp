@@ -8,6 +8,11 @@
 // ReadMarc8Units walks the same two to list what the reader reads (read_units.h), for the members
 // that work on MARC-8 octets and must see the reader's characters.
 //
+// A subfield code is one character, never the start of its text: a code octet that could be read
+// with the octets around it (ESC, "&", an octet from 0x80 or one the basic sets lack) stands aside
+// while the field is read and is then read alone in the basic sets, written as
+// subfield_code::Shown gives (U+FFFD for a fault, which sets bError).
+//
 // A delimiter always ends a piece, and the next subfield starts in the basic sets. An escape
 // sequence never takes a delimiter, a terminator or ESC as one of its octets: cut before one, or
 // by the end, it ends the piece as a marker "[MARC+1B..]", sets bError, changes no set, and the
@@ -58,6 +63,7 @@
 #include "common/scope_exit.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "marc8/baseless_marks.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
@@ -386,23 +392,6 @@ void Utf8MarcRecordClass::ReadMarc8Units(std::string_view sField, std::vector<ma
 }
 
 namespace {
-
-// UTF-8 of a code point of the single-octet tables into `out`; its length.
-std::size_t EncodeUtf8(char32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-}
 
 // The code point of a text that is exactly one whole UTF-8 character of two to four octets.
 bool DecodeOneCharacter(std::string_view s, char32_t& cp) {
@@ -735,7 +724,7 @@ void Marc8TextReader::Append(const std::string& sCode0, const std::string& sCode
                 bCharacterError = true;
             } else {
                 bHaveCodePoint = true;
-                utf8 = std::string_view(buffer, EncodeUtf8(cp, buffer));
+                utf8 = std::string_view(buffer, marc8::EncodeUtf8(cp, buffer));
                 bOneChanged = !(utf8.size() == 1 && static_cast<unsigned char>(utf8[0]) == o);
             }
         } else if (half.wide && bEaccByTable) {
@@ -890,6 +879,11 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
         (sField.find('&') == std::string::npos || sField.find('#') == std::string::npos))
         return;
 
+    // A subfield code is one character, never the start of its text: the codes the reader could
+    // read with the octets around them stand aside while the field is read.
+    std::string sCodesApart;
+    subfield_code::SetMarc8CodesApart(sField, plain, sCodesApart);
+
     Utf8CharClass& chars = SharedChar();
     Marc8TextReader reader(m, chars, SameCode(sTag, "880"), bBaselessMarksShown);
     std::vector<DecodedStretch> decoded;
@@ -926,6 +920,7 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
     // Also "&" with marks behind it and then "#": the marks before a reference.
     if (sOut.find('&') != std::string::npos && sOut.find('#') != std::string::npos) ReadReferencesLeft(sOut, decoded);
     if (m.OutputIsUlc) sOut = TranslateMarc2Utf8OneFieldLcPattern(sTag, sOut);
+    if (!sCodesApart.empty()) subfield_code::PutMarc8CodesBack(SameCode(sSetIn, "V"), sCodesApart, sField, sOut, bError);
     if (sOut != sField) {
         bChanged = true;
         sField = std::move(sOut);

@@ -1,5 +1,5 @@
 #pragma once
-// One well-formed UTF-8 character read from a text, with its code point.
+// One well-formed UTF-8 character read from a text, with its code point, and one written.
 
 #include <cstddef>
 #include <string_view>
@@ -41,6 +41,23 @@ inline std::size_t WellFormedCharacter(std::string_view s, std::size_t at, char3
         cp = (cp << 6) | (c & 0x3F);
     }
     return len;
+}
+
+// The UTF-8 of a character below U+10000 (those of the single-octet tables) into `out`; its length.
+inline std::size_t EncodeUtf8(char32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
 }
 
 }  // namespace marc8

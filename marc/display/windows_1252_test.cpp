@@ -282,7 +282,11 @@ TEST_F(Windows1252, EightBitTextToWindows1252) {
         {"MOV", kAll, "x$a", "x |a "},
         {"MOV", kAll, "$", "| "},
         {"MOV", kAll, "x $a bc", "x |a bc"},
-        {"MOV", kNoBullets, "$<E2>e<E1>a", "|<E9> <E0>"},
+        // A mark as a code is a code of its own, no character (U+FFFD): a
+        // bullet; without bullets nothing shows for it, as for every code
+        // with no display, and the blank follows the text's first letter.
+        {"MOV", kNoBullets, "$<E2>e<E1>a", "|e <E0>"},
+        {"MOV", kBullets, "$<E2>e<E1>a", "|<95> e<E0>"},
     };
     ExpectDisplays(cases);
 }

@@ -51,6 +51,7 @@
 #include "common/scope_exit.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "marc8/baseless_marks.h"
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
@@ -71,19 +72,22 @@ std::string_view TrimView(std::string_view s) {
 
 // Walks a data field's text subfield by subfield as the split reads it: the
 // text before the first delimiter is dropped, a delimiter's next character is
-// the code, and with trimming the code, the text and the rest are trimmed
+// the code (subfield_code::LengthAt: in UTF-8 text the whole character), and
+// with trimming the code, the text and the rest are trimmed
 // (trim(text, code, bBack) takes the blanks from the start of a text that
 // follows the code, and from its end with bBack). Positions are plain
 // offsets, so texts of any length split whole.
 template <class Trim>
 class SubfieldReader {
 public:
-    SubfieldReader(std::string_view sText, bool bTrim, Trim trim) : trim_(bTrim), trimmer_(trim) {
+    SubfieldReader(std::string_view sText, bool bTrim, bool bUtf8, Trim trim)
+        : trim_(bTrim), utf8_(bUtf8), trimmer_(trim) {
         const size_t first = sText.find(kSubfieldDelimiter);
         if (first == std::string_view::npos) return;
         started_ = true;
-        code_ = sText.substr(first + 1, 1);  // the first code is never trimmed
-        rest_ = sText.substr(std::min(sText.size(), first + 2));
+        const size_t n = subfield_code::LengthAt(sText, first + 1, utf8_);
+        code_ = sText.substr(first + 1, n);  // the first code is never trimmed
+        rest_ = sText.substr(std::min(sText.size(), first + 1 + n));
         if (trim_) rest_ = trimmer_(rest_, code_, true);
     }
 
@@ -97,8 +101,9 @@ public:
             rest_ = {};
         } else {
             sText = rest_.substr(0, next);
-            code_ = rest_.substr(next + 1, 1);
-            rest_ = rest_.substr(std::min(rest_.size(), next + 2));
+            const size_t n = subfield_code::LengthAt(rest_, next + 1, utf8_);
+            code_ = rest_.substr(next + 1, n);
+            rest_ = rest_.substr(std::min(rest_.size(), next + 1 + n));
             if (trim_) {
                 sText = trimmer_(sText, sCode, true);
                 code_ = TrimView(code_);
@@ -112,6 +117,7 @@ public:
 
 private:
     bool trim_;
+    bool utf8_;
     Trim trimmer_;
     bool started_ = false;
     bool done_ = false;
@@ -309,7 +315,7 @@ bool Utf8MarcRecordClass::FldCountsTooManySubfields(const std::string& sTag, con
     // keeps its blanks.
     // A text trims to nothing exactly when it is all blanks, whether or not
     // blanks that carry marks are kept, so the plain trim counts the same.
-    SubfieldReader counter(sFieldText, TagFrom011(sTag),
+    SubfieldReader counter(sFieldText, TagFrom011(sTag), m.RecordIsUtf8,
                            [](std::string_view s, std::string_view, bool) { return TrimView(s); });
     std::string_view sCode, sText;
     int32_t lSlots = 0;
@@ -353,7 +359,8 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
     }
     // The split adds subfields to this field, never fields, so its tag stays put.
     const std::string& sTag = field.Tag;
-    SubfieldReader reader(sFieldText, bTrim, [this, &sTag](std::string_view s, std::string_view sCode, bool bBack) {
+    SubfieldReader reader(sFieldText, bTrim, m.RecordIsUtf8,
+                          [this, &sTag](std::string_view s, std::string_view sCode, bool bBack) {
         return HasEdgeBlank(s, bBack) ? SfdTrimBlanks(s, sCode, sTag, bBack) : s;
     });
     std::string_view sCode, sText;
@@ -570,8 +577,10 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
         return;
     }
 
-    // Code check: a blank, empty or longer code is stored as "9".
-    if (IsChar(sCode, ' ') || sCode.size() != 1) {
+    // Code check: a blank, empty or longer code is stored as "9"; the split
+    // of a UTF-8 record keeps a code of one whole character.
+    if (IsChar(sCode, ' ') ||
+        (sCode.size() != 1 && !(m.SplittingField && m.RecordIsUtf8 && subfield_code::IsWholeCharacter(sCode)))) {
         sCode = "9";
         if (!CurrentFieldEntry()->IsControl) m.MarcRecordModified = true;
     }

@@ -4,12 +4,14 @@
 // fields: control fields are written first, each group in record order.
 // The walk follows the list order (deleted entries skipped, with a yield per
 // deleted field as the cursor walk gives). Tags, indicators (a missing one a
-// blank) and codes are escaped like the texts; a data field without a live
-// subfield is left out.
+// blank) and codes are escaped like the texts; a code is one character, as
+// subfield_code::Shown shows it; a data field without a live subfield is
+// left out.
 #include <string>
 #include <string_view>
 
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "platform/events.h"
 
 namespace {
@@ -90,7 +92,11 @@ std::string Utf8MarcRecordClass::XmlMarcxmlDocument() {
             sfd = subfield->NextSubfield;
             if (subfield->Deleted) continue;
             sDocument += "\r\n\t\t\t<marc:subfield code=\"";
-            AppendXmlConditionText(sDocument, subfield->Code, true);
+            const std::string& sCode = subfield->Code;
+            const char c = sCode.size() == 1 ? sCode[0] : '\0';
+            // A letter or a digit, as nearly every code is, is written as it stands.
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) sDocument += c;
+            else AppendXmlConditionText(sDocument, subfield_code::Shown(sCode), true);
             sDocument += "\">";
             AppendXmlConditionText(sDocument, subfield->Text);
             sDocument += "</marc:subfield>";

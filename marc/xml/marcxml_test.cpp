@@ -260,6 +260,93 @@ TEST(Marcxml, Marc8EscapesReadBackAsTheirCharacters) {
     }
 }
 
+// ---------------------------------------------------------------- subfield codes
+
+// A damaged code of a 245, in a MARC-8 record ("M") or a UTF-8 one ("U"):
+// the first code and what follows it as the record holds them once in UTF-8
+// (the delimiter 0x1F, then each code and text), and the code that MARCXML
+// shows for the first code.
+struct CodeCase {
+    const char* what;
+    const char* set;
+    std::string field;  // the 245's text after its indicators
+    std::string code;
+    std::string rest;
+    std::string shown;
+};
+
+TEST(SubfieldCodeIsOneCharacter, InTheMoveToUtf8AndInMarcxml) {
+    testsupport::TempSettingsFolder folder;
+    const std::string kCopyright = "\xC2\xA9";
+    const std::string kQuote = "\xE2\x80\x99";
+    const std::string kFace = "\xF0\x9F\x98\x80";
+    const std::vector<CodeCase> cases = {
+        {"control octet", "M", "\x1F\x14Title", kFffd, "Title", kFffd},
+        {"undefined octet", "M", "\x1F\x80Title", kFffd, "Title", kFffd},
+        {"ESC", "M", "\x1F\x1BTitle", kFffd, "Title", kFffd},
+        {"ESC before a designation", "M", "\x1F\x1B(NTitle", kFffd, "(NTitle", kFffd},
+        {"ANSEL copyright sign", "M", "\x1F\xC3Title", kCopyright, "Title", kCopyright},
+        {"ANSEL sign before a mark", "M", "\x1F\xC3\xE2" "eclat", kCopyright, "e\xCC\x81" "clat", kCopyright},
+        {"ANSEL mark", "M", "\x1F\xE2Title", kFffd, "Title", kFffd},
+        {"\"&\" before a reference", "M", "\x1F&#x41;Titl\xE2" "e", "&", "#x41;Title\xCC\x81", "&"},
+        {"delimiter", "M", "\x1F\x1FTitle", "\x1F", "Title", kFffd},
+        {"second code", "M", "\x1F" "aA\xE2" "e\x1F\x14Title", "a", "Ae\xCC\x81\x1F" + kFffd + "Title", "a"},
+        {"three octets", "U", "\x1F" + kQuote + "Title", kQuote, "Title", kQuote},
+        {"four octets", "U", "\x1F" + kFace + "Title", kFace, "Title", kFace},
+        {"lead octet cut short", "U", "\x1F\xC3Title", "\xC3", "Title", kFffd},
+        {"continuation octet", "U", "\x1F\x80Title", "\x80", "Title", kFffd},
+        {"combining mark", "U", "\x1F\xCC\x81Title", "\xCC\x81", "Title", kFffd},
+    };
+    const auto subfields = [](Utf8MarcRecordClass& record) {
+        std::string sHeld;
+        if (!record.FldFindFirst("245", "")) return sHeld;
+        record.SfdMoveTop();
+        while (record.SfdMoveNext()) sHeld += "\x1F" + record.SfdCode() + record.SfdText();
+        return sHeld;
+    };
+    for (const CodeCase& c : cases) {
+        const bool bMarc8 = std::string(c.set) == "M";
+        std::string sLeader = kBib;
+        if (bMarc8) sLeader[9] = ' ';
+        const std::string sRecord = Iso2709(sLeader, {{"001", "x"}, {"245", "10" + c.field}});
+        Utf8MarcRecordClass record;
+        record.CharacterSetIn(c.set);
+        record.CharacterSetOut(c.set);
+        record.MarcRecordIn(sRecord);
+        ASSERT_FALSE(record.MarcRecordIn().empty()) << c.what;
+        const auto marcxml245 = [&record, &c](const char* when) {
+            const std::string sDocument = record.XMLRecordOut(0);
+            const xml_test::XmlDoc doc = xml_test::Parse(sDocument);
+            EXPECT_TRUE(doc) << c.what << " " << when << "\n" << sDocument;
+            if (!doc) return std::string();
+            const auto read = xml_test::MarcxmlRecords(doc.get());
+            return read.size() == 1 && read[0].fields.size() == 2 ? read[0].fields[1] : std::string();
+        };
+        const std::string sBefore = marcxml245("before the move");
+        record.CharacterSetOut("U");
+        const std::string sHeld = "\x1F" + c.code + c.rest;
+        EXPECT_EQ(subfields(record), sHeld) << c.what;
+        const std::string sAfter = marcxml245("after the move");
+        EXPECT_EQ(sBefore, sAfter) << c.what;
+        std::string sShownRest = c.rest;
+        for (char& o : sShownRest)
+            if (o == '\x1F') o = '$';
+        EXPECT_EQ(sAfter, "245 10 $" + c.shown + sShownRest) << c.what;
+        // Every other document is well-formed too.
+        for (int32_t form = 1; form <= 4; ++form)
+            EXPECT_TRUE(xml_test::Parse(record.XMLRecordOut(form))) << c.what << " form " << form;
+        // The ISO 2709 written reads back with the same subfields; a UTF-8
+        // record is written as it came.
+        const std::string sOut = record.MarcRecordOut();
+        if (!bMarc8) {
+            EXPECT_EQ(sOut, sRecord) << c.what;
+        }
+        Utf8MarcRecordClass back;
+        back.MarcRecordIn(sOut);
+        EXPECT_EQ(subfields(back), sHeld) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------- local tags
 
 TEST(Marcxml, LocalTagsKeepTheirKindThroughOutputMarc8AndBack) {

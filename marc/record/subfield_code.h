@@ -1,0 +1,66 @@
+#pragma once
+// A subfield code is one character. In a UTF-8 record the code after a delimiter is the whole
+// well-formed character there (an octet that begins none is a code of one octet); in an 8-bit
+// record it is one octet. Where a code shows as UTF-8 text (the move of a record from MARC-8 to
+// UTF-8, every XML document) it shows as Shown gives: itself when it is one whole character that
+// XML 1.0 allows and no combining mark, else U+FFFD. A MARC-8 code octet is read alone in the
+// basic sets first (0xC3 is the copyright sign; an octet those sets do not define, such as 0x14,
+// 0x80 or ESC, becomes U+FFFD).
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "marc8/combining_mark_ranges.h"
+#include "marc8/well_formed_utf8.h"
+
+namespace subfield_code {
+
+inline constexpr std::string_view kUnreadable = "\xEF\xBF\xBD";  // U+FFFD
+
+// The octets of the code at `at` of a field's text (just behind a delimiter): 0 at the end of the
+// text, else 1, or in UTF-8 text the length of the well-formed character there.
+inline std::size_t LengthAt(std::string_view sText, std::size_t at, bool bUtf8) {
+    if (at >= sText.size()) return 0;
+    if (!bUtf8 || static_cast<unsigned char>(sText[at]) < 0x80) return 1;
+    char32_t cp = 0;
+    const std::size_t n = marc8::WellFormedCharacter(sText, at, cp);
+    return n == 0 ? 1 : n;
+}
+
+// Whether a code is one whole UTF-8 character of more than one octet.
+inline bool IsWholeCharacter(std::string_view sCode) {
+    return sCode.size() > 1 && LengthAt(sCode, 0, true) == sCode.size();
+}
+
+// The code as it shows in UTF-8 text.
+inline std::string_view Shown(std::string_view sCode) {
+    if (sCode.size() == 1) {
+        // One octet: a character of its own only below 0x80, and no control but TAB, LF and CR.
+        const auto octet = static_cast<unsigned char>(sCode[0]);
+        const bool bShown = octet < 0x80 && (octet >= 0x20 || octet == 0x09 || octet == 0x0A || octet == 0x0D);
+        return bShown ? sCode : kUnreadable;
+    }
+    char32_t cp = 0;
+    if (sCode.empty() || marc8::WellFormedCharacter(sCode, 0, cp) != sCode.size()) return kUnreadable;
+    const bool bXmlCharacter = cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp <= 0xD7FF) ||
+                               (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
+    return bXmlCharacter && !marc8::IsCombiningMark(cp) ? sCode : kUnreadable;
+}
+
+// ---- the move from MARC-8 to UTF-8 (marc8/marc8_subfield_codes.cpp)
+
+// Puts a stand-in, which the reader reads as itself, in place of every code of a MARC-8 field that
+// is not read as itself wherever it stands (ESC, "&", which may begin a reference, an octet from
+// 0x80 or one the basic sets lack; `plain` holds the octets below 0x80 that basic Latin reads as
+// themselves), and lists them in sCodes: for each, its subfield (counted from 0) in two octets and
+// its octet.
+void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain, std::string& sCodes);
+
+// Gives the field its codes back and writes each in its UTF-8 reading sOut in place of its
+// stand-in: the octet read alone in the basic sets (of set "V" when bSetV), as Shown shows it; a
+// fault (U+FFFD) sets bError. The reader keeps every delimiter and its code's place, so the codes
+// of the UTF-8 text are those of the field's, one for one.
+void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError);
+
+}  // namespace subfield_code
