@@ -1583,8 +1583,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     StretchesDividedByLength_ = 0;
     if (sMarcFileName.empty()) return;
     try {
-        FileNumber = platform::FreeFile();
-        platform::OpenFile(FileNumber, sMarcFileName, platform::FileMode::Input);
+        FileNumber = platform::OpenFreeFile(sMarcFileName, platform::FileMode::Input);
         ProbeLayout();
     } catch (const RaisedError&) {
         CloseFile();
@@ -1610,8 +1609,7 @@ void Utf8MarcFileClass::ProbeLayout() {
         FileIsSegmented_ = true;
     platform::CloseFile(FileNumber);
     FileNumber = 0;
-    FileNumber = platform::FreeFile();
-    platform::OpenFile(FileNumber, MarcFileName_, platform::FileMode::Input);
+    FileNumber = platform::OpenFreeFile(MarcFileName_, platform::FileMode::Input);
 }
 
 void Utf8MarcFileClass::CloseFile() {
