@@ -31,9 +31,7 @@ int16_t HexColumnOfSearchType(int16_t searchType) {
 // An output file opened under a file number, closed again however the dump ends.
 class DumpFile {
 public:
-    explicit DumpFile(const std::string& path) : Number(platform::FreeFile()) {
-        platform::OpenFile(Number, path, platform::FileMode::Output);
-    }
+    explicit DumpFile(const std::string& path) : Number(platform::OpenFreeFile(path, platform::FileMode::Output)) {}
     ~DumpFile() { platform::CloseFile(Number); }
     DumpFile(const DumpFile&) = delete;
     DumpFile& operator=(const DumpFile&) = delete;

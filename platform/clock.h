@@ -13,7 +13,8 @@ rt::DateTime Now();
 // Milliseconds since the system started, wrapping at 2^32 as the platform's does.
 uint32_t TickCount();
 
-// Test clocks: while set, Now and TickCount answer from them.
+// Test clocks: while set, Now and TickCount answer from them. They are the
+// program's: set and cleared only while no other thread asks the time.
 void SetTestClock(std::function<rt::DateTime()> now, std::function<uint32_t()> ticks = {});
 void ClearTestClock();
 

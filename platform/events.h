@@ -2,6 +2,9 @@
 // Processing of pending window messages. The application registers its event
 // pump (Qt's event processing); without one, DoEvents does nothing. Tests
 // register scripted actions to reproduce events arriving during a yield.
+// The pump, the mouse pointer and its hook are the calling thread's own: the
+// window's thread installs the window's, and on any other thread DoEvents
+// does nothing and the pointer shows nowhere unless that thread installs its own.
 
 #include <functional>
 

@@ -63,6 +63,11 @@ TEST(Platform, SequentialFiles) {
     platform::CloseFile(n);
     EXPECT_EQ(errorOf([&] { platform::OpenFile(n, folder.File("none.txt"), platform::FileMode::Input); }), 53);
     EXPECT_EQ(errorOf([&] { platform::OpenFile(n, folder.File("no/such/dir.txt"), platform::FileMode::Output); }), 75);
+    // The one-step open takes the lowest free number, and keeps none when the file cannot be opened.
+    EXPECT_EQ(errorOf([&] { platform::OpenFreeFile(folder.File("none.txt"), platform::FileMode::Input); }), 53);
+    EXPECT_EQ(platform::FreeFile(), n);
+    EXPECT_EQ(platform::OpenFreeFile(path, platform::FileMode::Input), n);
+    platform::CloseFile(n);
     EXPECT_FALSE(platform::AppendLine(folder.File("no/such/dir.txt"), "x"));
 
     // Blocks of octets: a read that would pass the end fails with what remained.
@@ -147,6 +152,11 @@ TEST(Platform, SequentialFileErrorsCarryTheirTexts) {
                  platform::OpenFile(n, path, platform::FileMode::Input);
                  open.push_back(n);
              }
+         },
+         67, "Too many files"},
+        {"all numbers taken, opening in one step",
+         [&] {
+             for (;;) open.push_back(platform::OpenFreeFile(path, platform::FileMode::Input));
          },
          67, "Too many files"},
     };

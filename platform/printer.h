@@ -2,6 +2,9 @@
 // Printer widths: the printable width of the current printer and the width a
 // text takes on it, in one unit. The default is a fixed-pitch printer; tests
 // and callers install their own model.
+// The model is the process's, for every thread: a model handed out stays
+// alive while its holder uses it, even when another is installed meanwhile,
+// and its members must answer from several threads at once.
 
 #include <memory>
 #include <string>
@@ -30,7 +33,7 @@ private:
 };
 
 // The model in use (the default fixed-pitch printer until one is set).
-const PrinterMetrics& PrinterMetricsInUse();
+std::shared_ptr<const PrinterMetrics> PrinterMetricsInUse();
 // Installs a model and returns the one it replaces; null restores the default.
 std::shared_ptr<PrinterMetrics> SetPrinterMetrics(std::shared_ptr<PrinterMetrics> metrics);
 

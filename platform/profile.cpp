@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -44,6 +46,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return data;
+}
+
+// Settings files are read whole and written whole, under one lock for the
+// process: a thread never reads a file that another is writing, and two
+// threads that write the same file do not lose each other's change.
+std::shared_mutex& SettingsFilesLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
+std::optional<std::string> ReadSettingsFile(const std::string& fileName) {
+    const std::shared_lock<std::shared_mutex> hold(SettingsFilesLock());
+    return ReadWholeFile(ResolveSettingsPath(fileName));
 }
 
 std::vector<Line> SplitLines(const std::string& data) {
@@ -153,7 +168,7 @@ uint32_t GetPrivateProfileString(const std::string& section, const std::string& 
                                  std::string& buffer, uint32_t size, const std::string& fileName) {
     std::string fallback = defaultText;
     while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
-    auto data = ReadWholeFile(ResolveSettingsPath(fileName));
+    auto data = ReadSettingsFile(fileName);
     if (!data) return CopyOut(fallback, buffer, size);
     auto lines = SplitLines(*data);
     auto range = FindSection(lines, section);
@@ -191,7 +206,7 @@ uint32_t CopySection(const std::string& section, std::string& buffer, uint32_t s
         return 0;
     };
     if (size < 2) return emptyResult();
-    auto data = ReadWholeFile(ResolveSettingsPath(fileName));
+    auto data = ReadSettingsFile(fileName);
     if (!data) return emptyResult();
     auto lines = SplitLines(*data);
     auto range = FindSection(lines, section);
@@ -221,6 +236,7 @@ uint32_t CopySection(const std::string& section, std::string& buffer, uint32_t s
 
 bool WritePrivateProfileString(const std::string& section, const std::optional<std::string>& key,
                                const std::optional<std::string>& value, const std::string& fileName) {
+    const std::unique_lock<std::shared_mutex> hold(SettingsFilesLock());
     std::string path = ResolveSettingsPath(fileName);
     std::error_code ec;
     if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return false;
@@ -272,7 +288,7 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
 
 std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& defaultText,
                               const std::string& fileName) {
-    auto data = ReadWholeFile(ResolveSettingsPath(fileName));
+    auto data = ReadSettingsFile(fileName);
     std::string fallback = rt::RTrim(defaultText);
     if (!data) return fallback;
     auto lines = SplitLines(*data);

@@ -6,6 +6,8 @@
 // section or key gives the default, and so does an unreadable file. A bare
 // file name lives in the settings folder (see paths.h). Writes keep the rest
 // of the file and its line ends (LF or CR LF; a new file gets CR LF).
+// Any thread may read and write: within the process each read sees a whole
+// file and each write is one step (other processes are not held back).
 
 #include <cstdint>
 #include <optional>

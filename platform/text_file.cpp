@@ -3,6 +3,8 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "common/raised_error.h"
 #include "platform/paths.h"
@@ -10,118 +12,208 @@
 namespace platform {
 namespace {
 
+// An open file. Its lock makes each call on it one step when two threads use
+// the same number; the table holds it shared so that a file closed while
+// another thread is inside a call on it is destroyed when that call ends.
 struct OpenEntry {
     FileMode mode;
+    std::mutex lock;
     std::fstream stream;
 };
+using EntryHolder = std::shared_ptr<OpenEntry>;
 
-std::map<int16_t, std::unique_ptr<OpenEntry>>& Files() {
-    static std::map<int16_t, std::unique_ptr<OpenEntry>> files;
-    return files;
+// The numbers in use, under one lock. A number whose file is being opened is
+// held by an empty entry: taken for FreeFile and OpenFile, not open for the
+// rest, and left alone by CloseFile and CloseAllFiles. Opening and closing
+// happen outside the lock, so a slow open (a FIFO waiting for its writer)
+// holds up no other file.
+struct FileTable {
+    std::mutex lock;
+    std::map<int16_t, EntryHolder> files;
+};
+
+FileTable& Table() {
+    static FileTable table;
+    return table;
 }
 
-OpenEntry& Entry(int16_t number) {
-    auto it = Files().find(number);
-    if (it == Files().end()) RaiseRuntimeError(ErrorNumber::BadFileNameOrNumber);
-    return *it->second;
+int16_t LowestFreeNumber(const std::map<int16_t, EntryHolder>& files) {
+    int16_t n = 1;
+    for (auto it = files.begin(); it != files.end() && it->first == n && n <= 255; ++it) ++n;
+    if (n > 255) RaiseRuntimeError(ErrorNumber::TooManyFiles);
+    return n;
 }
 
-OpenEntry& Readable(int16_t number) {
-    OpenEntry& e = Entry(number);
-    if (e.mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+EntryHolder Entry(int16_t number) {
+    FileTable& t = Table();
+    EntryHolder e;
+    {
+        const std::lock_guard<std::mutex> hold(t.lock);
+        const auto it = t.files.find(number);
+        if (it != t.files.end()) e = it->second;
+    }
+    if (!e) RaiseRuntimeError(ErrorNumber::BadFileNameOrNumber);
     return e;
 }
 
-OpenEntry& Writable(int16_t number) {
-    OpenEntry& e = Entry(number);
-    if (e.mode == FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+EntryHolder Readable(int16_t number) {
+    EntryHolder e = Entry(number);
+    if (e->mode != FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
     return e;
+}
+
+EntryHolder Writable(int16_t number) {
+    EntryHolder e = Entry(number);
+    if (e->mode == FileMode::Input) RaiseRuntimeError(ErrorNumber::BadFileMode);
+    return e;
+}
+
+// Opens the file for a number already held by an empty entry, and puts the
+// open file in its place; a failure gives the number back.
+void OpenHeld(int16_t number, const std::string& path, FileMode mode) {
+    FileTable& t = Table();
+    const auto giveBack = [&] {
+        const std::lock_guard<std::mutex> hold(t.lock);
+        t.files.erase(number);
+    };
+    EntryHolder entry;
+    try {
+        entry = std::make_shared<OpenEntry>();
+        entry->mode = mode;
+        const std::string real = MapWindowsPath(path);
+        switch (mode) {
+            case FileMode::Input:
+                entry->stream.open(real, std::ios::in | std::ios::binary);
+                if (!entry->stream) RaiseRuntimeError(ErrorNumber::FileNotFound);
+                break;
+            case FileMode::Output:
+                entry->stream.open(real, std::ios::out | std::ios::trunc | std::ios::binary);
+                break;
+            case FileMode::Append:
+                entry->stream.open(real, std::ios::out | std::ios::app | std::ios::binary);
+                break;
+        }
+        if (!entry->stream) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    const std::lock_guard<std::mutex> hold(t.lock);
+    t.files[number] = std::move(entry);
 }
 
 }  // namespace
 
 int16_t FreeFile() {
-    for (int16_t n = 1; n <= 255; ++n)
-        if (!Files().count(n)) return n;
-    RaiseRuntimeError(ErrorNumber::TooManyFiles);
+    FileTable& t = Table();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    return LowestFreeNumber(t.files);
 }
 
 void OpenFile(int16_t number, const std::string& path, FileMode mode) {
     if (number < 1 || number > 511) RaiseRuntimeError(ErrorNumber::BadFileNameOrNumber);
-    if (Files().count(number)) RaiseRuntimeError(ErrorNumber::FileAlreadyOpen);
-    auto entry = std::make_unique<OpenEntry>();
-    entry->mode = mode;
-    std::string real = MapWindowsPath(path);
-    switch (mode) {
-        case FileMode::Input:
-            entry->stream.open(real, std::ios::in | std::ios::binary);
-            if (!entry->stream) RaiseRuntimeError(ErrorNumber::FileNotFound);
-            break;
-        case FileMode::Output:
-            entry->stream.open(real, std::ios::out | std::ios::trunc | std::ios::binary);
-            break;
-        case FileMode::Append:
-            entry->stream.open(real, std::ios::out | std::ios::app | std::ios::binary);
-            break;
+    FileTable& t = Table();
+    {
+        const std::lock_guard<std::mutex> hold(t.lock);
+        if (!t.files.emplace(number, nullptr).second) RaiseRuntimeError(ErrorNumber::FileAlreadyOpen);
     }
-    if (!entry->stream) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
-    Files()[number] = std::move(entry);
+    OpenHeld(number, path, mode);
+}
+
+int16_t OpenFreeFile(const std::string& path, FileMode mode) {
+    FileTable& t = Table();
+    int16_t number;
+    {
+        const std::lock_guard<std::mutex> hold(t.lock);
+        number = LowestFreeNumber(t.files);
+        t.files.emplace(number, nullptr);
+    }
+    OpenHeld(number, path, mode);
+    return number;
 }
 
 void PrintText(int16_t number, const std::string& text) {
-    OpenEntry& e = Writable(number);
-    e.stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-    e.stream.flush();
-    if (!e.stream) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    const EntryHolder e = Writable(number);
+    const std::lock_guard<std::mutex> hold(e->lock);
+    e->stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    e->stream.flush();
+    if (!e->stream) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
 }
 
 void PrintLine(int16_t number, const std::string& text) { PrintText(number, text + "\r\n"); }
 
 std::string LineInput(int16_t number) {
-    OpenEntry& e = Readable(number);
-    if (e.stream.peek() == std::char_traits<char>::eof()) RaiseRuntimeError(ErrorNumber::InputPastEndOfFile);
+    const EntryHolder e = Readable(number);
+    const std::lock_guard<std::mutex> hold(e->lock);
+    if (e->stream.peek() == std::char_traits<char>::eof()) RaiseRuntimeError(ErrorNumber::InputPastEndOfFile);
     std::string line;
-    std::getline(e.stream, line);
+    std::getline(e->stream, line);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 
-bool ReadChars(int16_t number, size_t count, std::string& sOut) {
-    Readable(number);  // raises before sOut grows
-    const size_t start = sOut.size();
-    sOut.resize(start + count);
-    const size_t got = ReadChars(number, count, sOut.data() + start);
-    sOut.resize(start + got);
-    return got == count;
-}
-
-size_t ReadChars(int16_t number, size_t count, char* pOut) {
-    OpenEntry& e = Readable(number);
+namespace {
+size_t ReadInto(OpenEntry& e, size_t count, char* pOut) {
+    const std::lock_guard<std::mutex> hold(e.lock);
     e.stream.read(pOut, static_cast<std::streamsize>(count));
     const auto got = static_cast<size_t>(e.stream.gcount());
     if (got != count) e.stream.clear();  // the file stays usable at its end
     return got;
 }
+}  // namespace
+
+bool ReadChars(int16_t number, size_t count, std::string& sOut) {
+    const EntryHolder e = Readable(number);  // raises before sOut grows
+    const size_t start = sOut.size();
+    sOut.resize(start + count);
+    const size_t got = ReadInto(*e, count, sOut.data() + start);
+    sOut.resize(start + got);
+    return got == count;
+}
+
+size_t ReadChars(int16_t number, size_t count, char* pOut) { return ReadInto(*Readable(number), count, pOut); }
 
 bool SeekChars(int16_t number, uint64_t position) {
-    OpenEntry& e = Readable(number);
-    e.stream.clear();
-    e.stream.seekg(static_cast<std::streamoff>(position));
-    if (!e.stream.fail()) return true;
+    const EntryHolder e = Readable(number);
+    const std::lock_guard<std::mutex> hold(e->lock);
+    e->stream.clear();
+    e->stream.seekg(static_cast<std::streamoff>(position));
+    if (!e->stream.fail()) return true;
     // A failed seek moves nothing; the file stays usable where it stood.
-    e.stream.clear();
+    e->stream.clear();
     return false;
 }
 
 bool Eof(int16_t number) {
-    OpenEntry& e = Entry(number);
-    if (e.mode != FileMode::Input) return true;
-    return e.stream.peek() == std::char_traits<char>::eof();
+    const EntryHolder e = Entry(number);
+    if (e->mode != FileMode::Input) return true;
+    const std::lock_guard<std::mutex> hold(e->lock);
+    return e->stream.peek() == std::char_traits<char>::eof();
 }
 
-void CloseFile(int16_t number) { Files().erase(number); }
+void CloseFile(int16_t number) {
+    EntryHolder closed;  // closed here, outside the table's lock
+    FileTable& t = Table();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    const auto it = t.files.find(number);
+    if (it == t.files.end() || !it->second) return;
+    closed = std::move(it->second);
+    t.files.erase(it);
+}
 
-void CloseAllFiles() { Files().clear(); }
+void CloseAllFiles() {
+    std::vector<EntryHolder> closed;  // closed here, outside the table's lock
+    FileTable& t = Table();
+    const std::lock_guard<std::mutex> hold(t.lock);
+    for (auto it = t.files.begin(); it != t.files.end();) {
+        if (!it->second) {
+            ++it;
+            continue;
+        }
+        closed.push_back(std::move(it->second));
+        it = t.files.erase(it);
+    }
+}
 
 bool AppendLine(const std::string& path, const std::string& text) {
     std::ofstream out(MapWindowsPath(path), std::ios::out | std::ios::app | std::ios::binary);

@@ -4,6 +4,10 @@
 // octets, close.
 // Printed lines end in CR LF, as the original wrote them. Paths written the
 // Windows way are mapped (paths.h).
+// The numbers are the process's: every thread sees the same table, and each
+// call below is one step on it. Two threads that each open their own files
+// never race; a thread that takes a number with FreeFile and then opens it may
+// find it taken by another thread meanwhile (55), which OpenFreeFile cannot.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +21,9 @@ int16_t FreeFile();
 // Opens a file under a number; raises 55 when the number is in use, 53 when an
 // input file is missing, 75 when the file cannot be opened.
 void OpenFile(int16_t number, const std::string& path, FileMode mode);
+// FreeFile and OpenFile in one step: the file opened under the lowest free
+// number, which it returns; raises as they do.
+int16_t OpenFreeFile(const std::string& path, FileMode mode);
 // Writes text and CR LF; raises 52 for a number not open, 54 for an input file,
 // 75 when the write fails.
 void PrintLine(int16_t number, const std::string& text);

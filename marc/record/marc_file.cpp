@@ -85,10 +85,9 @@ constexpr size_t kKeptBehind = kNumberWidth - 1;
 // ahead without being held.
 constexpr size_t kLookAheadFrom = kMaxRecordLength + kBlockLength;
 
-// The layout test looks at the first 11 characters from the first digit on.
-constexpr size_t kLayoutTestLength = 11;
 // A segment header, the record length and leader/05: what shows where a
-// record's first segment begins.
+// record's first segment begins, and what the layout test looks at from the
+// file's first digit on.
 constexpr size_t kSegmentStartLength = 11;
 
 bool IsHighOctet(char c) { return static_cast<unsigned char>(c) > 127; }
@@ -97,14 +96,21 @@ bool IsHighOctet(char c) { return static_cast<unsigned char>(c) > 127; }
 // damaged stretch.
 bool IsLetter(char c) { return static_cast<unsigned>((static_cast<unsigned char>(c) | 0x20) - 'a') < 26; }
 
-// Where a record's first segment begins: type "0" or "1", a segment length
-// of digits that holds a record length, the record length in five digits and
-// leader/05, a letter. Reading resumes there after a bad segment.
-bool IsRecordSegmentStart(std::string_view s) {
+// Eleven octets that begin as a record's first segment: type "0" or "1" and
+// nine digits, a segment length and the record length.
+bool BeginsAsRecordSegment(std::string_view s) {
     if (s.size() < kSegmentStartLength || (s[0] != '0' && s[0] != '1')) return false;
     for (size_t i = 1; i < 10; ++i)
         if (!rt::IsAsciiDigit(s[i])) return false;
-    return rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing) >= 10 && rt::IsAsciiLetter(s[10]);
+    return true;
+}
+
+// Where a record's first segment begins: it begins so, its segment length
+// holds a record length and leader/05 is a letter. Reading resumes there
+// after a bad segment.
+bool IsRecordSegmentStart(std::string_view s) {
+    return BeginsAsRecordSegment(s) && rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing) >= 10 &&
+           rt::IsAsciiLetter(s[10]);
 }
 
 int64_t LengthValue(std::string_view sText) {
@@ -1583,8 +1589,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     StretchesDividedByLength_ = 0;
     if (sMarcFileName.empty()) return;
     try {
-        FileNumber = platform::FreeFile();
-        platform::OpenFile(FileNumber, sMarcFileName, platform::FileMode::Input);
+        FileNumber = platform::OpenFreeFile(sMarcFileName, platform::FileMode::Input);
         ProbeLayout();
     } catch (const RaisedError&) {
         CloseFile();
@@ -1596,22 +1601,29 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
 
 void Utf8MarcFileClass::ProbeLayout() {
     FileIsSegmented_ = false;
-    std::string sProbe;
-    if (!platform::ReadChars(FileNumber, kProbeLength, sProbe)) RaiseRuntimeError(ErrorNumber::InputPastEndOfFile);
+    // The octets the test reads are the buffer's first octets, and reading
+    // goes on after them: a file is read once, from its first octet, so that
+    // a pipe, a FIFO or standard input loses nothing.
+    if (!Ensure(kProbeLength)) RaiseRuntimeError(ErrorNumber::InputPastEndOfFile);
     // Both readers pass over what stands before the first digit (a byte-order
-    // mark, line breaks, blanks, other junk), so the test starts there.
+    // mark, line breaks, blanks, other junk), so the test starts there; a long
+    // run of such octets is passed over here but for its last few, which may
+    // be blanks that stand for a length field's first digits.
+    size_t first = 0;
     for (;;) {
-        sProbe.erase(0, std::min(sProbe.find_first_of("0123456789"), sProbe.size()));
-        if (sProbe.size() >= kLayoutTestLength || !platform::ReadChars(FileNumber, kBlockLength, sProbe)) break;
+        const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+        first = sBuffered.find_first_of("0123456789");
+        if (first != npos) break;
+        Consume(Buffered() - std::min(Buffered(), kKeptBehind));
+        if (!Fill(kBlockLength)) return;
     }
+    Ensure(first + kSegmentStartLength);
     // Plain: characters 1-5 the record length, 6 leader/05 (a letter).
-    // Segmented: 1-5 the segment header, 6-10 the record length, 11 leader/05.
-    if (sProbe.size() >= kLayoutTestLength && rt::IsAsciiDigit(sProbe[5]) && !rt::IsAsciiDigit(sProbe[10]))
-        FileIsSegmented_ = true;
-    platform::CloseFile(FileNumber);
-    FileNumber = 0;
-    FileNumber = platform::FreeFile();
-    platform::OpenFile(FileNumber, MarcFileName_, platform::FileMode::Input);
+    // Segmented: 1-5 the segment header, 6-10 the record length, 11 leader/05
+    // no digit; and the file begins as a record's first segment does, so that
+    // a line before plain records (a count, "10\n") makes no segmented file.
+    const std::string_view sTest = std::string_view(CarryOver).substr(CarryOverPosition + first);
+    FileIsSegmented_ = BeginsAsRecordSegment(sTest) && !rt::IsAsciiDigit(sTest[10]);
 }
 
 void Utf8MarcFileClass::CloseFile() {
@@ -2008,6 +2020,15 @@ void Utf8MarcFileClass::SkipToRecordSegment() {
 
 std::string Utf8MarcFileClass::CharacterizeCharacterSet() {
     if (FileNumber == 0) return "M";
+    // The file is read again from its start, which only a file that can be
+    // positioned allows: a pipe, a FIFO or standard input from a pipe has
+    // passed its first octets on for good. Such a file is refused (error 54)
+    // before anything is read, and its reading stays where it was.
+    if (!Seekable || !platform::SeekChars(FileNumber, BufferStart + CarryOver.size())) {
+        Seekable = false;
+        throw RaisedError(ErrorNumber::BadFileMode, "Utf8MarcFileClass",
+                          "The character set of a file that cannot be read twice (a pipe) is not characterized");
+    }
     const int32_t lNoted = RecordIndex_;
     const std::string sName = MarcFileName_;
     CloseFile();

@@ -11,7 +11,12 @@
 //   length counting the header), non-digits skipped before each segment;
 //   after a bad segment length reading resumes where a record's first
 //   segment begins.
-// The layout is tested from the first digit of the file. A record cut short
+// The layout is tested from the first digit of the file: segmented where it
+// begins as a record's first segment (type "0" or "1", nine digits, no digit
+// at leader/05), plain otherwise. The file is read once,
+// from its first octet on (the octets of the test are the first ones of the
+// buffer), so that a pipe, a FIFO or standard input gives the same records as
+// a file. A record cut short
 // (by the end of the file, by the next record, or in a segmented file by a
 // bad segment) is delivered as far as it goes, for the load to refuse.
 // The file is read in blocks through the platform's numbered files; at most
@@ -71,7 +76,9 @@ public:
     void CloseFile();
     // The file's character set, "M", "O", "V" or "U", from the verdicts of
     // all its records; the file is read from the start and the caller's
-    // position restored. "M" without an open file.
+    // position restored. "M" without an open file. A file that cannot be
+    // positioned (a pipe, a FIFO) cannot be read twice: error 54 is raised
+    // before anything is read, and the reading goes on where it was.
     std::string CharacterizeCharacterSet();
     std::string MarcFileName() const;
     // Opens the file.
@@ -85,8 +92,9 @@ public:
     int32_t StretchesDividedByLength() const;
 
 private:
-    // Reads the first 29 octets and decides the layout, then opens the file
-    // again at its start. Raises when the file is too short or unreadable.
+    // Reads the first 29 octets into the buffer, and on up to the first digit
+    // and the 11 octets from it, and decides the layout; reading goes on
+    // after them. Raises when the file is too short or unreadable.
     void ProbeLayout();
     bool ReadSegmentedRecord(std::string& sRecord);
     // Passes over characters up to the next place where a record's first

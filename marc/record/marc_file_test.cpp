@@ -5,11 +5,14 @@
 // length field is the sample's own.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/raised_error.h"
 #include "common/runtime.h"
 #include "common/test_support.h"
 #include "marc/record/iso2709_test_support.h"
@@ -128,6 +132,11 @@ constexpr bool kSanitized = false;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// How a file reaches the reader: as the file itself, through a pipe or
+// standard input fed by a child process, or through a FIFO a child process
+// writes into.
+enum class Way { File, Pipe, StandardInput, Fifo };
 
 struct LayoutCase {
     const char* name;
@@ -264,6 +273,90 @@ protected:
             ExpectRecords(ReadFile(c.content(), &bSegmented), c.expected());
             EXPECT_EQ(bSegmented, c.segmented);
         }
+    }
+
+    // Every record of the file at `path`, read one way. After the first
+    // record the file's character set is asked for: a file read twice gives
+    // it, one that cannot be read twice refuses with error 54; either way the
+    // reading goes on where it was. A reading that waits for a second writer
+    // of a FIFO is let go after 30 seconds, and bWaited set.
+    Records ReadThrough(Way way, const std::string& path, bool& bSegmented, bool& bWaited) {
+        const std::string content = testsupport::ReadFile(path);
+        const std::string fifo = folder.File("records.fifo");
+        int ends[2] = {-1, -1};
+        pid_t child = -1;
+        if (way == Way::Fifo) {
+            unlink(fifo.c_str());
+            if (mkfifo(fifo.c_str(), 0600) != 0) return {"no FIFO"};
+        } else if (way != Way::File && pipe(ends) != 0) {
+            return {"no pipe"};
+        }
+        if (way != Way::File) {
+            child = fork();
+            if (child < 0) return {"no child"};
+            if (child == 0) {
+                const int fd = way == Way::Fifo ? open(fifo.c_str(), O_WRONLY) : ends[1];
+                if (way != Way::Fifo) close(ends[0]);
+                for (size_t at = 0; fd >= 0 && at < content.size();) {
+                    const ssize_t put = write(fd, content.data() + at, content.size() - at);
+                    if (put <= 0) _exit(1);
+                    at += static_cast<size_t>(put);
+                }
+                _exit(0);
+            }
+            if (ends[1] >= 0) close(ends[1]);
+        }
+        int savedInput = -1;
+        std::string name = path;
+        if (way == Way::Pipe) name = "/dev/fd/" + std::to_string(ends[0]);
+        if (way == Way::StandardInput) {
+            savedInput = dup(0);
+            dup2(ends[0], 0);
+            name = "/dev/stdin";
+        }
+        if (way == Way::Fifo) name = fifo;
+        std::atomic<bool> bDone{false};
+        std::thread watchdog([&] {
+            if (way != Way::Fifo) return;
+            for (int i = 0; i < 3000 && !bDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (!bDone) {
+                bWaited = true;
+                if (const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        Records records;
+        {
+            Utf8MarcFileClass reader;
+            reader.OpenFile(name);
+            bSegmented = reader.FileIsSegmented();
+            std::string sRecord;
+            if (reader.ReadNextRecord(sRecord)) {
+                records.push_back(sRecord);
+                if (way == Way::File) {
+                    EXPECT_NE(reader.CharacterizeCharacterSet(), "");
+                } else {
+                    try {
+                        reader.CharacterizeCharacterSet();
+                        ADD_FAILURE() << "the character set of a file read once";
+                    } catch (const RaisedError& e) {
+                        EXPECT_EQ(e.Number(), 54);
+                    }
+                }
+                EXPECT_EQ(reader.RecordIndex(), 1);
+            }
+            while (reader.ReadNextRecord(sRecord)) records.push_back(sRecord);
+            EXPECT_EQ(reader.RecordIndex(), static_cast<int32_t>(records.size()));
+        }
+        bDone = true;
+        watchdog.join();
+        if (savedInput >= 0) {
+            dup2(savedInput, 0);
+            close(savedInput);
+        }
+        if (ends[0] >= 0) close(ends[0]);
+        if (child > 0) waitpid(child, nullptr, 0);
+        return records;
     }
 
     testsupport::TempSettingsFolder folder;
@@ -1030,8 +1123,8 @@ TEST_F(MarcFileTest, RecordsWithoutTerminatorsHoldNoMoreOfTheFileThanSoundOnes) 
 }
 
 // A file that cannot be positioned, a pipe of 1 MB of records ended by line
-// feeds, is read to its end: it is not searched ahead, the buffer reads on.
-// (The layout test opens a file twice, so a pipe's first block goes to it.)
+// feeds, is read to its end from its first octet: it is not searched ahead,
+// the buffer reads on.
 TEST_F(MarcFileTest, APipeOfRecordsWithoutTerminatorsIsReadToItsEnd) {
     const Records records = SplitRecords(SoundSmallRecords(1000000));
     std::string file;
@@ -1064,7 +1157,58 @@ TEST_F(MarcFileTest, APipeOfRecordsWithoutTerminatorsIsReadToItsEnd) {
     writer.join();
     close(ends[0]);
     EXPECT_EQ(sLast, file.substr(file.size() - records.back().size()));
-    EXPECT_GT(octets + 65536, file.size());
+    EXPECT_EQ(octets, file.size());
+}
+
+// A file is read once, from its first octet: testdata's record files, 1 MB of
+// records ended by line feeds, a segmented file, and records after a run of
+// line feeds longer than a block give the same records, and are taken for the
+// same layout, read as the file, through a pipe, through standard input and
+// through a FIFO; no reading waits for a second writer.
+TEST_F(MarcFileTest, AFileReadThroughAPipeAFifoOrStandardInputGivesTheSameRecordsAsTheFile) {
+    std::string lineFeeds = SoundSmallRecords(1000000);
+    std::replace(lineFeeds.begin(), lineFeeds.end(), '\x1D', '\n');
+    std::vector<std::string> paths;
+    for (const char* name : {"auth-marc8.mrc", "auth-utf8.mrc", "bib-marc8.mrc", "bib-utf8.mrc", "microlif.mrc"})
+        paths.push_back(std::string(EXITDESK_SOURCE_DIR "/testdata/records/") + name);
+    paths.push_back(Write(lineFeeds, "line-feeds.mrc"));
+    paths.push_back(Write(Segmented(MicrolifRecords(), 300), "segmented.mrc"));
+    paths.push_back(Write(std::string(200000, '\n') + Join(MicrolifRecords()), "after-line-feeds.mrc"));
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        bool bSegmented = false, bWaited = false;
+        const Records expected = ReadThrough(Way::File, path, bSegmented, bWaited);
+        ASSERT_GT(expected.size(), 1u);
+        for (const Way way : {Way::Pipe, Way::StandardInput, Way::Fifo}) {
+            SCOPED_TRACE(static_cast<int>(way));
+            bool bThisSegmented = !bSegmented;
+            bWaited = false;
+            ExpectRecords(ReadThrough(way, path, bThisSegmented, bWaited), expected);
+            EXPECT_EQ(bThisSegmented, bSegmented);
+            EXPECT_FALSE(bWaited) << "a reading waited for a second writer of the FIFO";
+        }
+    }
+}
+
+// A line before plain records (a count or a title) makes no segmented file:
+// the ten records after it are delivered whole, and whatever is delivered of
+// the line is refused by the load.
+TEST_F(MarcFileTest, AHeaderLineBeforeTheRecordsLosesNoRecord) {
+    const Records ten(MicrolifRecords().begin(), MicrolifRecords().begin() + 10);
+    for (const std::string& sHeader : Records{"1\n", "12\n", "10\r\n", "Records: 10\n"}) {
+        SCOPED_TRACE(testing::PrintToString(sHeader));
+        bool bSegmented = true;
+        Records records = ReadFile(sHeader + Join(ten), &bSegmented);
+        EXPECT_FALSE(bSegmented);
+        Utf8MarcRecordClass record;
+        while (!records.empty() && records.size() > ten.size()) {
+            EXPECT_NE(sHeader.find(records.front()), std::string::npos) << records.front();
+            record.MarcRecordIn(records.front());
+            EXPECT_NE(record.IsMarcErrorText(), "");
+            records.erase(records.begin());
+        }
+        ExpectRecords(records, ten);
+    }
 }
 
 // Two stretches of 113,000 leader-shaped pieces of 37 octets, each just under

@@ -26,8 +26,8 @@ constexpr std::string_view kHardBreakIndent = "     ";
 }  // namespace
 
 std::string Utf8MarcRecordClass::BreakLongLinesForPrinter(const std::string& sIn) {
-    const platform::PrinterMetrics& printer = platform::PrinterMetricsInUse();
-    const double dWidth = rt::CLng(printer.PrintableWidth());
+    const std::shared_ptr<const platform::PrinterMetrics> printer = platform::PrinterMetricsInUse();
+    const double dWidth = rt::CLng(printer->PrintableWidth());
     Utf8CharClass& chars = SharedChar();
     const char delimiter = chars.MarcDelimiter()[0];
     const bool bUtf8 = m.RecordIsUtf8;
@@ -45,7 +45,7 @@ std::string Utf8MarcRecordClass::BreakLongLinesForPrinter(const std::string& sIn
 
     std::string rest = sIn;
     for (;;) {
-        if (rest.size() < kAlwaysBreakLength && printer.TextWidth(rest) < dWidth) {
+        if (rest.size() < kAlwaysBreakLength && printer->TextWidth(rest) < dWidth) {
             appendLine(rest);
             return out;
         }
@@ -54,7 +54,7 @@ std::string Utf8MarcRecordClass::BreakLongLinesForPrinter(const std::string& sIn
         std::string_view indent = kHardBreakIndent;
         size_t breakAt = 0;  // 1-based position of the break character
         for (size_t c = std::min(kAlwaysBreakLength, rest.size()); c >= kLowestBreakPosition; --c) {
-            if (isBreakCharacter(rest[c - 1]) && printer.TextWidth(rest.substr(0, c - 1)) < dWidth) {
+            if (isBreakCharacter(rest[c - 1]) && printer->TextWidth(rest.substr(0, c - 1)) < dWidth) {
                 breakAt = c;
                 break;
             }

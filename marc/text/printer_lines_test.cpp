@@ -74,14 +74,14 @@ TEST(PrinterLines, BreakLongLinesForPrinter) {
 }
 
 TEST(PrinterLines, DefaultPrinterIsFixedPitchAndReplaceable) {
-    const platform::PrinterMetrics& standard = platform::PrinterMetricsInUse();
-    EXPECT_EQ(standard.PrintableWidth(), 11520);
-    EXPECT_EQ(standard.TextWidth("abc"), 360);
+    const auto standard = platform::PrinterMetricsInUse();
+    EXPECT_EQ(standard->PrintableWidth(), 11520);
+    EXPECT_EQ(standard->TextWidth("abc"), 360);
     auto mine = std::make_shared<platform::FixedPitchPrinter>(2, 7);
     auto previous = platform::SetPrinterMetrics(mine);
-    EXPECT_EQ(platform::PrinterMetricsInUse().PrintableWidth(), 7);
+    EXPECT_EQ(platform::PrinterMetricsInUse()->PrintableWidth(), 7);
     EXPECT_EQ(platform::SetPrinterMetrics(previous), mine);
-    EXPECT_EQ(platform::PrinterMetricsInUse().PrintableWidth(), 11520);
+    EXPECT_EQ(platform::PrinterMetricsInUse()->PrintableWidth(), 11520);
 }
 
 }  // namespace

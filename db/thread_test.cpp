@@ -1,0 +1,261 @@
+// Separate objects on separate threads: each thread with its own file reader,
+// record object or database reader gives what the same work gives alone,
+// while the state the threads do share (the table of open files, the settings
+// files, the printer model, the event pump) is used from all of them at once.
+// The ThreadSanitizer build runs this program in CI.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/raised_error.h"
+#include "common/test_support.h"
+#include "common/utli_misc_non_utf8.h"
+#include "db/library_reader.h"
+#include "db/test_database.h"
+#include "marc/record/marc_file.h"
+#include "marc/record/marc_record.h"
+#include "platform/events.h"
+#include "platform/printer.h"
+#include "platform/profile.h"
+#include "platform/text_file.h"
+
+namespace {
+
+const std::vector<std::string> kRecordFiles = {"auth-marc8.mrc", "auth-utf8.mrc", "bib-marc8.mrc", "bib-utf8.mrc",
+                                               "microlif.mrc"};
+
+std::string RecordFile(const std::string& name) { return std::string(EXITDESK_SOURCE_DIR) + "/testdata/records/" + name; }
+
+// What a step gives, or the error it raised.
+std::string Outcome(const std::function<std::string()>& step) {
+    try {
+        return step();
+    } catch (const RaisedError& e) {
+        return "error " + std::to_string(e.Number()) + " " + e.Description();
+    }
+}
+
+// Everything one record gives: the load's verdict, the record as ISO 2709, as
+// MARCXML and MODS, as formatted text and printer lines, its fields' sorting
+// forms, and the record moved to the other set and written out again.
+std::string Written(Utf8MarcRecordClass& record, const std::string& sRecord) {
+    std::string out = Outcome([&] {
+        record.MarcRecordIn(sRecord);
+        return record.MarcRecordFormat() + record.IsMarcErrorText() + "|" + record.LoadWarningText();
+    });
+    const auto add = [&out](const std::function<std::string()>& step) { out += "\x1e" + Outcome(step); };
+    add([&] { return record.MarcRecordOut(); });
+    add([&] { return record.XMLRecordOut(0) + record.XMLRecordOut(3); });
+    add([&] { return record.TextFormatted(2, 1, "", false, 10); });
+    add([&] { return record.BreakLongLinesForPrinter(record.TextFormatted(7, 1, "", false, 10)); });
+    add([&] {
+        std::string forms;
+        for (bool on = record.FldMoveFirst(true); on; on = record.FldMoveNext(true))
+            forms += record.FldTag() + "=" + record.FldSortingForm(false) + "\n";
+        return forms;
+    });
+    add([&] {
+        record.CharacterSetOut(record.CharacterSetOut() == "U" ? "M" : "U");
+        return record.CharacterSetOut() + record.MarcRecordOut();
+    });
+    return out;
+}
+
+// A file read through with a reader and a record object of the caller's own.
+std::vector<std::string> ReadFile(const std::string& path) {
+    Utf8MarcFileClass reader;
+    Utf8MarcRecordClass record;
+    std::vector<std::string> results;
+    reader.OpenFile(path);
+    std::string sRecord;
+    while (reader.ReadNextRecord(sRecord)) results.push_back(Written(record, sRecord));
+    return results;
+}
+
+// Runs every task on a thread of its own, all started together.
+void RunTogether(const std::vector<std::function<void()>>& tasks) {
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (const auto& task : tasks)
+        threads.emplace_back([&go, &task] {
+            while (!go.load()) std::this_thread::yield();
+            task();
+        });
+    go.store(true);
+    for (std::thread& t : threads) t.join();
+}
+
+// The file readers: ten on ten threads, each of the five files twice, and
+// the window's pump on this thread, which no other thread may run.
+TEST(SeparateObjectsOnSeparateThreads, FileReadersGiveEachFileAsReadAlone) {
+    testsupport::TempSettingsFolder settings;
+    std::map<std::string, std::vector<std::string>> alone;
+    for (const std::string& name : kRecordFiles) {
+        alone[name] = ReadFile(RecordFile(name));
+        ASSERT_FALSE(alone[name].empty()) << name;
+    }
+    const std::thread::id window = std::this_thread::get_id();
+    std::atomic<int> pumpedElsewhere{0};
+    platform::ScopedEventPump pump([&] {
+        if (std::this_thread::get_id() != window) ++pumpedElsewhere;
+    });
+    const size_t n = 2 * kRecordFiles.size();
+    std::vector<std::vector<std::string>> together(n);
+    std::vector<std::function<void()>> tasks;
+    for (size_t i = 0; i < n; ++i)
+        tasks.emplace_back([&, i] { together[i] = ReadFile(RecordFile(kRecordFiles[i % kRecordFiles.size()])); });
+    RunTogether(tasks);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = kRecordFiles[i % kRecordFiles.size()];
+        EXPECT_EQ(together[i].size(), alone[name].size()) << name << " on thread " << i;
+        EXPECT_TRUE(together[i] == alone[name]) << name << " on thread " << i;
+    }
+    EXPECT_EQ(pumpedElsewhere.load(), 0);
+    EXPECT_TRUE(platform::EventPumpInstalled());
+}
+
+// Taking the lowest free number and opening is one step: threads that open
+// and close files at once each get a number no other open file holds, and
+// read their own file under it.
+TEST(SeparateObjectsOnSeparateThreads, OpeningTakesANumberNoOtherThreadHolds) {
+    testsupport::TempSettingsFolder folder;
+    constexpr int kThreads = 8;
+    std::vector<std::string> paths;
+    for (int t = 0; t < kThreads; ++t) {
+        paths.push_back(folder.File("file" + std::to_string(t)));
+        ASSERT_TRUE(platform::WriteTextFile(paths.back(), std::string(64, static_cast<char>('a' + t))));
+    }
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::function<void()>> tasks;
+    for (int t = 0; t < kThreads; ++t)
+        tasks.emplace_back([&, t] {
+            for (int round = 0; round < 300; ++round) {
+                const int16_t n = platform::OpenFreeFile(paths[t], platform::FileMode::Input);
+                std::string text;
+                if (!platform::ReadChars(n, 64, text) || text != std::string(64, static_cast<char>('a' + t)))
+                    ++wrong[t];
+                platform::CloseFile(n);
+            }
+        });
+    RunTogether(tasks);
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+    EXPECT_EQ(platform::FreeFile(), 1);
+}
+
+// The settings files: two threads write keys of one file while a third reads
+// a key that stays; no write is lost and the reader always finds the file whole.
+TEST(SeparateObjectsOnSeparateThreads, SettingsFilesAreReadWholeAndNoWriteIsLost) {
+    testsupport::TempSettingsFolder settings;
+    const std::string file = "Shared.ini";
+    ASSERT_TRUE(platform::WritePrivateProfileString("Kept", std::string("Key"), std::string("kept value"), file));
+    constexpr int kKeys = 60;
+    std::atomic<int> writersDone{0};
+    int missed = 0;
+    std::vector<std::function<void()>> tasks;
+    for (const char* writer : {"A", "B"})
+        tasks.emplace_back([&, writer] {
+            for (int k = 0; k < kKeys; ++k)
+                platform::WritePrivateProfileString(writer, "Key" + std::to_string(k), std::to_string(k), file);
+            ++writersDone;
+        });
+    tasks.emplace_back([&] {
+        while (writersDone.load() < 2)
+            if (platform::ReadProfileString("Kept", "Key", "missing", file) != "kept value") ++missed;
+    });
+    RunTogether(tasks);
+    EXPECT_EQ(missed, 0);
+    for (const char* writer : {"A", "B"})
+        for (int k = 0; k < kKeys; ++k)
+            EXPECT_EQ(platform::ReadProfileString(writer, "Key" + std::to_string(k), "lost", file), std::to_string(k))
+                << writer << k;
+}
+
+// Records stored as the library system keeps them: 990-octet segments.
+void StoreBibRecords(const testsupport::LibraryTestDatabase& db, const std::vector<std::string>& records) {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string id = std::to_string(i + 1);
+        db.Execute("INSERT INTO BIB_MASTER VALUES (" + id + ", 1, 'N')");
+        for (size_t at = 0, seq = 1; at < records[i].size(); at += 990, ++seq)
+            db.Execute("INSERT INTO BIB_DATA VALUES (" + id + ", " + std::to_string(seq) + ", HEXTORAW('" +
+                       UtliMiscNonUtf8::TextToHex(records[i].substr(at, 990)) + "'))");
+    }
+}
+
+// One database reader with a session of its own: every stored record
+// retrieved, loaded into the thread's record object and written out, and an
+// item looked up by its barcode.
+std::vector<std::string> ReadDatabase(const std::string& dsn, size_t count) {
+    VgerReaderClass7 reader;
+    reader.DSN(dsn);
+    reader.uID("reader");
+    reader.PWD("secret");
+    reader.TableNamePrefix("main");
+    Utf8MarcRecordClass record;
+    std::vector<std::string> results;
+    for (size_t id = 1; id <= count; ++id)
+        results.push_back(Outcome([&] {
+            reader.RetrieveBibRecord(std::to_string(id));
+            return Written(record, reader.BibRecord());
+        }));
+    results.push_back(Outcome([&] {
+        reader.RetrieveItemRecordByBarcode("39001");
+        return reader.ItemRecordNumber() + "|" + reader.ItemPermLocationCode() + "|" + reader.ItemTypeName() + "|" +
+               reader.ItemStatus() + "|" + reader.ItemBibRecordNumber() + "|" + reader.ItemNote();
+    }));
+    reader.Disconnect();
+    return results;
+}
+
+// Two database readers, each with its own session, on two threads beside
+// the file readers, while the printer model is replaced over and over.
+TEST(SeparateObjectsOnSeparateThreads, DatabaseReadersBesideFileReadersGiveWhatEachGivesAlone) {
+    testsupport::TempSettingsFolder settings;
+    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
+    std::vector<std::string> records;
+    {
+        Utf8MarcFileClass reader;
+        reader.OpenFile(RecordFile("bib-utf8.mrc"));
+        for (std::string sRecord; reader.ReadNextRecord(sRecord);) records.push_back(sRecord);
+    }
+    ASSERT_FALSE(records.empty());
+    StoreBibRecords(db, records);
+    const std::vector<std::string> databaseAlone = ReadDatabase(db.Dsn(), records.size());
+    ASSERT_EQ(databaseAlone.size(), records.size() + 1);
+    for (const std::string& result : databaseAlone) ASSERT_NE(result.substr(0, 6), "error ") << result;
+    std::map<std::string, std::vector<std::string>> filesAlone;
+    for (const std::string& name : kRecordFiles) filesAlone[name] = ReadFile(RecordFile(name));
+
+    constexpr size_t kDatabaseThreads = 2;
+    std::vector<std::vector<std::string>> database(kDatabaseThreads), files(kRecordFiles.size());
+    std::atomic<int> running{0};
+    std::vector<std::function<void()>> tasks;
+    for (size_t i = 0; i < kDatabaseThreads; ++i)
+        tasks.emplace_back([&, i] {
+            ++running;
+            database[i] = ReadDatabase(db.Dsn(), records.size());
+            --running;
+        });
+    for (size_t i = 0; i < kRecordFiles.size(); ++i)
+        tasks.emplace_back([&, i] {
+            ++running;
+            files[i] = ReadFile(RecordFile(kRecordFiles[i]));
+            --running;
+        });
+    // Models of the same widths, so that every printer line stays as it was.
+    tasks.emplace_back([&] {
+        while (running.load() == 0) std::this_thread::yield();
+        while (running.load() > 0) platform::SetPrinterMetrics(std::make_shared<platform::FixedPitchPrinter>());
+    });
+    RunTogether(tasks);
+    platform::SetPrinterMetrics(nullptr);
+    for (size_t i = 0; i < kDatabaseThreads; ++i) EXPECT_TRUE(database[i] == databaseAlone) << "database thread " << i;
+    for (size_t i = 0; i < kRecordFiles.size(); ++i) EXPECT_TRUE(files[i] == filesAlone[kRecordFiles[i]]) << kRecordFiles[i];
+}
+
+}  // namespace
