@@ -14,20 +14,10 @@ namespace {
 
 // Numbers too large for their digits: a start and a length are read modulo
 // these, or as all zeros or all nines.
-constexpr size_t kStartModulus = 100000;
+constexpr size_t kStartModulus = kLargestNumber + 1;
 constexpr size_t kLengthModulus = 10000;
 
 bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; }
-
-// The number that `width` digits at `at` spell; false where one is no digit.
-bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
-    value = 0;
-    for (size_t i = at; i < at + width; ++i) {
-        if (!IsDigit(s[i])) return false;
-        value = value * 10 + static_cast<size_t>(s[i] - '0');
-    }
-    return true;
-}
 
 // A directory number as the load reads it: digits, blanks passed over
 // anywhere; false where another octet stands there.
