@@ -1297,13 +1297,13 @@ TEST(DamagedRecords, NumbersTooLargeForTheirDigitsLoseNoField) {
     ExpectNoFailure(Check(family, false));
 }
 
-// A record of 8,340 fields (001, then tags 500-599 in turn, each "  $a<tag>-<n>")
+// A record of `count` fields (001, then tags 500-599 in turn, each "  $a<tag>-<n>")
 // whose directory and data both run past 99,999 octets: its record length,
 // base address and every start past 99,999 written 99999, as writers spell
 // them; its 001 of `length001` octets with its terminator.
-std::string LongDirectoryRecord(size_t length001, Fields& fields) {
+std::string LongDirectoryRecord(size_t length001, Fields& fields, size_t count = 8340) {
     fields = {{"001", std::string("LDSHIFT00000").substr(0, length001 - 1)}};
-    for (size_t n = 1; fields.size() < 8340; ++n) {
+    for (size_t n = 1; fields.size() < count; ++n) {
         const std::string tag = std::to_string(500 + n % 100);
         fields.emplace_back(tag, "  \x1F" "a" + tag + "-" + std::to_string(n));
     }
@@ -1316,7 +1316,8 @@ std::string LongDirectoryRecord(size_t length001, Fields& fields) {
 // terminator written over or inserted before the entry, and in the middle of
 // the field's text) on each of the 30 entries either side of the record's
 // octet 99,999 and of the 5 either side of the first field whose start
-// passes 99,999 (written 99999 from there on); the
+// passes 99,999 (written 99999 from there on); a field terminator or a
+// letter over every octet of the 30 entries either side of octet 99,999; the
 // directory's terminator removed, replaced or doubled, for 001 lengths 1 to
 // 13; the leader's length and base address moved by -2 to +2 or given a
 // letter. Each variant, read between sound records, is refused or loads
@@ -1378,6 +1379,22 @@ TEST(DamagedRecords, ADamagedDirectoryPastFiveDigitsLosesNoFieldWithoutAWord) {
         add(name + ": a field terminator inserted in its text", std::string(r).insert(middleOfText, 1, kEndOfField),
             r);
     }
+    // A field terminator or a letter over every octet of the 30 entries
+    // either side of octet 99,999, in a record of 8,400 fields so that all
+    // are entries: one over octet 99,998 stands where a base address of
+    // 99999 would put the directory's terminator. A letter in a tag is a
+    // tag: the record then owes its field under that tag.
+    Fields more;
+    const std::string longer = LongDirectoryRecord(8, more, 8400);
+    for (size_t i = atOctet - 30; i <= atOctet + 30; ++i)
+        for (size_t k = 0; k < 12; ++k) {
+            const size_t at = 24 + i * 12 + k;
+            const std::string name = "octet " + std::to_string(at) + " (entry " + std::to_string(i + 1) + ")";
+            add(name + ": a field terminator written over it", std::string(longer).replace(at, 1, 1, kEndOfField),
+                longer);
+            const std::string lettered = std::string(longer).replace(at, 1, "x");
+            add(name + ": a letter written over it", lettered, k < 3 ? lettered : longer);
+        }
     for (size_t length001 = 1; length001 <= 13; ++length001) {
         Fields with001;
         const std::string s = LongDirectoryRecord(length001, with001);

@@ -198,8 +198,7 @@ TestedText TestWithLeaderRepair(Utf8MarcRecordClass& record, const std::string& 
 // further on; a directory past 99,999 octets ends at its own terminator.
 int32_t BaseAddressOf(const std::string& sText, size_t baseLost) {
     int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth) + static_cast<int32_t>(baseLost);
-    if (base >= 1 && sText[static_cast<size_t>(base - 1)] != kFieldTerminator)
-        base = static_cast<int32_t>(iso2709::LongDirectoryBaseOfReadableRecord(sText, static_cast<size_t>(base)));
+    if (base >= 1) base = static_cast<int32_t>(iso2709::LoadBaseAddress(sText, static_cast<size_t>(base)));
     return base;
 }
 
@@ -595,8 +594,7 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     // A directory that runs past 99,999 octets ends where its own terminator
     // stands after whole entries that agree with the data, whatever the five
     // digits could say.
-    if (sSuspect[static_cast<size_t>(base - 1)] != kFieldTerminator &&
-        iso2709::LongDirectoryBaseOfReadableRecord(sSuspect, static_cast<size_t>(base)) == 0)
+    if (iso2709::LoadBaseAddress(sSuspect, static_cast<size_t>(base)) == 0)
         return fail("Directory does not end with end-of-field character");
     if (sSuspect[length - 1] != kRecordTerminator) return fail("Record does not end with end-of-record character");
     if (sSuspect[length - 2] != kFieldTerminator) return fail("Last field does not end with end-of-field character");

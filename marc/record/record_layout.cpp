@@ -466,7 +466,9 @@ size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTe
     return written == kShortest || written == (end + 1) % kStartModulus ? end + 1 : 0;
 }
 
-size_t LongDirectoryBaseOfReadableRecord(std::string_view sRecord, size_t written) {
+size_t LoadBaseAddress(std::string_view sRecord, size_t written) {
+    const bool bNines = written == kStartModulus - 1 && sRecord.size() > written;
+    if (sRecord[written - 1] == kFieldTerminator && !bNines) return written;
     const size_t base = LongDirectoryBase(sRecord, written);
     if (base == 0) return 0;
     RecordLayout layout;

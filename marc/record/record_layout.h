@@ -248,14 +248,19 @@ inline bool ReadEntry(std::string_view sText, size_t at, FieldPlace& field) {
 size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTerminatorIndex* pIndex = nullptr,
                          size_t offset = 0);
 
-// The base address of LongDirectoryBase, taken only where the directory it
-// closes agrees with the data as the record's layout (ReadRecordTextLayout)
-// demands of a record read by its spans or at the data's terminators; 0
-// otherwise. Where the base address says 99999, only the entries tell the
-// directory's own terminator from one written over an entry, or from a
-// field's where the directory's own is lost. The load takes this one; the
-// file reader judges the layout at the base itself.
-size_t LongDirectoryBaseOfReadableRecord(std::string_view sRecord, size_t written);
+// The base address at which the load splits a record text whose five digits
+// at leader/12 say `written` (at least 1, within the text): `written` where a
+// field terminator stands before it, except 99999 in a text longer than
+// that; else the base address of LongDirectoryBase, taken only where the
+// directory it closes agrees with the data as the record's layout
+// (ReadRecordTextLayout) demands of a record read by its spans or at the
+// data's terminators; 0 otherwise. Where the base address says 99999, only
+// the entries tell the directory's own terminator from one written over an
+// entry, or from a field's where the directory's own is lost; no directory
+// of whole entries ends at octet 99,998, so a terminator there is always one
+// written over an entry. The file reader judges the layout at the base
+// itself.
+size_t LoadBaseAddress(std::string_view sRecord, size_t written);
 
 // The base address of a record text that starts with its leader: five
 // digits at leader/12 that end whole directory entries (at least one, or one
