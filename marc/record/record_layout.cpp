@@ -134,7 +134,7 @@ bool EntriesAgree(std::string_view sDirectory, const std::vector<FieldPlace>& fi
     size_t saturated = entries;
     if (dataSize >= kStartModulus && entries > 1) {
         const size_t last = fields.back().Start;
-        if (last == 0 || last == kStartModulus - 1) {
+        if (last == 0 || last == kLargestNumber) {
             saturated = entries - 1;
             while (saturated > 1 && fields[saturated - 1].Start == last) --saturated;
         }
@@ -451,7 +451,7 @@ bool ReadEntryWithBlanks(std::string_view sText, size_t at, FieldPlace& field) {
 
 size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTerminatorIndex* pIndex, size_t offset) {
     // The last octet of a directory of 99,999 octets or less.
-    constexpr size_t kShortest = kStartModulus - 1;
+    constexpr size_t kShortest = kLargestNumber;
     if (sRecord.size() <= kStartModulus) return 0;
     size_t end = npos;
     if (pIndex != nullptr) {
@@ -467,7 +467,7 @@ size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTe
 }
 
 size_t LoadBaseAddress(std::string_view sRecord, size_t written) {
-    const bool bNines = written == kStartModulus - 1 && sRecord.size() > written;
+    const bool bNines = written == kLargestNumber && sRecord.size() > written;
     if (sRecord[written - 1] == kFieldTerminator && !bNines) return written;
     const size_t base = LongDirectoryBase(sRecord, written);
     if (base == 0) return 0;
