@@ -12,6 +12,8 @@ inline constexpr std::size_t kLeaderLength = 24;
 // The record length (leader/00-04), the base address of data (leader/12-16)
 // and a field's start in a directory entry are five digits each.
 inline constexpr std::size_t kNumberWidth = 5;
+// The largest value those five digits hold.
+inline constexpr std::size_t kLargestNumber = 99999;
 inline constexpr std::size_t kBaseAddressAt = 12;
 
 // A directory entry: the tag, the field's length in four digits, and the

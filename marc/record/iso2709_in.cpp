@@ -786,10 +786,12 @@ void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sCo
                                          std::string& sText) {
     // A record that the tables cannot hold takes no further field: the
     // refusal is left in IsMarcErrorText for MarcRecordIn, which empties the
-    // record. The field table holds 32,767 fields, a field 32,767 subfields.
+    // record. The tables' limits are kMostFieldsInRecord and
+    // kMostSubfieldsInField, told in the refusals with a thousands comma.
     if (!m.IsMarcErrorText.empty()) return;
-    if (m.FldCount == INT16_MAX && IsLoadableTag(sTag)) {
-        m.IsMarcErrorText = "Record has more fields than a record can hold (32,767)";
+    const auto told = [](size_t n) { return std::to_string(n / 1000) + "," + std::to_string(n % 1000 + 1000).substr(1); };
+    if (static_cast<size_t>(m.FldCount) == kMostFieldsInRecord && IsLoadableTag(sTag)) {
+        m.IsMarcErrorText = "Record has more fields than a record can hold (" + told(kMostFieldsInRecord) + ")";
         return;
     }
     // A digit tag says what the field is; any other tag is a data field when
@@ -806,7 +808,7 @@ void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sCo
                      &bTooManySubfields);
         if (bTooManySubfields) {
             m.IsMarcErrorText = "Field " + std::string(sEntry.substr(0, kTagLength)) +
-                                " has more subfields than a field can hold (32,767)";
+                                " has more subfields than a field can hold (" + told(kMostSubfieldsInField) + ")";
             return;
         }
     } else {

@@ -9,6 +9,7 @@ using iso2709::kFieldTerminator;
 using iso2709::kRecordTerminator;
 using iso2709::kLeaderLength;
 using iso2709::kNumberWidth;
+using iso2709::kLargestNumber;
 using iso2709::kBaseAddressAt;
 using iso2709::kEntryLength;
 using iso2709::kTagLength;

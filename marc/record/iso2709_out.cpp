@@ -22,7 +22,6 @@
 namespace {
 
 constexpr size_t kMaxFieldLength = 9999;
-constexpr size_t kMaxPosition = 99999;
 
 // The two digits of each number from 00 to 99.
 constexpr char kDigitPairs[] =
@@ -156,7 +155,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
                 sErrorText = "Field " + field.Tag + " contains a field or record terminator";
             } else if (length > kMaxFieldLength) {
                 sErrorText = "Field " + field.Tag + " is longer than 9999 characters";
-            } else if (position > kMaxPosition) {
+            } else if (position > kLargestNumber) {
                 sErrorText = "Field " + field.Tag + " starts beyond position 99999";
             } else {
                 const size_t at = leaderLength + written * kEntryLength;
@@ -184,7 +183,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     }
 
     sRecord += kRecordTerminator;
-    if (sRecord.size() > kMaxPosition) {
+    if (sRecord.size() > kLargestNumber) {
         sErrorText = "Record is longer than 99999 characters";
         return "";
     }

@@ -1900,7 +1900,10 @@ private:
     // it changes anything. Every subfield that takes a slot begins with a
     // delimiter, so only a text longer than the limit is counted (the length
     // is told in line: every data field of a load asks).
-    static constexpr size_t kMostSubfieldsInField = 32767;
+    // The tables' limits, those of their 16-bit counts: the fields of a
+    // record, the subfields of a field.
+    static constexpr size_t kMostFieldsInRecord = INT16_MAX;
+    static constexpr size_t kMostSubfieldsInField = INT16_MAX;
     bool FldHasTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
         return sFieldText.size() > kMostSubfieldsInField && FldCountsTooManySubfields(sTag, sFieldText);
     }

@@ -14,20 +14,10 @@ namespace {
 
 // Numbers too large for their digits: a start and a length are read modulo
 // these, or as all zeros or all nines.
-constexpr size_t kStartModulus = 100000;
+constexpr size_t kStartModulus = kLargestNumber + 1;
 constexpr size_t kLengthModulus = 10000;
 
 bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; }
-
-// The number that `width` digits at `at` spell; false where one is no digit.
-bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
-    value = 0;
-    for (size_t i = at; i < at + width; ++i) {
-        if (!IsDigit(s[i])) return false;
-        value = value * 10 + static_cast<size_t>(s[i] - '0');
-    }
-    return true;
-}
 
 // A directory number as the load reads it: digits, blanks passed over
 // anywhere; false where another octet stands there.
@@ -144,7 +134,7 @@ bool EntriesAgree(std::string_view sDirectory, const std::vector<FieldPlace>& fi
     size_t saturated = entries;
     if (dataSize >= kStartModulus && entries > 1) {
         const size_t last = fields.back().Start;
-        if (last == 0 || last == kStartModulus - 1) {
+        if (last == 0 || last == kLargestNumber) {
             saturated = entries - 1;
             while (saturated > 1 && fields[saturated - 1].Start == last) --saturated;
         }
@@ -461,7 +451,7 @@ bool ReadEntryWithBlanks(std::string_view sText, size_t at, FieldPlace& field) {
 
 size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTerminatorIndex* pIndex, size_t offset) {
     // The last octet of a directory of 99,999 octets or less.
-    constexpr size_t kShortest = kStartModulus - 1;
+    constexpr size_t kShortest = kLargestNumber;
     if (sRecord.size() <= kStartModulus) return 0;
     size_t end = npos;
     if (pIndex != nullptr) {
@@ -477,7 +467,7 @@ size_t LongDirectoryBase(std::string_view sRecord, size_t written, const FieldTe
 }
 
 size_t LoadBaseAddress(std::string_view sRecord, size_t written) {
-    const bool bNines = written == kStartModulus - 1 && sRecord.size() > written;
+    const bool bNines = written == kLargestNumber && sRecord.size() > written;
     if (sRecord[written - 1] == kFieldTerminator && !bNines) return written;
     const size_t base = LongDirectoryBase(sRecord, written);
     if (base == 0) return 0;

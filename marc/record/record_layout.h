@@ -52,6 +52,17 @@ inline bool FourDigits(const char* p, size_t& value) {
     return true;
 }
 
+// The number that `width` digits at `at` spell; false where one is no digit.
+inline bool DigitsAt(std::string_view s, size_t at, size_t width, size_t& value) {
+    value = 0;
+    for (size_t i = at; i < at + width; ++i) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(s[i]) - '0');
+        if (digit > 9) return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
 // Five digits at p, as a record length or a base address; false where one is
 // no digit.
 inline bool FiveDigits(const char* p, size_t& value) {
@@ -308,7 +319,7 @@ size_t ForEachLeaderEndingAt(std::string_view s, size_t t, size_t lowest, const 
         // A directory past 99,999 octets has its base address written 99999
         // or as its low digits.
         if (letter < 26 && FiveDigits(s.data() + p + kBaseAddressAt, base) &&
-            (base == back + 1 || (back >= 99999 && (base == 99999 || base == (back + 1) % 100000))))
+            (base == back + 1 || (back >= kLargestNumber && (base == kLargestNumber || base == (back + 1) % (kLargestNumber + 1)))))
             visit(p);
     }
     return steps;

@@ -60,9 +60,10 @@
 namespace {
 
 using iso2709::kSubfieldDelimiter;
-// The 8-bit forms overflow past 32,767 codes between the two octet maps, and
-// no octet gives more than two: a text up to here cannot overflow.
-constexpr size_t kLongestDeferredEightBitText = 32767 / 2;
+// The 8-bit forms overflow past 32,767 codes (their 16-bit count) between the
+// two octet maps, and no octet gives more than two: a text up to here cannot
+// overflow.
+constexpr size_t kLongestDeferredEightBitText = INT16_MAX / 2;
 
 std::string_view TrimView(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
