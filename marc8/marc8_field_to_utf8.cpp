@@ -883,6 +883,10 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
     // read with the octets around them stand aside while the field is read.
     std::string sCodesApart;
     subfield_code::SetMarc8CodesApart(sField, plain, sCodesApart);
+    // A read that raises leaves the caller's field as it came.
+    ScopeExit restoreCodes([&] {
+        if (!sCodesApart.empty()) subfield_code::RestoreMarc8Codes(sCodesApart, sField);
+    });
 
     Utf8CharClass& chars = SharedChar();
     Marc8TextReader reader(m, chars, SameCode(sTag, "880"), bBaselessMarksShown);
@@ -921,6 +925,7 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
     if (sOut.find('&') != std::string::npos && sOut.find('#') != std::string::npos) ReadReferencesLeft(sOut, decoded);
     if (m.OutputIsUlc) sOut = TranslateMarc2Utf8OneFieldLcPattern(sTag, sOut);
     if (!sCodesApart.empty()) subfield_code::PutMarc8CodesBack(SameCode(sSetIn, "V"), sCodesApart, sField, sOut, bError);
+    restoreCodes.Release();
     if (sOut != sField) {
         bChanged = true;
         sField = std::move(sOut);

@@ -41,23 +41,34 @@ void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain,
     });
 }
 
-void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError) {
-    // One table reads both halves of the basic sets.
-    const marc8::SetTable& latin = marc8::SetTableOf(marc8::Marc8Set::Latin, bSetV);
-    const auto subfieldOf = [&sCodes](std::size_t k) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(sCodes[k]) << 8 |
-                                        static_cast<unsigned char>(sCodes[k + 1]));
-    };
+namespace {
+
+// The subfield (counted from 0) of entry k of a list of codes read apart.
+std::size_t SubfieldOf(const std::string& sCodes, std::size_t k) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(sCodes[k]) << 8 |
+                                    static_cast<unsigned char>(sCodes[k + 1]));
+}
+
+}  // namespace
+
+void RestoreMarc8Codes(const std::string& sCodes, std::string& sField) noexcept {
     std::size_t next = 0;  // the entry of sCodes to put back next
     EachCode(sField, [&](std::size_t subfield, std::size_t at) {
-        if (next < sCodes.size() && subfieldOf(next) == subfield) {
+        if (next < sCodes.size() && SubfieldOf(sCodes, next) == subfield) {
             sField[at] = sCodes[next + 2];
             next += 3;
         }
     });
+}
+
+void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError) {
+    // One table reads both halves of the basic sets.
+    const marc8::SetTable& latin = marc8::SetTableOf(marc8::Marc8Set::Latin, bSetV);
+    const auto subfieldOf = [&sCodes](std::size_t k) { return SubfieldOf(sCodes, k); };
+    RestoreMarc8Codes(sCodes, sField);
     std::string sText;
     std::size_t copied = 0;
-    next = 0;
+    std::size_t next = 0;
     EachCode(sOut, [&](std::size_t subfield, std::size_t at) {
         if (next >= sCodes.size() || subfieldOf(next) != subfield || sOut[at] != kCodeStandIn) return;
         const char32_t cp = latin[static_cast<unsigned char>(sCodes[next + 2])];

@@ -57,6 +57,10 @@ inline std::string_view Shown(std::string_view sCode) {
 // its octet.
 void SetMarc8CodesApart(std::string& sField, const std::array<bool, 128>& plain, std::string& sCodes);
 
+// Gives the field its codes back (nothing else; it allocates nothing, so it serves a read that
+// raises too).
+void RestoreMarc8Codes(const std::string& sCodes, std::string& sField) noexcept;
+
 // Gives the field its codes back and writes each in its UTF-8 reading sOut in place of its
 // stand-in: the octet read alone in the basic sets (of set "V" when bSetV), as Shown shows it; a
 // fault (U+FFFD) sets bError. The reader keeps every delimiter and its code's place, so the codes
