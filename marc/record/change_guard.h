@@ -28,41 +28,12 @@ public:
     enum class Scope { Fields, Table };
 
     ChangeGuard(Utf8MarcRecordClass& record, Scope scope) : st_(record.m) {
-        RecordChangeUndo& undo = st_.ChangeUndo;
-        if (st_.LoadingRecord) return;
-        if (undo.Depth > 0) {
-            ++undo.Depth;
-            nested_ = true;
-            return;
-        }
-        // Nothing is kept until the copies are whole: a failure here leaves
-        // the record as it was and the guard not held.
-        errorsOnEntry_ = std::uncaught_exceptions();
-        undo.KeptCount = 0;
-        undo.LinksField = -1;
-        undo.WholeTable = scope == Scope::Table;
-        Transfer(undo.Kept, st_, [](auto& kept, auto& live) { kept = live; });
-        if (undo.WholeTable) {
-            undo.Table = st_.Fields;
-        } else {
-            undo.Links.resize(static_cast<size_t>(st_.FldCount));
-            for (int16_t i = 0; i < st_.FldCount; ++i) {
-                const FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
-                undo.Links[static_cast<size_t>(i)] = {field.NextField, field.PrevField, field.Deleted, field.Changed};
-            }
-        }
-        undo.Depth = 1;
-        active_ = true;
+        // (The load's adds pass here for every field: only this test is inline.)
+        if (!st_.LoadingRecord) Begin(scope);
     }
 
     ~ChangeGuard() {
-        RecordChangeUndo& undo = st_.ChangeUndo;
-        if (nested_) --undo.Depth;
-        if (!active_) return;
-        undo.Depth = 0;
-        if (std::uncaught_exceptions() > errorsOnEntry_) PutBack();
-        undo.KeptCount = 0;
-        undo.LinksField = -1;
+        if (nested_ || active_) End();
     }
 
     ChangeGuard(const ChangeGuard&) = delete;
@@ -112,21 +83,64 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void Begin(Scope scope) {
+        RecordChangeUndo& undo = st_.ChangeUndo;
+        if (undo.Depth > 0) {
+            ++undo.Depth;
+            nested_ = true;
+            return;
+        }
+        // Nothing is kept until the copies are whole: a failure here leaves
+        // the record as it was and the guard not held.
+        errorsOnEntry_ = std::uncaught_exceptions();
+        undo.KeptCount = 0;
+        undo.LinksField = -1;
+        undo.WholeTable = scope == Scope::Table;
+        Transfer(undo.Kept, st_, undo.WholeTable, [](auto& kept, auto& live) { kept = live; });
+        if (undo.WholeTable) {
+            undo.Table = st_.Fields;
+        } else {
+            undo.Links.resize(static_cast<size_t>(st_.FldCount));
+            for (int16_t i = 0; i < st_.FldCount; ++i) {
+                const FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
+                undo.Links[static_cast<size_t>(i)] = {field.NextField, field.PrevField, field.Deleted, field.Changed};
+            }
+        }
+        undo.Depth = 1;
+        active_ = true;
+    }
+
+    [[gnu::noinline]] void End() noexcept {
+        RecordChangeUndo& undo = st_.ChangeUndo;
+        if (nested_) {
+            --undo.Depth;
+            return;
+        }
+        undo.Depth = 0;
+        if (std::uncaught_exceptions() > errorsOnEntry_) PutBack();
+        undo.KeptCount = 0;
+        undo.LinksField = -1;
+    }
+
     // The record's own values, each one named once: take(kept, live) for each.
+    // The leader, the format and the sets change only in a move, and are
+    // kept only for one (bWhole).
     template <class Values, class State, class Take>
-    static void Transfer(Values& kept, State& live, Take take) {
-        take(kept.Leader, live.Leader);
-        take(kept.CharacterEncodingScheme, live.CharacterEncodingScheme);
-        take(kept.MarcRecordFormat, live.MarcRecordFormat);
+    static void Transfer(Values& kept, State& live, bool bWhole, Take take) {
+        if (bWhole) {
+            take(kept.Leader, live.Leader);
+            take(kept.CharacterEncodingScheme, live.CharacterEncodingScheme);
+            take(kept.MarcRecordFormat, live.MarcRecordFormat);
+            take(kept.CharacterSetIn, live.CharacterSetIn);
+            take(kept.CharacterSetInEffective, live.CharacterSetInEffective);
+            take(kept.CharacterSetOut, live.CharacterSetOut);
+            take(kept.MarcRecordOutErrorText, live.MarcRecordOutErrorText);
+        }
         take(kept.FldSearchTags, live.FldSearchTags);
         take(kept.FldSearchText, live.FldSearchText);
         take(kept.SfdSearchCodes, live.SfdSearchCodes);
         take(kept.SfdSearchText, live.SfdSearchText);
         take(kept.FldsWithSfdsOutOfOrder, live.FldsWithSfdsOutOfOrder);
-        take(kept.CharacterSetIn, live.CharacterSetIn);
-        take(kept.CharacterSetInEffective, live.CharacterSetInEffective);
-        take(kept.CharacterSetOut, live.CharacterSetOut);
-        take(kept.MarcRecordOutErrorText, live.MarcRecordOutErrorText);
         take(kept.SfdOrderCurrent, live.SfdOrderCurrent);
         take(kept.Fld008Length, live.Fld008Length);
         take(kept.FldCount, live.FldCount);
@@ -193,7 +207,7 @@ private:
                 st_.Fields[static_cast<size_t>(iCount)].Recycle();
             }
         }
-        Transfer(undo.Kept, st_, [](auto& kept, auto& live) { std::swap(kept, live); });
+        Transfer(undo.Kept, st_, undo.WholeTable, [](auto& kept, auto& live) { std::swap(kept, live); });
         // The look-up that named the current rule is forgotten with it.
         st_.SfdOrderLastTable = nullptr;
         ++st_.SfdOrderCurrentGeneration;

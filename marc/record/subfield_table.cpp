@@ -572,11 +572,6 @@ void Utf8MarcRecordClass::SfdAdd(const std::string& sSubfieldCode, const std::st
 void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string_view sGivenText, bool bPiece) {
     if (!CurrentFieldEntry()) return;
     std::string_view sCode = sSubfieldCode;
-    // A later subfield with text takes a slot (853 $a even without): a full
-    // field refuses it before anything changes.
-    const FieldEntry& target = *CurrentFieldEntry();
-    if (target.SubfieldTop >= 0 && (!sGivenText.empty() || (IsChar(sCode, 'a') && IsTag(target.Tag, "853"))))
-        SfdRaiseIfFieldFull(target);
 
     // An OCLC number in 035 $a takes its normal form, and another 035 whose
     // $a holds the same number makes this field a duplicate: it is deleted,
