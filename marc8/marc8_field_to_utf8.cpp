@@ -1013,6 +1013,5 @@ void Utf8MarcRecordClass::TranslateRecordMarc8ToUtf8() {
         FldPointer(iField);
     }
     FldDeleteEvery066();
-    SfdFormsNowUtf8();
     if (m.Leader.size() >= 10) m.Leader[9] = 'a';
 }

@@ -527,14 +527,13 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     const bool bKeyMayYield = KeyMayRunCode();
     SplitOrderKey(FldOrderKey(sTag, sIndicators, sText), m.Subfield6Marker, sProbeKey, sProbeSuffix);
     if (bKeyMayYield) SfdOrderLoad(sTag);
-    ChangeGuard::Keep(m, fld);
     FldChanged(true);
     sText += sCarried;
 
     FieldEntry& entry = m.Fields[static_cast<size_t>(fld)];
     bool bInPlace;
-    if (FindSubfield6(sText) != std::string::npos) {
-        entry.OrderKeySuffix = sProbeSuffix;
+    const bool bLinked = FindSubfield6(sText) != std::string::npos;
+    if (bLinked) {
         bInPlace = true;
     } else if (sProbeKey == entry.OrderKey && sProbeSuffix == entry.OrderKeySuffix) {
         bInPlace = true;
@@ -549,6 +548,9 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     }
 
     if (bInPlace) {
+        // The old subfields go aside for a change that raises.
+        ChangeGuard::KeepForRewrite(m, fld);
+        if (bLinked) entry.OrderKeySuffix = sProbeSuffix;
         entry.FirstSubfield = -1;
         entry.LastSubfield = -1;
         entry.SubfieldTop = -1;

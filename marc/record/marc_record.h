@@ -169,7 +169,9 @@ struct SubfieldEntry {
     // record format that were current when the subfield was stored.
     // The tag (up to three characters) and the format (up to one) are held
     // in place, with their lengths. FormsSet: 0 for forms of UTF-8 text,
-    // else the 8-bit output set they are made in ('V', or 'M' for "M" and "O").
+    // else the 8-bit output set they are made in ('V', or 'M' for "M" and "O")
+    // while the record is held in an 8-bit set (held in UTF-8, they are made
+    // as those of UTF-8 text).
     bool FormsPending = false;
     char FormsSet = 0;
     bool FormsTextSeparate = false;
@@ -2068,9 +2070,6 @@ private:
                               bool bPiece = false);
     // Makes the forms of a subfield marked to be made on first use.
     void SfdFormsReady(const SubfieldEntry& entry) const;
-    // After a move into UTF-8: every subfield's forms still to be made are
-    // made as those of UTF-8 text, whatever set the subfield came from.
-    void SfdFormsNowUtf8();
     void SfdMakeNacoForm(SubfieldEntry& entry, const std::string& sText, const std::string& sTag,
                          const std::string& sFormat);
     // The finds forwards and backwards, from a subfield that is a candidate.

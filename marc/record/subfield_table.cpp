@@ -507,8 +507,12 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
         if (bSwapped) self.m.CharacterSetOut.swap(sOut);
         if (!bMade) ready.FormsPending = true;
     });
-    self.m.RecordIsUtf8 = ready.FormsSet == 0;
-    if (ready.FormsSet != 0) {
+    // A subfield held in UTF-8 has the forms of UTF-8 text, whatever set it
+    // was stored in: a move into UTF-8 leaves the octets of a field it does
+    // not rewrite as they were, read as UTF-8 from then on.
+    const bool bAsUtf8 = ready.FormsSet == 0 || (bUtf8 && !self.m.Marc8ToUtf8RecordRun);
+    self.m.RecordIsUtf8 = bAsUtf8;
+    if (!bAsUtf8) {
         sOut.assign(1, ready.FormsSet);
         self.m.CharacterSetOut.swap(sOut);
         bSwapped = true;
@@ -518,18 +522,6 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
                       std::string(&ready.FormsFormat, ready.FormsFormatLength));
     bMade = true;
     ready.FormsText.clear();
-}
-
-void Utf8MarcRecordClass::SfdFormsNowUtf8() {
-    // A field the move left as it was keeps its octets, which now read as
-    // UTF-8: so do the forms still to be made of its subfields.
-    for (int16_t f = 0; f < m.FldCount; ++f) {
-        FieldEntry& field = m.Fields[static_cast<size_t>(f)];
-        for (int16_t i = 0; i <= field.SubfieldTop; ++i) {
-            SubfieldEntry& entry = field.Subfields[static_cast<size_t>(i)];
-            if (entry.FormsPending) entry.FormsSet = 0;
-        }
-    }
 }
 
 void Utf8MarcRecordClass::SfdMakeNacoForm(SubfieldEntry& entry, const std::string& sText, const std::string& sTag,
