@@ -137,7 +137,7 @@ void Utf8MarcRecordClass::CharacterSetOut(const std::string& vNewValue) {
     const bool bTranslate = !sNew.empty() && RecordPresent() && sNew != sOld;
     // A move rewrites every field: one that raises puts the whole record back.
     std::optional<ChangeGuard> change;
-    if (bTranslate) change.emplace(*this, ChangeGuard::Scope::Table);
+    if (bTranslate) change.emplace(*this, ChangeGuard::Scope::Move);
 
     // Every assignment first composes the output, for its effects on the
     // record (leader/22-23, the subfield cursor); the text is not used. The

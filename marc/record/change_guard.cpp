@@ -8,10 +8,10 @@ namespace {
 
 // The record's own values, each one named once: take(kept, live) for each.
 // The leader, the format and the sets change only in a move, and are
-// kept only for one (bWhole).
+// kept only for one (bAll).
 template <class Values, class State, class Take>
-void Transfer(Values& kept, State& live, bool bWhole, Take take) {
-    if (bWhole) {
+void Transfer(Values& kept, State& live, bool bAll, Take take) {
+    if (bAll) {
         take(kept.Leader, live.Leader);
         take(kept.CharacterEncodingScheme, live.CharacterEncodingScheme);
         take(kept.MarcRecordFormat, live.MarcRecordFormat);
@@ -53,41 +53,43 @@ void Transfer(Values& kept, State& live, bool bWhole, Take take) {
     take(kept.MarcRecordTranslated, live.MarcRecordTranslated);
 }
 
-}  // namespace
-
-// Field iField is about to change in place: an edit keeps a copy of it
-// first (once; a field added since the guard began needs none).
-void Utf8MarcRecordClass::ChangeGuard::Keep(Utf8MarcRecordState& st, int16_t iField) {
+// The undo of the guard held when it is to keep field iField now: the field
+// was in the table when the guard began, and nothing of it is kept yet. Null
+// otherwise.
+RecordChangeUndo* KeepsField(Utf8MarcRecordState& st, int16_t iField) {
     RecordChangeUndo& undo = st.ChangeUndo;
-    if (undo.Depth == 0 || undo.WholeTable || iField < 0 || iField >= undo.Kept.FldCount) return;
+    if (undo.Depth == 0 || iField < 0 || iField >= undo.Kept.FldCount) return nullptr;
+    if (undo.LinksField == iField) return nullptr;
     for (size_t i = 0; i < undo.KeptCount; ++i)
-        if (undo.KeptIndex[i] == iField) return;
-    // (An edit that keeps a field's links changes nothing else of it.)
-    if (undo.LinksField == iField) return;
-    if (undo.KeptFields.size() <= undo.KeptCount) {
-        undo.KeptFields.resize(undo.KeptCount + 1);
-        undo.KeptIndex.resize(undo.KeptCount + 1);
-    }
-    undo.KeptFields[undo.KeptCount] = st.Fields[static_cast<size_t>(iField)];
-    undo.KeptIndex[undo.KeptCount] = iField;
-    ++undo.KeptCount;
+        if (undo.KeptIndex[i] == iField) return nullptr;
+    return &undo;
 }
 
-// Field iField is about to get a subfield (an add or an insertion, which
-// takes a slot above the top and relinks the slots in use): only its
-// subfield links are kept, a few octets a subfield.
-void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, int16_t iField) {
-    RecordChangeUndo& undo = st.ChangeUndo;
-    if (undo.Depth == 0 || undo.WholeTable || iField < 0 || iField >= undo.Kept.FldCount) return;
-    if (undo.LinksField == iField) return;
-    for (size_t i = 0; i < undo.KeptCount; ++i)
-        if (undo.KeptIndex[i] == iField) return;
+// The next entry of the kept fields, made available (the count is taken on
+// once the entry holds the field).
+FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField) {
     if (undo.KeptFields.size() <= undo.KeptCount) {
         undo.KeptFields.resize(undo.KeptCount + 1);
         undo.KeptIndex.resize(undo.KeptCount + 1);
     }
+    undo.KeptIndex[undo.KeptCount] = iField;
+    return undo.KeptFields[undo.KeptCount];
+}
+
+}  // namespace
+
+void Utf8MarcRecordClass::ChangeGuard::Keep(Utf8MarcRecordState& st, int16_t iField) {
+    RecordChangeUndo* undo = KeepsField(st, iField);
+    if (!undo) return;
+    NextKeptField(*undo, iField) = st.Fields[static_cast<size_t>(iField)];
+    ++undo->KeptCount;
+}
+
+void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, int16_t iField) {
+    RecordChangeUndo* undo = KeepsField(st, iField);
+    if (!undo) return;
     FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
-    FieldEntry& kept = undo.KeptFields[undo.KeptCount];
+    FieldEntry& kept = NextKeptField(*undo, iField);
     // All that may fail first: the spare table as large as the field's, the
     // field's own values copied.
     SlotTable<SubfieldEntry>& spare = kept.Subfields;
@@ -116,30 +118,26 @@ void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, i
     kept.SubfieldTop = field.SubfieldTop;
     kept.SubfieldSlots = field.SubfieldSlots;
     std::swap(kept.Subfields, field.Subfields);
-    undo.KeptIndex[undo.KeptCount] = iField;
-    ++undo.KeptCount;
+    ++undo->KeptCount;
 }
 
 void Utf8MarcRecordClass::ChangeGuard::KeepLinks(Utf8MarcRecordState& st, int16_t iField) {
-    RecordChangeUndo& undo = st.ChangeUndo;
-    if (undo.Depth == 0 || undo.WholeTable || iField < 0 || iField >= undo.Kept.FldCount) return;
-    if (undo.LinksField == iField) return;
-    for (size_t i = 0; i < undo.KeptCount; ++i)
-        if (undo.KeptIndex[i] == iField) return;
-    if (undo.LinksField >= 0) {
+    RecordChangeUndo* undo = KeepsField(st, iField);
+    if (!undo) return;
+    if (undo->LinksField >= 0) {
         Keep(st, iField);
         return;
     }
     const FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
-    undo.SubfieldLinks.resize(static_cast<size_t>(field.SubfieldTop + 1));
+    undo->SubfieldLinks.resize(static_cast<size_t>(field.SubfieldTop + 1));
     for (int16_t i = 0; i <= field.SubfieldTop; ++i) {
         const SubfieldEntry& entry = field.Subfields[static_cast<size_t>(i)];
-        undo.SubfieldLinks[static_cast<size_t>(i)] = {entry.NextSubfield, entry.PrevSubfield};
+        undo->SubfieldLinks[static_cast<size_t>(i)] = {entry.NextSubfield, entry.PrevSubfield};
     }
-    undo.FirstSubfield = field.FirstSubfield;
-    undo.LastSubfield = field.LastSubfield;
-    undo.SubfieldTop = field.SubfieldTop;
-    undo.LinksField = iField;
+    undo->FirstSubfield = field.FirstSubfield;
+    undo->LastSubfield = field.LastSubfield;
+    undo->SubfieldTop = field.SubfieldTop;
+    undo->LinksField = iField;
 }
 
 void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
@@ -154,16 +152,12 @@ void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
     errorsOnEntry_ = std::uncaught_exceptions();
     undo.KeptCount = 0;
     undo.LinksField = -1;
-    undo.WholeTable = scope == Scope::Table;
-    Transfer(undo.Kept, st_, undo.WholeTable, [](auto& kept, auto& live) { kept = live; });
-    if (undo.WholeTable) {
-        undo.Table = st_.Fields;
-    } else {
-        undo.Links.resize(static_cast<size_t>(st_.FldCount));
-        for (int16_t i = 0; i < st_.FldCount; ++i) {
-            const FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
-            undo.Links[static_cast<size_t>(i)] = {field.NextField, field.PrevField, field.Deleted, field.Changed};
-        }
+    undo.AllValues = scope == Scope::Move;
+    Transfer(undo.Kept, st_, undo.AllValues, [](auto& kept, auto& live) { kept = live; });
+    undo.Links.resize(static_cast<size_t>(st_.FldCount));
+    for (int16_t i = 0; i < st_.FldCount; ++i) {
+        const FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
+        undo.Links[static_cast<size_t>(i)] = {field.NextField, field.PrevField, field.Deleted, field.Changed};
     }
     undo.Depth = 1;
     active_ = true;
@@ -184,41 +178,37 @@ void Utf8MarcRecordClass::ChangeGuard::End() noexcept {
 void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
     RecordChangeUndo& undo = st_.ChangeUndo;
     const int16_t iCount = undo.Kept.FldCount;
-    if (undo.WholeTable) {
-        std::swap(st_.Fields, undo.Table);
-    } else {
-        for (size_t i = undo.KeptCount; i-- > 0;)
-            std::swap(st_.Fields[static_cast<size_t>(undo.KeptIndex[i])], undo.KeptFields[i]);
-        if (undo.LinksField >= 0) {
-            FieldEntry& field = st_.Fields[static_cast<size_t>(undo.LinksField)];
-            for (int16_t i = 0; i <= undo.SubfieldTop; ++i) {
-                SubfieldEntry& entry = field.Subfields[static_cast<size_t>(i)];
-                entry.NextSubfield = undo.SubfieldLinks[static_cast<size_t>(i)].first;
-                entry.PrevSubfield = undo.SubfieldLinks[static_cast<size_t>(i)].second;
-            }
-            // The slots taken since are out of use again, as Recycle leaves them.
-            for (int32_t i = int32_t{undo.SubfieldTop} + 1; i <= field.SubfieldTop; ++i)
-                field.Subfields[static_cast<size_t>(i)].Recycle();
-            field.FirstSubfield = undo.FirstSubfield;
-            field.LastSubfield = undo.LastSubfield;
-            field.SubfieldTop = undo.SubfieldTop;
+    for (size_t i = undo.KeptCount; i-- > 0;)
+        std::swap(st_.Fields[static_cast<size_t>(undo.KeptIndex[i])], undo.KeptFields[i]);
+    if (undo.LinksField >= 0) {
+        FieldEntry& field = st_.Fields[static_cast<size_t>(undo.LinksField)];
+        for (int16_t i = 0; i <= undo.SubfieldTop; ++i) {
+            SubfieldEntry& entry = field.Subfields[static_cast<size_t>(i)];
+            entry.NextSubfield = undo.SubfieldLinks[static_cast<size_t>(i)].first;
+            entry.PrevSubfield = undo.SubfieldLinks[static_cast<size_t>(i)].second;
         }
-        for (int16_t i = 0; i < iCount; ++i) {
-            FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
-            const RecordChangeUndo::FieldLinks& links = undo.Links[static_cast<size_t>(i)];
-            field.NextField = links.NextField;
-            field.PrevField = links.PrevField;
-            field.Deleted = links.Deleted;
-            field.Changed = links.Changed;
-        }
-        // The fields added since are taken out of use, the entry past
-        // the last one a default entry again.
-        if (st_.Fields.size() > static_cast<size_t>(iCount) + 1) {
-            st_.Fields.resize(static_cast<size_t>(iCount) + 1);
-            st_.Fields[static_cast<size_t>(iCount)].Recycle();
-        }
+        // The slots taken since are out of use again, as Recycle leaves them.
+        for (int32_t i = int32_t{undo.SubfieldTop} + 1; i <= field.SubfieldTop; ++i)
+            field.Subfields[static_cast<size_t>(i)].Recycle();
+        field.FirstSubfield = undo.FirstSubfield;
+        field.LastSubfield = undo.LastSubfield;
+        field.SubfieldTop = undo.SubfieldTop;
     }
-    Transfer(undo.Kept, st_, undo.WholeTable, [](auto& kept, auto& live) { std::swap(kept, live); });
+    for (int16_t i = 0; i < iCount; ++i) {
+        FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
+        const RecordChangeUndo::FieldLinks& links = undo.Links[static_cast<size_t>(i)];
+        field.NextField = links.NextField;
+        field.PrevField = links.PrevField;
+        field.Deleted = links.Deleted;
+        field.Changed = links.Changed;
+    }
+    // The fields added since are taken out of use, the entry past
+    // the last one a default entry again.
+    if (st_.Fields.size() > static_cast<size_t>(iCount) + 1) {
+        st_.Fields.resize(static_cast<size_t>(iCount) + 1);
+        st_.Fields[static_cast<size_t>(iCount)].Recycle();
+    }
+    Transfer(undo.Kept, st_, undo.AllValues, [](auto& kept, auto& live) { std::swap(kept, live); });
     // The look-up that named the current rule is forgotten with it.
     st_.SfdOrderLastTable = nullptr;
     ++st_.SfdOrderCurrentGeneration;

@@ -6,22 +6,22 @@
 // and their letters, the cursor with its found and edge flags, and the order
 // results. A normal end keeps everything the member did.
 //
-// Guards nest; only the outermost keeps and puts back. What it keeps is what
-// its member can change:
-//  - Scope::Fields (an edit): the record's own values, every field's links
-//    and flags, and a whole copy of each field that the edit changes in place
-//    (Keep, asked by the code that changes it, once per field). A field the
-//    edit adds is dropped again by the field count.
-//  - Scope::Table (a move between sets, which rewrites every field): the whole
-//    field table.
-// Copies go into tables of RecordChangeUndo that keep their memory, and are
-// put back by swaps, which cannot fail. A load builds its own record and
-// empties it when it fails, so no guard keeps anything while one runs.
+// Guards nest; only the outermost keeps and puts back. It keeps the
+// record's own values (with Scope::Move, a move between sets, the leader, the
+// format and the sets too), every field's links and flags, and what the code
+// that changes a field in place asks for, once per field: the field's
+// subfield table put aside for a rewrite that splits it anew
+// (KeepForRewrite, no copy), only the subfield links for an add or an
+// insertion (KeepLinks), a whole copy otherwise (Keep). A field added since
+// is dropped again by the field count. The tables of RecordChangeUndo keep
+// their memory from one change to the next; putting back only swaps, which
+// cannot fail. A load builds its own record and empties it when it fails, so
+// no guard keeps anything while one runs.
 #include "marc/record/marc_record.h"
 
 class Utf8MarcRecordClass::ChangeGuard {
 public:
-    enum class Scope { Fields, Table };
+    enum class Scope { Fields, Move };
 
     ChangeGuard(Utf8MarcRecordClass& record, Scope scope) : st_(record.m) {
         // (The load's adds pass here for every field: only this test is inline.)
@@ -42,10 +42,10 @@ public:
     // takes a slot above the top and relinks the slots in use): only its
     // subfield links are kept, a few octets a subfield.
     static void KeepLinks(Utf8MarcRecordState& st, int16_t iField);
-    // Field iField is about to be rewritten whole (its subfields split anew):
-    // its subfield table goes aside, and the field takes a spare one as large,
-    // with the caller's flags of each slot, so that nothing is copied but the
-    // field's own short values. Where no guard keeps, nothing happens.
+    // Field iField is about to be rewritten in place (its subfields split
+    // anew): its subfield table goes aside, and the field takes a spare one
+    // as large, with the caller's flags of each slot; only the field's own
+    // short values are copied.
     static void KeepForRewrite(Utf8MarcRecordState& st, int16_t iField);
 
 private:

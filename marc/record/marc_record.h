@@ -242,9 +242,9 @@ struct FieldEntry {
 // tables keep their memory from one change to the next.
 struct RecordChangeUndo {
     // The guards held (only the outermost keeps and puts back), and whether
-    // it keeps the whole field table.
+    // it keeps the leader, the format and the sets too (a move).
     int16_t Depth = 0;
-    bool WholeTable = false;
+    bool AllValues = false;
     // The record's own values, the field count among them (change_guard.h
     // names them once, for keeping and for putting back).
     struct Values {
@@ -279,8 +279,6 @@ struct RecordChangeUndo {
     int16_t LastSubfield = -1;
     int16_t SubfieldTop = -1;
     std::vector<std::pair<int16_t, int16_t>> SubfieldLinks;
-    // The whole field table, for a change of every field (a move between sets).
-    SlotTable<FieldEntry> Table;
 };
 
 // A character object the record makes on first use. A copy of the record
