@@ -90,11 +90,12 @@ void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, i
     if (!undo) return;
     FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
     FieldEntry& kept = NextKeptField(*undo, iField);
-    // All that may fail first: the spare table as large as the field's, the
-    // field's own values copied.
+    // All that may fail first: the spare table as large as the field's (its
+    // slots taken as they are, for the rewrite writes every slot it takes,
+    // as it does in place), the field's own values copied.
     SlotTable<SubfieldEntry>& spare = kept.Subfields;
     const size_t slots = field.Subfields.size();
-    spare.resize(slots);
+    spare.resize_as_they_are(slots);
     kept.Tag = field.Tag;
     kept.Indicators = field.Indicators;
     kept.OrderKey = field.OrderKey;
