@@ -2,6 +2,8 @@
 #include "marc/record/change_guard.h"
 
 #include <exception>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -154,7 +156,15 @@ void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
     undo.KeptCount = 0;
     undo.LinksField = -1;
     undo.AllValues = scope == Scope::Move;
-    Transfer(undo.Kept, st_, undo.AllValues, [](auto& kept, auto& live) { kept = live; });
+    Transfer(undo.Kept, st_, undo.AllValues, [](auto& kept, auto& live) {
+        // (The rule kept from the last change is most often the one in force:
+        // its count is then left alone.)
+        if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, std::shared_ptr<const CompiledSubfieldOrderRule>>) {
+            if (kept != live) kept = live;
+        } else {
+            kept = live;
+        }
+    });
     undo.Links.resize(static_cast<size_t>(st_.FldCount));
     for (int16_t i = 0; i < st_.FldCount; ++i) {
         const FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
