@@ -9,11 +9,13 @@
 // changes. The load holds the record in the set it arrived in (DecideCharacterSetInEffective,
 // HoldLoadInInputSet) and then gives it back to the output set (ReturnLoadToOutputSet).
 #include <array>
+#include <optional>
 
 #include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "common/scope_exit.h"
+#include "marc/record/change_guard.h"
 #include "marc/record/marc_record.h"
 #include "platform/events.h"
 
@@ -127,25 +129,25 @@ void Utf8MarcRecordClass::CharacterSetIn(const std::string& vNewValue) {
 std::string Utf8MarcRecordClass::CharacterSetOut() const { return m.CharacterSetOut; }
 
 void Utf8MarcRecordClass::CharacterSetOut(const std::string& vNewValue) {
+    const std::string sOld = m.CharacterSetOut;
+    const std::string sLetter = rt::UCase(rt::Left(rt::Trim(vNewValue), 1));
+    std::string sNew;
+    if (sLetter == "V" || sLetter == "O" || sLetter == "M" || sLetter == "L" || sLetter == "U") sNew = sLetter;
+    else if (sLetter == "Y") sNew = "M";
+    const bool bTranslate = !sNew.empty() && RecordPresent() && sNew != sOld;
+    // A move rewrites every field: one that raises puts the whole record back.
+    std::optional<ChangeGuard> change;
+    if (bTranslate) change.emplace(*this, ChangeGuard::Scope::Move);
+
     // Every assignment first composes the output, for its effects on the
     // record (leader/22-23, the subfield cursor); the text is not used. The
     // recast of thesis notes is left to the caller's own output.
     std::string sUnusedErrorText;
     ComposeMarcRecordOut(false, sUnusedErrorText);
 
-    const std::string sOld = m.CharacterSetOut;
-    const std::string sLetter = rt::UCase(rt::Left(rt::Trim(vNewValue), 1));
-    std::string sNew;
-    if (sLetter == "V" || sLetter == "O" || sLetter == "M" || sLetter == "L" || sLetter == "U") {
-        sNew = sLetter;
-    } else if (sLetter == "Y") {
-        sNew = "M";
-    } else {
+    if (sNew.empty())
         throw RaisedError(ErrorNumber::InvalidPropertyValue, kMarcClassSource,
                           "Invalid value for CharacterSetOut property: " + vNewValue);
-    }
-
-    const bool bTranslate = RecordPresent() && sNew != sOld;
     if (bTranslate) {
         const RecordTranslation kind = RecordTranslationBetween(sOld, sNew);
         if (!RecordTranslationBuilt(kind)) RaiseTranslationMissing(kind);

@@ -4,56 +4,21 @@
 // holds one, unless an error is already on its way: that one the caller gets.
 //
 // Putting back a valid cursor can fail only where the subfield-order load
-// behind FldPointer runs out of memory, so this file replaces the global
-// allocation functions with ones that fail while a test asks them to.
+// behind FldPointer runs out of memory, which the tests' allocation
+// functions (allocation_faults.h) make happen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
 
+#include "marc/record/allocation_faults.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/record_test_access.h"
 
 namespace {
 
-thread_local bool tAllocationsFail = false;
-thread_local int tFailedAllocations = 0;
-// Every allocation is counted; the one numbered tFailFrom and all after it fail.
-thread_local long tAllocations = 0;
-thread_local long tFailFrom = -1;
-
-void* Allocate(std::size_t size) noexcept {
-    if (++tAllocations == tFailFrom) tAllocationsFail = true;
-    if (tAllocationsFail) {
-        ++tFailedAllocations;
-        return nullptr;
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* AllocateOrThrow(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every unaligned form, so that memory from any of them meets free().
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
-
+using namespace allocation_faults;
 using record_test::D;
 using Guard = RecordTestAccess::CursorGuard;
 using Scope = Guard::Scope;

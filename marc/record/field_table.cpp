@@ -39,6 +39,7 @@
 #include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
+#include "marc/record/change_guard.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/subfield_walk.h"
@@ -150,6 +151,7 @@ void Utf8MarcRecordClass::FldAdd(const std::string& sNewTag, const std::string& 
 
 void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndicators, std::string& sNewFieldText,
                                        bool bForceToFirstPosition, FieldKind kind, bool* pTooManySubfields) {
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     std::string& sTag = sNewTag;
     std::string& sIndicators = sNewIndicators;
     std::string& sText = sNewFieldText;
@@ -388,6 +390,7 @@ void Utf8MarcRecordClass::FldLinkAfter(int16_t n, int16_t c) {
 
 void Utf8MarcRecordClass::FldInsert(const std::string& sNewTag, const std::string& sNewInd,
                                     const std::string& sNewFieldText, bool bBefore) {
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     if (m.FldCount == 0 || (sNewTag == "880" && FindSubfield6(sNewFieldText) != std::string::npos)) {
         FldAdd(sNewTag, sNewInd, sNewFieldText, false);
         return;
@@ -480,6 +483,7 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
                                      const std::string& sNewFieldText) {
     const int16_t fld = CurrentField();
     if (fld < 0) return;
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     // A tag that is not three digits changes nothing, in place or by a move,
     // unless the field carries it already (a loaded field keeps its tag).
     const std::string& sCurrentTag = m.Fields[static_cast<size_t>(fld)].Tag;
@@ -528,8 +532,8 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
 
     FieldEntry& entry = m.Fields[static_cast<size_t>(fld)];
     bool bInPlace;
-    if (FindSubfield6(sText) != std::string::npos) {
-        entry.OrderKeySuffix = sProbeSuffix;
+    const bool bLinked = FindSubfield6(sText) != std::string::npos;
+    if (bLinked) {
         bInPlace = true;
     } else if (sProbeKey == entry.OrderKey && sProbeSuffix == entry.OrderKeySuffix) {
         bInPlace = true;
@@ -544,6 +548,9 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     }
 
     if (bInPlace) {
+        // The old subfields go aside for a change that raises.
+        ChangeGuard::KeepForRewrite(m, fld);
+        if (bLinked) entry.OrderKeySuffix = sProbeSuffix;
         entry.FirstSubfield = -1;
         entry.LastSubfield = -1;
         entry.SubfieldTop = -1;
@@ -631,6 +638,7 @@ std::string Utf8MarcRecordClass::FldText() const {
 
 void Utf8MarcRecordClass::FldText(const std::string& vNewValue) {
     if (CurrentField() < 0) return;
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     if (vNewValue.empty()) {
         SfdMoveFirst();
         do {
@@ -803,6 +811,7 @@ void Utf8MarcRecordClass::FldShiftUp() {
 
 void Utf8MarcRecordClass::FldShiftDown() {
     if (CurrentField() < 0 || FldNextPointer() < 0) return;
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     FldMoveNext(true);
     FldShiftUp();
@@ -851,10 +860,12 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
     // The value starts inside the text or right after its end.
     const size_t length = bLive ? field.Subfields[static_cast<size_t>(first)].Text.size() : 0;
     if (static_cast<size_t>(iStartingPosition) > length) return;
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    ChangeGuard::Keep(m, fld);
     // An 008 without a live subfield gets one.
     GiveLiveControlSubfield(fld);
     SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(field.FirstSubfield)];
     SfdFormsReady(sfd);
-    sfd.Text = SafeStuff(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
+    sfd.Text = StuffRecordText(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
     field.Changed = true;
 }

@@ -7,6 +7,7 @@
 
 #include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/record/change_guard.h"
 #include "marc/record/marc_record.h"
 #include "platform/clock.h"
 
@@ -106,6 +107,8 @@ void Utf8MarcRecordClass::ChangeFixedField(int16_t iMarcStartingPosition, int16_
     const std::string sTag = m.Fields[static_cast<size_t>(m.FldPointer)].Tag;
     if (rt::InStr(kFixedFieldTags, sTag) < 1) return;
 
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    ChangeGuard::Keep(m, m.FldPointer);
     // The change goes into a live first subfield, so that the output shows it.
     const int16_t iSubfield = GiveLiveControlSubfield(m.FldPointer);
     std::string& sText = m.Fields[static_cast<size_t>(m.FldPointer)].Subfields[static_cast<size_t>(iSubfield)].Text;
@@ -126,5 +129,5 @@ void Utf8MarcRecordClass::ChangeFixedField(int16_t iMarcStartingPosition, int16_
         }
     }
     if (static_cast<int32_t>(sText.size()) >= int32_t{iMarcStartingPosition} + iLength)
-        sText = SafeStuff(sText, int32_t{iMarcStartingPosition} + 1, iLength, sNewValue);
+        sText = StuffRecordText(sText, int32_t{iMarcStartingPosition} + 1, iLength, sNewValue);
 }

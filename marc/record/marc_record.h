@@ -169,7 +169,9 @@ struct SubfieldEntry {
     // record format that were current when the subfield was stored.
     // The tag (up to three characters) and the format (up to one) are held
     // in place, with their lengths. FormsSet: 0 for forms of UTF-8 text,
-    // else the 8-bit output set they are made in ('V', or 'M' for "M" and "O").
+    // else the 8-bit output set they are made in ('V', or 'M' for "M" and "O")
+    // while the record is held in an 8-bit set (held in UTF-8, they are made
+    // as those of UTF-8 text).
     bool FormsPending = false;
     char FormsSet = 0;
     bool FormsTextSeparate = false;
@@ -233,6 +235,50 @@ struct FieldEntry {
     // Back to a default entry, its strings and subfield slots keeping their
     // memory (a member added above is reset here too).
     void Recycle();
+};
+
+// What a member that changes the record keeps of it while it runs, so that
+// one that raises puts the record back as it was (change_guard.h). The
+// tables keep their memory from one change to the next.
+struct RecordChangeUndo {
+    // The guards held (only the outermost keeps and puts back), and whether
+    // it keeps the leader, the format and the sets too (a move).
+    int16_t Depth = 0;
+    bool AllValues = false;
+    // The record's own values, the field count among them (change_guard.h
+    // names them once, for keeping and for putting back).
+    struct Values {
+        std::string Leader, CharacterEncodingScheme, MarcRecordFormat, FldSearchTags, FldSearchText,
+            SfdSearchCodes, SfdSearchText, FldsWithSfdsOutOfOrder, CharacterSetIn, CharacterSetInEffective,
+            CharacterSetOut, MarcRecordOutErrorText;
+        std::shared_ptr<const CompiledSubfieldOrderRule> SfdOrderCurrent;
+        int16_t Fld008Length = 0, FldCount = 0, FldFirst = -1, FldLast = -1, Fld008Pointer = -1,
+                FldKeysSortedLast = -1, FldKeysSortedCount = -1, FldPointer = -1, SfdPointer = -1;
+        bool IsAuthority = false, NewRecordCreated = false, MarcRecordModified = false, FldWasFound = false,
+             SfdWasFound = false, FldAtTop = false, FldAtBottom = false, SfdAtTop = false, SfdAtBottom = false,
+             FldsOutOfOrder = false, SubfieldsOutOfOrder = false, SfdOrderChanged = false, FldOrderChanged = false,
+             RecordIsUtf8 = true, OutputIsUlc = false, MarcRecordTranslated = false;
+    } Kept;
+    // Of every field then in the table: its links and flags.
+    struct FieldLinks {
+        int16_t NextField;
+        int16_t PrevField;
+        bool Deleted;
+        bool Changed;
+    };
+    std::vector<FieldLinks> Links;
+    // Whole copies of the fields an edit changes in place: KeptFields[i] is
+    // field KeptIndex[i], for i below KeptCount.
+    std::vector<FieldEntry> KeptFields;
+    std::vector<int16_t> KeptIndex;
+    size_t KeptCount = 0;
+    // The subfield links of one field that an add or insertion changes (-1:
+    // none): its list ends, its top slot and each slot's two links.
+    int16_t LinksField = -1;
+    int16_t FirstSubfield = -1;
+    int16_t LastSubfield = -1;
+    int16_t SubfieldTop = -1;
+    std::vector<std::pair<int16_t, int16_t>> SubfieldLinks;
 };
 
 // A character object the record makes on first use. A copy of the record
@@ -359,11 +405,13 @@ struct Utf8MarcRecordState {
     std::string FieldsToTestForEmptySubfieldsAuth;
 
     // ---- operation state ----
+    // What the change in progress keeps, to put back if it raises.
+    RecordChangeUndo ChangeUndo;
     bool SfdShiftInProgress = false;
     bool SplittingField = false;
     // MarcRecordIn is building the record (its fields, and the way from its
-    // set into the output set): a split leaves every 8-bit subfield's forms
-    // to be made on first read.
+    // set into the output set): no change guard keeps anything, for a load
+    // that fails empties the record.
     bool LoadingRecord = false;
     bool SeriesNumberingTablesReady = false;
 
@@ -782,7 +830,9 @@ public:
 
     // Adds a subfield at the end of the current field, with the special cases
     // of 035 OCLC numbers, $6 while editing, a control field's one subfield and
-    // the first subfield of a field.
+    // the first subfield of a field. A subfield that a field of 32,767
+    // subfields cannot take raises error 6 before anything changes (also for
+    // the insertions).
     void SfdAdd(const std::string& sSubfieldCode, const std::string& sSubfieldText);
     // Insert before or after the current subfield (before the first or after
     // the last one when there is none), then let the order rule place it.
@@ -1909,6 +1959,9 @@ private:
     }
     bool FldCountsTooManySubfields(const std::string& sTag, const std::string& sFieldText) const;
     void FldRaiseIfTooManySubfields(const std::string& sTag, const std::string& sFieldText) const;
+    // Error 6 for a data field that holds as many subfields as a field can:
+    // an add or an insertion that would take one more slot asks first.
+    void SfdRaiseIfFieldFull(const FieldEntry& field) const;
     // The step of the current subfield-order rule that holds a code.
     void SfdOrderPosition(const std::string& sCode, bool bTitleSeen, int16_t& iPosition, int16_t& iStepType,
                           std::string& sStepCodes, int16_t& iMatchCount);
@@ -2261,6 +2314,11 @@ private:
 
     // ---- marc/record/: private members ----
 
+    // SafeStuff for a text of the record itself: a failure to allocate
+    // raises, so that a change never stores "" in its place.
+    std::string StuffRecordText(const std::string& sOriginalText, int32_t lStartingPositionInOctets,
+                                int16_t iLengthToRemoveInOctets, const std::string& sReplacementText);
+
     // The shared character object, made first when it is absent.
     Utf8CharClass& SharedChar();
     // The texts of a new record's 005 (date and time of the clock, ".0"), its
@@ -2288,6 +2346,8 @@ private:
     SfdOrderTableRef SfdOrderTableFor(const std::string& sMarcFormat);
     // ---- marc/record/: the cursor put back on every way out (cursor_guard.h) ----
     class CursorGuard;
+    // ---- marc/record/: a change that raises changes nothing (change_guard.h) ----
+    class ChangeGuard;
     // ---- marc/record/: subfield-order look-up memo ----
     // Held over a stretch of work that changes no rule table (a load, a walk
     // of the fields; SfdOrderMemoDepth counts the holders). The look-ups are

@@ -20,13 +20,14 @@
 // only; slots never move.
 //
 // A split leaves the two forms to be made on first read (SfdFormsReady: from
-// SfdNorm, SfdNormNaco, the filtered finds, and before SfdChange or
-// Change008Value rewrite the text), under the tag, format and 8-bit output
+// SfdNorm, SfdNormNaco, the filtered finds, and before Change008Value
+// rewrites the text), under the tag, format and 8-bit output
 // set of the moment the subfield was stored, so a MARC-8 load that the
 // translation into UTF-8 rewrites never makes its 8-bit forms. UTF-8 text
-// with a delimiter, 8-bit text long enough to overflow (but in a load, which
-// raises for nothing a record holds), another 8-bit set and another scheme get
-// them at once. Forms that raise when made late stay to be made. The forms of a
+// with a delimiter, another 8-bit set and another scheme get them at once.
+// 8-bit text long enough to overflow its forms is held whole on every path
+// (load, rewrite, move, add), its forms deferred; forms that raise when made
+// late stay to be made, so only a read of them raises. The forms of a
 // first $a come from RemoveNonfilingCharacters, called (on copies) only when
 // NonfilingChangesText says the removal takes something away.
 //
@@ -49,6 +50,7 @@
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "common/scope_exit.h"
+#include "marc/record/change_guard.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/subfield_code.h"
@@ -306,6 +308,11 @@ bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughB
 
 // ---------------------------------------------------------------- splitting
 
+void Utf8MarcRecordClass::SfdRaiseIfFieldFull(const FieldEntry& field) const {
+    if (!field.IsControl && int32_t{field.SubfieldTop} + 1 >= static_cast<int32_t>(kMostSubfieldsInField))
+        RaiseRuntimeError(ErrorNumber::Overflow);
+}
+
 void Utf8MarcRecordClass::FldRaiseIfTooManySubfields(const std::string& sTag, const std::string& sFieldText) const {
     if (FldHasTooManySubfields(sTag, sFieldText)) RaiseRuntimeError(ErrorNumber::Overflow);
 }
@@ -459,11 +466,15 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
         cSet = IsChar(m.CharacterSetOut, 'V') ? 'V'
                : IsChar(m.CharacterSetOut, 'M') || IsChar(m.CharacterSetOut, 'O') ? 'M'
                                                                                   : 0;
+    // 8-bit text too long for its forms is held whole, its forms deferred, on
+    // every path: only a read of them raises.
+    const bool bLongEightBit = cSet != 0 && sText.size() > kLongestDeferredEightBitText;
     const bool bDefer =
-        m.SplittingField && (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
-        sTag.size() <= sizeof entry.FormsTag && m.MarcRecordFormat.size() <= 1 &&
-        (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kSubfieldDelimiter) == std::string::npos
-                        : cSet != 0 && (sText.size() <= kLongestDeferredEightBitText || m.LoadingRecord));
+        (bLongEightBit ||
+         (m.SplittingField && (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
+          (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kSubfieldDelimiter) == std::string::npos
+                          : cSet != 0))) &&
+        sTag.size() <= sizeof entry.FormsTag && m.MarcRecordFormat.size() <= 1;
     if (!bDefer) {
         SfdStoreForms(entry, sText, bSwitchSchemes);
         return;
@@ -504,8 +515,12 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
         if (bSwapped) self.m.CharacterSetOut.swap(sOut);
         if (!bMade) ready.FormsPending = true;
     });
-    self.m.RecordIsUtf8 = ready.FormsSet == 0;
-    if (ready.FormsSet != 0) {
+    // A subfield held in UTF-8 has the forms of UTF-8 text, whatever set it
+    // was stored in: a move into UTF-8 leaves the octets of a field it does
+    // not rewrite as they were, read as UTF-8 from then on.
+    const bool bAsUtf8 = ready.FormsSet == 0 || (bUtf8 && !self.m.Marc8ToUtf8RecordRun);
+    self.m.RecordIsUtf8 = bAsUtf8;
+    if (!bAsUtf8) {
         sOut.assign(1, ready.FormsSet);
         self.m.CharacterSetOut.swap(sOut);
         bSwapped = true;
@@ -541,6 +556,12 @@ void Utf8MarcRecordClass::SfdAdd(const std::string& sSubfieldCode, const std::st
         SfdAddText(sSubfieldCode, sSubfieldText, false);
         return;
     }
+    if (!CurrentFieldEntry()) return;
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    // A control field's text and a $6's key are changed in place; any other
+    // add only takes a slot.
+    if (CurrentFieldEntry()->IsControl || sSubfieldCode == "6") ChangeGuard::Keep(m, m.FldPointer);
+    else ChangeGuard::KeepLinks(m, m.FldPointer);
     // A split hands over texts of its own; any other caller's text is copied,
     // for it may live in the table that this add changes.
     const std::string sCodeCopy = sSubfieldCode;
@@ -711,10 +732,14 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
 // ---------------------------------------------------------------- insertion
 
 void Utf8MarcRecordClass::SfdInsertBefore(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    ChangeGuard::KeepLinks(m, CurrentField());
     SfdInsert(sSubfieldCode, sSubfieldText, false);
 }
 
 void Utf8MarcRecordClass::SfdInsertAfter(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    ChangeGuard::KeepLinks(m, CurrentField());
     SfdInsert(sSubfieldCode, sSubfieldText, true);
 }
 
@@ -724,6 +749,7 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     if (!field || field->IsControl) return;
     if (sSubfieldCode.empty()) return;
     if (sSubfieldText.empty() && !(bAfter && IsChar(sSubfieldCode, 'a') && IsTag(field->Tag, "853"))) return;
+    SfdRaiseIfFieldFull(*field);
     const bool bKeepBlanks =
         IsTag(field->Tag, "010") || (IsChar(m.MarcRecordFormat, 'A') && IsChar(sSubfieldCode, '0'));
 
@@ -976,9 +1002,17 @@ void Utf8MarcRecordClass::SfdSplitPlaced(const FieldEntry& field, int16_t iSlot,
 
 // ---------------------------------------------------------------- shifts
 
-void Utf8MarcRecordClass::SfdShiftLeft() { SfdShift(true); }
+void Utf8MarcRecordClass::SfdShiftLeft() {
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    ChangeGuard::KeepLinks(m, CurrentField());
+    SfdShift(true);
+}
 
-void Utf8MarcRecordClass::SfdShiftRight() { SfdShift(false); }
+void Utf8MarcRecordClass::SfdShiftRight() {
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    ChangeGuard::KeepLinks(m, CurrentField());
+    SfdShift(false);
+}
 
 void Utf8MarcRecordClass::SfdShift(bool bLeft) {
     FieldEntry* field = CurrentFieldEntry();
@@ -1041,7 +1075,10 @@ void Utf8MarcRecordClass::SfdChange(const std::string& sSubfieldCode, const std:
     FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!field || !subfield || field->IsControl) return;
-    SfdFormsReady(*subfield);
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    // The rewrite below makes every subfield's forms anew (those of a long
+    // 8-bit subfield deferred again), so none is made from the old text.
+    ChangeGuard::Keep(m, m.FldPointer);
     subfield->Code = sSubfieldCode;
     const bool bAuthority = m.MarcRecordFormat == "A";
     const bool bKeepBlanks = field->Tag == "010" && (!bAuthority || sSubfieldCode == "0");
@@ -1064,6 +1101,8 @@ void Utf8MarcRecordClass::SfdDelete(bool bConsider245HPunctuation) {
     FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!field || !subfield) return;
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    ChangeGuard::Keep(m, m.FldPointer);
     // The punctuation after the last "]" of a 245 or 8XX $h goes to the
     // subfield before it.
     std::string sPunctuation;
@@ -1073,6 +1112,7 @@ void Utf8MarcRecordClass::SfdDelete(bool bConsider245HPunctuation) {
     subfield = CurrentSubfieldEntry();  // Rat yields
     field = CurrentFieldEntry();
     if (!field || !subfield) return;
+    ChangeGuard::Keep(m, m.FldPointer);
     subfield->Deleted = true;
     field->Changed = true;
     if (sPunctuation.empty()) return;

@@ -788,9 +788,11 @@ TEST(SfdForms, AreThoseOfTheLoadWhenFirstReadLater) {
 }
 
 // The forms of 8-bit text are those of the set the record was loaded in,
-// however late they are first read: after the translation into UTF-8 (a field
-// it leaves alone keeps its subfields), after the set out changed. A text whose
-// forms overflow raises the error when it is added, as one just short of it is added.
+// however late they are first read: after the set out changed among the 8-bit
+// sets. After the translation into UTF-8 a field it leaves alone (its
+// subfields kept) has the forms of UTF-8 text, as the record loaded in UTF-8.
+// A text whose forms overflow is added whole, as one just short of it is, and
+// only a read of its forms raises.
 TEST(SfdForms, OfEightBitTextAreThoseOfTheLoadSet) {
     const std::string sThorn = "\xB4";  // "TH" in both 8-bit sets
     const std::string sRecord = record_test::Iso2709(
@@ -807,8 +809,8 @@ TEST(SfdForms, OfEightBitTextAreThoseOfTheLoadSet) {
     const Case cases[] = {
         {"M", "M", kEightBit},
         {"V", "V", kEightBit},
-        // The 100 stays as loaded, in the forms of MARC-8; the 245 is translated.
-        {"M", "U", {"SMITH HOME JOHN", "SMITH HOME, JOHN", "1900", "1900", "THE THING", "THE THING",
+        // The 100 stays as loaded, in the forms of UTF-8 text; the 245 is translated.
+        {"M", "U", {"SMITH HOME JOHN", "SMITH HOME, JOHN", "1900", "1900-", "THE THING", "THE THING",
                     "BY J SMITH", "BY J SMITH"}},
     };
     for (const Case& c : cases) {
@@ -832,11 +834,12 @@ TEST(SfdForms, OfEightBitTextAreThoseOfTheLoadSet) {
     for (const size_t length : {size_t{16383}, size_t{16384}}) {  // 32,766 and 32,768 codes
         Utf8MarcRecordClass record;
         record.CharacterSetOut("M");
+        record.FldAdd("500", "  ", D("$a") + std::string(length, sThorn[0]), false);
+        ASSERT_TRUE(record.FldFindFirst("500", "") && record.SfdMoveFirst());
+        EXPECT_EQ(record.SfdText(), std::string(length, sThorn[0]));
         try {
-            record.FldAdd("500", "  ", D("$a") + std::string(length, sThorn[0]), false);
-            EXPECT_EQ(length, 16383u);
-            ASSERT_TRUE(record.FldFindFirst("500", "") && record.SfdMoveFirst());
             EXPECT_EQ(record.SfdNorm().size(), 2 * length);
+            EXPECT_EQ(length, 16383u);
         } catch (const RaisedError& e) {
             EXPECT_EQ(length, 16384u);
             EXPECT_EQ(e.Number(), ErrorNumber::Overflow);

@@ -70,6 +70,11 @@ std::string Utf8MarcRecordClass::SafeStuff(const std::string& sOriginalText, int
     }
 }
 
+std::string Utf8MarcRecordClass::StuffRecordText(const std::string& sOriginalText, int32_t lStartingPositionInOctets,
+                                                 int16_t iLengthToRemoveInOctets, const std::string& sReplacementText) {
+    return Splice(sOriginalText, lStartingPositionInOctets, iLengthToRemoveInOctets, sReplacementText);
+}
+
 std::string Utf8MarcRecordClass::SafeMid(const std::string& sSourceString, int32_t lStart,
                                          int32_t lLengthInCharacters, bool bStartIsGivenInUtf8CharactersNotOctets) {
     const int64_t n = static_cast<int64_t>(sSourceString.size());

@@ -1,0 +1,226 @@
+// The change guard's keeping and putting back (change_guard.h).
+#include "marc/record/change_guard.h"
+
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// The record's own values, each one named once: take(kept, live) for each.
+// The leader, the format and the sets change only in a move, and are
+// kept only for one (bAll).
+template <class Values, class State, class Take>
+void Transfer(Values& kept, State& live, bool bAll, Take take) {
+    if (bAll) {
+        take(kept.Leader, live.Leader);
+        take(kept.CharacterEncodingScheme, live.CharacterEncodingScheme);
+        take(kept.MarcRecordFormat, live.MarcRecordFormat);
+        take(kept.CharacterSetIn, live.CharacterSetIn);
+        take(kept.CharacterSetInEffective, live.CharacterSetInEffective);
+        take(kept.CharacterSetOut, live.CharacterSetOut);
+        take(kept.MarcRecordOutErrorText, live.MarcRecordOutErrorText);
+    }
+    take(kept.FldSearchTags, live.FldSearchTags);
+    take(kept.FldSearchText, live.FldSearchText);
+    take(kept.SfdSearchCodes, live.SfdSearchCodes);
+    take(kept.SfdSearchText, live.SfdSearchText);
+    take(kept.FldsWithSfdsOutOfOrder, live.FldsWithSfdsOutOfOrder);
+    take(kept.SfdOrderCurrent, live.SfdOrderCurrent);
+    take(kept.Fld008Length, live.Fld008Length);
+    take(kept.FldCount, live.FldCount);
+    take(kept.FldFirst, live.FldFirst);
+    take(kept.FldLast, live.FldLast);
+    take(kept.Fld008Pointer, live.Fld008Pointer);
+    take(kept.FldKeysSortedLast, live.FldKeysSortedLast);
+    take(kept.FldKeysSortedCount, live.FldKeysSortedCount);
+    take(kept.FldPointer, live.FldPointer);
+    take(kept.SfdPointer, live.SfdPointer);
+    take(kept.IsAuthority, live.IsAuthority);
+    take(kept.NewRecordCreated, live.NewRecordCreated);
+    take(kept.MarcRecordModified, live.MarcRecordModified);
+    take(kept.FldWasFound, live.FldWasFound);
+    take(kept.SfdWasFound, live.SfdWasFound);
+    take(kept.FldAtTop, live.FldAtTop);
+    take(kept.FldAtBottom, live.FldAtBottom);
+    take(kept.SfdAtTop, live.SfdAtTop);
+    take(kept.SfdAtBottom, live.SfdAtBottom);
+    take(kept.FldsOutOfOrder, live.FldsOutOfOrder);
+    take(kept.SubfieldsOutOfOrder, live.SubfieldsOutOfOrder);
+    take(kept.SfdOrderChanged, live.SfdOrderChanged);
+    take(kept.FldOrderChanged, live.FldOrderChanged);
+    take(kept.RecordIsUtf8, live.RecordIsUtf8);
+    take(kept.OutputIsUlc, live.OutputIsUlc);
+    take(kept.MarcRecordTranslated, live.MarcRecordTranslated);
+}
+
+// The undo of the guard held when it is to keep field iField now: the field
+// was in the table when the guard began, and nothing of it is kept yet. Null
+// otherwise.
+RecordChangeUndo* KeepsField(Utf8MarcRecordState& st, int16_t iField) {
+    RecordChangeUndo& undo = st.ChangeUndo;
+    if (undo.Depth == 0 || iField < 0 || iField >= undo.Kept.FldCount) return nullptr;
+    if (undo.LinksField == iField) return nullptr;
+    for (size_t i = 0; i < undo.KeptCount; ++i)
+        if (undo.KeptIndex[i] == iField) return nullptr;
+    return &undo;
+}
+
+// The next entry of the kept fields, made available (the count is taken on
+// once the entry holds the field).
+FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField) {
+    if (undo.KeptFields.size() <= undo.KeptCount) {
+        undo.KeptFields.resize(undo.KeptCount + 1);
+        undo.KeptIndex.resize(undo.KeptCount + 1);
+    }
+    undo.KeptIndex[undo.KeptCount] = iField;
+    return undo.KeptFields[undo.KeptCount];
+}
+
+}  // namespace
+
+void Utf8MarcRecordClass::ChangeGuard::Keep(Utf8MarcRecordState& st, int16_t iField) {
+    RecordChangeUndo* undo = KeepsField(st, iField);
+    if (!undo) return;
+    NextKeptField(*undo, iField) = st.Fields[static_cast<size_t>(iField)];
+    ++undo->KeptCount;
+}
+
+void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, int16_t iField) {
+    RecordChangeUndo* undo = KeepsField(st, iField);
+    if (!undo) return;
+    FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
+    FieldEntry& kept = NextKeptField(*undo, iField);
+    // All that may fail first: the spare table as large as the field's (its
+    // slots taken as they are, for the rewrite writes every slot it takes,
+    // as it does in place), the field's own values copied.
+    SlotTable<SubfieldEntry>& spare = kept.Subfields;
+    const size_t slots = field.Subfields.size();
+    spare.resize_as_they_are(slots);
+    kept.Tag = field.Tag;
+    kept.Indicators = field.Indicators;
+    kept.OrderKey = field.OrderKey;
+    kept.OrderKeySuffix = field.OrderKeySuffix;
+    kept.DirectoryEntry = field.DirectoryEntry;
+    // Then what cannot: the rewrite refills the slots keeping the caller's
+    // flags of each, as it does in place.
+    for (size_t i = 0; i < slots; ++i) {
+        spare[i].Boolean1 = field.Subfields[i].Boolean1;
+        spare[i].Boolean2 = field.Subfields[i].Boolean2;
+    }
+    kept.IsControl = field.IsControl;
+    kept.Changed = field.Changed;
+    kept.Deleted = field.Deleted;
+    kept.Boolean1 = field.Boolean1;
+    kept.Boolean2 = field.Boolean2;
+    kept.NextField = field.NextField;
+    kept.PrevField = field.PrevField;
+    kept.FirstSubfield = field.FirstSubfield;
+    kept.LastSubfield = field.LastSubfield;
+    kept.SubfieldTop = field.SubfieldTop;
+    kept.SubfieldSlots = field.SubfieldSlots;
+    std::swap(kept.Subfields, field.Subfields);
+    ++undo->KeptCount;
+}
+
+void Utf8MarcRecordClass::ChangeGuard::KeepLinks(Utf8MarcRecordState& st, int16_t iField) {
+    RecordChangeUndo* undo = KeepsField(st, iField);
+    if (!undo) return;
+    if (undo->LinksField >= 0) {
+        Keep(st, iField);
+        return;
+    }
+    const FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
+    undo->SubfieldLinks.resize(static_cast<size_t>(field.SubfieldTop + 1));
+    for (int16_t i = 0; i <= field.SubfieldTop; ++i) {
+        const SubfieldEntry& entry = field.Subfields[static_cast<size_t>(i)];
+        undo->SubfieldLinks[static_cast<size_t>(i)] = {entry.NextSubfield, entry.PrevSubfield};
+    }
+    undo->FirstSubfield = field.FirstSubfield;
+    undo->LastSubfield = field.LastSubfield;
+    undo->SubfieldTop = field.SubfieldTop;
+    undo->LinksField = iField;
+}
+
+void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
+    RecordChangeUndo& undo = st_.ChangeUndo;
+    if (undo.Depth > 0) {
+        ++undo.Depth;
+        nested_ = true;
+        return;
+    }
+    // Nothing is kept until the copies are whole: a failure here leaves
+    // the record as it was and the guard not held.
+    errorsOnEntry_ = std::uncaught_exceptions();
+    undo.KeptCount = 0;
+    undo.LinksField = -1;
+    undo.AllValues = scope == Scope::Move;
+    Transfer(undo.Kept, st_, undo.AllValues, [](auto& kept, auto& live) {
+        // (The rule kept from the last change is most often the one in force:
+        // its count is then left alone.)
+        if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, std::shared_ptr<const CompiledSubfieldOrderRule>>) {
+            if (kept != live) kept = live;
+        } else {
+            kept = live;
+        }
+    });
+    undo.Links.resize(static_cast<size_t>(st_.FldCount));
+    for (int16_t i = 0; i < st_.FldCount; ++i) {
+        const FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
+        undo.Links[static_cast<size_t>(i)] = {field.NextField, field.PrevField, field.Deleted, field.Changed};
+    }
+    undo.Depth = 1;
+    active_ = true;
+}
+
+void Utf8MarcRecordClass::ChangeGuard::End() noexcept {
+    RecordChangeUndo& undo = st_.ChangeUndo;
+    if (nested_) {
+        --undo.Depth;
+        return;
+    }
+    undo.Depth = 0;
+    if (std::uncaught_exceptions() > errorsOnEntry_) PutBack();
+    undo.KeptCount = 0;
+    undo.LinksField = -1;
+}
+
+void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
+    RecordChangeUndo& undo = st_.ChangeUndo;
+    const int16_t iCount = undo.Kept.FldCount;
+    for (size_t i = undo.KeptCount; i-- > 0;)
+        std::swap(st_.Fields[static_cast<size_t>(undo.KeptIndex[i])], undo.KeptFields[i]);
+    if (undo.LinksField >= 0) {
+        FieldEntry& field = st_.Fields[static_cast<size_t>(undo.LinksField)];
+        for (int16_t i = 0; i <= undo.SubfieldTop; ++i) {
+            SubfieldEntry& entry = field.Subfields[static_cast<size_t>(i)];
+            entry.NextSubfield = undo.SubfieldLinks[static_cast<size_t>(i)].first;
+            entry.PrevSubfield = undo.SubfieldLinks[static_cast<size_t>(i)].second;
+        }
+        // The slots taken since are out of use again, as Recycle leaves them.
+        for (int32_t i = int32_t{undo.SubfieldTop} + 1; i <= field.SubfieldTop; ++i)
+            field.Subfields[static_cast<size_t>(i)].Recycle();
+        field.FirstSubfield = undo.FirstSubfield;
+        field.LastSubfield = undo.LastSubfield;
+        field.SubfieldTop = undo.SubfieldTop;
+    }
+    for (int16_t i = 0; i < iCount; ++i) {
+        FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
+        const RecordChangeUndo::FieldLinks& links = undo.Links[static_cast<size_t>(i)];
+        field.NextField = links.NextField;
+        field.PrevField = links.PrevField;
+        field.Deleted = links.Deleted;
+        field.Changed = links.Changed;
+    }
+    // The fields added since are taken out of use, the entry past
+    // the last one a default entry again.
+    if (st_.Fields.size() > static_cast<size_t>(iCount) + 1) {
+        st_.Fields.resize(static_cast<size_t>(iCount) + 1);
+        st_.Fields[static_cast<size_t>(iCount)].Recycle();
+    }
+    Transfer(undo.Kept, st_, undo.AllValues, [](auto& kept, auto& live) { std::swap(kept, live); });
+    // The look-up that named the current rule is forgotten with it.
+    st_.SfdOrderLastTable = nullptr;
+    ++st_.SfdOrderCurrentGeneration;
+}

@@ -1,0 +1,430 @@
+// A refused change changes nothing. Every member that changes a record either
+// completes, or raises and leaves the record as it was: its fields and
+// subfields, the leader, the sets and their letters, the cursor with its found
+// and edge flags. Each member runs over the sample records with an allocation
+// failure at each of its allocations in turn, and with the event pump raising
+// at each of its yields; a member that returns normally although an
+// allocation failed must give the result of a normal run.
+//
+// Beside it, the shapes that used to raise half way: a long 8-bit subfield in
+// a move and in a rewrite, the subfield limit of the adds, and a long MARC-8
+// subfield read in UTF-8.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/raised_error.h"
+#include "marc/record/allocation_faults.h"
+#include "marc/record/iso2709_test_support.h"
+#include "marc/record/record_test_access.h"
+#include "platform/events.h"
+
+namespace {
+
+using namespace allocation_faults;
+using record_test::D;
+
+// ---------------------------------------------------------------- the whole state of a record
+
+// Everything a caller can see of the record: the sets, the leader, every
+// slot of the field table with its links and flags, every subfield slot in
+// use with its code, text, flags and links, and the cursor with its flags and
+// saved searches.
+std::string WholeState(const Utf8MarcRecordClass& r) {
+    const Utf8MarcRecordState& s = RecordTestAccess::State(r);
+    std::string out = "sets " + s.CharacterSetIn + "/" + s.CharacterSetInEffective + "/" + s.CharacterSetOut +
+                      (s.RecordIsUtf8 ? " utf8" : " 8bit") + (s.OutputIsUlc ? " ulc" : "") + "\nleader " + s.Leader +
+                      "\nformat " + s.MarcRecordFormat + " modified " + std::to_string(s.MarcRecordModified) +
+                      " translated " + std::to_string(s.MarcRecordTranslated) + "\norder " +
+                      std::to_string(s.FldsOutOfOrder) + std::to_string(s.SubfieldsOutOfOrder) +
+                      std::to_string(s.SfdOrderChanged) + std::to_string(s.FldOrderChanged) + " [" +
+                      s.FldsWithSfdsOutOfOrder + "]\nfields " + std::to_string(s.FldCount) + " first " +
+                      std::to_string(s.FldFirst) + " last " + std::to_string(s.FldLast) + " 008 " +
+                      std::to_string(s.Fld008Pointer) + "\n";
+    for (int16_t f = 0; f < s.FldCount; ++f) {
+        const FieldEntry& field = s.Fields[static_cast<size_t>(f)];
+        out += std::to_string(f) + " " + field.Tag + " [" + field.Indicators + "] " +
+               (field.IsControl ? "c" : "d") + (field.Deleted ? "x" : "-") + (field.Changed ? "*" : "-") + " <" +
+               std::to_string(field.PrevField) + " >" + std::to_string(field.NextField) + " key " + field.OrderKey +
+               "|" + field.OrderKeySuffix + " subfields " + std::to_string(field.FirstSubfield) + ".." +
+               std::to_string(field.LastSubfield) + " top " + std::to_string(field.SubfieldTop) + "\n";
+        for (int16_t i = 0; i <= field.SubfieldTop; ++i) {
+            const SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(i)];
+            out += "  " + std::to_string(i) + " $" + sfd.Code + (sfd.Deleted ? " x" : " -") + " <" +
+                   std::to_string(sfd.PrevSubfield) + " >" + std::to_string(sfd.NextSubfield) + " " + sfd.Text + "\n";
+        }
+    }
+    out += "cursor " + std::to_string(s.FldPointer) + "/" + std::to_string(s.SfdPointer) + " found " +
+           std::to_string(s.FldWasFound) + std::to_string(s.SfdWasFound) + " edges " + std::to_string(s.FldAtTop) +
+           std::to_string(s.FldAtBottom) + std::to_string(s.SfdAtTop) + std::to_string(s.SfdAtBottom) + " search [" +
+           s.FldSearchTags + "|" + s.FldSearchText + "|" + s.SfdSearchCodes + "|" + s.SfdSearchText + "]\n";
+    return out;
+}
+
+// ---------------------------------------------------------------- the sample records
+
+std::vector<std::string> RecordsOf(const std::string& path, size_t most) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> records;
+    for (size_t at = 0; at < file.size() && records.size() < most;) {
+        const size_t end = file.find('\x1D', at);
+        if (end == std::string::npos) break;
+        records.push_back(file.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    return records;
+}
+
+struct Sample {
+    std::string name;
+    std::string set;  // the set it is written in
+    std::string text;
+};
+
+const std::vector<Sample>& Samples() {
+    static const std::vector<Sample> samples = [] {
+        std::vector<Sample> all;
+        const struct {
+            const char* file;
+            const char* set;
+        } files[] = {{"bib-marc8.mrc", "M"}, {"bib-utf8.mrc", "U"}, {"auth-marc8.mrc", "M"}, {"auth-utf8.mrc", "U"},
+                     {"microlif.mrc", "M"}};
+        for (const auto& f : files) {
+            size_t n = 0;
+            for (const std::string& text : RecordsOf(EXITDESK_SOURCE_DIR "/testdata/records/" + std::string(f.file), 3))
+                all.push_back({std::string(f.file) + " #" + std::to_string(++n), f.set, text});
+        }
+        return all;
+    }();
+    return samples;
+}
+
+// A record loaded from a sample into a set, with the cursor on the second
+// subfield of its first data field of two subfields or more.
+void Prepare(Utf8MarcRecordClass& r, const Sample& sample, const std::string& set) {
+    r.CharacterSetIn(sample.set);
+    r.CharacterSetOut(set);
+    r.MarcRecordIn(sample.text);
+    for (bool b = r.FldMoveFirst(true); b; b = r.FldMoveNext(true)) {
+        if (r.FldIsControl()) continue;
+        if (r.SfdMoveFirst() && r.SfdMoveNext()) return;
+    }
+}
+
+// ---------------------------------------------------------------- the members
+
+struct Member {
+    std::string name;
+    std::string set;  // the set the record is held in before the call
+    std::function<void(Utf8MarcRecordClass&)> call;
+};
+
+std::vector<Member> Members() {
+    std::vector<Member> members;
+    for (const char* from : {"M", "O", "V", "U"})
+        for (const char* to : {"M", "O", "V", "U"})
+            if (std::string(from) != to)
+                members.push_back({std::string("move ") + from + " to " + to, from,
+                                   [to = std::string(to)](Utf8MarcRecordClass& r) { r.CharacterSetOut(to); }});
+    for (const char* set : {"U", "M"}) {
+        const std::string s = set;
+        members.push_back({"FldAdd", s, [](Utf8MarcRecordClass& r) {
+                               r.FldAdd("650", " 0", D("$aCats$xHistory$vJuvenile literature."), false);
+                           }});
+        members.push_back({"FldChange", s, [](Utf8MarcRecordClass& r) {
+                               r.FldChange("500", "  ", D("$aA note that moves the field$5DLC"));
+                           }});
+        members.push_back({"FldText let", s, [](Utf8MarcRecordClass& r) { r.FldText(D("$aNew text$bsecond")); }});
+        members.push_back({"FldText let of the text it has", s, [](Utf8MarcRecordClass& r) { r.FldText(r.FldText()); }});
+        members.push_back({"FldText let \"\"", s, [](Utf8MarcRecordClass& r) { r.FldText(""); }});
+        members.push_back({"FldDelete", s, [](Utf8MarcRecordClass& r) { r.FldDelete(); }});
+        members.push_back({"SfdAdd", s, [](Utf8MarcRecordClass& r) { r.SfdAdd("x", "Added subdivision"); }});
+        members.push_back({"SfdInsertAfter", s, [](Utf8MarcRecordClass& r) { r.SfdInsertAfter("a", "Inserted"); }});
+        members.push_back({"SfdChange", s, [](Utf8MarcRecordClass& r) { r.SfdChange("b", "other"); }});
+        members.push_back({"SfdText let", s, [](Utf8MarcRecordClass& r) { r.SfdText("Changed text"); }});
+        members.push_back({"SfdDelete", s, [](Utf8MarcRecordClass& r) { r.SfdDelete(true); }});
+        members.push_back({"SfdShiftLeft", s, [](Utf8MarcRecordClass& r) { r.SfdShiftLeft(); }});
+        members.push_back({"FldShiftDown", s, [](Utf8MarcRecordClass& r) { r.FldShiftDown(); }});
+    }
+    return members;
+}
+
+struct Raised {};
+
+// Counts the faults injected, per family.
+struct Tally {
+    long allocationFaults = 0;
+    long yieldFaults = 0;
+};
+
+// The member over every sample, failing each allocation in turn and raising at
+// each yield in turn; returns the failures to hold the promise.
+void Drive(const Member& member, Tally& tally) {
+    for (const Sample& sample : Samples()) {
+        SCOPED_TRACE(member.name + " on " + sample.name);
+        // A normal run: its result, and how many allocations and yields it makes.
+        std::string sNormal;
+        long lAllocations = 0;
+        long lYields = 0;
+        {
+            Utf8MarcRecordClass r;
+            Prepare(r, sample, member.set);
+            const platform::ScopedEventPump pump([&] { ++lYields; });
+            const long lStart = tAllocations;
+            member.call(r);
+            lAllocations = tAllocations - lStart;
+            sNormal = WholeState(r);
+        }
+        for (long k = 1; k <= lAllocations; ++k) {
+            Utf8MarcRecordClass r;
+            Prepare(r, sample, member.set);
+            const std::string sBefore = WholeState(r);
+            tFailedAllocations = 0;
+            tFailFrom = tAllocations + k;
+            bool bRaised = false;
+            try {
+                member.call(r);
+            } catch (const std::bad_alloc&) {
+                bRaised = true;
+            } catch (const RaisedError&) {
+                bRaised = true;
+            }
+            tAllocationsFail = false;
+            tFailFrom = -1;
+            ++tally.allocationFaults;
+            const std::string sAfter = WholeState(r);
+            if (bRaised) {
+                ASSERT_EQ(sAfter, sBefore) << "allocation " << k << " of " << lAllocations << " failed";
+            } else {
+                ASSERT_EQ(sAfter, sNormal) << "allocation " << k << " of " << lAllocations
+                                           << " failed and the call returned normally";
+            }
+        }
+        for (long k = 1; k <= lYields; ++k) {
+            Utf8MarcRecordClass r;
+            Prepare(r, sample, member.set);
+            const std::string sBefore = WholeState(r);
+            long lYield = 0;
+            bool bRaised = false;
+            {
+                const platform::ScopedEventPump pump([&] {
+                    if (++lYield == k) throw Raised{};
+                });
+                try {
+                    member.call(r);
+                } catch (const Raised&) {
+                    bRaised = true;
+                }
+            }
+            ++tally.yieldFaults;
+            EXPECT_TRUE(bRaised) << "yield " << k;
+            ASSERT_EQ(WholeState(r), sBefore) << "yield " << k << " of " << lYields << " raised";
+        }
+    }
+}
+
+TEST(ARefusedChangeChangesNothing, EveryChangingMemberUnderEachAllocationFailureAndEachYieldError) {
+    Tally tally;
+    for (const Member& member : Members()) {
+        Drive(member, tally);
+        if (HasFatalFailure()) return;
+    }
+    std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected\n", tally.allocationFaults,
+                tally.yieldFaults);
+}
+
+// A load over a record held: a load that fails leaves no half-loaded record
+// but an empty one, with the sets as they were before the call (the load's
+// own rule), and never returns normally with a record unlike a normal load's.
+TEST(ARefusedChangeChangesNothing, ALoadOverARecordHeldEndsEmptyOrWhole) {
+    long lFaults = 0;
+    for (const Sample& held : Samples()) {
+        for (const Sample& sample : Samples()) {
+            if (&held == &sample) continue;
+            SCOPED_TRACE(sample.name + " over " + held.name);
+            std::string sNormal;
+            long lAllocations = 0;
+            {
+                Utf8MarcRecordClass r;
+                Prepare(r, held, "U");
+                const long lStart = tAllocations;
+                r.MarcRecordIn(sample.text);
+                lAllocations = tAllocations - lStart;
+                sNormal = WholeState(r);
+            }
+            for (long k = 1; k <= lAllocations; ++k) {
+                Utf8MarcRecordClass r;
+                Prepare(r, held, "U");
+                const std::string sSets = r.CharacterSetIn() + "/" + r.CharacterSetOut();
+                tFailFrom = tAllocations + k;
+                bool bRaised = false;
+                try {
+                    r.MarcRecordIn(sample.text);
+                } catch (const std::bad_alloc&) {
+                    bRaised = true;
+                }
+                tAllocationsFail = false;
+                tFailFrom = -1;
+                ++lFaults;
+                if (!bRaised) {
+                    ASSERT_EQ(WholeState(r), sNormal) << "allocation " << k;
+                    continue;
+                }
+                EXPECT_EQ(RecordTestAccess::State(r).FldCount, 0) << "allocation " << k;
+                EXPECT_EQ(r.CharacterSetIn() + "/" + r.CharacterSetOut(), sSets) << "allocation " << k;
+            }
+        }
+    }
+    std::printf("[ promise ] %ld allocation faults injected into loads\n", lFaults);
+}
+
+// ---------------------------------------------------------------- long 8-bit subfields
+
+// The fields of a record in UTF-8 that a move into an 8-bit set writes with
+// more than 32,767 octets in one subfield.
+TEST(ALongEightBitSubfieldIsHeldWhole, AMoveFromUtf8AndBackGivesEveryFieldBack) {
+    // 4,029 Armenian letters, MARC-8 references of 8 octets each, in words of seven.
+    std::string sArmenian;
+    for (int i = 0; i < 4029; ++i) {
+        if (i > 0 && i % 7 == 0) sArmenian += ' ';
+        const char32_t cp = 0x0531 + static_cast<char32_t>(i % 38);
+        sArmenian += static_cast<char>(0xC0 | (cp >> 6));
+        sArmenian += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    // 4,096 sharp s, a reference of 8 octets each in "V" (4,095 fit).
+    std::string sSharp;
+    for (int i = 0; i < 4096; ++i) sSharp += "\xC3\x9F";
+    struct Case {
+        const char* set;
+        std::string text;
+    } cases[] = {{"M", sArmenian}, {"V", sArmenian}, {"V", sSharp}, {"M", sSharp}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("through ") + c.set);
+        Utf8MarcRecordClass r;
+        r.CharacterSetOut("U");
+        r.NewRecord("a", "m");
+        r.FldAdd("245", "10", D("$aTitle."), false);
+        r.FldAdd("505", "0 ", D("$a") + c.text, false);
+        r.FldAdd("520", "  ", D("$aSummary caf\xC3\xA9"), false);
+        r.CharacterSetOut(c.set);
+        EXPECT_EQ(r.CharacterSetOut(), c.set);
+        r.CharacterSetOut("U");
+        ASSERT_TRUE(r.FldFindFirst("505", ""));
+        EXPECT_EQ(r.FldText(), D("$a") + c.text);
+        ASSERT_TRUE(r.FldFindFirst("520", ""));
+        EXPECT_EQ(r.FldText(), D("$aSummary cafe\xCC\x81"));
+    }
+}
+
+// A MARC-8 record whose 500 holds a 40,000-octet $a: every rewrite of the
+// field keeps it.
+TEST(ALongEightBitSubfieldIsHeldWhole, ARewriteOfItsFieldKeepsIt) {
+    const std::string sLong = D("$a") + std::string(40000, 'w');
+    const std::string sText = sLong + D("$bshort");
+    const std::string sLeader = "00000nam  2200000 a 4500";
+    const std::string sRecord =
+        record_test::WrittenPastFiveDigits(sLeader, {{"001", "long"}, {"245", D("10$aTitle.")}, {"500", D("  ") + sText}});
+    const std::vector<std::pair<std::string, std::function<void(Utf8MarcRecordClass&)>>> rewrites = {
+        {"SfdChange", [](Utf8MarcRecordClass& r) {
+             ASSERT_TRUE(r.SfdFindFirst("b", ""));
+             r.SfdChange("b", "other");
+         }},
+        {"FldText let of its text", [](Utf8MarcRecordClass& r) { r.FldText(r.FldText()); }},
+        {"FldChange", [](Utf8MarcRecordClass& r) { r.FldChange("", "1 ", r.FldText()); }},
+    };
+    for (const auto& [name, rewrite] : rewrites) {
+        SCOPED_TRACE(name);
+        Utf8MarcRecordClass r;
+        r.CharacterSetIn("M");
+        r.CharacterSetOut("M");
+        r.MarcRecordIn(sRecord);
+        ASSERT_TRUE(r.FldFindFirst("500", ""));
+        ASSERT_EQ(r.FldText(), sText);
+        rewrite(r);
+        ASSERT_TRUE(r.FldFindFirst("500", ""));
+        EXPECT_EQ(r.FldText().substr(0, sLong.size()), sLong);
+        EXPECT_NE(r.FldText().find(D("$b")), std::string::npos);
+    }
+    // A let of a text that long takes it whole.
+    Utf8MarcRecordClass r;
+    r.CharacterSetOut("M");
+    r.FldAdd("500", "  ", D("$ashort"), false);
+    r.FldText(D("$a") + std::string(33000, 'w'));
+    EXPECT_EQ(r.FldText(), D("$a") + std::string(33000, 'w'));
+    // Only a read of its forms raises, and every read does.
+    ASSERT_TRUE(r.SfdMoveFirst());
+    for (int i = 0; i < 2; ++i) {
+        try {
+            r.SfdNorm();
+            ADD_FAILURE() << "the 8-bit forms of 33,000 octets were made";
+        } catch (const RaisedError& e) {
+            EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
+        }
+    }
+}
+
+// A MARC-8 record's long subfield loaded into UTF-8 has the forms of its
+// UTF-8 twin.
+TEST(ALongEightBitSubfieldIsHeldWhole, InUtf8ItHasTheFormsOfItsUtf8Twin) {
+    std::string sWords;
+    while (sWords.size() < 33000) sWords += "word ";
+    sWords += "end";
+    const std::vector<record_test::TaggedField> fields = {{"001", "long"}, {"500", D("  $a") + sWords}};
+    const auto formsOf = [&](const char* in, const char* leader) {
+        Utf8MarcRecordClass r;
+        r.CharacterSetIn(in);
+        r.CharacterSetOut("U");
+        r.MarcRecordIn(record_test::WrittenPastFiveDigits(leader, fields));
+        EXPECT_TRUE(r.FldFindFirst("500", "") && r.SfdMoveFirst());
+        std::vector<std::string> forms = {r.SfdNorm(), r.SfdNormNaco(), r.FldSortingForm(false),
+                                          r.FldTextFormatted(13, false, 10, "", "").substr(0, 100)};
+        std::string sMessages;
+        forms.push_back(std::to_string(r.TestRecordForEmptySubfields(sMessages)) + sMessages);
+        return forms;
+    };
+    const std::vector<std::string> utf8 = formsOf("U", "00000nam a2200000 a 4500");
+    EXPECT_EQ(utf8[0].substr(0, 10), "WORD WORD ");
+    EXPECT_EQ(formsOf("M", "00000nam  2200000 a 4500"), utf8);
+}
+
+// ---------------------------------------------------------------- the subfield limit
+
+TEST(TheSubfieldLimitHoldsOnEveryPath, AnAddToAFullFieldRaisesWithTheFieldUnchanged) {
+    std::string sMost;
+    for (int i = 0; i < 32767; ++i) sMost += D("$ax");
+    const std::vector<std::pair<std::string, std::function<void(Utf8MarcRecordClass&)>>> adds = {
+        {"SfdAdd", [](Utf8MarcRecordClass& r) { r.SfdAdd("b", "y"); }},
+        {"SfdInsertAfter", [](Utf8MarcRecordClass& r) { r.SfdInsertAfter("b", "y"); }},
+        {"SfdInsertBefore", [](Utf8MarcRecordClass& r) { r.SfdInsertBefore("b", "y"); }},
+    };
+    for (const char* set : {"U", "M"}) {
+        for (const auto& [name, add] : adds) {
+            SCOPED_TRACE(name + " in " + set);
+            Utf8MarcRecordClass r;
+            r.CharacterSetOut(set);
+            r.FldAdd("245", "10", D("$aTitle."), false);
+            r.FldAdd("500", "  ", sMost, false);
+            ASSERT_TRUE(r.FldFindFirst("500", "") && r.SfdMoveFirst());
+            const std::string sBefore = WholeState(r);
+            try {
+                add(r);
+                ADD_FAILURE() << "a field of 32,768 subfields was made";
+            } catch (const RaisedError& e) {
+                EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
+            }
+            EXPECT_EQ(WholeState(r), sBefore);
+            // The record still leaves its set.
+            r.CharacterSetOut(std::string(set) == "U" ? "M" : "U");
+            ASSERT_TRUE(r.FldFindFirst("500", ""));
+            EXPECT_EQ(r.FldText(), sMost);
+        }
+    }
+}
+
+}  // namespace
