@@ -179,16 +179,16 @@ void Utf8MarcRecordClass::LatinMarc8Text2Utf8(std::string& sText, bool& bChanged
 void Utf8MarcRecordClass::CollectCombiningMark(std::string sMark, std::string sClassList) {
     const size_t at = sMark.empty() ? 0 : sClassList.find(sMark);
     if (at == std::string::npos) return;
-    ++m.CombiningMarkCount;
-    if (m.CombiningMarkSlots < m.CombiningMarkCount) {
+    // As the field reader's collection: the count takes the entry only once it is whole.
+    if (m.CombiningMarkSlots <= m.CombiningMarkCount) {
+        m.CombiningMarks.resize(static_cast<size_t>(m.CombiningMarkSlots) + 6);
         m.CombiningMarkSlots += 5;
-        m.CombiningMarks.resize(static_cast<size_t>(m.CombiningMarkSlots) + 1);
     }
-    CombiningMarkEntry& entry = m.CombiningMarks[static_cast<size_t>(m.CombiningMarkCount)];
+    CombiningMarkEntry& entry = m.CombiningMarks[static_cast<size_t>(m.CombiningMarkCount) + 1];
     entry.Mark = sMark;
     const std::string_view classText = std::string_view(sClassList).substr(at + sMark.size(), 3);
     entry.CombiningClass = static_cast<int16_t>(rt::Digits(classText, rt::DigitSkip::Nothing));
-    entry.Sequence = m.CombiningMarkCount;
+    entry.Sequence = ++m.CombiningMarkCount;
 }
 
 std::string Utf8MarcRecordClass::FlushCombiningMarks() {

@@ -451,16 +451,17 @@ void BuildMarkClasses(Utf8MarcRecordState& m) {
 }
 
 // One mark of a known class into the record's combining-mark buffer.
+// The slots grow and the entry is filled before the count takes it, so that an
+// allocation failure leaves the buffer as it was.
 void CollectMark(Utf8MarcRecordState& m, std::string_view sMark, int16_t iClass) {
-    ++m.CombiningMarkCount;
-    if (m.CombiningMarkSlots < m.CombiningMarkCount) {
+    if (m.CombiningMarkSlots <= m.CombiningMarkCount) {
+        m.CombiningMarks.resize(static_cast<size_t>(m.CombiningMarkSlots) + 6);
         m.CombiningMarkSlots += 5;
-        m.CombiningMarks.resize(static_cast<size_t>(m.CombiningMarkSlots) + 1);
     }
-    CombiningMarkEntry& entry = m.CombiningMarks[static_cast<size_t>(m.CombiningMarkCount)];
+    CombiningMarkEntry& entry = m.CombiningMarks[static_cast<size_t>(m.CombiningMarkCount) + 1];
     entry.Mark.assign(sMark);
     entry.CombiningClass = iClass;
-    entry.Sequence = m.CombiningMarkCount;
+    entry.Sequence = ++m.CombiningMarkCount;
 }
 
 // The marks collected so far, in ascending class (equal classes in MARC-8 order), onto sOut.

@@ -427,4 +427,62 @@ TEST(TheSubfieldLimitHoldsOnEveryPath, AnAddToAFullFieldRaisesWithTheFieldUnchan
     }
 }
 
+// ---------------------------------------------------------------- codes read apart
+
+// The move to UTF-8 reads a code that is not read as itself (a control octet,
+// ESC, an ANSEL sign) with a stand-in in the field's text; a failure anywhere
+// in the move, or in a caller's own field read, puts the codes back.
+TEST(ARefusedChangeChangesNothing, AFieldWithCodesReadApartUnderEachAllocationFailure) {
+    const std::string sField = D("$") + "\x14Titl\xE2" "e" + D("$") + "\x1B" "(N" + D("$") + "\xC3x";
+    std::string sRecord;
+    {
+        Utf8MarcRecordClass r;
+        r.CharacterSetOut("M");
+        r.FldAdd("245", "10", sField, false);
+        sRecord = r.MarcRecordOut();
+    }
+    const auto held = [&sRecord](Utf8MarcRecordClass& r) {
+        r.CharacterSetIn("M");
+        r.CharacterSetOut("M");
+        r.MarcRecordIn(sRecord);
+        ASSERT_TRUE(r.FldFindFirst("245", ""));
+    };
+    long lAllocations = 0;
+    {
+        Utf8MarcRecordClass r;
+        held(r);
+        const long lStart = tAllocations;
+        r.CharacterSetOut("U");
+        lAllocations = tAllocations - lStart;
+    }
+    ASSERT_GT(lAllocations, 0);
+    for (long k = 1; k <= lAllocations; ++k) {
+        Utf8MarcRecordClass r;
+        held(r);
+        const std::string sBefore = WholeState(r);
+        std::string sIndicators = "10";
+        std::string sCallers = sField;
+        bool bChanged = false;
+        bool bError = false;
+        tFailFrom = tAllocations + k;
+        try {
+            r.CharacterSetOut("U");
+        } catch (const std::exception&) {
+            tAllocationsFail = false;
+            tFailFrom = -1;
+            EXPECT_EQ(WholeState(r), sBefore) << "the move raised at allocation " << k;
+        }
+        tAllocationsFail = false;
+        tFailFrom = tAllocations + k;
+        try {
+            r.TranslateMarc2Utf8OneField("a", "245", sIndicators, sCallers, bChanged, bError);
+        } catch (const std::exception&) {
+            tAllocationsFail = false;
+            EXPECT_EQ(sCallers, sField) << "the field read raised at allocation " << k;
+        }
+        tAllocationsFail = false;
+        tFailFrom = -1;
+    }
+}
+
 }  // namespace
