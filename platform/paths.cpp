@@ -54,8 +54,14 @@ std::string ResolveSettingsPath(const std::string& name) {
     std::error_code ec;
     if (fs::exists(exact, ec)) return exact;
     std::string wanted = rt::UCase(name);
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (rt::UCase(it->path().filename().string()) == wanted) return it->path().string();
+    // The raising forms: the error-code forms are noexcept, and an allocation
+    // failure inside one would end the program instead of raising.
+    try {
+        for (fs::directory_iterator it(folder), end; it != end; ++it) {
+            if (rt::UCase(it->path().filename().string()) == wanted) return it->path().string();
+        }
+    } catch (const fs::filesystem_error&) {
+        // No folder, or one that cannot be read: the exact name stands.
     }
     return exact;
 }
