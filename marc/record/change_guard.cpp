@@ -8,12 +8,11 @@
 
 namespace {
 
-// The record's own values, each one named once: take(kept, live) for each.
-// The leader, the format and the sets change only in a move, and are
-// kept only for one (bAll).
+// The record's own values, each one named once: take(kept, live) for each
+// value of the groups given (RecordChangeUndo::Group).
 template <class Values, class State, class Take>
-void Transfer(Values& kept, State& live, bool bAll, Take take) {
-    if (bAll) {
+void Transfer(Values& kept, State& live, uint8_t groups, Take take) {
+    if (groups & RecordChangeUndo::Move) {
         take(kept.Leader, live.Leader);
         take(kept.CharacterEncodingScheme, live.CharacterEncodingScheme);
         take(kept.MarcRecordFormat, live.MarcRecordFormat);
@@ -22,12 +21,15 @@ void Transfer(Values& kept, State& live, bool bAll, Take take) {
         take(kept.CharacterSetOut, live.CharacterSetOut);
         take(kept.MarcRecordOutErrorText, live.MarcRecordOutErrorText);
     }
-    take(kept.FldSearchTags, live.FldSearchTags);
-    take(kept.FldSearchText, live.FldSearchText);
-    take(kept.SfdSearchCodes, live.SfdSearchCodes);
-    take(kept.SfdSearchText, live.SfdSearchText);
-    take(kept.FldsWithSfdsOutOfOrder, live.FldsWithSfdsOutOfOrder);
-    take(kept.SfdOrderCurrent, live.SfdOrderCurrent);
+    if (groups & RecordChangeUndo::Search) {
+        take(kept.FldSearchTags, live.FldSearchTags);
+        take(kept.FldSearchText, live.FldSearchText);
+        take(kept.SfdSearchCodes, live.SfdSearchCodes);
+        take(kept.SfdSearchText, live.SfdSearchText);
+    }
+    if (groups & RecordChangeUndo::OrderNotes) take(kept.FldsWithSfdsOutOfOrder, live.FldsWithSfdsOutOfOrder);
+    if (groups & RecordChangeUndo::OrderRule) take(kept.SfdOrderCurrent, live.SfdOrderCurrent);
+    if (!(groups & RecordChangeUndo::Short)) return;
     take(kept.Fld008Length, live.Fld008Length);
     take(kept.FldCount, live.FldCount);
     take(kept.FldFirst, live.FldFirst);
@@ -53,6 +55,21 @@ void Transfer(Values& kept, State& live, bool bAll, Take take) {
     take(kept.RecordIsUtf8, live.RecordIsUtf8);
     take(kept.OutputIsUlc, live.OutputIsUlc);
     take(kept.MarcRecordTranslated, live.MarcRecordTranslated);
+}
+
+// Copies the values of the groups given into the undo (a failure leaves the
+// groups not kept, and the record as it was).
+void KeepGroups(RecordChangeUndo& undo, Utf8MarcRecordState& st, uint8_t groups) {
+    Transfer(undo.Kept, st, groups, [](auto& kept, auto& live) {
+        // (The rule kept from the last change is most often the one in force:
+        // its count is then left alone.)
+        if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, std::shared_ptr<const CompiledSubfieldOrderRule>>) {
+            if (kept != live) kept = live;
+        } else {
+            kept = live;
+        }
+    });
+    undo.KeptGroups |= groups;
 }
 
 // The undo of the guard held when it is to keep field iField now: the field
@@ -143,6 +160,10 @@ void Utf8MarcRecordClass::ChangeGuard::KeepLinks(Utf8MarcRecordState& st, int16_
     undo->LinksField = iField;
 }
 
+void Utf8MarcRecordClass::ChangeGuard::KeepValuesNow(Utf8MarcRecordState& st, uint8_t groups) {
+    KeepGroups(st.ChangeUndo, st, groups);
+}
+
 void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
     RecordChangeUndo& undo = st_.ChangeUndo;
     if (undo.Depth > 0) {
@@ -155,16 +176,11 @@ void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
     errorsOnEntry_ = std::uncaught_exceptions();
     undo.KeptCount = 0;
     undo.LinksField = -1;
-    undo.AllValues = scope == Scope::Move;
-    Transfer(undo.Kept, st_, undo.AllValues, [](auto& kept, auto& live) {
-        // (The rule kept from the last change is most often the one in force:
-        // its count is then left alone.)
-        if constexpr (std::is_same_v<std::decay_t<decltype(kept)>, std::shared_ptr<const CompiledSubfieldOrderRule>>) {
-            if (kept != live) kept = live;
-        } else {
-            kept = live;
-        }
-    });
+    undo.KeptGroups = 0;
+    KeepGroups(undo, st_,
+               scope == Scope::Move ? RecordChangeUndo::Short | RecordChangeUndo::Move | RecordChangeUndo::Search |
+                                          RecordChangeUndo::OrderNotes | RecordChangeUndo::OrderRule
+                                    : RecordChangeUndo::Short);
     undo.Links.resize(static_cast<size_t>(st_.FldCount));
     for (int16_t i = 0; i < st_.FldCount; ++i) {
         const FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
@@ -219,7 +235,7 @@ void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
         st_.Fields.resize(static_cast<size_t>(iCount) + 1);
         st_.Fields[static_cast<size_t>(iCount)].Recycle();
     }
-    Transfer(undo.Kept, st_, undo.AllValues, [](auto& kept, auto& live) { std::swap(kept, live); });
+    Transfer(undo.Kept, st_, undo.KeptGroups, [](auto& kept, auto& live) { std::swap(kept, live); });
     // The look-up that named the current rule is forgotten with it.
     st_.SfdOrderLastTable = nullptr;
     ++st_.SfdOrderCurrentGeneration;

@@ -7,8 +7,9 @@
 // results. A normal end keeps everything the member did.
 //
 // Guards nest; only the outermost keeps and puts back. It keeps the
-// record's own values (with Scope::Move, a move between sets, the leader, the
-// format and the sets too), every field's links and flags, and what the code
+// record's short values (with Scope::Move, a move between sets, all its own
+// values; otherwise the longer ones only when the code about to change them
+// asks, KeepValues), every field's links and flags, and what the code
 // that changes a field in place asks for, once per field: the field's
 // subfield table put aside for a rewrite that splits it anew
 // (KeepForRewrite, no copy), only the subfield links for an add or an
@@ -35,6 +36,12 @@ public:
     ChangeGuard(const ChangeGuard&) = delete;
     ChangeGuard& operator=(const ChangeGuard&) = delete;
 
+    // Values of the groups given (RecordChangeUndo::Group) are about to
+    // change: they are kept first, once, where a guard is held.
+    static void KeepValues(Utf8MarcRecordState& st, uint8_t groups) {
+        const RecordChangeUndo& undo = st.ChangeUndo;
+        if (undo.Depth > 0 && (undo.KeptGroups & groups) != groups) KeepValuesNow(st, groups);
+    }
     // Field iField is about to change in place: an edit keeps a copy of it
     // first (once; a field added since the guard began needs none).
     static void Keep(Utf8MarcRecordState& st, int16_t iField);
@@ -49,6 +56,7 @@ public:
     static void KeepForRewrite(Utf8MarcRecordState& st, int16_t iField);
 
 private:
+    static void KeepValuesNow(Utf8MarcRecordState& st, uint8_t groups);
     void Begin(Scope scope);
     void End() noexcept;
     // Swaps only: nothing here allocates or raises.

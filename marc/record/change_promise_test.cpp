@@ -123,6 +123,8 @@ struct Member {
     std::string name;
     std::string set;  // the set the record is held in before the call
     std::function<void(Utf8MarcRecordClass&)> call;
+    // Made ready after the load, where the member needs more than the sample.
+    std::function<void(Utf8MarcRecordClass&)> setup = nullptr;
 };
 
 std::vector<Member> Members() {
@@ -151,6 +153,20 @@ std::vector<Member> Members() {
         members.push_back({"SfdDelete", s, [](Utf8MarcRecordClass& r) { r.SfdDelete(true); }});
         members.push_back({"SfdShiftLeft", s, [](Utf8MarcRecordClass& r) { r.SfdShiftLeft(); }});
         members.push_back({"FldShiftDown", s, [](Utf8MarcRecordClass& r) { r.FldShiftDown(); }});
+        // An add whose OCLC number another 035 holds searches the 035s (the
+        // saved search changes) and deletes the other; one whose subfields
+        // are out of order is noted in the list of such fields.
+        members.push_back({"FldAdd of an OCLC number held", s,
+                           [](Utf8MarcRecordClass& r) { r.FldAdd("035", "  ", D("$a(OCoLC)12345"), false); },
+                           [](Utf8MarcRecordClass& r) {
+                               RecordTestAccess::MutableState(r).RemoveDuplicateOclcNumbers = true;
+                               r.FldAdd("035", "  ", D("$a(OCoLC)12345"), false);
+                               r.FldFindFirst("245", "");
+                               r.SfdFindFirst("a", "");
+                           }});
+        members.push_back({"FldAdd out of order", s,
+                           [](Utf8MarcRecordClass& r) { r.FldAdd("650", " 0", D("$2lcsh$aCats"), false); },
+                           [](Utf8MarcRecordClass& r) { r.SetDefaultFldOrderBib(); }});
     }
     return members;
 }
@@ -175,6 +191,7 @@ void Drive(const Member& member, Tally& tally) {
         {
             Utf8MarcRecordClass r;
             Prepare(r, sample, member.set);
+            if (member.setup) member.setup(r);
             const platform::ScopedEventPump pump([&] { ++lYields; });
             const long lStart = tAllocations;
             member.call(r);
@@ -184,6 +201,7 @@ void Drive(const Member& member, Tally& tally) {
         for (long k = 1; k <= lAllocations; ++k) {
             Utf8MarcRecordClass r;
             Prepare(r, sample, member.set);
+            if (member.setup) member.setup(r);
             const std::string sBefore = WholeState(r);
             tFailedAllocations = 0;
             tFailFrom = tAllocations + k;
@@ -209,6 +227,7 @@ void Drive(const Member& member, Tally& tally) {
         for (long k = 1; k <= lYields; ++k) {
             Utf8MarcRecordClass r;
             Prepare(r, sample, member.set);
+            if (member.setup) member.setup(r);
             const std::string sBefore = WholeState(r);
             long lYield = 0;
             bool bRaised = false;

@@ -10,6 +10,7 @@
 #include "common/runtime.h"
 #include "common/scope_exit.h"
 #include "common/utli_misc_non_utf8.h"
+#include "marc/record/change_guard.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
 #include "platform/events.h"
@@ -99,6 +100,7 @@ bool Utf8MarcRecordClass::FldMoveBottom() {
 }
 
 void Utf8MarcRecordClass::FldTakeSearchTags(const std::string& sTagToFind) {
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     const std::string sTags = rt::UCase(RemoveRepeatedCharacters(sTagToFind, " "));
     if (!sTags.empty()) m.FldSearchTags = sTags;
 }
@@ -124,6 +126,7 @@ bool Utf8MarcRecordClass::FldFindWalk(bool bFromEnd, bool bForward, bool bTextTe
 }
 
 bool Utf8MarcRecordClass::FldFindFirst(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     platform::DoEvents();
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
     m.FldSearchText = NormString(sNormalizedFieldText, true, "V");
@@ -137,6 +140,7 @@ bool Utf8MarcRecordClass::FldFindFirst(const std::string& sTagToFind, const std:
 }
 
 bool Utf8MarcRecordClass::FldFindLast(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
     bool bTextTest = false;
     if (!sNormalizedFieldText.empty()) {
@@ -152,6 +156,7 @@ bool Utf8MarcRecordClass::FldFindLast(const std::string& sTagToFind, const std::
 }
 
 bool Utf8MarcRecordClass::FldFindNext(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     const bool bWasAtTop = m.FldAtTop;
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
     if (!sNormalizedFieldText.empty()) m.FldSearchText = NormString(sNormalizedFieldText, true, "V");
@@ -162,6 +167,7 @@ bool Utf8MarcRecordClass::FldFindNext(const std::string& sTagToFind, const std::
 }
 
 bool Utf8MarcRecordClass::FldFindPrev(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     const bool bWasAtBottom = m.FldAtBottom;
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
     if (!sNormalizedFieldText.empty()) m.FldSearchText = NormString(sNormalizedFieldText, true, "V");

@@ -241,11 +241,16 @@ struct FieldEntry {
 // one that raises puts the record back as it was (change_guard.h). The
 // tables keep their memory from one change to the next.
 struct RecordChangeUndo {
-    // The guards held (only the outermost keeps and puts back), and whether
-    // it keeps the leader, the format and the sets too (a move).
+    // The guards held (only the outermost keeps and puts back).
     int16_t Depth = 0;
-    bool AllValues = false;
-    // The record's own values, the field count among them (change_guard.h
+    // The groups of the record's own values kept: the short values (the
+    // field count, the cursor and the flags) always; the leader, the format
+    // and the sets for a move; the search texts, the list of fields with
+    // subfields out of order and the current order rule only once a member
+    // under the guard is about to change them.
+    enum Group : uint8_t { Short = 1, Move = 2, Search = 4, OrderNotes = 8, OrderRule = 16 };
+    uint8_t KeptGroups = 0;
+    // The record's own values, the field count among them (change_guard.cpp
     // names them once, for keeping and for putting back).
     struct Values {
         std::string Leader, CharacterEncodingScheme, MarcRecordFormat, FldSearchTags, FldSearchText,

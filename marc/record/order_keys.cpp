@@ -28,6 +28,7 @@
 
 #include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/record/change_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/order_family.h"
 #include "platform/events.h"
@@ -465,6 +466,7 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
     std::shared_ptr<const CompiledSubfieldOrderRule>& rule = compiled[static_cast<size_t>(found)];
     if (!rule) rule = CompiledSubfieldOrderRule::Compile(table.Rules[static_cast<size_t>(found)]);
     if (rule == m.SfdOrderCurrent) return;
+    ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
     m.SfdOrderCurrent = rule;
     ++m.SfdOrderCurrentGeneration;
 }

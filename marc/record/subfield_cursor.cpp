@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/runtime.h"
+#include "marc/record/change_guard.h"
 #include "marc/record/marc_record.h"
 
 // ---------------------------------------------------------------- assignment
@@ -131,6 +132,7 @@ bool SettleSearchCodes(std::string& sSaved, const std::string& sGiven, bool bFie
 }  // namespace
 
 bool Utf8MarcRecordClass::SfdFindFirst(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText) {
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     m.SfdAtTop = false;
     m.SfdAtBottom = false;
     m.SfdSearchText = NormString(sNormalizedSubfieldText, true, "V");
@@ -141,6 +143,7 @@ bool Utf8MarcRecordClass::SfdFindFirst(const std::string& sSubfieldCode, const s
 }
 
 bool Utf8MarcRecordClass::SfdFindLast(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText) {
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     m.SfdAtTop = false;
     m.SfdAtBottom = false;
     // The code list first, so that the early return keeps the saved text.
@@ -161,6 +164,7 @@ bool Utf8MarcRecordClass::Sfdfindprev(const std::string& sSubfieldCode, const st
 
 bool Utf8MarcRecordClass::SfdFindBeyondCursor(bool bForward, const std::string& sSubfieldCode,
                                               const std::string& sNormalizedSubfieldText) {
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     // From the top (forwards) or the bottom (backwards) the edge subfield is
     // the first candidate itself.
     const bool bWasAtEdge = bForward ? m.SfdAtTop : m.SfdAtBottom;

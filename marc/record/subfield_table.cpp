@@ -933,6 +933,7 @@ void Utf8MarcRecordClass::SfdOrderLoop(bool bAfter) {
 
 void Utf8MarcRecordClass::SfdOrderNoteTag(const std::string& sTag, bool bTrimList) {
     if (rt::InStr(m.FldsWithSfdsOutOfOrder, sTag) > 0) return;
+    ChangeGuard::KeepValues(m, RecordChangeUndo::OrderNotes);
     m.FldsWithSfdsOutOfOrder += " " + sTag;
     if (bTrimList) m.FldsWithSfdsOutOfOrder = rt::Trim(m.FldsWithSfdsOutOfOrder);
 }
