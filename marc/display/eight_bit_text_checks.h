@@ -102,16 +102,28 @@ inline bool LabelledOctets(const std::string& text, const std::string& labelled,
     return j == labelled.size();
 }
 
+// Which octets of a text are subfield codes: each delimiter's next octet, as
+// the split walks them (a delimiter that is a code starts nothing).
+inline std::vector<bool> CodePlaces(const std::string& text) {
+    std::vector<bool> code(text.size(), false);
+    for (size_t p = text.find('\x1F'); p != std::string::npos && p + 1 < text.size(); p = text.find('\x1F', p + 2))
+        code[p + 1] = true;
+    return code;
+}
+
 // The first octet of a text (which holds no "<") that the label writer
 // labels although the field reader reads it in another set than basic Latin
 // or ANSEL; text.size() when there is none, and also when the writer's output
 // is no labelling of the text (the caller checks the pair).
+// A subfield code (the octet after a delimiter, as the split walks them) is
+// read apart as a code, never as text, so it is passed over.
 inline size_t LabelOutsideBasicSets(Utf8MarcRecordClass& record, const std::string& text) {
     std::vector<size_t> positions;
     if (!LabelledOctets(text, record.TranslateDiacriticsIntoLabels(text), positions)) return text.size();
+    const std::vector<bool> code = CodePlaces(text);
     const std::string read = positions.empty() ? std::string() : ReadAsUtf8(record, text);
     for (size_t i : positions)
-        if (!ReadInBasicSets(record, text, read, i)) return i;
+        if (!code[i] && !ReadInBasicSets(record, text, read, i)) return i;
     return text.size();
 }
 
@@ -243,8 +255,9 @@ inline size_t ReferenceReadAgain(Utf8MarcRecordClass& record, const std::string&
     static const std::string kProbe = "\xE2\x98\x83";
     const std::string read = ReadAsUtf8(record, text);
     if (read.find(kProbe) != std::string::npos) return text.size();
+    const std::vector<bool> code = CodePlaces(text);  // an "&" that is a code begins no reference
     for (size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 1)) {
-        if (at + 3 >= text.size() || (text[at + 2] | 0x20) != 'x') continue;
+        if (code[at] || at + 3 >= text.size() || (text[at + 2] | 0x20) != 'x') continue;
         size_t end = at + 3;
         while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
         const size_t digits = end - (at + 3);
