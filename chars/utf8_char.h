@@ -68,7 +68,7 @@ public:
 
     // The object's scheme letter, "V" or "P"; set: the trimmed value's first
     // character in upper case, anything but "P" or "V" giving "V".
-    std::string NormalizationScheme() const;
+    const std::string& NormalizationScheme() const;
     void NormalizationScheme(const std::string& vNewValue);
     // Comparison form of the current character: capitals without diacritics,
     // punctuation blank or dropped, at most two characters. sScheme "P" keeps

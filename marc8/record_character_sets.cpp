@@ -230,6 +230,7 @@ void Utf8MarcRecordClass::FldDeleteEvery066() {
         FieldEntry& field = m.Fields[static_cast<size_t>(i)];
         iLast = i;
         if (field.Deleted || !matches(field.Tag)) continue;
+        ChangeGuard::KeepFieldLinks(m, i);
         field.Deleted = true;
         if (i == m.Fld008Pointer) m.Fld008Pointer = -1;
     }

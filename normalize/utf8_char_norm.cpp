@@ -311,7 +311,7 @@ constexpr OctetValue V(uint32_t cp) { return ValueOf(cp); }
 
 // ---------------------------------------------------------------- scheme and dispatch
 
-std::string Utf8CharClass::NormalizationScheme() const { return SchemeLetter; }
+const std::string& Utf8CharClass::NormalizationScheme() const { return SchemeLetter; }
 
 void Utf8CharClass::NormalizationScheme(const std::string& vNewValue) {
     // The letter itself is taken as it stands.

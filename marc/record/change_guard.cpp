@@ -1,6 +1,7 @@
 // The change guard's keeping and putting back (change_guard.h).
 #include "marc/record/change_guard.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <type_traits>
@@ -86,12 +87,15 @@ RecordChangeUndo* KeepsField(Utf8MarcRecordState& st, int16_t iField) {
 
 // The next entry of the kept fields, made available (the count is taken on
 // once the entry holds the field).
-FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField) {
-    if (undo.KeptFields.size() <= undo.KeptCount) {
-        undo.KeptFields.resize(undo.KeptCount + 1);
-        undo.KeptIndex.resize(undo.KeptCount + 1);
-    }
+FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField, RecordChangeUndo::As as) {
+    // (Each table grows on its own, so one that failed to grow is grown
+    // the next time.)
+    const size_t n = undo.KeptCount + 1;
+    if (undo.KeptFields.size() < n) undo.KeptFields.resize(n);
+    if (undo.KeptIndex.size() < n) undo.KeptIndex.resize(n);
+    if (undo.KeptAs.size() < n) undo.KeptAs.resize(n);
     undo.KeptIndex[undo.KeptCount] = iField;
+    undo.KeptAs[undo.KeptCount] = as;
     return undo.KeptFields[undo.KeptCount];
 }
 
@@ -100,7 +104,7 @@ FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField) {
 void Utf8MarcRecordClass::ChangeGuard::Keep(Utf8MarcRecordState& st, int16_t iField) {
     RecordChangeUndo* undo = KeepsField(st, iField);
     if (!undo) return;
-    NextKeptField(*undo, iField) = st.Fields[static_cast<size_t>(iField)];
+    NextKeptField(*undo, iField, RecordChangeUndo::Whole) = st.Fields[static_cast<size_t>(iField)];
     ++undo->KeptCount;
 }
 
@@ -108,18 +112,13 @@ void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, i
     RecordChangeUndo* undo = KeepsField(st, iField);
     if (!undo) return;
     FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
-    FieldEntry& kept = NextKeptField(*undo, iField);
+    FieldEntry& kept = NextKeptField(*undo, iField, RecordChangeUndo::Rewrite);
     // All that may fail first: the spare table as large as the field's (its
     // slots taken as they are, for the rewrite writes every slot it takes,
-    // as it does in place), the field's own values copied.
+    // as it does in place).
     SlotTable<SubfieldEntry>& spare = kept.Subfields;
     const size_t slots = field.Subfields.size();
     spare.resize_as_they_are(slots);
-    kept.Tag = field.Tag;
-    kept.Indicators = field.Indicators;
-    kept.OrderKey = field.OrderKey;
-    kept.OrderKeySuffix = field.OrderKeySuffix;
-    kept.DirectoryEntry = field.DirectoryEntry;
     // Then what cannot: the rewrite refills the slots keeping the caller's
     // flags of each, as it does in place.
     for (size_t i = 0; i < slots; ++i) {
@@ -139,6 +138,23 @@ void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, i
     kept.SubfieldSlots = field.SubfieldSlots;
     std::swap(kept.Subfields, field.Subfields);
     ++undo->KeptCount;
+}
+
+void Utf8MarcRecordClass::ChangeGuard::KeepRewriteTexts(Utf8MarcRecordState& st, int16_t iField) {
+    RecordChangeUndo& undo = st.ChangeUndo;
+    // The field's rewrite entry is the last kept of it, if any.
+    for (size_t i = undo.KeptCount; i-- > 0;) {
+        if (undo.KeptIndex[i] != iField) continue;
+        if (undo.KeptAs[i] != RecordChangeUndo::Rewrite) return;
+        const FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
+        FieldEntry& kept = undo.KeptFields[i];
+        kept.Tag = field.Tag;
+        kept.Indicators = field.Indicators;
+        kept.OrderKey = field.OrderKey;
+        kept.OrderKeySuffix = field.OrderKeySuffix;
+        undo.KeptAs[i] = RecordChangeUndo::RewriteWithTexts;
+        return;
+    }
 }
 
 void Utf8MarcRecordClass::ChangeGuard::KeepLinks(Utf8MarcRecordState& st, int16_t iField) {
@@ -164,6 +180,17 @@ void Utf8MarcRecordClass::ChangeGuard::KeepValuesNow(Utf8MarcRecordState& st, ui
     KeepGroups(st.ChangeUndo, st, groups);
 }
 
+void Utf8MarcRecordClass::ChangeGuard::KeepFieldLinksNow(Utf8MarcRecordState& st, int16_t iField) {
+    RecordChangeUndo& undo = st.ChangeUndo;
+    // What may fail first (the stamps of fields not seen before start
+    // unkept), then the stamp.
+    const size_t count = static_cast<size_t>(undo.Kept.FldCount);
+    if (undo.LinkStamps.size() < count) undo.LinkStamps.resize(count, 0);
+    const FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
+    undo.KeptLinks.push_back({iField, {field.NextField, field.PrevField, field.Deleted, field.Changed}});
+    undo.LinkStamps[static_cast<size_t>(iField)] = undo.Generation;
+}
+
 void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
     RecordChangeUndo& undo = st_.ChangeUndo;
     if (undo.Depth > 0) {
@@ -181,11 +208,13 @@ void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
                scope == Scope::Move ? RecordChangeUndo::Short | RecordChangeUndo::Move | RecordChangeUndo::Search |
                                           RecordChangeUndo::OrderNotes | RecordChangeUndo::OrderRule
                                     : RecordChangeUndo::Short);
-    undo.Links.resize(static_cast<size_t>(st_.FldCount));
-    for (int16_t i = 0; i < st_.FldCount; ++i) {
-        const FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
-        undo.Links[static_cast<size_t>(i)] = {field.NextField, field.PrevField, field.Deleted, field.Changed};
+    // A new generation: no field's links are kept yet (stamps of the
+    // generation about to come round again are cleared first).
+    if (++undo.Generation == 0) {
+        std::fill(undo.LinkStamps.begin(), undo.LinkStamps.end(), 0);
+        undo.Generation = 1;
     }
+    undo.KeptLinks.clear();
     undo.Depth = 1;
     active_ = true;
 }
@@ -205,8 +234,33 @@ void Utf8MarcRecordClass::ChangeGuard::End() noexcept {
 void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
     RecordChangeUndo& undo = st_.ChangeUndo;
     const int16_t iCount = undo.Kept.FldCount;
-    for (size_t i = undo.KeptCount; i-- > 0;)
-        std::swap(st_.Fields[static_cast<size_t>(undo.KeptIndex[i])], undo.KeptFields[i]);
+    for (size_t i = undo.KeptCount; i-- > 0;) {
+        FieldEntry& field = st_.Fields[static_cast<size_t>(undo.KeptIndex[i])];
+        FieldEntry& kept = undo.KeptFields[i];
+        if (undo.KeptAs[i] == RecordChangeUndo::Whole) {
+            std::swap(field, kept);
+            continue;
+        }
+        // A rewrite: what it changed (the directory entry it leaves alone).
+        std::swap(field.Subfields, kept.Subfields);
+        if (undo.KeptAs[i] == RecordChangeUndo::RewriteWithTexts) {
+            std::swap(field.Tag, kept.Tag);
+            std::swap(field.Indicators, kept.Indicators);
+            std::swap(field.OrderKey, kept.OrderKey);
+            std::swap(field.OrderKeySuffix, kept.OrderKeySuffix);
+        }
+        field.IsControl = kept.IsControl;
+        field.Changed = kept.Changed;
+        field.Deleted = kept.Deleted;
+        field.Boolean1 = kept.Boolean1;
+        field.Boolean2 = kept.Boolean2;
+        field.NextField = kept.NextField;
+        field.PrevField = kept.PrevField;
+        field.FirstSubfield = kept.FirstSubfield;
+        field.LastSubfield = kept.LastSubfield;
+        field.SubfieldTop = kept.SubfieldTop;
+        field.SubfieldSlots = kept.SubfieldSlots;
+    }
     if (undo.LinksField >= 0) {
         FieldEntry& field = st_.Fields[static_cast<size_t>(undo.LinksField)];
         for (int16_t i = 0; i <= undo.SubfieldTop; ++i) {
@@ -221,9 +275,8 @@ void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
         field.LastSubfield = undo.LastSubfield;
         field.SubfieldTop = undo.SubfieldTop;
     }
-    for (int16_t i = 0; i < iCount; ++i) {
-        FieldEntry& field = st_.Fields[static_cast<size_t>(i)];
-        const RecordChangeUndo::FieldLinks& links = undo.Links[static_cast<size_t>(i)];
+    for (const auto& [iField, links] : undo.KeptLinks) {
+        FieldEntry& field = st_.Fields[static_cast<size_t>(iField)];
         field.NextField = links.NextField;
         field.PrevField = links.PrevField;
         field.Deleted = links.Deleted;

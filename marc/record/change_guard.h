@@ -9,7 +9,8 @@
 // Guards nest; only the outermost keeps and puts back. It keeps the
 // record's short values (with Scope::Move, a move between sets, all its own
 // values; otherwise the longer ones only when the code about to change them
-// asks, KeepValues), every field's links and flags, and what the code
+// asks, KeepValues), the links and flags of each field the code is about to
+// relink, delete or mark (KeepFieldLinks), and what the code
 // that changes a field in place asks for, once per field: the field's
 // subfield table put aside for a rewrite that splits it anew
 // (KeepForRewrite, no copy), only the subfield links for an add or an
@@ -42,6 +43,23 @@ public:
         const RecordChangeUndo& undo = st.ChangeUndo;
         if (undo.Depth > 0 && (undo.KeptGroups & groups) != groups) KeepValuesNow(st, groups);
     }
+    // The links (next, previous) or the flags (deleted, changed) of field
+    // iField are about to change: they are kept first, once (a field added
+    // since the guard began needs nothing).
+    static void KeepFieldLinks(Utf8MarcRecordState& st, int16_t iField) {
+        const RecordChangeUndo& undo = st.ChangeUndo;
+        if (undo.Depth > 0 && iField >= 0 && iField < undo.Kept.FldCount &&
+            !(static_cast<size_t>(iField) < undo.LinkStamps.size() &&
+              undo.LinkStamps[static_cast<size_t>(iField)] == undo.Generation))
+            KeepFieldLinksNow(st, iField);
+    }
+    // Sets the changed flag of field iField, kept first where it changes.
+    static void SetFieldChanged(Utf8MarcRecordState& st, int16_t iField, bool bChanged = true) {
+        FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
+        if (field.Changed == bChanged) return;
+        KeepFieldLinks(st, iField);
+        field.Changed = bChanged;
+    }
     // Field iField is about to change in place: an edit keeps a copy of it
     // first (once; a field added since the guard began needs none).
     static void Keep(Utf8MarcRecordState& st, int16_t iField);
@@ -54,9 +72,13 @@ public:
     // as large, with the caller's flags of each slot; only the field's own
     // short values are copied.
     static void KeepForRewrite(Utf8MarcRecordState& st, int16_t iField);
+    // The rewrite of field iField (KeepForRewrite) is about to change its
+    // tag, indicators or keys: they are copied first.
+    static void KeepRewriteTexts(Utf8MarcRecordState& st, int16_t iField);
 
 private:
     static void KeepValuesNow(Utf8MarcRecordState& st, uint8_t groups);
+    static void KeepFieldLinksNow(Utf8MarcRecordState& st, int16_t iField);
     void Begin(Scope scope);
     void End() noexcept;
     // Swaps only: nothing here allocates or raises.

@@ -145,6 +145,8 @@ std::vector<Member> Members() {
         members.push_back({"FldText let", s, [](Utf8MarcRecordClass& r) { r.FldText(D("$aNew text$bsecond")); }});
         members.push_back({"FldText let of the text it has", s, [](Utf8MarcRecordClass& r) { r.FldText(r.FldText()); }});
         members.push_back({"FldText let \"\"", s, [](Utf8MarcRecordClass& r) { r.FldText(""); }});
+        // New indicators rewrite the field in place, its tag and keys kept.
+        members.push_back({"FldInd let", s, [](Utf8MarcRecordClass& r) { r.FldInd("47"); }});
         members.push_back({"FldDelete", s, [](Utf8MarcRecordClass& r) { r.FldDelete(); }});
         members.push_back({"SfdAdd", s, [](Utf8MarcRecordClass& r) { r.SfdAdd("x", "Added subdivision"); }});
         members.push_back({"SfdInsertAfter", s, [](Utf8MarcRecordClass& r) { r.SfdInsertAfter("a", "Inserted"); }});
@@ -153,6 +155,11 @@ std::vector<Member> Members() {
         members.push_back({"SfdDelete", s, [](Utf8MarcRecordClass& r) { r.SfdDelete(true); }});
         members.push_back({"SfdShiftLeft", s, [](Utf8MarcRecordClass& r) { r.SfdShiftLeft(); }});
         members.push_back({"FldShiftDown", s, [](Utf8MarcRecordClass& r) { r.FldShiftDown(); }});
+        members.push_back({"FldChangedClearAll", s, [](Utf8MarcRecordClass& r) { r.FldChangedClearAll(); },
+                           [](Utf8MarcRecordClass& r) {
+                               for (bool b = r.FldMoveFirst(true); b; b = r.FldMoveNext(true)) r.FldChanged(true);
+                               r.FldMoveFirst(true);
+                           }});
         // An add whose OCLC number another 035 holds searches the 035s (the
         // saved search changes) and deletes the other; one whose subfields
         // are out of order is noted in the list of such fields.

@@ -49,7 +49,7 @@ namespace {
 
 using iso2709::kSubfieldDelimiter;
 
-bool IsControlTag(const std::string& sTag) { return sTag.compare(0, 2, "00") == 0 && sTag.size() >= 2; }
+bool IsControlTag(const std::string& sTag) { return sTag.size() >= 2 && sTag[0] == '0' && sTag[1] == '0'; }
 
 bool IsIndicator(char c) { return c == ' ' || rt::IsAsciiDigit(c); }
 
@@ -241,6 +241,7 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
         m.FldLast = n;
         FldKeysSortedAround(n, true);
     } else {
+        ChangeGuard::KeepFieldLinks(m, m.FldLast);
         entry.PrevField = m.FldLast;
         m.Fields[static_cast<size_t>(m.FldLast)].NextField = n;
         m.FldLast = n;
@@ -352,6 +353,9 @@ void Utf8MarcRecordClass::FldPlace(int16_t n, const std::string& sTag, bool bPai
 
 void Utf8MarcRecordClass::FldMoveBefore(int16_t n, int16_t c) {
     FieldEntry& entry = m.Fields[static_cast<size_t>(n)];
+    ChangeGuard::KeepFieldLinks(m, entry.PrevField);
+    ChangeGuard::KeepFieldLinks(m, c);
+    ChangeGuard::KeepFieldLinks(m, m.Fields[static_cast<size_t>(c)].PrevField);
     // Off the tail.
     m.FldLast = entry.PrevField;
     m.Fields[static_cast<size_t>(m.FldLast)].NextField = -1;
@@ -376,6 +380,9 @@ void Utf8MarcRecordClass::FldLinkAfter(int16_t n, int16_t c) {
         c = e;
     }
     if (entry.PrevField == c) return;
+    ChangeGuard::KeepFieldLinks(m, entry.PrevField);
+    ChangeGuard::KeepFieldLinks(m, c);
+    ChangeGuard::KeepFieldLinks(m, m.Fields[static_cast<size_t>(c)].NextField);
     m.FldLast = entry.PrevField;
     m.Fields[static_cast<size_t>(m.FldLast)].NextField = -1;
     FieldEntry& after = m.Fields[static_cast<size_t>(c)];
@@ -456,6 +463,8 @@ void Utf8MarcRecordClass::FldInsert(const std::string& sNewTag, const std::strin
         return;
     }
 
+    ChangeGuard::KeepFieldLinks(m, prev);
+    ChangeGuard::KeepFieldLinks(m, next);
     entry.PrevField = prev;
     entry.NextField = next;
     if (prev >= 0) m.Fields[static_cast<size_t>(prev)].NextField = n;
@@ -493,12 +502,23 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     const bool bKeep = sNewTag.empty();
     const std::string sTag = bKeep ? FldTag() : sNewTag;
     const std::string sIndicators = bKeep ? FldInd() : sNewIndicators;
-    std::string sText = bKeep ? FldText() : sNewFieldText;
+    // The caller's text is read where it stands; a copy is made only when
+    // the text must change (a kept text, a leading subfield, carried ones).
+    std::string sOwnText;
+    const std::string* pText = &sNewFieldText;
+    if (bKeep) {
+        sOwnText = FldText();
+        pText = &sOwnText;
+    }
     // A digit tag says whether the field is a control field; any other tag
     // keeps the kind the field has.
     const bool bControl = IsDigitTag(sTag) ? IsControlTag(sTag) : m.Fields[static_cast<size_t>(fld)].IsControl;
     // A data field's text begins with a subfield, as FldAdd makes it.
-    if (!bControl && !sText.empty() && sText[0] != kSubfieldDelimiter) sText.insert(sText.begin(), {kSubfieldDelimiter, 'a'});
+    if (!bControl && !pText->empty() && (*pText)[0] != kSubfieldDelimiter) {
+        if (pText != &sOwnText) sOwnText = *pText;
+        sOwnText.insert(sOwnText.begin(), {kSubfieldDelimiter, 'a'});
+        pText = &sOwnText;
+    }
 
     const int16_t iSfdPointer = m.SfdPointer;
     std::string sCarried;
@@ -510,25 +530,30 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
             const std::string sCode = SfdCode();
             if (sCode > "9") break;
             if (sCode.size() == 1 && rt::IsAsciiDigit(sCode[0]) && !SfdDeleted() &&
-                sText.find(std::string(1, kSubfieldDelimiter) + sCode) == std::string::npos)
+                pText->find(std::string(1, kSubfieldDelimiter) + sCode) == std::string::npos)
                 sCarried += std::string(1, kSubfieldDelimiter) + sCode + SfdText();
         }
         SfdPointer(iSfdPointer);
     }
     // A text that needs more subfields than a field can hold changes nothing.
     if (!bControl) {
-        if (sCarried.empty()) FldRaiseIfTooManySubfields(sTag, sText);
-        else FldRaiseIfTooManySubfields(sTag, sText + sCarried);
+        if (sCarried.empty()) FldRaiseIfTooManySubfields(sTag, *pText);
+        else FldRaiseIfTooManySubfields(sTag, *pText + sCarried);
     }
 
     std::string sProbeKey;
     std::string sProbeSuffix;
     // As in FldAddOfKind: the key loads the tag's rule.
     const bool bKeyMayYield = KeyMayRunCode();
-    SplitOrderKey(FldOrderKey(sTag, sIndicators, sText), m.Subfield6Marker, sProbeKey, sProbeSuffix);
+    SplitOrderKey(FldOrderKey(sTag, sIndicators, *pText), m.Subfield6Marker, sProbeKey, sProbeSuffix);
     if (bKeyMayYield) SfdOrderLoad(sTag);
     FldChanged(true);
-    sText += sCarried;
+    if (!sCarried.empty()) {
+        if (pText != &sOwnText) sOwnText = *pText;
+        sOwnText += sCarried;
+        pText = &sOwnText;
+    }
+    const std::string& sText = *pText;
 
     FieldEntry& entry = m.Fields[static_cast<size_t>(fld)];
     bool bInPlace;
@@ -548,30 +573,39 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     }
 
     if (bInPlace) {
-        // The old subfields go aside for a change that raises.
+        // The old subfields go aside for a change that raises, and the tag,
+        // indicators and keys too where the rewrite changes them.
         ChangeGuard::KeepForRewrite(m, fld);
+        const auto indicator = [&sIndicators](size_t i) { return i < sIndicators.size() ? sIndicators[i] : ' '; };
+        const bool bSameIndicators = bControl ? entry.Indicators.empty()
+                                              : entry.Indicators.size() == 2 && entry.Indicators[0] == indicator(0) &&
+                                                    entry.Indicators[1] == indicator(1);
+        const bool bSameTexts = (!bLinked || entry.OrderKeySuffix == sProbeSuffix) && entry.Tag == sTag &&
+                                entry.OrderKey == sProbeKey && bSameIndicators;
+        if (!bSameTexts) ChangeGuard::KeepRewriteTexts(m, fld);
         if (bLinked) entry.OrderKeySuffix = sProbeSuffix;
         entry.FirstSubfield = -1;
         entry.LastSubfield = -1;
         entry.SubfieldTop = -1;
         if (fld == m.Fld008Pointer && sTag != "008") m.Fld008Pointer = -1;
-        entry.Tag = sTag;
         const bool bKeysSorted = FldKeysSorted();
-        entry.OrderKey = sProbeKey;
+        if (!bSameTexts) {
+            entry.Tag = sTag;
+            entry.OrderKey = sProbeKey;
+            if (bControl) entry.Indicators.clear();
+            else entry.Indicators = {indicator(0), indicator(1)};
+        }
         FldKeysSortedAround(fld, bKeysSorted);
         entry.IsControl = bControl;
-        if (bControl) entry.Indicators.clear();
-        else {
-            entry.Indicators = sIndicators;
-            entry.Indicators.resize(2, ' ');
-        }
         FldSplitText(fld, sText);
         if (sTag == "008") m.Fld008Pointer = fld;
     } else {
         const bool bWasControl = entry.IsControl;
         FldDelete();
         const FieldKind kind = IsDigitTag(sTag) ? FieldKind::ByTag : bControl ? FieldKind::Control : FieldKind::Data;
-        FldAddOfKind(sTag, bWasControl ? std::string() : sIndicators, sText, false, kind);
+        // (The add works on a text of its own.)
+        if (pText != &sOwnText) sOwnText = sText;
+        FldAddOfKind(sTag, bWasControl ? std::string() : sIndicators, sOwnText, false, kind);
     }
     SfdPointer(iSfdPointer);
 }
@@ -646,9 +680,10 @@ void Utf8MarcRecordClass::FldText(const std::string& vNewValue) {
         } while (SfdMoveNext());
         return;
     }
-    std::string sValue = vNewValue;
-    if (sValue[0] != kSubfieldDelimiter && !FldIsControl()) sValue = std::string(1, kSubfieldDelimiter) + "a" + sValue;
-    FldReplace(FldTag(), FldInd(), sValue);
+    if (vNewValue[0] != kSubfieldDelimiter && !FldIsControl())
+        FldReplace(FldTag(), FldInd(), std::string(1, kSubfieldDelimiter) + "a" + vNewValue);
+    else
+        FldReplace(FldTag(), FldInd(), vNewValue);
 }
 
 std::string Utf8MarcRecordClass::FldTextWithOnlyCertainSubfields(const std::string& sSubfieldsToInclude,
@@ -742,7 +777,7 @@ bool Utf8MarcRecordClass::FldChanged() const {
 
 void Utf8MarcRecordClass::FldChanged(bool vNewValue) {
     const int16_t fld = CurrentField();
-    if (fld >= 0) m.Fields[static_cast<size_t>(fld)].Changed = vNewValue;
+    if (fld >= 0) ChangeGuard::SetFieldChanged(m, fld, vNewValue);
 }
 
 bool Utf8MarcRecordClass::FldBoolean1() const {
@@ -780,6 +815,7 @@ void Utf8MarcRecordClass::FldGetInfo(std::string& sTag, std::string& sIndicators
 void Utf8MarcRecordClass::FldDelete() {
     const int16_t fld = CurrentField();
     if (fld < 0) return;
+    if (!m.Fields[static_cast<size_t>(fld)].Deleted) ChangeGuard::KeepFieldLinks(m, fld);
     m.Fields[static_cast<size_t>(fld)].Deleted = true;
     // A later 008 is then added as a live field.
     if (fld == m.Fld008Pointer) m.Fld008Pointer = -1;
@@ -798,6 +834,7 @@ void Utf8MarcRecordClass::FldShiftUp() {
     const bool bKeysSorted = FldKeysSorted();
     const int16_t before = previous.PrevField;
     const int16_t after = current.NextField;
+    for (const int16_t i : {c, p, before, after}) ChangeGuard::KeepFieldLinks(m, i);
     current.PrevField = before;
     current.NextField = p;
     previous.PrevField = c;
@@ -818,6 +855,8 @@ void Utf8MarcRecordClass::FldShiftDown() {
 }
 
 void Utf8MarcRecordClass::FldChangedClearAll() {
+    // A yield that raises leaves every flag as it was.
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     // The field of the call is made current again on every way out.
     const CursorGuard cursor(*this, CursorGuard::Scope::Field);
     const int16_t iPointer = m.FldPointer;
@@ -828,7 +867,7 @@ void Utf8MarcRecordClass::FldChangedClearAll() {
     for (int16_t i = m.FldFirst; i >= 0 && i < m.FldCount; i = m.Fields[static_cast<size_t>(i)].NextField) {
         FieldEntry& field = m.Fields[static_cast<size_t>(i)];
         iLast = i;
-        if (!field.Deleted) field.Changed = false;
+        if (!field.Deleted) ChangeGuard::SetFieldChanged(m, i, false);
         platform::DoEvents();
     }
     // When the field of the call is one of the table's, making it current
@@ -867,5 +906,5 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
     SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(field.FirstSubfield)];
     SfdFormsReady(sfd);
     sfd.Text = StuffRecordText(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
-    field.Changed = true;
+    ChangeGuard::SetFieldChanged(m, fld);
 }

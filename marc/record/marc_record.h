@@ -264,18 +264,27 @@ struct RecordChangeUndo {
              FldsOutOfOrder = false, SubfieldsOutOfOrder = false, SfdOrderChanged = false, FldOrderChanged = false,
              RecordIsUtf8 = true, OutputIsUlc = false, MarcRecordTranslated = false;
     } Kept;
-    // Of every field then in the table: its links and flags.
+    // Of each field then in the table whose links or flags a member under
+    // the guard is about to change: its index, links and flags, kept once
+    // (LinkStamps[i] is Generation once field i is kept; every guard held
+    // anew takes the next generation, so nothing is cleared field by field).
     struct FieldLinks {
         int16_t NextField;
         int16_t PrevField;
         bool Deleted;
         bool Changed;
     };
-    std::vector<FieldLinks> Links;
-    // Whole copies of the fields an edit changes in place: KeptFields[i] is
-    // field KeptIndex[i], for i below KeptCount.
+    std::vector<std::pair<int16_t, FieldLinks>> KeptLinks;
+    std::vector<uint32_t> LinkStamps;
+    uint32_t Generation = 0;
+    // The fields an edit changes in place: KeptFields[i] is field
+    // KeptIndex[i], for i below KeptCount, kept as KeptAs[i] says: a whole
+    // copy, or for a rewrite its subfield table and short values, with its
+    // tag, indicators and keys only once the rewrite changes them.
+    enum As : uint8_t { Whole, Rewrite, RewriteWithTexts };
     std::vector<FieldEntry> KeptFields;
     std::vector<int16_t> KeptIndex;
+    std::vector<uint8_t> KeptAs;
     size_t KeptCount = 0;
     // The subfield links of one field that an add or insertion changes (-1:
     // none): its list ends, its top slot and each slot's two links.

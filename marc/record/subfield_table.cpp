@@ -134,13 +134,6 @@ constexpr bool IsChar(std::string_view s, char c) { return s.size() == 1 && s[0]
 bool IsTag(std::string_view s, const char (&sTag)[4]) {
     return s.size() == 3 && s[0] == sTag[0] && s[1] == sTag[1] && s[2] == sTag[2];
 }
-// Equal short texts (a scheme letter), compared octet by octet.
-bool SameShort(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
 
 // A tag at or after "011", as the comparison of the two texts orders them.
 bool TagFrom011(std::string_view sTag) {
@@ -403,7 +396,7 @@ bool Utf8MarcRecordClass::SfdSplitAppend(std::string_view sCode, std::string_vie
     if (!SfdSplitTracked(*field)) return false;
 
     // As the add leaves it: the cursor on the last subfield, then on the new one.
-    field->Changed = true;
+    ChangeGuard::SetFieldChanged(m, m.FldPointer);
     m.SfdPointer = iAnchor;
     m.SfdWasFound = true;
     m.SfdAtTop = false;
@@ -623,7 +616,7 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
     }
     // A control field that has its subfield: the text is replaced.
     if (field.IsControl && field.SubfieldTop >= 0) {
-        field.Changed = true;
+        ChangeGuard::SetFieldChanged(m, m.FldPointer);
         const int16_t iOnly = field.FirstSubfield >= 0 ? field.FirstSubfield : field.SubfieldTop;
         SubfieldEntry& only = field.Subfields[static_cast<size_t>(iOnly)];
         only.FormsPending = false;
@@ -641,7 +634,7 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
     }
 
     // Any further subfield goes after the last one.
-    field.Changed = true;
+    ChangeGuard::SetFieldChanged(m, m.FldPointer);
     SfdMoveLast();
     SfdInsert(sCode, sText, true, bPiece);
 
@@ -682,14 +675,16 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
 [[gnu::always_inline]] inline void Utf8MarcRecordClass::SfdAddFirst(FieldEntry& field, std::string_view sCode,
                                                                    std::string_view sText, bool bPiece) {
     const std::string& sTag = field.Tag;
-    const std::string sSchemeFound = m.NormalizationScheme;
-    const ScopeExit restore([this, &sSchemeFound] {
+    // The scheme in force is a letter, as the setter keeps it (one that is
+    // not could not be set again, so nothing is put back then).
+    const char cSchemeFound = m.NormalizationScheme.size() == 1 ? m.NormalizationScheme[0] : '\0';
+    const ScopeExit restore([this, cSchemeFound] {
         // Setting the scheme in force again would change nothing.
-        if (SameShort(m.NormalizationScheme, sSchemeFound) &&
-            SameShort(SharedChar().NormalizationScheme(), sSchemeFound))
+        if (cSchemeFound == '\0' || (IsChar(m.NormalizationScheme, cSchemeFound) && m.MyUtf8Char &&
+                                      IsChar(m.MyUtf8Char->NormalizationScheme(), cSchemeFound)))
             return;
         try {
-            NormalizationScheme(sSchemeFound);
+            NormalizationScheme(std::string(1, cSchemeFound));
         } catch (...) {  // the scheme found was valid; nothing to report
         }
     });
@@ -757,7 +752,7 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     // (before) subfield of a field that has some.
     int16_t iAnchor = CurrentSubfieldEntry() ? m.SfdPointer : int16_t{-1};
     if (iAnchor < 0) iAnchor = bAfter ? field->LastSubfield : field->FirstSubfield;
-    field->Changed = true;
+    ChangeGuard::SetFieldChanged(m, m.FldPointer);
 
     // Title seen: a $t (deleted or not) up to and including the anchor
     // (after), or before it (before). Only a repeated code of the rule asks
@@ -1114,8 +1109,8 @@ void Utf8MarcRecordClass::SfdDelete(bool bConsider245HPunctuation) {
     field = CurrentFieldEntry();
     if (!field || !subfield) return;
     ChangeGuard::Keep(m, m.FldPointer);
+    ChangeGuard::SetFieldChanged(m, m.FldPointer);
     subfield->Deleted = true;
-    field->Changed = true;
     if (sPunctuation.empty()) return;
 
     // A deleted subfield before it takes nothing: its text is gone from the
@@ -1135,8 +1130,8 @@ void Utf8MarcRecordClass::SfdUndelete() {
     FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!field || !subfield) return;
+    ChangeGuard::SetFieldChanged(m, m.FldPointer);
     subfield->Deleted = false;
-    field->Changed = true;
 }
 
 // ---------------------------------------------------------------- small members
