@@ -87,13 +87,17 @@ RecordChangeUndo* KeepsField(Utf8MarcRecordState& st, int16_t iField) {
 
 // The next entry of the kept fields, made available (the count is taken on
 // once the entry holds the field).
-FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField, RecordChangeUndo::As as) {
-    // (Each table grows on its own, so one that failed to grow is grown
-    // the next time.)
-    const size_t n = undo.KeptCount + 1;
+// (Each table grows on its own, so one that failed to grow is grown the
+// next time.)
+[[gnu::noinline]] void GrowKeptFields(RecordChangeUndo& undo, size_t n) {
     if (undo.KeptFields.size() < n) undo.KeptFields.resize(n);
     if (undo.KeptIndex.size() < n) undo.KeptIndex.resize(n);
     if (undo.KeptAs.size() < n) undo.KeptAs.resize(n);
+}
+
+FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField, RecordChangeUndo::As as) {
+    const size_t n = undo.KeptCount + 1;
+    if (undo.KeptFields.size() < n || undo.KeptIndex.size() < n || undo.KeptAs.size() < n) GrowKeptFields(undo, n);
     undo.KeptIndex[undo.KeptCount] = iField;
     undo.KeptAs[undo.KeptCount] = as;
     return undo.KeptFields[undo.KeptCount];
@@ -204,10 +208,10 @@ void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
     undo.KeptCount = 0;
     undo.LinksField = -1;
     undo.KeptGroups = 0;
-    KeepGroups(undo, st_,
-               scope == Scope::Move ? RecordChangeUndo::Short | RecordChangeUndo::Move | RecordChangeUndo::Search |
-                                          RecordChangeUndo::OrderNotes | RecordChangeUndo::OrderRule
-                                    : RecordChangeUndo::Short);
+    KeepGroups(undo, st_, RecordChangeUndo::Short);
+    if (scope == Scope::Move)
+        KeepValuesNow(st_, RecordChangeUndo::Move | RecordChangeUndo::Search | RecordChangeUndo::OrderNotes |
+                               RecordChangeUndo::OrderRule);
     // A new generation: no field's links are kept yet (stamps of the
     // generation about to come round again are cleared first).
     if (++undo.Generation == 0) {

@@ -77,7 +77,7 @@ public:
     static void KeepRewriteTexts(Utf8MarcRecordState& st, int16_t iField);
 
 private:
-    static void KeepValuesNow(Utf8MarcRecordState& st, uint8_t groups);
+    [[gnu::noinline]] static void KeepValuesNow(Utf8MarcRecordState& st, uint8_t groups);
     static void KeepFieldLinksNow(Utf8MarcRecordState& st, int16_t iField);
     void Begin(Scope scope);
     void End() noexcept;

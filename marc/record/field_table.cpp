@@ -672,8 +672,9 @@ std::string Utf8MarcRecordClass::FldText() const {
 
 void Utf8MarcRecordClass::FldText(const std::string& vNewValue) {
     if (CurrentField() < 0) return;
-    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     if (vNewValue.empty()) {
+        // (A text is rewritten under the rewrite's own guard.)
+        const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
         SfdMoveFirst();
         do {
             SfdDelete(true);

@@ -650,41 +650,41 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         UndoLoad(m, setsBefore, std::string_view(sLoadedLeader, loadedLeaderLength));
     };
     try {
-        {
-            const FlagGuard loading(m.LoadingRecord);
-            // 9-11. The record's set; the fields are built in it.
-            DecideCharacterSetInEffective(sText);
-            const int32_t base = BaseAddressOf(sText, tested.BaseLost);
-            const std::string sReturnTo = HoldLoadInInputSet();
+        // (No change guard keeps anything while the load runs: a load that
+        // raises empties the record instead.)
+        const FlagGuard loading(m.LoadingRecord);
+        // 9-11. The record's set; the fields are built in it.
+        DecideCharacterSetInEffective(sText);
+        const int32_t base = BaseAddressOf(sText, tested.BaseLost);
+        const std::string sReturnTo = HoldLoadInInputSet();
 
-            // 12.
-            SplitRecordText(m, sText, base);
-            const bool bUtf8 = CharacterSetIn() == "U";
-            if (bUtf8 && m.RecordDataIn.find(m.Utf8AlifVariant) != std::string::npos)
-                m.RecordDataIn = ReplaceCharacters(m.RecordDataIn, m.Utf8AlifVariant, m.Utf8Alif);
+        // 12.
+        SplitRecordText(m, sText, base);
+        const bool bUtf8 = CharacterSetIn() == "U";
+        if (bUtf8 && m.RecordDataIn.find(m.Utf8AlifVariant) != std::string::npos)
+            m.RecordDataIn = ReplaceCharacters(m.RecordDataIn, m.Utf8AlifVariant, m.Utf8Alif);
 
-            // 13-15. A record from which no field can be read is refused, and so
-            // is one that the field table cannot hold (AddLoadedField).
-            LoadFieldsFromDirectory();
-            NameLeaderRepair(m.LoadWarningText, lostFromLeader);
-            if (m.FldCount == 0 || !m.IsMarcErrorText.empty()) {
-                // As a record that fails the tests: the format of the last load stays.
-                std::string sRefusal =
-                    m.IsMarcErrorText.empty() ? "No readable field in the record" : std::move(m.IsMarcErrorText);
-                unload();
-                m.MarcRecordFormat = sFormatBefore;
-                m.IsAuthority = false;
-                m.CharacterEncodingScheme = " ";
-                m.IsMarcErrorText = std::move(sRefusal);
-                return;
-            }
-            if (bUtf8) AutoDecomposeFields();
-            ReturnLoadToOutputSet(sReturnTo);
+        // 13-15. A record from which no field can be read is refused, and so
+        // is one that the field table cannot hold (AddLoadedField).
+        LoadFieldsFromDirectory();
+        NameLeaderRepair(m.LoadWarningText, lostFromLeader);
+        if (m.FldCount == 0 || !m.IsMarcErrorText.empty()) {
+            // As a record that fails the tests: the format of the last load stays.
+            std::string sRefusal =
+                m.IsMarcErrorText.empty() ? "No readable field in the record" : std::move(m.IsMarcErrorText);
+            unload();
+            m.MarcRecordFormat = sFormatBefore;
+            m.IsAuthority = false;
+            m.CharacterEncodingScheme = " ";
+            m.IsMarcErrorText = std::move(sRefusal);
+            return;
         }
+        if (bUtf8) AutoDecomposeFields();
+        ReturnLoadToOutputSet(sReturnTo);
         MarkModifiedIfReordered();
         FldMoveFirst(true);
 
-        // 16. (A clearing that raises leaves no record either.)
+        // 16.
         FldChangedClearAll();
     } catch (...) {
         // The kind and format stay.

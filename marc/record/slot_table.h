@@ -48,18 +48,22 @@ public:
     void resize(size_t n) {
         const size_t kept = std::min(n, items_.size());
         for (size_t i = size_; i < kept; ++i) items_[i].Recycle();
-        if (n > items_.size()) items_.resize(std::max(n, items_.size() * 2));
+        if (n > items_.size()) Grow(n);
         size_ = n;
     }
     void clear() { size_ = 0; }
     // Takes entries into use as they are: for a caller that makes every one
     // of them new itself before it is read.
     void resize_as_they_are(size_t n) {
-        if (n > items_.size()) items_.resize(std::max(n, items_.size() * 2));
+        if (n > items_.size()) Grow(n);
         size_ = n;
     }
 
 private:
+    // (Out of line: the growth is rare, and the paths that size a table
+    // every time stay short.)
+    [[gnu::noinline]] void Grow(size_t n) { items_.resize(std::max(n, items_.size() * 2)); }
+
     std::vector<Entry> items_;
     size_t size_ = 0;
 };

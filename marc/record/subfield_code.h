@@ -18,14 +18,21 @@ namespace subfield_code {
 
 inline constexpr std::string_view kUnreadable = "\xEF\xBF\xBD";  // U+FFFD
 
+// The octets of a code that begins with an octet from 0x80 in UTF-8 text: the length of the
+// well-formed character there, else 1. (Out of line: the split of every field asks LengthAt, and
+// such codes are rare.)
+[[gnu::noinline]] inline std::size_t Utf8LengthAt(std::string_view sText, std::size_t at) {
+    char32_t cp = 0;
+    const std::size_t n = marc8::WellFormedCharacter(sText, at, cp);
+    return n == 0 ? 1 : n;
+}
+
 // The octets of the code at `at` of a field's text (just behind a delimiter): 0 at the end of the
 // text, else 1, or in UTF-8 text the length of the well-formed character there.
 inline std::size_t LengthAt(std::string_view sText, std::size_t at, bool bUtf8) {
     if (at >= sText.size()) return 0;
     if (!bUtf8 || static_cast<unsigned char>(sText[at]) < 0x80) return 1;
-    char32_t cp = 0;
-    const std::size_t n = marc8::WellFormedCharacter(sText, at, cp);
-    return n == 0 ? 1 : n;
+    return Utf8LengthAt(sText, at);
 }
 
 // Whether a code is one whole UTF-8 character of more than one octet.
