@@ -73,6 +73,21 @@ void KeepGroups(RecordChangeUndo& undo, Utf8MarcRecordState& st, uint8_t groups)
     undo.KeptGroups |= groups;
 }
 
+// A field's own short values (a rewrite's keeping and putting back).
+void CopyFieldShortValues(FieldEntry& to, const FieldEntry& from) {
+    to.IsControl = from.IsControl;
+    to.Changed = from.Changed;
+    to.Deleted = from.Deleted;
+    to.Boolean1 = from.Boolean1;
+    to.Boolean2 = from.Boolean2;
+    to.NextField = from.NextField;
+    to.PrevField = from.PrevField;
+    to.FirstSubfield = from.FirstSubfield;
+    to.LastSubfield = from.LastSubfield;
+    to.SubfieldTop = from.SubfieldTop;
+    to.SubfieldSlots = from.SubfieldSlots;
+}
+
 // The undo of the guard held when it is to keep field iField now: the field
 // was in the table when the guard began, and nothing of it is kept yet. Null
 // otherwise.
@@ -129,17 +144,7 @@ void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, i
         spare[i].Boolean1 = field.Subfields[i].Boolean1;
         spare[i].Boolean2 = field.Subfields[i].Boolean2;
     }
-    kept.IsControl = field.IsControl;
-    kept.Changed = field.Changed;
-    kept.Deleted = field.Deleted;
-    kept.Boolean1 = field.Boolean1;
-    kept.Boolean2 = field.Boolean2;
-    kept.NextField = field.NextField;
-    kept.PrevField = field.PrevField;
-    kept.FirstSubfield = field.FirstSubfield;
-    kept.LastSubfield = field.LastSubfield;
-    kept.SubfieldTop = field.SubfieldTop;
-    kept.SubfieldSlots = field.SubfieldSlots;
+    CopyFieldShortValues(kept, field);
     std::swap(kept.Subfields, field.Subfields);
     ++undo->KeptCount;
 }
@@ -253,17 +258,7 @@ void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
             std::swap(field.OrderKey, kept.OrderKey);
             std::swap(field.OrderKeySuffix, kept.OrderKeySuffix);
         }
-        field.IsControl = kept.IsControl;
-        field.Changed = kept.Changed;
-        field.Deleted = kept.Deleted;
-        field.Boolean1 = kept.Boolean1;
-        field.Boolean2 = kept.Boolean2;
-        field.NextField = kept.NextField;
-        field.PrevField = kept.PrevField;
-        field.FirstSubfield = kept.FirstSubfield;
-        field.LastSubfield = kept.LastSubfield;
-        field.SubfieldTop = kept.SubfieldTop;
-        field.SubfieldSlots = kept.SubfieldSlots;
+        CopyFieldShortValues(field, kept);
     }
     if (undo.LinksField >= 0) {
         FieldEntry& field = st_.Fields[static_cast<size_t>(undo.LinksField)];
