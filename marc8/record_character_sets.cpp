@@ -216,6 +216,7 @@ void Utf8MarcRecordClass::FldDeleteEvery066() {
     // saved without text, the edge flags down, and the last field of the list
     // made current on the last find's way to no field.
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
+    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     m.FldSearchText = NormString("", true, "V");
     FldTakeSearchTags("066");
     const auto matches = [](const std::string& sTag) {

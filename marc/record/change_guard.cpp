@@ -214,9 +214,7 @@ void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
     undo.LinksField = -1;
     undo.KeptGroups = 0;
     KeepGroups(undo, st_, RecordChangeUndo::Short);
-    if (scope == Scope::Move)
-        KeepValuesNow(st_, RecordChangeUndo::Move | RecordChangeUndo::Search | RecordChangeUndo::OrderNotes |
-                               RecordChangeUndo::OrderRule);
+    if (scope == Scope::Move) KeepValuesNow(st_, RecordChangeUndo::Move);
     // A new generation: no field's links are kept yet (stamps of the
     // generation about to come round again are cleared first).
     if (++undo.Generation == 0) {

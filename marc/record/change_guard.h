@@ -7,9 +7,9 @@
 // results. A normal end keeps everything the member did.
 //
 // Guards nest; only the outermost keeps and puts back. It keeps the
-// record's short values (with Scope::Move, a move between sets, all its own
-// values; otherwise the longer ones only when the code about to change them
-// asks, KeepValues), the links and flags of each field the code is about to
+// record's short values (with Scope::Move, a move between sets, the leader,
+// the format and the sets too; the longer ones only when the code about to
+// change them asks, KeepValues), the links and flags of each field the code is about to
 // relink, delete or mark (KeepFieldLinks), and what the code
 // that changes a field in place asks for, once per field: the field's
 // subfield table put aside for a rewrite that splits it anew

@@ -133,7 +133,13 @@ std::vector<Member> Members() {
         for (const char* to : {"M", "O", "V", "U"})
             if (std::string(from) != to)
                 members.push_back({std::string("move ") + from + " to " + to, from,
-                                   [to = std::string(to)](Utf8MarcRecordClass& r) { r.CharacterSetOut(to); }});
+                                   [to = std::string(to)](Utf8MarcRecordClass& r) { r.CharacterSetOut(to); },
+                                   // Searches saved with texts, which a move must give back too.
+                                   [](Utf8MarcRecordClass& r) {
+                                       r.FldFindFirst("245", "");
+                                       r.SfdFindFirst("a", "no such text");
+                                       r.FldFindFirst("6XX", "no such heading");
+                                   }});
     for (const char* set : {"U", "M"}) {
         const std::string s = set;
         members.push_back({"FldAdd", s, [](Utf8MarcRecordClass& r) {
