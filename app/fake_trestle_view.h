@@ -1,8 +1,10 @@
 #pragma once
 // For tests: a view without a display. It keeps the controls' state, logs the
 // window operations in order, raises the box's change event as a window would,
-// and types keys and presses Enter as a scanner does.
+// and types keys and presses Enter as a scanner does, into a box that behaves
+// as a text box: a key replaces the selection or goes in at the caret.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,21 +35,20 @@ public:
     // Setting the window's size raises its resize event, as the platform does.
     bool resizeOnSize = false;
 
-    // Keys typed into the box: each replaces the selection or is added at the end.
+    // Keys typed into the box as a text box takes them: each replaces the
+    // selected text, or goes in at the caret. Like every key, they reach the
+    // form as user input, so while a check runs they wait for its end.
     void Type(const std::string& keys) {
-        for (char c : keys) {
-            std::string next = text;
-            if (selLength > 0) next.replace(static_cast<size_t>(selStart), static_cast<size_t>(selLength), "");
-            next += c;
-            selStart = static_cast<int32_t>(next.size());
-            selLength = 0;
-            SetText(next);
-        }
+        for (char c : keys) Input([this, c] { TypeKey(c); });
     }
-    // A scan: the keys, then Enter, which presses the default button.
+    // Enter, which presses the default button.
+    void Enter() {
+        Input([this] { Form->Command1_Click(); });
+    }
+    // A scan: the keys, then Enter.
     void Scan(const std::string& barcode) {
         Type(barcode);
-        Form->Command1_Click();
+        Enter();
     }
 
     double Left() const override { return left; }
@@ -87,8 +88,14 @@ public:
         selLength = 0;
         SetText(v);
     }
-    void txtBarcodeSelStart(int32_t v) override { selStart = v; }
-    void txtBarcodeSelLength(int32_t v) override { selLength = v; }
+    // Setting the start moves the caret there, with nothing selected.
+    void txtBarcodeSelStart(int32_t v) override {
+        selStart = std::clamp<int32_t>(v, 0, static_cast<int32_t>(text.size()));
+        selLength = 0;
+    }
+    void txtBarcodeSelLength(int32_t v) override {
+        selLength = std::clamp<int32_t>(v, 0, static_cast<int32_t>(text.size()) - selStart);
+    }
     void txtBarcodeSetFocus() override { focused = true; log.push_back("SetFocus"); }
     void Timer1Interval(int32_t ms) override { timerInterval = ms; Log("Timer1Interval", ms); }
     bool Timer1Enabled() const override { return timerEnabled; }
@@ -103,6 +110,21 @@ public:
     }
 
 private:
+    void Input(std::function<void()> input) {
+        if (Form)
+            Form->Input(std::move(input));
+        else
+            input();
+    }
+    void TypeKey(char c) {
+        selStart = std::min(selStart, static_cast<int32_t>(text.size()));
+        selLength = std::min(selLength, static_cast<int32_t>(text.size()) - selStart);
+        std::string next = text;
+        next.replace(static_cast<size_t>(selStart), static_cast<size_t>(selLength), 1, c);
+        selStart += 1;
+        selLength = 0;
+        SetText(next);
+    }
     void SetText(const std::string& v) {
         if (v == text) return;
         text = v;

@@ -66,12 +66,40 @@ void frmTrestleMain::Form_Load() {
     });
 }
 
+void frmTrestleMain::Input(std::function<void()> input) {
+    waitingInput_.push_back(std::move(input));
+    RunWaitingInput();
+}
+
+void frmTrestleMain::RunWaitingInput() {
+    if (checkRunning_ || runningInput_) return;
+    const FlagGuard running(runningInput_);
+    // One input at a time: one that starts a check returns when the check has
+    // ended, and the input that came during the check waits behind the rest.
+    while (!waitingInput_.empty() && !ended_) {
+        std::function<void()> next = std::move(waitingInput_.front());
+        waitingInput_.pop_front();
+        next();
+    }
+    if (ended_) waitingInput_.clear();
+}
+
 void frmTrestleMain::Command1_Click() {
+    // A press that comes while a check runs waits for it.
+    if (checkRunning_) {
+        waitingInput_.emplace_back([this] { Command1_Click(); });
+        return;
+    }
     RunEvent([this] {
+        // Enter on the verdict as it was shown (a second Enter of a scanner's
+        // suffix, a held key) checks nothing and leaves the verdict as it is.
+        if (MyCode.VerdictInBox()) return;
+        const FlagGuard checking(checkRunning_);
         MyCode.ResetTime = platform::Now().AddSeconds(MyCode.SecondsBeforeReset);
         MyCode.CheckBarcode(view_.txtBarcodeText());
         view_.txtBarcodeSetFocus();
     });
+    RunWaitingInput();
 }
 
 namespace {
@@ -82,6 +110,7 @@ int64_t WholeSeconds(rt::DateTime when) { return std::llround(when.Serial * 8640
 void frmTrestleMain::txtBarcode_Change() {
     RunEvent([this] {
         if (MyCode.IgnoreChange) return;
+        MyCode.VerdictChanged();
         if (TrestleColor::ShowsVerdict(view_.Frame2BackColor())) view_.Frame2BackColor(TrestleColor::ButtonFace);
     });
 }

@@ -1,7 +1,7 @@
 // The exit check without a display: start-up, every verdict through the real
 // reader, the ODBC driver manager and a SQLite library database, the reset
-// timer on a test clock, typing during a verdict, nested checks at the yields,
-// resizing and closing.
+// timer on a test clock, typing during a verdict, scans that come while a
+// check runs, resizing and closing.
 
 #include "app/frm_trestle_main.h"
 
@@ -401,59 +401,126 @@ TEST_F(ExitCheck, TypingDuringAVerdictClearsTheColourAndKeepsTheText) {
     EXPECT_EQ(view.text, kOk);
 }
 
-// Runs a scan at one yield of the event loop that the given condition picks.
-class ScanAtYield {
+// Scans that come at one yield of a check, the n-th counted from when it is
+// armed, typed key by key as a scanner sends them.
+class ScansAtYield {
 public:
-    ScanAtYield(FakeTrestleView& view, std::function<bool()> when, std::string barcode)
-        : pump_([this, &view, when = std::move(when), barcode = std::move(barcode)] {
-              if (done_ || !armed_ || !when()) return;
-              done_ = true;
-              // The staff member selects the box's text and scans the next item.
-              view.selStart = 0;
-              view.selLength = static_cast<int32_t>(view.text.size());
-              view.Scan(barcode);
+    ScansAtYield(FakeTrestleView& view, int n, std::vector<std::string> barcodes)
+        : pump_([this, &view, n, barcodes = std::move(barcodes)] {
+              if (!armed_) return;
+              ++yields_;
+              if (yields_ != n) return;
+              for (const std::string& barcode : barcodes) view.Scan(barcode);
           }) {}
     void Arm() { armed_ = true; }
-    bool Done() const { return done_; }
+    int Yields() const { return yields_; }
 
 private:
     bool armed_ = false;
-    bool done_ = false;
+    int yields_ = 0;
     platform::ScopedEventPump pump_;
 };
 
-TEST_F(ExitCheck, ANestedCheckDuringTheLookUpLeavesTheOuterVerdictLast) {
+// Input that comes while a check runs (at the look-up's yields, at the
+// verdict's yield) waits until the verdict is shown, selected and its sound
+// over: then the scans are checked one after another, each whole, in the order
+// they were made, and the last verdict on screen is the last scan's.
+TEST_F(ExitCheck, ScansAtAnyYieldOfACheckAreCheckedAfterItInOrder) {
     LoadWith(SettingsText(database.Dsn()));
     view.Scan("31234000000032");  // connects and warms the reader
-    ScanAtYield nested(view, [] { return true; }, "31234000000016");
-    view.txtBarcodeText("");
-    nested.Arm();
-    sounds.clear();
-    view.Scan("31234000000024");
-    ASSERT_TRUE(nested.Done());
-    // The nested scan (an item that may leave) showed its verdict first; the
-    // outer one, a carrel charge, comes last and stays: the outer item is
-    // looked up again, because the nested check replaced the reader's item.
-    EXPECT_EQ(view.text, kCarrel);
-    EXPECT_EQ(view.frame2Color, TrestleColor::Red);
-    EXPECT_EQ(sounds, (std::vector<std::string>{"good.wav", "bad.wav"}));
-    EXPECT_TRUE(view.messages.empty());
+    // The yields of one check, counted once.
+    int yieldsOfACheck = 0;
+    {
+        ScansAtYield counting(view, 0, {});
+        counting.Arm();
+        view.Scan("31234000000016");
+        yieldsOfACheck = counting.Yields();
+    }
+    ASSERT_GT(yieldsOfACheck, 1);
+    struct Case {
+        std::string first;
+        std::vector<std::string> during;  // scanned at the yield
+        std::vector<std::string> sounds;
+        std::string text;
+        int32_t color;
+    };
+    const Case cases[] = {
+        {"31234000000016", {"31234000000024"}, {"good.wav", "bad.wav"}, kCarrel, TrestleColor::Red},
+        {"31234000000024", {"31234000000016"}, {"bad.wav", "good.wav"}, kOk, TrestleColor::Green},
+        {"31234000000016", {"31234000000032", "31234000000016"}, {"good.wav", "bad.wav", "good.wav"}, kOk,
+         TrestleColor::Green},
+        {"31234000000016", {"31234000000040", "31234000000065"}, {"good.wav", "good.wav", "bad.wav"}, kCarrel,
+         TrestleColor::Red},
+    };
+    for (const Case& c : cases) {
+        for (int n = 1; n <= yieldsOfACheck; ++n) {
+            SCOPED_TRACE(c.first + " then " + c.during.front() + " at yield " + std::to_string(n));
+            ScansAtYield scans(view, n, c.during);
+            sounds.clear();
+            scans.Arm();
+            view.Scan(c.first);
+            ASSERT_GE(scans.Yields(), n);
+            EXPECT_EQ(sounds, c.sounds);
+            EXPECT_EQ(view.text, c.text);
+            EXPECT_EQ(view.frame2Color, c.color);
+            EXPECT_EQ(view.selStart, 0);
+            EXPECT_EQ(view.selLength, static_cast<int32_t>(c.text.size()));
+            EXPECT_TRUE(view.timerEnabled);
+            EXPECT_TRUE(view.messages.empty());
+        }
+    }
 }
 
-TEST_F(ExitCheck, ANestedCheckAtTheVerdictsYieldStays) {
-    LoadWith(SettingsText(database.Dsn()));
-    ScanAtYield nested(view, [this] { return view.frame2Color != TrestleColor::ButtonFace; }, "31234000000024");
-    nested.Arm();
+// Enter on the verdict as it was shown checks nothing: a scanner's second
+// Enter (CR LF, CR and keypad Enter), a held key. Anything typed over the
+// verdict, or a box emptied by the reset, is checked again.
+TEST_F(ExitCheck, EnterOnTheShownVerdictChecksNothing) {
+    platform::ManualClock clock(rt::DateTime::FromParts(2024, 3, 1, 10, 0, 0));
+    LoadWith(SettingsText(database.Dsn(), 2));
     view.Scan("31234000000016");
-    ASSERT_TRUE(nested.Done());
-    // The outer verdict was painted, the nested check ran to its end, and the
-    // outer one then only adds its selection length, the timer and its sound.
-    EXPECT_EQ(view.text, kCarrel);
-    EXPECT_EQ(view.frame2Color, TrestleColor::Red);
-    EXPECT_EQ(view.selStart, 0);
+    ASSERT_EQ(sounds.size(), 1u);
+    const rt::DateTime reset = form->MyCode.ResetTime;
+    clock.Advance(1);
+    for (int i = 0; i < 50; ++i) view.Enter();
+    EXPECT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(view.text, kOk);
+    EXPECT_EQ(view.frame2Color, TrestleColor::Green);
     EXPECT_EQ(view.selLength, static_cast<int32_t>(kOk.size()));
-    EXPECT_TRUE(view.timerEnabled);
-    EXPECT_EQ(sounds, (std::vector<std::string>{"bad.wav", "good.wav"}));
+    EXPECT_EQ(form->MyCode.ResetTime.Serial, reset.Serial);  // the display time is not drawn out
+    // The verdict's own text typed over it is a scan like any other.
+    view.Scan(kOk);
+    EXPECT_EQ(view.text, kNotAcceptable);
+    EXPECT_EQ(sounds.size(), 2u);
+    // After the reset, Enter on the emptied box gives its verdict once.
+    clock.Advance(5);
+    form->Timer1_Timer();
+    ASSERT_EQ(view.text, "");
+    view.Enter();
+    view.Enter();
+    EXPECT_EQ(view.text, TrestleMyCode::kNoBarcodeMessage);
+    EXPECT_EQ(sounds.size(), 3u);
+}
+
+// A press of the button that comes while a check runs, by any way, waits too.
+TEST_F(ExitCheck, NoCheckRunsInsideAnother) {
+    LoadWith(SettingsText(database.Dsn()));
+    int depth = 0, deepest = 0;
+    platform::ScopedEventPump pump([&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        // At the yields of the first check, before its sound.
+        if (depth == 1 && form->CheckRunning() && sounds.empty()) {
+            view.Type("x");
+            form->Command1_Click();
+        }
+        --depth;
+    });
+    view.Scan("31234000000024");
+    EXPECT_EQ(deepest, 1);
+    EXPECT_FALSE(form->CheckRunning());
+    // Every press that waited found the verdict it followed already typed over, so each was checked.
+    EXPECT_EQ(view.text, kNotAcceptable);
+    EXPECT_EQ(view.frame2Color, TrestleColor::Red);
 }
 
 TEST_F(ExitCheck, ResizeKeepsTheLeastSizeAndCentresTheInnerPanel) {

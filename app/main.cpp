@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     // The command line as the program was given it, before Qt takes its own options out.
     std::string arguments = TrestleCommandLine::ArgumentsText(argc, argv);
     QApplication application(argc, argv);
-    platform::SetEventPump([] { QCoreApplication::processEvents(); });
+    platform::SetEventPump(&TrestleWindow::ProcessEvents);
 
     TrestleWindow window;
     frmTrestleMain form(window, arguments);

@@ -6,9 +6,10 @@
 #include "common/ini.h"
 #include "common/raised_error.h"
 #include "db/library_reader.h"
+#include "db/odbc_api.h"
 #include "marc/record/marc_record.h"
 
-TrestleCommonRoutines::TrestleCommonRoutines(TrestleView& view) : view_(view) {}
+TrestleCommonRoutines::TrestleCommonRoutines(TrestleView& view) : ReaderApi(&DriverManagerApi()), view_(view) {}
 
 TrestleCommonRoutines::~TrestleCommonRoutines() = default;
 
@@ -39,7 +40,7 @@ void TrestleCommonRoutines::NewReader() {
         Reader->Disconnect();
         Reader.reset();
     }
-    Reader = std::make_unique<VgerReaderClass7>();
+    Reader = std::make_unique<VgerReaderClass7>(*ReaderApi);
     CirculationResultSet = 0;
     ReaderExists = true;
 }

@@ -9,6 +9,7 @@
 
 class VgerReaderClass7;
 class Utf8MarcRecordClass;
+struct OdbcApi;
 
 class TrestleCommonRoutines {
 public:
@@ -26,6 +27,8 @@ public:
     std::string ConfiguredPwd;
 
     std::unique_ptr<VgerReaderClass7> Reader;
+    // The ODBC calls of the readers made from here: the driver manager's; a test may wrap them.
+    const OdbcApi* ReaderApi;
     bool ReaderExists = false;
     // The result set of the circulation query; 0 until the first check made one.
     int16_t CirculationResultSet = 0;

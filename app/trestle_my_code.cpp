@@ -89,15 +89,7 @@ void TrestleMyCode::CheckBarcode(const std::string& sBarcode) {
         ShowVerdict(kNoBarcodeMessage, TrestleColor::Red, BadSound);
         return;
     }
-    // A check that runs at one of the reader's yields (a second scan) replaces
-    // the reader's current item under this one; this barcode is then looked up
-    // again, so that its verdict is never another item's.
-    Verdict verdict;
-    int64_t iBegun;
-    do {
-        iBegun = ++checksBegun_;
-        verdict = Decide(sBarcode);
-    } while (iBegun != checksBegun_);
+    const Verdict verdict = Decide(sBarcode);
     ShowVerdict(verdict.text, verdict.color, verdict.sound);
 }
 
@@ -133,6 +125,7 @@ TrestleMyCode::Verdict TrestleMyCode::Decide(const std::string& sBarcode) {
 }
 
 void TrestleMyCode::SetBoxText(const std::string& sText) {
+    verdictInBox_ = false;
     IgnoreChange = true;
     view_.txtBarcodeText(sText);
     IgnoreChange = false;
@@ -145,5 +138,7 @@ void TrestleMyCode::ShowVerdict(const std::string& sText, int32_t lColor, const 
     view_.txtBarcodeSelStart(0);
     view_.txtBarcodeSelLength(static_cast<int32_t>(sText.size()));
     view_.Timer1Enabled(true);
+    shownVerdict_ = sText;
+    verdictInBox_ = true;
     if (!sSoundFile.empty()) PlaySound(sSoundFile);
 }

@@ -49,6 +49,12 @@ public:
     // Writes the barcode box with IgnoreChange set, so that its change handler does nothing.
     void SetBoxText(const std::string& sText);
 
+    // True while the box holds the last verdict as it was shown: nothing typed
+    // over it, nothing written there since.
+    bool VerdictInBox() const { return verdictInBox_ && view_.txtBarcodeText() == shownVerdict_; }
+    // Typing changed the box: what it holds is no longer the shown verdict.
+    void VerdictChanged() { verdictInBox_ = false; }
+
     static constexpr const char* kNoBarcodeMessage = "No barcode supplied";
 
 private:
@@ -60,8 +66,8 @@ private:
     // The verdict for a barcode that is not empty: the look-up and the circulation query.
     Verdict Decide(const std::string& sBarcode);
 
-    // Counts the checks begun, so that a check can tell that another one ran at a yield.
-    int64_t checksBegun_ = 0;
+    bool verdictInBox_ = false;
+    std::string shownVerdict_;
     TrestleView& view_;
     TrestleCommonRoutines& common_;
 };

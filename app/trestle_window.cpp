@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/frm_trestle_main.h"
 #include "marc/display/display_text.h"
@@ -106,6 +109,9 @@ TrestleWindow::TrestleWindow() {
     command1_->setObjectName("Command1");
     Place(command1_, 5040, 1320, 1215, 495);
 
+    txtBarcode_->setMaxLength(kBoxMaxLength);
+    // The button is pressed by Enter or a click; the keyboard focus stays in the box.
+    command1_->setFocusPolicy(Qt::NoFocus);
     setTabOrder(txtBarcode_, command1_);
 
     timer1_ = new QTimer(this);
@@ -127,6 +133,49 @@ TrestleWindow::TrestleWindow() {
         std::fflush(nullptr);
         std::_Exit(0);
     };
+    // Sees the window's input before its widgets do.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void TrestleWindow::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+bool TrestleWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!controller_ || !controller_->CheckRunning()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget))) return false;
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken, so that no shortcut fires; the key press that follows waits.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        // Delivered later as a key of the program's own, so that Enter is
+        // matched to the default button again, to whatever has the focus then.
+        controller_->Input([this, type = key->type(), code = key->key(), modifiers = key->modifiers(),
+                            text = key->text(), repeat = key->isAutoRepeat(), count = key->count()] {
+            QWidget* target = QApplication::focusWidget();
+            if (!target || (target != this && !isAncestorOf(target))) target = txtBarcode_;
+            QKeyEvent again(type, code, modifiers, text, repeat, count);
+            QCoreApplication::sendEvent(target, &again);
+        });
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::InputMethod: {
+        std::shared_ptr<QEvent> copy(event->clone());
+        controller_->Input([target = QPointer<QWidget>(widget), copy] {
+            if (target) QCoreApplication::sendEvent(target, copy.get());
+        });
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void TrestleWindow::Dispatch(void (frmTrestleMain::*handler)()) {

@@ -2,7 +2,13 @@
 // The exit-check window in Qt Widgets: the controls keep their designed names
 // (frmTrestleMain, Frame2, Frame1, lblConstant, txtBarcode, Command1, Timer1),
 // sizes given in twips become pixels at 15 twips a pixel, and every window
-// event is handed to the controller (frm_trestle_main.h).
+// event is handed to the controller (frm_trestle_main.h). User input to the
+// window (keys, clicks) goes to the controller as input, so that what comes
+// while a check runs waits for its end and is then delivered in order; keys
+// go to whatever has the focus then, as the platform's queue would deliver
+// them. The box is the only control that takes the keyboard focus, so a Tab
+// never leaves a scan without a box, and it takes at most kBoxMaxLength
+// characters, far more than any barcode or verdict text.
 
 #include <QWidget>
 #include <functional>
@@ -26,6 +32,10 @@ public:
     std::function<void()> EndAction;
 
     static constexpr double kTwipsPerPixel = 15;
+    static constexpr int kBoxMaxLength = 1000;
+
+    // A yield of the program: paints and runs timers; user input stays queued.
+    static void ProcessEvents();
 
     // TrestleView
     double Left() const override;
@@ -65,6 +75,7 @@ public:
     static QColor ToQColor(int32_t value);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -1,5 +1,7 @@
 // The real window, offscreen: a barcode typed and Enter pressed, the panel's
-// colour and the box's text read back, and the reset timer clearing them.
+// colour and the box's text read back, and the reset timer clearing them; and
+// the window at a scanner's pace: keys sent through the platform's key path
+// 10 ms apart while the database answers slowly and the sound blocks.
 
 #include "app/trestle_window.h"
 
@@ -11,15 +13,21 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iconv.h>
 #include <memory>
+#include <thread>
 
 #include "app/frm_trestle_main.h"
 #include "common/test_support.h"
+#include "db/odbc_api.h"
 #include "db/test_database.h"
 #include "platform/events.h"
 
@@ -40,11 +48,12 @@ class Window : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        pump_ = std::make_unique<platform::ScopedEventPump>([] { QCoreApplication::processEvents(); });
+        pump_ = std::make_unique<platform::ScopedEventPump>(&TrestleWindow::ProcessEvents);
         testsupport::WriteFile(settings.File("ClearedForExit.INI"),
                                "[Connection]\nDSN=" + database.Dsn() +
                                    "\nTNP=main\n[Read]\nUID=circread\nPWD=secret\n"
-                                   "[Behavior]\nGood=good.wav\nBad=bad.wav\nSecondsBeforeReset=0\n"
+                                   "[Behavior]\nGood=good.wav\nBad=bad.wav\nSecondsBeforeReset=" +
+                                   std::to_string(secondsBeforeReset) + "\n"
                                    "[Circulation]\nPatronGroupsExcluded=5,15\n"
                                    "[Texts]\nProgramDisplayTitle=Exit desk \x96 sortie\n"
                                    // Texts in the settings file's own octets: Windows-1252 and UTF-8.
@@ -56,7 +65,13 @@ protected:
         window->EndAction = [this] { ended = true; };
         form = std::make_unique<frmTrestleMain>(*window, "");
         window->Bind(form.get());
-        form->MyCode.PlaySound = [this](const std::string& file) { sounds.push_back(file); };
+        form->Common.ReaderApi = &ReaderApi();
+        form->MyCode.PlaySound = [this](const std::string& file) {
+            sounds.push_back(file);
+            verdicts.push_back(box->text().toStdString());
+            // The sound plays to its end before the window does anything else.
+            std::this_thread::sleep_for(soundLength);
+        };
         form->Form_Load();
         ASSERT_FALSE(form->Ended());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -73,6 +88,9 @@ protected:
         pump_.reset();
     }
 
+    // The ODBC calls of the window's reader.
+    virtual const OdbcApi& ReaderApi() const { return DriverManagerApi(); }
+
     QColor PanelColor() const { return frame2->palette().color(QPalette::Window); }
     void ScanAndEnter(const QString& barcode) {
         box->setFocus();
@@ -88,6 +106,10 @@ protected:
     QGroupBox* frame2 = nullptr;
     QGroupBox* frame1 = nullptr;
     std::vector<std::string> sounds;
+    // The box's text as each sound began.
+    std::vector<std::string> verdicts;
+    std::chrono::milliseconds soundLength{0};
+    int secondsBeforeReset = 0;
     bool ended = false;
 
 private:
@@ -224,6 +246,227 @@ TEST_F(Window, ClosingEndsTheProgram) {
     window->close();
     EXPECT_TRUE(ended);
     EXPECT_TRUE(form->Ended());
+}
+
+
+// The statements of the window's reader, each taking 20 to 40 ms as on a
+// remote server, with their texts kept: the driver manager's calls, slowed.
+std::vector<std::string>& Statements() {
+    static std::vector<std::string> statements;
+    return statements;
+}
+void ServerPause() {
+    static int turn = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20 + 10 * (turn++ % 3)));
+}
+std::string StatementText(const SQLCHAR* text, SQLINTEGER length) {
+    const char* chars = reinterpret_cast<const char*>(text);
+    return length == SQL_NTS ? std::string(chars) : std::string(chars, static_cast<size_t>(length));
+}
+const OdbcApi& SlowServerApi() {
+    static const OdbcApi api = [] {
+        OdbcApi slow = DriverManagerApi();
+        slow.Prepare = [](SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length) {
+            Statements().push_back(StatementText(text, length));
+            return DriverManagerApi().Prepare(statement, text, length);
+        };
+        slow.Execute = [](SQLHSTMT statement) {
+            ServerPause();
+            return DriverManagerApi().Execute(statement);
+        };
+        slow.ExecDirect = [](SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length) {
+            Statements().push_back(StatementText(text, length));
+            ServerPause();
+            return DriverManagerApi().ExecDirect(statement, text, length);
+        };
+        return slow;
+    }();
+    return api;
+}
+
+const std::string kGreen = "31234000000016";   // may leave
+const std::string kCarrel = "31234000000024";  // charged to a carrel group
+const std::string kOkText = "Item OK to leave building";
+const std::string kCarrelText = "Carrel charge; may not leave building";
+
+// A key as a scanner sends it.
+struct Key {
+    Qt::Key key;
+    QString text;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    bool repeat = false;
+};
+const Key kCr{Qt::Key_Return, "\r"};
+const Key kTab{Qt::Key_Tab, "\t"};
+const Key kKeypadEnter{Qt::Key_Enter, "\r", Qt::KeypadModifier};
+
+// The window at a scanner's pace: statements of 20 to 40 ms, a sound that
+// blocks for 150 ms, keys sent as a keyboard-wedge scanner sends them.
+class Desk : public Window {
+protected:
+    Desk() {
+        soundLength = std::chrono::milliseconds(150);
+        // Long enough that the last verdict is still there to be read.
+        secondsBeforeReset = 10;
+    }
+    const OdbcApi& ReaderApi() const override { return SlowServerApi(); }
+    void SetUp() override {
+        Window::SetUp();
+        if (HasFatalFailure()) return;
+        Statements().clear();
+        start_.start();
+    }
+
+    // Sends a key, pressed and released, through the platform's key path to
+    // the window that has the focus, at the given moment from now; keys that
+    // fall due while the window is busy are sent when it next runs its timers,
+    // in order, as the platform's queue delivers them.
+    void At(int64_t ms, const Key& key) {
+        ++keysDue_;
+        const int64_t delay = std::max<int64_t>(0, ms - start_.elapsed());
+        QTimer::singleShot(std::chrono::milliseconds(delay), Qt::PreciseTimer, window.get(), [this, key] {
+            QWindow* focus = window->windowHandle();
+            QTest::simulateEvent(focus, true, key.key, key.modifiers, key.text, key.repeat);
+            if (!key.repeat) QTest::simulateEvent(focus, false, key.key, key.modifiers, key.text, false);
+            ++keysSent_;
+        });
+    }
+    // A barcode's digits from the given moment, 10 ms apart, then its suffix;
+    // returns the moment after the last key.
+    int64_t Scan(int64_t ms, const std::string& barcode, const std::vector<Key>& suffix) {
+        for (char digit : barcode) {
+            At(ms, {static_cast<Qt::Key>(Qt::Key_0 + (digit - '0')), QString(QChar(digit))});
+            ms += 10;
+        }
+        for (const Key& key : suffix) {
+            At(ms, key);
+            ms += 10;
+        }
+        return ms;
+    }
+    // Waits until every key has been sent and handled and the last sound has ended.
+    void WaitUntilIdle(size_t verdictCount, int timeoutMs = 20000) {
+        QTRY_VERIFY_WITH_TIMEOUT(keysSent_ == keysDue_ && sounds.size() >= verdictCount && !form->CheckRunning(),
+                                 timeoutMs);
+        QTest::qWait(50);
+    }
+    // The barcodes looked up, in order.
+    static std::vector<std::string> LookedUp() {
+        std::vector<std::string> barcodes;
+        const std::string mark = "WHERE ITEM_BARCODE = '";
+        for (const std::string& statement : Statements()) {
+            const size_t at = statement.find(mark);
+            if (at == std::string::npos) continue;
+            const size_t begin = at + mark.size();
+            barcodes.push_back(statement.substr(begin, statement.find('\'', begin) - begin));
+        }
+        return barcodes;
+    }
+
+    QElapsedTimer start_;
+    int keysDue_ = 0;
+    int keysSent_ = 0;
+};
+
+// Scans that follow each other while the database answers and the sound plays
+// are checked one after another, each once and whole, and the last colour and
+// sound on screen are the last scan's, whatever the scanner's suffix.
+TEST_F(Desk, EachScanGetsItsOwnVerdictInOrder) {
+    struct Case {
+        std::string what;
+        std::vector<std::string> barcodes;
+        std::vector<Key> suffix;
+        int64_t gap;  // from one scan's last key to the next scan's first
+    };
+    std::vector<Key> heldEnter{kCr};
+    for (int i = 0; i < 30; ++i) heldEnter.push_back({Qt::Key_Return, "\r", Qt::NoModifier, true});
+    const Case cases[] = {
+        {"CR, 20 ms apart", {kGreen, kCarrel, kGreen}, {kCr}, 20},
+        {"a burst that ends on the carrel item", {kGreen, kGreen, kCarrel}, {kCr}, 20},
+        {"CR, 400 ms apart", {kGreen, kCarrel, kGreen}, {kCr}, 400},
+        {"CR LF", {kGreen, kCarrel, kGreen}, {kCr, kCr}, 20},
+        {"CR Tab", {kGreen, kCarrel, kGreen}, {kCr, kTab}, 20},
+        {"Tab CR", {kGreen, kCarrel, kGreen}, {kTab, kCr}, 20},
+        {"CR and keypad Enter", {kGreen, kCarrel, kGreen}, {kCr, kKeypadEnter}, 20},
+        {"a held Enter", {kGreen, kCarrel, kGreen}, heldEnter, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Statements().clear();
+        sounds.clear();
+        verdicts.clear();
+        std::vector<std::string> expectedVerdicts, expectedSounds;
+        int64_t ms = start_.elapsed() + 20;
+        for (const std::string& barcode : c.barcodes) {
+            ms = Scan(ms, barcode, c.suffix) + c.gap;
+            expectedVerdicts.push_back(barcode == kGreen ? kOkText : kCarrelText);
+            expectedSounds.push_back(barcode == kGreen ? "good.wav" : "bad.wav");
+        }
+        WaitUntilIdle(c.barcodes.size());
+        EXPECT_EQ(LookedUp(), c.barcodes);
+        EXPECT_EQ(verdicts, expectedVerdicts);
+        EXPECT_EQ(sounds, expectedSounds);
+        EXPECT_EQ(box->text().toStdString(), expectedVerdicts.back());
+        EXPECT_EQ(box->selectedText(), box->text());
+        EXPECT_EQ(PanelColor(), c.barcodes.back() == kGreen ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_FALSE(ended);
+    }
+}
+
+// Thousands of Enters queued behind a check cost nothing, and the desk answers
+// the next scan at once.
+TEST_F(Desk, FiveThousandQueuedEntersEndNothing) {
+    int64_t ms = Scan(20, kGreen, {kCr});
+    for (int i = 0; i < 5000; ++i) At(ms, kCr);
+    Scan(ms + 20, kCarrel, {kCr});
+    WaitUntilIdle(2, 60000);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(LookedUp(), (std::vector<std::string>{kGreen, kCarrel}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"good.wav", "bad.wav"}));
+    EXPECT_EQ(box->text().toStdString(), kCarrelText);
+}
+
+// A scan of 100,000 keys gives its red verdict, and the window answers within
+// a second of the last key; then the desk is as before. The keys go straight
+// to the widget that has the focus (a whole window's repaint after every key
+// would only measure the painting).
+TEST_F(Desk, AScanOfAnyLengthGetsItsVerdictAtOnce) {
+    auto press = [](Qt::Key key, const QString& text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(focus, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(focus, &up);
+    };
+    const int keys = 100000;
+    QElapsedTimer typing, lastKeys;
+    typing.start();
+    for (int i = 0; i < keys; ++i) {
+        const char digit = kGreen[static_cast<size_t>(i) % kGreen.size()];
+        if (i == keys - 1000) lastKeys.start();
+        press(static_cast<Qt::Key>(Qt::Key_0 + (digit - '0')), QString(QChar(digit)));
+        if (i % 1000 == 0 && typing.elapsed() > 60000) {
+            ADD_FAILURE() << "the window fell behind: " << i << " keys in a minute";
+            return;
+        }
+    }
+    // However long the scan, a key costs the window far less than a scanner's 10 ms.
+    EXPECT_LT(lastKeys.elapsed(), 1000);
+    QElapsedTimer answer;
+    answer.start();
+    press(Qt::Key_Return, "\r");
+    EXPECT_LT(answer.elapsed(), 1000);
+    EXPECT_EQ(PanelColor(), QColor(255, 0, 0));
+    EXPECT_EQ(sounds, std::vector<std::string>{"bad.wav"});
+    EXPECT_EQ(LookedUp().size(), 1u);
+    Statements().clear();
+    sounds.clear();
+    Scan(start_.elapsed() + 20, kGreen, {kCr});
+    WaitUntilIdle(1);
+    EXPECT_EQ(LookedUp(), std::vector<std::string>{kGreen});
+    EXPECT_EQ(box->text().toStdString(), kOkText);
 }
 
 }  // namespace
