@@ -61,6 +61,7 @@ protected:
                                    "MessageBarcodeNotInVoyager=Code inconnu \xE2\x80\x94 hors catalogue\n"
                                    // Octets that Windows-1252 leaves undefined.
                                    "MessageBarcodeNotInExpectedForm=Refus\xE9 \x81\x8D\x8F\x90\x9D fin\n");
+        clock.start();
         window = std::make_unique<TrestleWindow>();
         window->EndAction = [this] { ended = true; };
         form = std::make_unique<frmTrestleMain>(*window, "");
@@ -69,6 +70,7 @@ protected:
         form->MyCode.PlaySound = [this](const std::string& file) {
             sounds.push_back(file);
             verdicts.push_back(box->text().toStdString());
+            verdictShownAt.push_back(clock.elapsed());
             // The sound plays to its end before the window does anything else.
             std::this_thread::sleep_for(soundLength);
         };
@@ -106,8 +108,10 @@ protected:
     QGroupBox* frame2 = nullptr;
     QGroupBox* frame1 = nullptr;
     std::vector<std::string> sounds;
-    // The box's text as each sound began.
+    // The box's text as each sound began, and when, on the clock started at set-up.
     std::vector<std::string> verdicts;
+    std::vector<int64_t> verdictShownAt;
+    QElapsedTimer clock;
     std::chrono::milliseconds soundLength{0};
     int secondsBeforeReset = 0;
     bool ended = false;
@@ -289,16 +293,18 @@ const std::string kCarrel = "31234000000024";  // charged to a carrel group
 const std::string kOkText = "Item OK to leave building";
 const std::string kCarrelText = "Carrel charge; may not leave building";
 
-// A key as a scanner sends it.
+// A key as a scanner sends it, or a click on the Check button.
 struct Key {
     Qt::Key key;
     QString text;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     bool repeat = false;
+    bool click = false;
 };
 const Key kCr{Qt::Key_Return, "\r"};
 const Key kTab{Qt::Key_Tab, "\t"};
 const Key kKeypadEnter{Qt::Key_Enter, "\r", Qt::KeypadModifier};
+const Key kClick{Qt::Key_unknown, "", Qt::NoModifier, false, true};
 
 // The window at a scanner's pace: statements of 20 to 40 ms, a sound that
 // blocks for 150 ms, keys sent as a keyboard-wedge scanner sends them.
@@ -314,7 +320,6 @@ protected:
         Window::SetUp();
         if (HasFatalFailure()) return;
         Statements().clear();
-        start_.start();
     }
 
     // Sends a key, pressed and released, through the platform's key path to
@@ -323,11 +328,17 @@ protected:
     // in order, as the platform's queue delivers them.
     void At(int64_t ms, const Key& key) {
         ++keysDue_;
-        const int64_t delay = std::max<int64_t>(0, ms - start_.elapsed());
+        const int64_t delay = std::max<int64_t>(0, ms - clock.elapsed());
         QTimer::singleShot(std::chrono::milliseconds(delay), Qt::PreciseTimer, window.get(), [this, key] {
-            QWindow* focus = window->windowHandle();
-            QTest::simulateEvent(focus, true, key.key, key.modifiers, key.text, key.repeat);
-            if (!key.repeat) QTest::simulateEvent(focus, false, key.key, key.modifiers, key.text, false);
+            QWindow* handle = window->windowHandle();
+            if (key.click) {
+                auto* button = window->findChild<QPushButton*>("Command1");
+                QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier,
+                                  button->mapTo(window.get(), button->rect().center()));
+            } else {
+                QTest::simulateEvent(handle, true, key.key, key.modifiers, key.text, key.repeat);
+                if (!key.repeat) QTest::simulateEvent(handle, false, key.key, key.modifiers, key.text, false);
+            }
             ++keysSent_;
         });
     }
@@ -363,7 +374,6 @@ protected:
         return barcodes;
     }
 
-    QElapsedTimer start_;
     int keysDue_ = 0;
     int keysSent_ = 0;
 };
@@ -389,6 +399,7 @@ TEST_F(Desk, EachScanGetsItsOwnVerdictInOrder) {
         {"Tab CR", {kGreen, kCarrel, kGreen}, {kTab, kCr}, 20},
         {"CR and keypad Enter", {kGreen, kCarrel, kGreen}, {kCr, kKeypadEnter}, 20},
         {"a held Enter", {kGreen, kCarrel, kGreen}, heldEnter, 20},
+        {"a click on Check", {kGreen, kCarrel, kGreen}, {kClick}, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -396,7 +407,7 @@ TEST_F(Desk, EachScanGetsItsOwnVerdictInOrder) {
         sounds.clear();
         verdicts.clear();
         std::vector<std::string> expectedVerdicts, expectedSounds;
-        int64_t ms = start_.elapsed() + 20;
+        int64_t ms = clock.elapsed() + 20;
         for (const std::string& barcode : c.barcodes) {
             ms = Scan(ms, barcode, c.suffix) + c.gap;
             expectedVerdicts.push_back(barcode == kGreen ? kOkText : kCarrelText);
@@ -417,7 +428,7 @@ TEST_F(Desk, EachScanGetsItsOwnVerdictInOrder) {
 // Thousands of Enters queued behind a check cost nothing, and the desk answers
 // the next scan at once.
 TEST_F(Desk, FiveThousandQueuedEntersEndNothing) {
-    int64_t ms = Scan(20, kGreen, {kCr});
+    int64_t ms = Scan(clock.elapsed() + 20, kGreen, {kCr});
     for (int i = 0; i < 5000; ++i) At(ms, kCr);
     Scan(ms + 20, kCarrel, {kCr});
     WaitUntilIdle(2, 60000);
@@ -454,16 +465,16 @@ TEST_F(Desk, AScanOfAnyLengthGetsItsVerdictAtOnce) {
     }
     // However long the scan, a key costs the window far less than a scanner's 10 ms.
     EXPECT_LT(lastKeys.elapsed(), 1000);
-    QElapsedTimer answer;
-    answer.start();
+    const int64_t lastKey = clock.elapsed();
     press(Qt::Key_Return, "\r");
-    EXPECT_LT(answer.elapsed(), 1000);
+    ASSERT_EQ(verdictShownAt.size(), 1u);
+    EXPECT_LT(verdictShownAt[0] - lastKey, 1000);
     EXPECT_EQ(PanelColor(), QColor(255, 0, 0));
     EXPECT_EQ(sounds, std::vector<std::string>{"bad.wav"});
     EXPECT_EQ(LookedUp().size(), 1u);
     Statements().clear();
     sounds.clear();
-    Scan(start_.elapsed() + 20, kGreen, {kCr});
+    Scan(clock.elapsed() + 20, kGreen, {kCr});
     WaitUntilIdle(1);
     EXPECT_EQ(LookedUp(), std::vector<std::string>{kGreen});
     EXPECT_EQ(box->text().toStdString(), kOkText);
