@@ -1,6 +1,7 @@
 #pragma once
 // Processing of pending window messages. The application registers its event
-// pump (Qt's event processing); without one, DoEvents does nothing. Tests
+// pump (the window's: it paints and runs timers, and leaves user input queued
+// for after the check that yields); without one, DoEvents does nothing. Tests
 // register scripted actions to reproduce events arriving during a yield.
 // The pump, the mouse pointer and its hook are the calling thread's own: the
 // window's thread installs the window's, and on any other thread DoEvents
