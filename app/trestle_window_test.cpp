@@ -328,7 +328,9 @@ protected:
     // in order, as the platform's queue delivers them.
     void At(int64_t ms, const Key& key) {
         ++keysDue_;
-        const int64_t delay = std::max<int64_t>(0, ms - clock.elapsed());
+        // Never 0, which would post the key ahead of every timer still pending:
+        // a key whose moment has passed goes after those sent before it.
+        const int64_t delay = std::max<int64_t>(1, ms - clock.elapsed());
         QTimer::singleShot(std::chrono::milliseconds(delay), Qt::PreciseTimer, window.get(), [this, key] {
             QWindow* handle = window->windowHandle();
             if (key.click) {
