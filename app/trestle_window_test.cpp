@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iconv.h>
 #include <memory>
 #include <thread>
@@ -323,15 +324,17 @@ protected:
     }
 
     // Sends a key, pressed and released, through the platform's key path to
-    // the window that has the focus, at the given moment from now; keys that
-    // fall due while the window is busy are sent when it next runs its timers,
-    // in order, as the platform's queue delivers them.
+    // the window that has the focus, at the given moment from set-up; keys that
+    // fall due while the window is busy are sent when it next runs its timers.
+    // Each timer sends the next key waiting, so the keys go in the order given
+    // however the timers' moments fall.
     void At(int64_t ms, const Key& key) {
         ++keysDue_;
-        // Never 0, which would post the key ahead of every timer still pending:
-        // a key whose moment has passed goes after those sent before it.
+        waitingKeys_.push_back(key);
         const int64_t delay = std::max<int64_t>(1, ms - clock.elapsed());
-        QTimer::singleShot(std::chrono::milliseconds(delay), Qt::PreciseTimer, window.get(), [this, key] {
+        QTimer::singleShot(std::chrono::milliseconds(delay), Qt::PreciseTimer, window.get(), [this] {
+            const Key key = waitingKeys_.front();
+            waitingKeys_.pop_front();
             QWindow* handle = window->windowHandle();
             if (key.click) {
                 auto* button = window->findChild<QPushButton*>("Command1");
@@ -376,6 +379,7 @@ protected:
         return barcodes;
     }
 
+    std::deque<Key> waitingKeys_;
     int keysDue_ = 0;
     int keysSent_ = 0;
 };
