@@ -1,5 +1,6 @@
 // Hex display: record text with the octets that are not plain text shown as
-// "\&H" and two hex digits and the delimiter as "|", and the way back. The
+// "\&H" and two hex digits and the delimiter as "|" (a delimiter that is the
+// code of the one before it in hex), and the way back. The
 // way back decodes in one pass from the left (a decoded "\" or "|" is text)
 // and reads hex digits of either case.
 #include <algorithm>
@@ -42,11 +43,18 @@ std::string Utf8MarcRecordClass::Marc2HexDisplay(std::string sField) {
     std::string out;
     out.reserve(sField.size() * 2);
     const size_t size = sField.size();
+    // A delimiter right after a delimiter is that one's subfield code, shown
+    // in hex so that it is never read as a delimiter of its own.
+    bool bCode = false;
     if (m.RecordIsUtf8) {
         for (size_t p = 0; p < size;) {
             const size_t n = display_text::AnnouncedOctets(OctetAt(sField, p));
+            const bool bDelimiter = sField[p] == kSubfieldDelimiter && !bCode;
+            bCode = bDelimiter;
             if (n == 1) {
-                out += sField[p] == kSubfieldDelimiter ? '|' : sField[p];
+                if (bDelimiter) out += '|';
+                else if (sField[p] == kSubfieldDelimiter) AppendShown(out, kSubfieldDelimiter);
+                else out += sField[p];
             } else {
                 // Every octet of the character that the text holds; a
                 // character cut short at the end shows only what is there.
@@ -57,8 +65,10 @@ std::string Utf8MarcRecordClass::Marc2HexDisplay(std::string sField) {
     } else {
         for (size_t p = 0; p < size; ++p) {
             const unsigned c = OctetAt(sField, p);
-            if (c == kSubfieldDelimiter) out += '|';
-            else if (c <= 0x1E || c >= 0x80) AppendShown(out, c);
+            const bool bDelimiter = c == kSubfieldDelimiter && !bCode;
+            bCode = bDelimiter;
+            if (bDelimiter) out += '|';
+            else if (c <= kSubfieldDelimiter || c >= 0x80) AppendShown(out, c);
             else out += sField[p];
         }
     }
