@@ -24,6 +24,16 @@ void AppendShown(std::string& out, unsigned octet) {
     out += digits[octet & 0xF];
 }
 
+// The delimiter at p shown as "|"; a delimiter right after it is its subfield
+// code, shown in hex so that it is never read as a delimiter of its own.
+// Gives the octets shown.
+size_t ShownDelimiter(std::string& out, const std::string& s, size_t p) {
+    out += '|';
+    if (p + 1 >= s.size() || s[p + 1] != kSubfieldDelimiter) return 1;
+    AppendShown(out, kSubfieldDelimiter);
+    return 2;
+}
+
 // A digit of the hex forms: its value in either case, 15 for any other character.
 unsigned LooseDigit(char c) {
     const int v = rt::HexDigitValue(c);
@@ -43,17 +53,11 @@ std::string Utf8MarcRecordClass::Marc2HexDisplay(std::string sField) {
     std::string out;
     out.reserve(sField.size() * 2);
     const size_t size = sField.size();
-    // A delimiter right after a delimiter is that one's subfield code, shown
-    // in hex so that it is never read as a delimiter of its own.
-    bool bCode = false;
     if (m.RecordIsUtf8) {
         for (size_t p = 0; p < size;) {
             const size_t n = display_text::AnnouncedOctets(OctetAt(sField, p));
-            const bool bDelimiter = sField[p] == kSubfieldDelimiter && !bCode;
-            bCode = bDelimiter;
             if (n == 1) {
-                if (bDelimiter) out += '|';
-                else if (sField[p] == kSubfieldDelimiter) AppendShown(out, kSubfieldDelimiter);
+                if (sField[p] == kSubfieldDelimiter) p += ShownDelimiter(out, sField, p) - 1;
                 else out += sField[p];
             } else {
                 // Every octet of the character that the text holds; a
@@ -65,10 +69,8 @@ std::string Utf8MarcRecordClass::Marc2HexDisplay(std::string sField) {
     } else {
         for (size_t p = 0; p < size; ++p) {
             const unsigned c = OctetAt(sField, p);
-            const bool bDelimiter = c == kSubfieldDelimiter && !bCode;
-            bCode = bDelimiter;
-            if (bDelimiter) out += '|';
-            else if (c <= kSubfieldDelimiter || c >= 0x80) AppendShown(out, c);
+            if (c == kSubfieldDelimiter) p += ShownDelimiter(out, sField, p) - 1;
+            else if (c <= 0x1E || c >= 0x80) AppendShown(out, c);
             else out += sField[p];
         }
     }

@@ -267,6 +267,28 @@ enum class MarkRule : uint8_t {
 std::string CharacterDisplay(uint32_t ucs, std::string_view c, bool bCp1252, MarkRule rule, std::string_view R,
                              Utf8CharClass& chars);
 
+// The last subfield code of UTF-8 text that starts before `before`, as the
+// split reads the codes: the character after a delimiter that is one (a
+// delimiter right after one is its code, so a delimiter is one when an even
+// run of delimiters stands right before it). Found from the end, without a
+// list of the codes.
+bool PreviousCode(std::string_view s, size_t before, size_t& start, size_t& end) {
+    constexpr char kDelimiter = iso2709::kSubfieldDelimiter;
+    if (before < 2) return false;
+    const size_t q = s.rfind(kDelimiter, before - 2);
+    if (q == std::string_view::npos) return false;
+    size_t run = 0;
+    while (run < q && s[q - 1 - run] == kDelimiter) ++run;
+    if (run % 2 != 0) {  // the code of the delimiter before it
+        start = q;
+        end = q + 1;
+        return true;
+    }
+    start = q + 1;
+    end = start + subfield_code::LengthAt(s, start, true);
+    return true;
+}
+
 // The display of a subfield code: its Windows-1252 (or Latin-1) form when
 // that is one character, else the stand-in, in every flavour, so that a code
 // is never dropped and the text never lends it its first character.
@@ -285,30 +307,31 @@ std::string CodeDisplay(std::string_view code, bool bCp1252) {
 std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, std::string_view R, Utf8CharClass& chars) {
     BackwardText out(sIn.size() + 8);
     std::string_view last;
-    // Where each subfield code ends, as the split reads the codes; the walk
-    // meets them from the last.
-    std::vector<std::pair<size_t, size_t>> codes;  // start and end of each
-    for (size_t d = sIn.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sIn.size();) {
-        codes.emplace_back(d + 1, d + 1 + subfield_code::LengthAt(sIn, d + 1, true));
-        d = sIn.find(iso2709::kSubfieldDelimiter, codes.back().second);
-    }
-    // Whether a code ends at `end`: no character of the text reaches back
-    // over it, and a mark never takes it for its letter.
-    auto codeEndsAt = [&codes](size_t end) { return !codes.empty() && codes.back().second == end; };
+    // The subfield code met next, as the split reads the codes (none: start
+    // and end 0); the walk meets them from the last.
+    size_t codeStart = 0;
+    size_t codeEnd = 0;
+    auto previousCode = [&sIn, &codeStart, &codeEnd](size_t before) {
+        if (!PreviousCode(sIn, before, codeStart, codeEnd)) codeStart = codeEnd = 0;
+    };
+    if (sIn.find(iso2709::kSubfieldDelimiter) != std::string::npos) previousCode(sIn.size());
+    // Whether a code ends at `end` (never 0): no character of the text
+    // reaches back over it, and a mark never takes it for its letter.
+    auto codeEndsAt = [&codeEnd](size_t end) { return codeEnd == end; };
     // The character that ends at `end`, or an empty view for a stray octet
     // (also for octets that would reach back into a code).
-    auto characterBefore = [&sIn, &codes](size_t end) {
+    auto characterBefore = [&sIn, &codeEnd](size_t end) {
         size_t k = display_text::CharacterEndingAt(sIn, end);
-        if (!codes.empty() && end > codes.back().second && end - k < codes.back().second) k = 0;
+        if (k > 1 && end > codeEnd && end - k < codeEnd) k = 0;
         return std::string_view(sIn.data() + end - k, k);
     };
     for (size_t end = sIn.size(); end > 0;) {
         if (codeEndsAt(end)) {
             // A delimiter and its code, shown as one character.
-            const size_t at = codes.back().first;
+            const size_t at = codeStart;
             ShowDelimiter(out, CodeDisplay(std::string_view(sIn).substr(at, end - at), bCp1252),
                           at > 1 && sIn[at - 2] != ' ');
-            codes.pop_back();
+            previousCode(at - 1);
             end = at - 1;
             continue;
         }

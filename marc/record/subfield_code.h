@@ -67,10 +67,10 @@ inline std::string_view Shown(std::string_view sCode) {
     return bXmlCharacter && !marc8::IsCombiningMark(cp) ? sCode : kUnreadable;
 }
 
-// Writes every code of UTF-8 field text as Shown shows it (the code after each delimiter, as the
-// split reads it), so that a display shows each code as the one character that MARCXML shows.
-inline void ShowCodes(std::string& sText) {
-    for (std::size_t d = sText.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sText.size();) {
+// Writes every code of UTF-8 field text from the delimiter at d on as Shown shows it. (Out of
+// line: codes that show otherwise are rare.)
+[[gnu::noinline]] inline void ShowCodesFrom(std::string& sText, std::size_t d) {
+    for (; d != std::string::npos && d + 1 < sText.size();) {
         const std::size_t k = LengthAt(sText, d + 1, true);
         const std::string_view code(sText.data() + d + 1, k);
         const std::string_view shown = Shown(code);
@@ -80,6 +80,19 @@ inline void ShowCodes(std::string& sText) {
             next = d + 1 + shown.size();
         }
         d = sText.find(iso2709::kSubfieldDelimiter, next);
+    }
+}
+
+// Writes every code of UTF-8 field text as Shown shows it (the code after each delimiter, as the
+// split reads it), so that a display shows each code as the one character that MARCXML shows.
+inline void ShowCodes(std::string& sText) {
+    for (std::size_t d = sText.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sText.size();
+         d = sText.find(iso2709::kSubfieldDelimiter, d + 2)) {
+        // A printable ASCII code is one octet shown as itself.
+        const auto octet = static_cast<unsigned char>(sText[d + 1]);
+        if (octet >= 0x20 && octet < 0x80) continue;
+        ShowCodesFrom(sText, d);
+        return;
     }
 }
 

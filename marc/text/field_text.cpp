@@ -100,12 +100,20 @@ void CodesAsBullets(std::string& sText, bool bCp1252) {
     static constexpr std::string_view kBullet = "\xE2\x80\xA2";
     for (size_t d = sText.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sText.size();) {
         size_t k = subfield_code::LengthAt(sText, d + 1, true);
-        if (!display_text::CodeHasOneCharacterForm(std::string_view(sText).substr(d + 1, k), bCp1252)) {
+        // An ASCII code (every control is shown as U+FFFD by now) is itself.
+        if (k > 1 && !display_text::CodeHasOneCharacterForm(std::string_view(sText).substr(d + 1, k), bCp1252)) {
             sText.replace(d + 1, k, kBullet);
             k = kBullet.size();
         }
         d = sText.find(iso2709::kSubfieldDelimiter, d + 1 + k);
     }
+}
+
+// Whether the Windows-1252 display of a form shows its UTF-8 text in
+// Windows-1252 (else in the Latin-1 form): always for the reading of a record
+// held in "M", "O" or "V", by the flavour for any other.
+bool CodesInWindows1252(bool bReadFromMarc8, const Form& form) {
+    return bReadFromMarc8 || display_flavours::Of(form.flavour).Windows1252;
 }
 
 // bUtf8 tells whether the text is UTF-8 (the record's, or the reading of an
@@ -146,8 +154,10 @@ bool field_text::AppendBarsFromSubfields(const FieldEntry& field, bool bUtf8, st
     const SubfieldWalk end = WalkLiveSubfields(field, [&](const SubfieldEntry& sfd) {
         if (sfd.Code.size() != 1 || sfd.Code[0] == kSubfieldDelimiter || sfd.Text.find(kSubfieldDelimiter) != std::string::npos)
             return false;
-        // A UTF-8 record's code shows as MARCXML shows it.
-        if (bUtf8 && subfield_code::Shown(sfd.Code).data() != sfd.Code.data()) return false;
+        // A UTF-8 record's code shows as MARCXML shows it: a control or an
+        // octet from 0x80 (negative as a signed octet) goes the way of the
+        // spaced text.
+        if (bUtf8 && static_cast<signed char>(sfd.Code[0]) < 0x20) return false;
         iLength += 4 + sfd.Text.size();
         return true;
     });
@@ -230,14 +240,15 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
             const int16_t fld = CurrentField();
             const bool bBars = text_forms::IsBarsOnly(*form) && sSubfieldsToInclude.empty() &&
                                sSubfieldsToExclude.empty() && fld >= 0;
-            if (bBars && field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], m.RecordIsUtf8, sText)) return sText;
+            if (bBars && field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], m.RecordIsUtf8, sText))
+                return sText;
             // An empty include list shows every subfield, whatever its code.
             const std::string sSource = sSubfieldsToInclude.empty()
                                             ? FldTextWithoutCertainSubfields(sSubfieldsToExclude)
                                             : FldTextWithOnlyCertainSubfields(sSubfieldsToInclude, sSubfieldsToExclude);
             // Chosen before the text is read into UTF-8, for the record's own set.
             const auto toCp1252 = ShownInWindows1252();
-            const bool bCp1252 = (!m.RecordIsUtf8 && !RecordHeldInWindows1252()) || display_flavours::Of(form->flavour).Windows1252;
+            const bool bCp1252 = CodesInWindows1252(!m.RecordIsUtf8 && !RecordHeldInWindows1252(), *form);
             const auto shape = [&](const std::string& s) {
                 return Shape(*this, *form, s, toCp1252, m.RecordIsUtf8, bCp1252);
             };
@@ -257,10 +268,8 @@ std::string Utf8MarcRecordClass::SfdTextFormatted(int32_t iOutput) {
     if (form->encoder == Encoder::Proposal) return FldTextFormatted(text_forms::kProposal, false, 10, "", "");
     // Chosen before the text is read into UTF-8, for the record's own set.
     const auto toCp1252 = ShownInWindows1252();
-    const bool bCp1252 = (!m.RecordIsUtf8 && !RecordHeldInWindows1252()) || display_flavours::Of(form->flavour).Windows1252;
-            const auto shape = [&](const std::string& s) {
-                return Shape(*this, *form, s, toCp1252, m.RecordIsUtf8, bCp1252);
-            };
+    const bool bCp1252 = CodesInWindows1252(!m.RecordIsUtf8 && !RecordHeldInWindows1252(), *form);
+    const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252, m.RecordIsUtf8, bCp1252); };
     const std::string sSource = ReadsText(*form) ? SfdTextAsReadInField() : SfdText();
     const bool bAsUtf8 = ShapedAsUtf8(m.RecordIsUtf8, *form);
     return bAsUtf8 ? DisplayAsUtf8(sSource, shape, ShowsBaselessMarks(*form)) : shape(sSource);
