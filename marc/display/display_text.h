@@ -19,6 +19,11 @@ uint16_t Windows1252CodePoint(unsigned octet);
 // undefined octets become the C1 controls of their value.
 std::string Windows1252ToUtf8(std::string_view sText);
 
+// Whether a subfield code of UTF-8 text has a Windows-1252 form of one
+// character (bCp1252), or a Latin-1 form of one character; a code without
+// one shows as the bullet, subfield_code's stand-in (windows_1252.cpp).
+bool CodeHasOneCharacterForm(std::string_view code, bool bCp1252);
+
 // The octet count that a lead octet announces, as the character object counts
 // it: 1 below 0xC0, 2 for 0xC0-0xDF, 3 for 0xE0-0xEF, 4 from 0xF0.
 inline size_t AnnouncedOctets(unsigned lead) {

@@ -1,5 +1,6 @@
 // Hex display: record text with the octets that are not plain text shown as
-// "\&H" and two hex digits and the delimiter as "|", and the way back. The
+// "\&H" and two hex digits and the delimiter as "|" (a delimiter that is the
+// code of the one before it in hex), and the way back. The
 // way back decodes in one pass from the left (a decoded "\" or "|" is text)
 // and reads hex digits of either case.
 #include <algorithm>
@@ -21,6 +22,16 @@ void AppendShown(std::string& out, unsigned octet) {
     out += kMarker;
     out += digits[octet >> 4];
     out += digits[octet & 0xF];
+}
+
+// The delimiter at p shown as "|"; a delimiter right after it is its subfield
+// code, shown in hex so that it is never read as a delimiter of its own.
+// Gives the octets shown.
+size_t ShownDelimiter(std::string& out, const std::string& s, size_t p) {
+    out += '|';
+    if (p + 1 >= s.size() || s[p + 1] != kSubfieldDelimiter) return 1;
+    AppendShown(out, kSubfieldDelimiter);
+    return 2;
 }
 
 // A digit of the hex forms: its value in either case, 15 for any other character.
@@ -46,7 +57,8 @@ std::string Utf8MarcRecordClass::Marc2HexDisplay(std::string sField) {
         for (size_t p = 0; p < size;) {
             const size_t n = display_text::AnnouncedOctets(OctetAt(sField, p));
             if (n == 1) {
-                out += sField[p] == kSubfieldDelimiter ? '|' : sField[p];
+                if (sField[p] == kSubfieldDelimiter) p += ShownDelimiter(out, sField, p) - 1;
+                else out += sField[p];
             } else {
                 // Every octet of the character that the text holds; a
                 // character cut short at the end shows only what is there.
@@ -57,7 +69,7 @@ std::string Utf8MarcRecordClass::Marc2HexDisplay(std::string sField) {
     } else {
         for (size_t p = 0; p < size; ++p) {
             const unsigned c = OctetAt(sField, p);
-            if (c == kSubfieldDelimiter) out += '|';
+            if (c == kSubfieldDelimiter) p += ShownDelimiter(out, sField, p) - 1;
             else if (c <= 0x1E || c >= 0x80) AppendShown(out, c);
             else out += sField[p];
         }

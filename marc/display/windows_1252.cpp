@@ -39,6 +39,7 @@
 #include "marc/display/display_flavours.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "marc8/baseless_marks.h"
 #include "marc8/combining_mark_ranges.h"
 #include "normalize/latin_letters.h"
@@ -168,17 +169,15 @@ Mark MarkOfUcs(uint32_t ucs) {
     return kNoMark;
 }
 
-// A delimiter at the point of the walk: shown as "|", with a blank after the
-// subfield code that follows it unless one is there, and a blank before it
-// when the octet before it is no blank (bBlankBefore). The code is what the
-// walk made of the character after the delimiter: one octet, except a
-// character of the Latin-1 form (bUtf8Made), which the blank must not split.
-void ShowDelimiter(BackwardText& out, bool bBlankBefore, bool bUtf8Made) {
-    const size_t code = bUtf8Made && out.At(0) >= 0xC0 ? display_text::AnnouncedOctets(out.At(0)) : 1;
-    if (out.Size() < code + 1) out.Append(' ');
-    else if (out.At(code) != ' ') out.InsertAfter(code, ' ');
-    out.Prepend('|');
-    if (bBlankBefore) out.Prepend(' ');
+// A delimiter with its code (shown; empty for a delimiter that ends the
+// text) at the point of the walk: "|", the code, and a blank after the code
+// unless one is there; a blank before the "|" when the octet before the
+// delimiter is no blank (bBlankBefore).
+void ShowDelimiter(BackwardText& out, std::string_view shown, bool bBlankBefore) {
+    if (out.Size() == 0 || out.At(0) != ' ') out.Prepend(" ");
+    out.Prepend(shown);
+    out.Prepend("|");
+    if (bBlankBefore) out.Prepend(" ");
 }
 
 // ---------------------------------------------------------------- UTF-8 text
@@ -268,15 +267,74 @@ enum class MarkRule : uint8_t {
 std::string CharacterDisplay(uint32_t ucs, std::string_view c, bool bCp1252, MarkRule rule, std::string_view R,
                              Utf8CharClass& chars);
 
+// The last subfield code of UTF-8 text that starts before `before`, as the
+// split reads the codes: the character after a delimiter that is one (a
+// delimiter right after one is its code, so a delimiter is one when an even
+// run of delimiters stands right before it). Found from the end, without a
+// list of the codes.
+bool PreviousCode(std::string_view s, size_t before, size_t& start, size_t& end) {
+    constexpr char kDelimiter = iso2709::kSubfieldDelimiter;
+    if (before < 2) return false;
+    const size_t q = s.rfind(kDelimiter, before - 2);
+    if (q == std::string_view::npos) return false;
+    size_t run = 0;
+    while (run < q && s[q - 1 - run] == kDelimiter) ++run;
+    if (run % 2 != 0) {  // the code of the delimiter before it
+        start = q;
+        end = q + 1;
+        return true;
+    }
+    start = q + 1;
+    end = start + subfield_code::LengthAt(s, start, true);
+    return true;
+}
+
+// The display of a subfield code: its Windows-1252 (or Latin-1) form when
+// that is one character, else the stand-in, in every flavour, so that a code
+// is never dropped and the text never lends it its first character.
+std::string CodeDisplay(std::string_view code, bool bCp1252) {
+    const std::string_view standIn =
+        bCp1252 ? subfield_code::kUnreadableInWindows1252 : subfield_code::kUnreadableInLatin1;
+    if (subfield_code::Shown(code).data() != code.data()) return std::string(standIn);
+    if (code.size() == 1) return std::string(code);
+    const uint32_t ucs = CodePoint(code);
+    std::string sText;
+    if (marc8::IsCombiningMark(ucs) || !Utf8Display(ucs, code, bCp1252, sText)) return std::string(standIn);
+    const bool bOne = sText.size() == 1 || (!bCp1252 && display_text::CharacterStartingAt(sText, 0) == sText.size());
+    return bOne ? sText : std::string(standIn);
+}
+
 std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, std::string_view R, Utf8CharClass& chars) {
     BackwardText out(sIn.size() + 8);
     std::string_view last;
-    // The character that ends at `end`, or an empty view for a stray octet.
-    auto characterBefore = [&sIn](size_t end) {
-        const size_t k = display_text::CharacterEndingAt(sIn, end);
+    // The subfield code met next, as the split reads the codes (none: start
+    // and end 0); the walk meets them from the last.
+    size_t codeStart = 0;
+    size_t codeEnd = 0;
+    auto previousCode = [&sIn, &codeStart, &codeEnd](size_t before) {
+        if (!PreviousCode(sIn, before, codeStart, codeEnd)) codeStart = codeEnd = 0;
+    };
+    if (sIn.find(iso2709::kSubfieldDelimiter) != std::string::npos) previousCode(sIn.size());
+    // Whether a code ends at `end` (never 0): no character of the text
+    // reaches back over it, and a mark never takes it for its letter.
+    auto codeEndsAt = [&codeEnd](size_t end) { return codeEnd == end; };
+    // The character that ends at `end`, or an empty view for a stray octet
+    // (also for octets that would reach back into a code).
+    auto characterBefore = [&sIn, &codeEnd](size_t end) {
+        size_t k = display_text::CharacterEndingAt(sIn, end);
+        if (k > 1 && end > codeEnd && end - k < codeEnd) k = 0;
         return std::string_view(sIn.data() + end - k, k);
     };
     for (size_t end = sIn.size(); end > 0;) {
+        if (codeEndsAt(end)) {
+            // A delimiter and its code, shown as one character.
+            const size_t at = codeStart;
+            ShowDelimiter(out, CodeDisplay(std::string_view(sIn).substr(at, end - at), bCp1252),
+                          at > 1 && sIn[at - 2] != ' ');
+            previousCode(at - 1);
+            end = at - 1;
+            continue;
+        }
         if (rule == MarkRule::NearestFirst && sIn[end - 1] == marc8::kBaselessMarksAhead) {
             // Met here only before marks that the walk below does not gather.
             --end;
@@ -294,7 +352,7 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
         end = p;
         const uint32_t ucs = CodePoint(c);
         if (ucs == iso2709::kSubfieldDelimiter) {
-            ShowDelimiter(out, p > 0 && sIn[p - 1] != ' ', !bCp1252);
+            ShowDelimiter(out, "", p > 0 && sIn[p - 1] != ' ');
         } else if (k == 1) {
             out.Prepend(c);
         } else if (rule == MarkRule::NearestFirst && marc8::IsCombiningMark(ucs)) {
@@ -306,7 +364,7 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
             // The first marks met that no letter followed in MARC-8 (a
             // subfield's end), which the reader hung on this letter.
             size_t baseless = 0;
-            while (end > 0) {
+            while (end > 0 && !codeEndsAt(end)) {
                 if (sIn[end - 1] == marc8::kBaselessMarksAhead) {
                     baseless = marks.size();
                     --end;
@@ -321,7 +379,7 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
             // Only a basic Latin letter merges with a mark: a special letter
             // shown as its look-alike (dotless i as "i", o hook as "o") does not.
             bool bBlocked = true;
-            if (const std::string_view base = end > 0 ? characterBefore(end) : std::string_view();
+            if (const std::string_view base = end > 0 && !codeEndsAt(end) ? characterBefore(end) : std::string_view();
                 !base.empty() && CodePoint(base) != iso2709::kSubfieldDelimiter) {
                 shown = CharacterDisplay(CodePoint(base), base, bCp1252, rule, R, chars);
                 end -= base.size();
@@ -351,7 +409,7 @@ std::string Utf8ToCp1252(const std::string& sIn, bool bCp1252, MarkRule rule, st
             for (size_t i = 0; i < replaced; ++i) out.Prepend(R);
         } else if (const Mark mark = rule == MarkRule::AfterLetter ? MarkOfUcs(ucs) : kNoMark; mark != kNoMark) {
             // Only the octet right before the mark may be its letter.
-            const uint8_t letter = p > 0 ? Merged(mark, static_cast<int>(OctetAt(sIn, p - 1))) : 0;
+            const uint8_t letter = p > 0 && !codeEndsAt(p) ? Merged(mark, static_cast<int>(OctetAt(sIn, p - 1))) : 0;
             if (letter == 0) {
                 out.Prepend(R);
             } else {
@@ -382,6 +440,11 @@ std::string CharacterDisplay(uint32_t ucs, std::string_view c, bool bCp1252, Mar
 }
 
 }  // namespace
+
+bool display_text::CodeHasOneCharacterForm(std::string_view code, bool bCp1252) {
+    const std::string shown = CodeDisplay(code, bCp1252);
+    return shown != (bCp1252 ? subfield_code::kUnreadableInWindows1252 : subfield_code::kUnreadableInLatin1);
+}
 
 uint16_t display_text::Windows1252CodePoint(unsigned octet) { return octet < 0x80 ? 0 : RowOf(octet).Ucs; }
 

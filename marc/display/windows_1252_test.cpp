@@ -282,11 +282,12 @@ TEST_F(Windows1252, EightBitTextToWindows1252) {
         {"MOV", kAll, "x$a", "x |a "},
         {"MOV", kAll, "$", "| "},
         {"MOV", kAll, "x $a bc", "x |a bc"},
-        // A mark as a code is a code of its own, no character (U+FFFD): a
-        // bullet; without bullets nothing shows for it, as for every code
-        // with no display, and the blank follows the text's first letter.
-        {"MOV", kNoBullets, "$<E2>e<E1>a", "|e <E0>"},
-        {"MOV", kBullets, "$<E2>e<E1>a", "|<95> e<E0>"},
+        // A mark as a code is a code of its own, no character (U+FFFD): the
+        // bullet in every flavour, as every code with no display of one
+        // character, and the text keeps its first letter.
+        {"MOV", kAll, "$<E2>e<E1>a", "|<95> e<E0>"},
+        {"MOV", kAll, "x$<14>abc$<1F>9781", "x |<95> abc |<95> 9781"},
+        {"V", kAll, "$<AF>Title", "|<95> Title"},
     };
     ExpectDisplays(cases);
 }
@@ -470,7 +471,13 @@ TEST_F(Windows1252, Utf8TextToWindows1252AndLatin1) {
         {"U", {df::kWindows1252}, "x<C3 A9>$a", "x<E9> |a "},
         // A code shown in two octets of the Latin-1 form stays whole.
         {"U", kCp1252, "x$<C3 A9>bc", "x |<E9> bc"},
-        {"U", kLatin1Form, "x$<C3 A9>bc $e<CC 81>", "x |<C3 A9> bc |<C3 A9> "},
+        // A mark after a code begins the text: it never merges with the code.
+        {"U", kLatin1FormNoBullets, "x$<C3 A9>bc $e<CC 81>", "x |<C3 A9> bc |e "},
+        {"U", {df::kLatin1Bullets}, "x$<C3 A9>bc $e<CC 81>", "x |<C3 A9> bc |e <C2 95>"},
+        // A code with no form of one character shows as the bullet, the
+        // text whole.
+        {"U", kCp1252, "$<CE B1>Title $<EF BF BD>bAssociation $<1F>978", "|<95> Title |<95> bAssociation |<95> 978"},
+        {"U", kLatin1Form, "$<D0 96>Title $<E2 80 8F>Text", "|<C2 95> Title |<C2 95> Text"},
         {"U", {df::kLatin1Bullets}, "$<CC 81>b $<DE B1>", "|<C2 95> b |<C2 95> "},
     };
     ExpectDisplays(cases);

@@ -11,12 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/iso2709.h"
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/well_formed_utf8.h"
 
 namespace subfield_code {
 
 inline constexpr std::string_view kUnreadable = "\xEF\xBF\xBD";  // U+FFFD
+// The same stand-in in the displays that have no U+FFFD: the bullet of Windows-1252 (U+0095 in
+// the Latin-1 form of UTF-8 text), "?" in plain ASCII text.
+inline constexpr std::string_view kUnreadableInWindows1252 = "\x95";
+inline constexpr std::string_view kUnreadableInLatin1 = "\xC2\x95";
+inline constexpr char kUnreadableInAscii = '?';
 
 // The octets of a code that begins with an octet from 0x80 in UTF-8 text: the length of the
 // well-formed character there, else 1. (Out of line: the split of every field asks LengthAt, and
@@ -40,6 +46,12 @@ inline bool IsWholeCharacter(std::string_view sCode) {
     return sCode.size() > 1 && LengthAt(sCode, 0, true) == sCode.size();
 }
 
+// Whether a code is one character of a record: one octet in an 8-bit record, one octet or one
+// whole UTF-8 character in a UTF-8 record.
+inline bool IsOneCharacter(std::string_view sCode, bool bUtf8) {
+    return sCode.size() == 1 || (bUtf8 && IsWholeCharacter(sCode));
+}
+
 // The code as it shows in UTF-8 text.
 inline std::string_view Shown(std::string_view sCode) {
     if (sCode.size() == 1) {
@@ -53,6 +65,35 @@ inline std::string_view Shown(std::string_view sCode) {
     const bool bXmlCharacter = cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp <= 0xD7FF) ||
                                (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
     return bXmlCharacter && !marc8::IsCombiningMark(cp) ? sCode : kUnreadable;
+}
+
+// Writes every code of UTF-8 field text from the delimiter at d on as Shown shows it. (Out of
+// line: codes that show otherwise are rare.)
+[[gnu::noinline]] inline void ShowCodesFrom(std::string& sText, std::size_t d) {
+    for (; d != std::string::npos && d + 1 < sText.size();) {
+        const std::size_t k = LengthAt(sText, d + 1, true);
+        const std::string_view code(sText.data() + d + 1, k);
+        const std::string_view shown = Shown(code);
+        std::size_t next = d + 1 + k;
+        if (shown.data() != code.data()) {
+            sText.replace(d + 1, k, shown);
+            next = d + 1 + shown.size();
+        }
+        d = sText.find(iso2709::kSubfieldDelimiter, next);
+    }
+}
+
+// Writes every code of UTF-8 field text as Shown shows it (the code after each delimiter, as the
+// split reads it), so that a display shows each code as the one character that MARCXML shows.
+inline void ShowCodes(std::string& sText) {
+    for (std::size_t d = sText.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sText.size();
+         d = sText.find(iso2709::kSubfieldDelimiter, d + 2)) {
+        // A printable ASCII code is one octet shown as itself.
+        const auto octet = static_cast<unsigned char>(sText[d + 1]);
+        if (octet >= 0x20 && octet < 0x80) continue;
+        ShowCodesFrom(sText, d);
+        return;
+    }
 }
 
 // ---- the move from MARC-8 to UTF-8 (marc8/marc8_subfield_codes.cpp)

@@ -62,6 +62,14 @@
 namespace {
 
 using iso2709::kSubfieldDelimiter;
+
+// A code given to a member that sets it must be one character of the record
+// (subfield_code::IsOneCharacter); any other would be split off the text the
+// next time the field is read, so the call is refused before anything changes.
+void RaiseIfNotOneCode(std::string_view sSubfieldCode, bool bUtf8) {
+    if (!subfield_code::IsOneCharacter(sSubfieldCode, bUtf8)) RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
+}
+
 // The 8-bit forms overflow past 32,767 codes (their 16-bit count) between the
 // two octet maps, and no octet gives more than two: a text up to here cannot
 // overflow.
@@ -592,10 +600,9 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
         return;
     }
 
-    // Code check: a blank, empty or longer code is stored as "9"; the split
-    // of a UTF-8 record keeps a code of one whole character.
-    if (IsChar(sCode, ' ') ||
-        (sCode.size() != 1 && !(m.SplittingField && m.RecordIsUtf8 && subfield_code::IsWholeCharacter(sCode)))) {
+    // Code check: a blank, empty or longer code is stored as "9"; a UTF-8
+    // record keeps a code of one whole character.
+    if (IsChar(sCode, ' ') || !subfield_code::IsOneCharacter(sCode, m.RecordIsUtf8)) {
         sCode = "9";
         if (!CurrentFieldEntry()->IsControl) m.MarcRecordModified = true;
     }
@@ -743,6 +750,7 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     FieldEntry* field = CurrentFieldEntry();
     if (!field || field->IsControl) return;
     if (sSubfieldCode.empty()) return;
+    RaiseIfNotOneCode(sSubfieldCode, m.RecordIsUtf8);
     if (sSubfieldText.empty() && !(bAfter && IsChar(sSubfieldCode, 'a') && IsTag(field->Tag, "853"))) return;
     SfdRaiseIfFieldFull(*field);
     const bool bKeepBlanks =
@@ -1071,6 +1079,7 @@ void Utf8MarcRecordClass::SfdChange(const std::string& sSubfieldCode, const std:
     FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!field || !subfield || field->IsControl) return;
+    RaiseIfNotOneCode(sSubfieldCode, m.RecordIsUtf8);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     // The rewrite below makes every subfield's forms anew (those of a long
     // 8-bit subfield deferred again), so none is made from the old text.
@@ -1159,7 +1168,10 @@ std::string Utf8MarcRecordClass::SfdText() const {
 void Utf8MarcRecordClass::SfdText(const std::string& vNewValue) {
     if (!CurrentSubfieldEntry()) return;
     if (!vNewValue.empty() && vNewValue[0] == kSubfieldDelimiter) {
-        SfdChange(rt::Mid(vNewValue, 2, 1), rt::Mid(vNewValue, 3));
+        // The code is the whole character after the delimiter (none when the
+        // value is the delimiter alone, which SfdChange refuses).
+        const size_t n = subfield_code::LengthAt(vNewValue, 1, m.RecordIsUtf8);
+        SfdChange(vNewValue.substr(1, n), vNewValue.substr(1 + n));
     } else {
         SfdChange(SfdCode(), vNewValue);
     }

@@ -12,6 +12,7 @@
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/spaced_delimiters.h"
+#include "marc/record/subfield_code.h"
 #include "platform/events.h"
 
 namespace {
@@ -174,7 +175,7 @@ std::string Utf8MarcRecordClass::AddSpacesAroundDelimiters(const std::string& sI
     const char delimiter = MarcDelimiter()[0];
     std::string sOut;
     sOut.reserve(sInputMarcString.size() + sInputMarcString.size() / 4 + 2);
-    spaced_delimiters::ForEachRun(sInputMarcString, delimiter, [&sOut](std::string_view run) { sOut += run; });
+    spaced_delimiters::ForEachRun(sInputMarcString, delimiter, m.RecordIsUtf8, [&sOut](std::string_view run) { sOut += run; });
     return sOut;
 }
 
@@ -209,7 +210,7 @@ std::string Utf8MarcRecordClass::RemoveDelimiters(const std::string& sMarcText,
             out += sMarcText[i];
         } else if (bCodeToo) {
             out += kBlank;
-            ++i;  // the code goes with the delimiter
+            i += subfield_code::LengthAt(sMarcText, i + 1, m.RecordIsUtf8);  // the whole code goes with it
         } else {
             out += sReplacement;
         }

@@ -152,12 +152,26 @@ TEST_F(TextHelpers, RemovingRepeatsBlanksAndEdges) {
 
 TEST_F(TextHelpers, BlanksAroundDelimiters) {
     const std::vector<std::pair<std::string, std::string>> adding = {
-        {"$aX$bY", "$a X $b Y"}, {"$a X", "$a  X"}, {"X$", "X$"}, {"$$a", "$  $a "}, {"", ""}, {"$a", "$a "},
-        // A delimiter after a delimiter: the blank before the second stands as the first one's code.
-        {"$$$a", "$  $  $a "}, {"$$", "$$ "}, {"a$$b", "a $  $b "}, {"$a$$", "$a  $$ "}, {"x$a$", "x $a $"},
-        {"$$$", "$  $$ "}, {"$ab$$cd", "$a b $  $c d"},
+        {"$aX$bY", "$a X $b Y"}, {"$a X", "$a  X"}, {"X$", "X$"}, {"", ""}, {"$a", "$a "},
+        // A delimiter after a delimiter is its code, as the split reads it: the blank follows it.
+        {"$$a", "$$ a"}, {"$$$a", "$$  $a "}, {"$$", "$$ "}, {"a$$b", "a $$ b"}, {"$a$$", "$a  $$ "},
+        {"x$a$", "x $a $"}, {"$$$", "$$ $"}, {"$ab$$cd", "$a b $$ cd"},
     };
     for (const auto& [text, expected] : adding) EXPECT_EQ(utf8.AddSpacesAroundDelimiters(D(text)), D(expected)) << text;
+    // The blank follows the whole code: in a UTF-8 record its whole character,
+    // in an 8-bit record its octet.
+    struct Code {
+        std::string text, utf8, eightBit;
+    };
+    const std::vector<Code> codes = {
+        {"$\xC2\xA9X$\xE4\xB8\x80Y", "$\xC2\xA9 X $\xE4\xB8\x80 Y", "$\xC2 \xA9X $\xE4 \xB8\x80Y"},
+        {"$\xC3X", "$\xC3 X", "$\xC3 X"},
+        {"$\xCC\x81X", "$\xCC\x81 X", "$\xCC \x81X"},
+    };
+    for (const Code& c : codes) {
+        EXPECT_EQ(utf8.AddSpacesAroundDelimiters(D(c.text)), D(c.utf8)) << c.text;
+        EXPECT_EQ(marc8.AddSpacesAroundDelimiters(D(c.text)), D(c.eightBit)) << c.text;
+    }
 
     const std::vector<std::pair<std::string, std::string>> removing = {
         {" $a X $b Y ", "$aX$bY"}, {"$a X $b Y", "$aX$bY"}, {"  x  ", "  x  "}, {"x $", "x$"},

@@ -17,9 +17,12 @@
 
 #include "common/iso2709.h"
 #include "common/runtime.h"
+#include "marc/display/display_flavours.h"
+#include "marc/display/display_text.h"
 #include "marc/display/rtf_text.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/spaced_delimiters.h"
+#include "marc/record/subfield_code.h"
 #include "marc/record/subfield_walk.h"
 #include "marc/text/subfield_bars.h"
 #include "marc/text/text_forms.h"
@@ -53,8 +56,8 @@ bool ShapedAsUtf8(bool bRecordIsUtf8, const Form& form) { return !bRecordIsUtf8 
 bool ShowsBaselessMarks(const Form& form) { return form.encoder == Encoder::Windows1252; }
 
 // RemoveDelimiters(AddSpacesAroundDelimiters(sText), sReplacement) in one pass.
-std::string SpacedWithoutDelimiters(Utf8MarcRecordClass& r, const std::string& sText,
-                                    const std::string& sReplacement) {
+std::string SpacedWithoutDelimiters(Utf8MarcRecordClass& r, const std::string& sText, const std::string& sReplacement,
+                                    bool bUtf8) {
     const std::string sDelimiter = r.MarcDelimiter();
     const char delimiter = sDelimiter[0];
     const std::string sShown = sReplacement == sDelimiter ? "$" : sReplacement;
@@ -63,37 +66,67 @@ std::string SpacedWithoutDelimiters(Utf8MarcRecordClass& r, const std::string& s
     const bool bCodeToo = sShown.empty() || sShown == " ";
     std::string sOut;
     sOut.reserve(sText.size() + sText.size() / 4 + 2);
-    bool bSkip = false;  // the octet after a delimiter that goes with it
-    spaced_delimiters::ForEachRun(sText, delimiter, [&](std::string_view run) {
-        if (bSkip && !run.empty()) {
-            run.remove_prefix(1);
-            bSkip = false;
-        }
-        for (std::size_t p; (p = run.find(delimiter)) != std::string_view::npos;) {
-            sOut += run.substr(0, p);
-            if (!bCodeToo) {
-                sOut += sShown;
-                run.remove_prefix(p + 1);
-            } else if (p + 1 < run.size()) {
-                sOut += ' ';
-                run.remove_prefix(p + 2);
-            } else {
-                sOut += ' ';
-                bSkip = true;
-                run = {};
+    spaced_delimiters::ForEachPart(
+        sText, delimiter, bUtf8,
+        [&](std::string_view run) {
+            // Only a delimiter that ends the text stands in a run, as its last octet.
+            if (run.back() != delimiter) {
+                sOut += run;
+                return;
             }
-        }
-        sOut += run;
-    });
+            sOut += run.substr(0, run.size() - 1);
+            sOut += bCodeToo ? std::string_view(" ") : std::string_view(sShown);
+        },
+        [&](bool bBlankBefore, std::string_view code) {
+            if (bBlankBefore) sOut += ' ';
+            if (bCodeToo) {
+                sOut += "  ";
+                return;
+            }
+            sOut += sShown;
+            sOut += code;
+            sOut += ' ';
+        });
     return sOut;
 }
 
 // The shaping steps and the encoder of a row, on source text; toCp1252 is
 // the Windows-1252 display of the text in a flavour.
+// Each code of UTF-8 text that has no Windows-1252 (bCp1252) or Latin-1 form
+// of one character written as the bullet U+2022, which the display shows as
+// its bullet in every flavour: the bars leave the display no delimiter to
+// tell a code by.
+void CodesAsBullets(std::string& sText, bool bCp1252) {
+    static constexpr std::string_view kBullet = "\xE2\x80\xA2";
+    for (size_t d = sText.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sText.size();) {
+        size_t k = subfield_code::LengthAt(sText, d + 1, true);
+        // An ASCII code (every control is shown as U+FFFD by now) is itself.
+        if (k > 1 && !display_text::CodeHasOneCharacterForm(std::string_view(sText).substr(d + 1, k), bCp1252)) {
+            sText.replace(d + 1, k, kBullet);
+            k = kBullet.size();
+        }
+        d = sText.find(iso2709::kSubfieldDelimiter, d + 1 + k);
+    }
+}
+
+// Whether the Windows-1252 display of a form shows its UTF-8 text in
+// Windows-1252 (else in the Latin-1 form): always for the reading of a record
+// held in "M", "O" or "V", by the flavour for any other.
+bool CodesInWindows1252(bool bReadFromMarc8, const Form& form) {
+    return bReadFromMarc8 || display_flavours::Of(form.flavour).Windows1252;
+}
+
+// bUtf8 tells whether the text is UTF-8 (the record's, or the reading of an
+// 8-bit record), where each code is shown as the one character MARCXML shows;
+// bCp1252 whether the Windows-1252 display shows such text in Windows-1252.
 template <class ToCp1252>
-std::string Shape(Utf8MarcRecordClass& r, const Form& form, std::string sText, const ToCp1252& toCp1252) {
-    if (form.delimiters == Delimiters::Bar) sText = SpacedWithoutDelimiters(r, sText, "|");
-    else if (form.delimiters == Delimiters::Blank) sText = SpacedWithoutDelimiters(r, sText, "");
+std::string Shape(Utf8MarcRecordClass& r, const Form& form, std::string sText, const ToCp1252& toCp1252, bool bUtf8,
+                  bool bCp1252) {
+    if (bUtf8) subfield_code::ShowCodes(sText);
+    if (bUtf8 && form.encoder == Encoder::Windows1252 && form.delimiters == Delimiters::Bar)
+        CodesAsBullets(sText, bCp1252);
+    if (form.delimiters == Delimiters::Bar) sText = SpacedWithoutDelimiters(r, sText, "|", bUtf8);
+    else if (form.delimiters == Delimiters::Blank) sText = SpacedWithoutDelimiters(r, sText, "", bUtf8);
     else if (form.delimiters != Delimiters::Untouched) sText = r.AddSpacesAroundDelimiters(sText);
     if (form.collapse) sText = r.RemoveRepeatedCharacters(sText, " ");
     switch (form.encoder) {
@@ -114,13 +147,17 @@ void ReplaceAll(std::string& s, const std::string& from, const std::string& to) 
 
 }  // namespace
 
-bool field_text::AppendBarsFromSubfields(const FieldEntry& field, std::string& sOut) {
+bool field_text::AppendBarsFromSubfields(const FieldEntry& field, bool bUtf8, std::string& sOut) {
     if (field.IsControl) return false;
     using iso2709::kSubfieldDelimiter;
     size_t iLength = 0;
     const SubfieldWalk end = WalkLiveSubfields(field, [&](const SubfieldEntry& sfd) {
         if (sfd.Code.size() != 1 || sfd.Code[0] == kSubfieldDelimiter || sfd.Text.find(kSubfieldDelimiter) != std::string::npos)
             return false;
+        // A UTF-8 record's code shows as MARCXML shows it: a control or an
+        // octet from 0x80 (negative as a signed octet) goes the way of the
+        // spaced text.
+        if (bUtf8 && static_cast<signed char>(sfd.Code[0]) < 0x20) return false;
         iLength += 4 + sfd.Text.size();
         return true;
     });
@@ -188,22 +225,33 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
             ReplaceAll(sText, "{)}", ")");
             return sText;
         case Encoder::NacoWalk:
-        case Encoder::NormWalk:
-            sText = TranslateMarc2RTF(rt::Trim(FldTextByWalk(iOutput, sSubfieldsToInclude, sSubfieldsToExclude)),
-                                      false, 10);
+        case Encoder::NormWalk: {
+            // Each code as MARCXML shows it, in the reading of an 8-bit record too.
+            const auto rtf = [this](const std::string& s) {
+                std::string sShown = s;
+                subfield_code::ShowCodes(sShown);
+                return TranslateMarc2RTF(rt::Trim(sShown), false, 10);
+            };
+            const std::string sSource = FldTextByWalk(iOutput, sSubfieldsToInclude, sSubfieldsToExclude);
+            sText = m.RecordIsUtf8 ? rtf(sSource) : DisplayAsUtf8(sSource, rtf, false);
             break;
+        }
         default: {
             const int16_t fld = CurrentField();
             const bool bBars = text_forms::IsBarsOnly(*form) && sSubfieldsToInclude.empty() &&
                                sSubfieldsToExclude.empty() && fld >= 0;
-            if (bBars && field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], sText)) return sText;
+            if (bBars && field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], m.RecordIsUtf8, sText))
+                return sText;
             // An empty include list shows every subfield, whatever its code.
             const std::string sSource = sSubfieldsToInclude.empty()
                                             ? FldTextWithoutCertainSubfields(sSubfieldsToExclude)
                                             : FldTextWithOnlyCertainSubfields(sSubfieldsToInclude, sSubfieldsToExclude);
             // Chosen before the text is read into UTF-8, for the record's own set.
             const auto toCp1252 = ShownInWindows1252();
-            const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252); };
+            const bool bCp1252 = CodesInWindows1252(!m.RecordIsUtf8 && !RecordHeldInWindows1252(), *form);
+            const auto shape = [&](const std::string& s) {
+                return Shape(*this, *form, s, toCp1252, m.RecordIsUtf8, bCp1252);
+            };
             const bool bAsUtf8 = ShapedAsUtf8(m.RecordIsUtf8, *form);
             sText = bAsUtf8 ? DisplayAsUtf8(sSource, shape, ShowsBaselessMarks(*form)) : shape(sSource);
         }
@@ -220,7 +268,8 @@ std::string Utf8MarcRecordClass::SfdTextFormatted(int32_t iOutput) {
     if (form->encoder == Encoder::Proposal) return FldTextFormatted(text_forms::kProposal, false, 10, "", "");
     // Chosen before the text is read into UTF-8, for the record's own set.
     const auto toCp1252 = ShownInWindows1252();
-    const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252); };
+    const bool bCp1252 = CodesInWindows1252(!m.RecordIsUtf8 && !RecordHeldInWindows1252(), *form);
+    const auto shape = [&](const std::string& s) { return Shape(*this, *form, s, toCp1252, m.RecordIsUtf8, bCp1252); };
     const std::string sSource = ReadsText(*form) ? SfdTextAsReadInField() : SfdText();
     const bool bAsUtf8 = ShapedAsUtf8(m.RecordIsUtf8, *form);
     return bAsUtf8 ? DisplayAsUtf8(sSource, shape, ShowsBaselessMarks(*form)) : shape(sSource);

@@ -113,7 +113,8 @@ TEST(FieldTextFormatted, BarsAfterEditsOfSubfields) {
         {"added without code", [](Utf8MarcRecordClass& r) { r.SfdAdd("", "none"); },
          "|a One |b Two |c Three |9 none"},
         {"delimiter in text", [](Utf8MarcRecordClass& r) { r.SfdText(T("T$wo")); }, "|a One |b T |w o |c Three"},
-        {"delimiter as code", [](Utf8MarcRecordClass& r) { r.SfdCode(T("$")); }, "|a One |  |T wo |c Three"},
+        // A delimiter as a code shows as MARCXML shows it, the text whole.
+        {"delimiter as code", [](Utf8MarcRecordClass& r) { r.SfdCode(T("$")); }, T("|a One |<EF BF BD> Two |c Three")},
     };
     for (const Case& c : cases) {
         OneField f("U", "245", T("$aOne$bTwo$cThree"));

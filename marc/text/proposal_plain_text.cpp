@@ -12,9 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/display/display_text.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 
 namespace {
 
@@ -120,6 +122,35 @@ std::string WriteByTable(const std::string& sText, const OctetTable& table) {
     return out;
 }
 
+// UTF-8 text with each subfield code that is not a printable ASCII octet
+// written as the one ASCII character its written form is (rebuild and the
+// table: the two passes), else as the stand-in, so that a code is never
+// dropped and the text never lends it its first character.
+template <class Rebuild>
+std::string WithAsciiCodes(const std::string& sText, const OctetTable& table, Rebuild rebuild) {
+    std::string out;
+    size_t copied = 0;
+    for (size_t d = sText.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sText.size();) {
+        const size_t k = subfield_code::LengthAt(sText, d + 1, true);
+        const std::string_view code(sText.data() + d + 1, k);
+        const auto octet = OctetAt(code, 0);
+        if (k != 1 || octet < 0x20 || octet >= 0x7F) {
+            char shown = subfield_code::kUnreadableInAscii;
+            if (subfield_code::Shown(code).data() == code.data()) {
+                const std::string written = rt::Trim(WriteByTable(rebuild(std::string(code)), table));
+                if (written.size() == 1 && OctetAt(written, 0) >= 0x20 && OctetAt(written, 0) < 0x7F) shown = written[0];
+            }
+            out.append(sText, copied, d + 1 - copied);
+            out += shown;
+            copied = d + 1 + k;
+        }
+        d = sText.find(iso2709::kSubfieldDelimiter, d + 1 + k);
+    }
+    if (copied == 0) return sText;
+    out.append(sText, copied);
+    return out;
+}
+
 }  // namespace
 
 std::string Utf8MarcRecordClass::RebuildTextInSetV(const std::string& sText) {
@@ -202,7 +233,8 @@ std::string Utf8MarcRecordClass::Marc2SacoProposal(const std::string& sIn) {
     if (sIn.empty()) return "";
     if (!m.RecordIsUtf8) return DisplayAsUtf8(sIn, [&](const std::string& s) { return Marc2SacoProposal(s); });
     static const OctetTable kLayoutV = ProposalTable();
-    std::string sText = rt::Trim(AddSpacesAroundDelimiters(sIn));
+    const auto rebuild = [this](const std::string& s) { return RebuildTextInSetV(s); };
+    std::string sText = rt::Trim(AddSpacesAroundDelimiters(WithAsciiCodes(sIn, kLayoutV, rebuild)));
     const char delimiter = MarcDelimiter()[0];
     for (char& c : sText)
         if (c == delimiter) c = '$';
@@ -215,7 +247,9 @@ std::string Utf8MarcRecordClass::Marc2PlainText(const std::string& sIn) {
     if (sIn.empty()) return "";
     if (!m.RecordIsUtf8) return DisplayAsUtf8(sIn, [&](const std::string& s) { return Marc2PlainText(s); });
     static const OctetTable kLayoutV = PlainTable();
-    std::string sText = RemoveRepeatedCharacters(rt::Trim(WriteByTable(RebuildTextInSetV(sIn), kLayoutV)), " ");
+    const auto rebuild = [this](const std::string& s) { return RebuildTextInSetV(s); };
+    const std::string sShown = WithAsciiCodes(sIn, kLayoutV, rebuild);
+    std::string sText = RemoveRepeatedCharacters(rt::Trim(WriteByTable(RebuildTextInSetV(sShown), kLayoutV)), " ");
     if (sText.compare(0, 2, "$a") == 0) sText = rt::Trim(std::string_view(sText).substr(2));
     return sText;
 }

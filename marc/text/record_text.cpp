@@ -114,7 +114,7 @@ std::string Utf8MarcRecordClass::TextFormatted(int32_t iOutput, int32_t iFixedFi
                 // Every subfield, whatever its code; bars straight from the subfields where they can be.
                 const int16_t fld = CurrentField();
                 if (!text_forms::IsBarsOnly(form.Field) || fld < 0 ||
-                    !field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], sText))
+                    !field_text::AppendBarsFromSubfields(m.Fields[static_cast<size_t>(fld)], m.RecordIsUtf8, sText))
                     sText += FldTextFormatted(iOutput, false, 10, "", "");
             }
             // Only the subfield walks move the subfield cursor; after the other
