@@ -235,6 +235,8 @@ TEST_F(RecordTest, OwningLibraryThroughTheCache) {
 
 // Segments as stored: full and short ones, blanks dropped at a segment's end,
 // one blank per yield, the last segment never padded.
+// A short segment is padded to its table's width, one yield per blank; a
+// segment as long as the width or longer is taken as stored.
 TEST_F(RecordTest, SegmentsArePaddedToTheirWidthWithOneYieldPerBlank) {
     const struct {
         const char* table;
@@ -252,8 +254,12 @@ TEST_F(RecordTest, SegmentsArePaddedToTheirWidthWithOneYieldPerBlank) {
         {"MFHD_DATA", "MFHD_ID", {300, 300, 299, 300}, 1200, 1},
         // Segments longer than the session's column buffer are read whole.
         {"BIB_DATA", "BIB_ID", {1024}, 1024, 0},
-        {"AUTH_DATA", "AUTH_ID", {1500, 7}, 1987, 480},
         {"MFHD_DATA", "MFHD_ID", {5001}, 5001, 0},
+        // A segment longer than the width is taken as stored: no blank follows it.
+        {"AUTH_DATA", "AUTH_ID", {1500, 7}, 1507, 0},
+        {"BIB_DATA", "BIB_ID", {1000, 980}, 1980, 0},
+        {"BIB_DATA", "BIB_ID", {1000, 500, 200}, 2190, 490},
+        {"MFHD_DATA", "MFHD_ID", {301, 299, 1}, 602, 1},
     };
     reader->RetrieveAuthRecord("1");  // connects: the connection's own yield is not counted below
     int number = 900;
@@ -265,7 +271,8 @@ TEST_F(RecordTest, SegmentsArePaddedToTheirWidthWithOneYieldPerBlank) {
             std::string segment(c.lengths[s], static_cast<char>('a' + s));
             db.Execute("INSERT INTO " + std::string(c.table) + " VALUES (" + std::to_string(number) + ", " +
                        std::to_string(s + 1) + ", X'" + UtliMiscNonUtf8::TextToHex(segment) + "')");
-            while (!expected.empty() && expected.size() % width != 0) expected += ' ';
+            // Each segment but the last that is short of the width is padded to it.
+            if (s > 0 && c.lengths[s - 1] < width) expected += std::string(width - c.lengths[s - 1], ' ');
             expected += segment;
         }
         ASSERT_EQ(expected.size(), c.expectedLength);
