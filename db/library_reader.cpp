@@ -132,11 +132,6 @@ VgerReaderClass7::~VgerReaderClass7() {
     } catch (...) {
         // Ending the reader must not fail.
     }
-    if (DebugFileHeld) {
-        DebugFiles& files = SharedDebugFiles();
-        const std::lock_guard<std::mutex> hold(files.Lock);
-        if (--files.Writers[DebugFileName_] <= 0) files.Writers.erase(DebugFileName_);
-    }
 }
 
 Utf8MarcRecordClass& VgerReaderClass7::MarcRecord() {
@@ -159,16 +154,23 @@ void VgerReaderClass7::StartDebugFile() {
     const std::string header = kAsterisks + "\r\n" + "VgerReader initialized at " + TraceTime() + " " + TraceTick() +
                                "\r\n" + kAsterisks + "\r\n";
     DebugFiles& files = SharedDebugFiles();
-    const std::lock_guard<std::mutex> hold(files.Lock);
-    const auto writers = files.Writers.find(DebugFileName_);
-    const bool bShared = writers != files.Writers.end() && writers->second > 0;
-    if (!(bShared ? platform::AppendLine(DebugFileName_, header)
-                  : platform::WriteTextFile(DebugFileName_, header + "\r\n"))) {
-        DebuggingOn_ = false;
-        return;
+    {
+        const std::lock_guard<std::mutex> hold(files.Lock);
+        const auto writers = files.Writers.find(DebugFileName_);
+        const bool bShared = writers != files.Writers.end() && writers->second > 0;
+        if (!(bShared ? platform::AppendLine(DebugFileName_, header)
+                      : platform::WriteTextFile(DebugFileName_, header + "\r\n"))) {
+            DebuggingOn_ = false;
+            return;
+        }
+        ++files.Writers[DebugFileName_];
     }
-    ++files.Writers[DebugFileName_];
-    DebugFileHeld = true;
+    // Released with the reader, also where its construction fails later on.
+    DebugFileHold = std::shared_ptr<void>(nullptr, [name = DebugFileName_](void*) {
+        DebugFiles& shared = SharedDebugFiles();
+        const std::lock_guard<std::mutex> release(shared.Lock);
+        if (--shared.Writers[name] <= 0) shared.Writers.erase(name);
+    });
 }
 
 void VgerReaderClass7::Trace(const std::string& sLine) {

@@ -385,7 +385,8 @@ private:
     std::string VgerVersion_;
     bool DebuggingOn_ = false;
     std::string DebugFileName_;
-    bool DebugFileHeld = false;  // counted among the debug file's writers (StartDebugFile)
+    // Counts this reader among the debug file's writers while it lives (StartDebugFile).
+    std::shared_ptr<void> DebugFileHold;
     bool SessionMade = false;
     bool ConnectionDataChecked = false;
     bool VersionRead = false;

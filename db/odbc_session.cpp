@@ -61,6 +61,17 @@ std::recursive_mutex& DriverManagerLock() {
 }
 using DriverManagerGuard = std::lock_guard<std::recursive_mutex>;
 
+// The trace the sessions last set for the whole process (a null connection
+// handle), kept under the driver manager's lock.
+struct ProcessTrace {
+    bool On = false;
+    std::string File;
+};
+ProcessTrace& DriverManagerTrace() {
+    static ProcessTrace trace;
+    return trace;
+}
+
 // The length of a value's first `length` octets without an incomplete UTF-8
 // character at their end, so that a cut value holds no octet cut from its
 // character. Octets that begin no character are left as they are.
@@ -247,6 +258,7 @@ void VgerReaderDllClass6::TraceOn(bool vNewValue) {
     // Without a connection this sets the driver manager's trace for the process.
     const DriverManagerGuard guard(DriverManagerLock());
     Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+    if (Connection == SQL_NULL_HDBC) DriverManagerTrace().On = false;
 }
 
 std::string VgerReaderDllClass6::Version() const {
@@ -290,10 +302,17 @@ void VgerReaderDllClass6::ConnectSteps() {
     OwnHandles = true;
 
     if (TraceOn_ && !TraceFileName_.empty()) {
+        // The driver manager's trace file is the process's: every call of a
+        // traced connection, on any thread, opens it by the name set here, so
+        // the name is replaced only when it changes.
         const std::string traceFile = platform::MapWindowsPath(TraceFileName_);
-        Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACEFILE,
-                             static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(traceFile.c_str())));
-        Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_ON);
+        ProcessTrace& trace = DriverManagerTrace();
+        if (!trace.On || trace.File != traceFile) {
+            Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACEFILE,
+                                 static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(traceFile.c_str())));
+            Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_ON);
+            trace = {true, traceFile};
+        }
     }
 
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -324,7 +343,11 @@ void VgerReaderDllClass6::ConnectSteps() {
                                                        LineFeed + ErrorText_ + LineFeed + SignedText(rc));
     }
 
-    if (!TraceOn_) Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+    if (!TraceOn_) {
+        Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+        // The next traced connection sets the process's trace again.
+        DriverManagerTrace().On = false;
+    }
 }
 
 // Frees and forgets a connection handle and environment the session allocated itself.
