@@ -4,6 +4,8 @@
 #include "db/library_reader.h"
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "chars/utf8_char.h"
@@ -27,6 +29,20 @@ namespace {
 const char* const kPlaceholderLogin = "NotConfigured";
 const char* const kDefaultDebugFile = "c:\\temp\\VrDebug.txt";
 const std::string kAsterisks(36, '*');
+
+// The debug files that living readers write, each with the number of its
+// writers, under one lock that every write to a debug file takes: lines of
+// readers on several threads stay whole, and a reader starts a file afresh
+// only where no other living reader writes to it.
+struct DebugFiles {
+    std::mutex Lock;
+    std::map<std::string, int> Writers;
+};
+
+DebugFiles& SharedDebugFiles() {
+    static DebugFiles files;
+    return files;
+}
 
 // Date and time as trace lines show them.
 std::string TraceTime() { return rt::FormatDate(platform::Now(), "yyyymmdd hh:nn:ss"); }
@@ -132,14 +148,35 @@ VgerReaderDllClass6& VgerReaderClass7::Session() const { return *SessionPtr(); }
 
 // ---- tracing ----
 
+// The header starts the file afresh, unless another living reader writes to
+// it: then the header is added to what that reader wrote.
 void VgerReaderClass7::StartDebugFile() {
     const std::string header = kAsterisks + "\r\n" + "VgerReader initialized at " + TraceTime() + " " + TraceTick() +
-                               "\r\n" + kAsterisks + "\r\n" + "\r\n";
-    if (!platform::WriteTextFile(DebugFileName_, header)) DebuggingOn_ = false;
+                               "\r\n" + kAsterisks + "\r\n";
+    DebugFiles& files = SharedDebugFiles();
+    {
+        const std::lock_guard<std::mutex> hold(files.Lock);
+        const auto writers = files.Writers.find(DebugFileName_);
+        const bool bShared = writers != files.Writers.end() && writers->second > 0;
+        if (!(bShared ? platform::AppendLine(DebugFileName_, header)
+                      : platform::WriteTextFile(DebugFileName_, header + "\r\n"))) {
+            DebuggingOn_ = false;
+            return;
+        }
+        ++files.Writers[DebugFileName_];
+    }
+    // Released with the reader, also where its construction fails later on.
+    DebugFileHold = std::shared_ptr<void>(nullptr, [name = DebugFileName_](void*) {
+        DebugFiles& shared = SharedDebugFiles();
+        const std::lock_guard<std::mutex> release(shared.Lock);
+        if (--shared.Writers[name] <= 0) shared.Writers.erase(name);
+    });
 }
 
 void VgerReaderClass7::Trace(const std::string& sLine) {
     if (!DebuggingOn_) return;
+    DebugFiles& files = SharedDebugFiles();
+    const std::lock_guard<std::mutex> hold(files.Lock);
     // A line that cannot be appended (a full disk, a removed folder) switches
     // tracing off rather than failing the operation it traces.
     if (!platform::AppendLine(DebugFileName_, sLine)) DebuggingOn_ = false;

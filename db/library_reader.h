@@ -13,6 +13,10 @@
 // and each of their queries selects set 0 again in retrieval mode, so that a
 // caller's query run during one of their yields keeps its row; the searches
 // run on the caller's result set instead.
+// Readers on several threads each have their own session; a debug file named
+// by several living readers is shared: the first of them starts it afresh,
+// the others add their headers to it, and every line is written whole under
+// one lock of the process.
 // The session is held by a shared_ptr that every call copies: a handler run
 // during a yield that disconnects the reader cannot free the session under a
 // running call, and after Disconnect every use raises 91. Values go into SQL
@@ -381,6 +385,8 @@ private:
     std::string VgerVersion_;
     bool DebuggingOn_ = false;
     std::string DebugFileName_;
+    // Counts this reader among the debug file's writers while it lives (StartDebugFile).
+    std::shared_ptr<void> DebugFileHold;
     bool SessionMade = false;
     bool ConnectionDataChecked = false;
     bool VersionRead = false;

@@ -312,6 +312,76 @@ TEST_F(HeadingSearchTest, FindsRowsFromComposedAndDecomposedText) {
     EXPECT_EQ(Rows(set, 1), (std::vector<std::vector<std::string>>{{"902"}}));
 }
 
+// A stored heading of any length comes back octet for octet from every
+// search that reads it as hexadecimal text: the column is read whole, so no
+// octet is cut short or made up at its end.
+TEST_F(HeadingSearchTest, LongHeadingsComeBackWhole) {
+    const std::string e = "\xC3\xA9";
+    const auto times = [](const std::string& text, size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    const std::vector<std::string> headings = {std::string(1023, 'a') + "z", "x" + times(e, 1023),
+                                               std::string(2046, 'b') + "z", times(e, 10000), times(e, 512)};
+    const std::string normal = BibNormal("100", "Long heading");
+    for (size_t i = 0; i < headings.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const std::string text = "CAST(X'" + testsupport::Hex(headings[i]) + "' AS TEXT)";
+        db.Execute("INSERT INTO BIB_HEADING VALUES (60" + n + ", 95" + n + ", " + text + ");"
+                   "INSERT INTO AUTH_HEADING VALUES (61" + n + ", 95" + n + ", NULL, 'x', 'N', " + text + ");"
+                   "INSERT INTO BIB_SUBDIVISION VALUES (62" + n + ", 8" + n + ", " + text + ");"
+                   "INSERT INTO AUTH_SUBDIVISION VALUES (63" + n + ", 8" + n + ", 'x', " + text + ");"
+                   "INSERT INTO HEADING VALUES (95" + n + ", 'A', 'p', " + text + ", 1, 1, 1);"
+                   "INSERT INTO HEADING_SUBDIVISION VALUES (95" + n + ", 8" + n + ");"
+                   "INSERT INTO MFHD_MASTER VALUES (64" + n + ", 1, 'N', '8', " + text + ", 'LONG');");
+    }
+    db.Execute("INSERT INTO BIB_INDEX VALUES (650, '100H', '" + normal + "', CAST(X'" + testsupport::Hex(headings[0]) +
+               "' AS TEXT))");
+    struct Search {
+        const char* name;
+        std::function<void(VgerReaderClass7&, const std::string&, int16_t&)> run;
+        int16_t column;
+    };
+    const std::vector<Search> searches = {
+        {"heading id, bibliographic", [](VgerReaderClass7& r, const std::string& n, int16_t& s) { r.SearchHeadingIDBib("95" + n, s); }, 2},
+        {"heading id, authority", [](VgerReaderClass7& r, const std::string& n, int16_t& s) { r.SearchHeadingIDAuth("95" + n, s); }, 2},
+        {"subdivision id, bibliographic", [](VgerReaderClass7& r, const std::string& n, int16_t& s) { r.SearchSubdivIDBib("8" + n, s); }, 2},
+        {"subdivision id, authority", [](VgerReaderClass7& r, const std::string& n, int16_t& s) { r.SearchSubdivIDAuth("8" + n, s); }, 2},
+        {"subdivision id, headings", [](VgerReaderClass7& r, const std::string& n, int16_t& s) { r.SearchSubdivIDHeading("8" + n, s, true); }, 4},
+        {"call number", [&](VgerReaderClass7& r, const std::string& n, int16_t& s) {
+             r.SearchCallNumber("8", headings[std::stoul(n)], s, false, true, false, false); }, 3},
+    };
+    for (const Search& search : searches) {
+        for (size_t i = 0; i < headings.size(); ++i) {
+            SCOPED_TRACE(std::string(search.name) + ", " + std::to_string(headings[i].size()) + " octets");
+            for (int32_t rowsPerFetch : {0, 25}) {
+                int16_t set = 0;
+                if (rowsPerFetch > 0) {
+                    // A set run in block fetch before: the search's rows come in blocks.
+                    reader->RowsPerFetch(rowsPerFetch);
+                    reader->ExecuteSQL("SELECT 1", set);
+                }
+                search.run(*reader, std::to_string(i), set);
+                ASSERT_TRUE(reader->GetNextRow(set));
+                const std::string found = reader->CurrentRow(set, search.column);
+                if (rowsPerFetch == 0) {
+                    EXPECT_EQ(found, headings[i]);
+                } else {
+                    // A block cell holds 299 digits: whole octets and characters of the heading's start.
+                    EXPECT_EQ(found, headings[i].substr(0, found.size()));
+                    EXPECT_GE(found.size(), 146u);
+                    EXPECT_NE(static_cast<unsigned char>(found.back()), 0xC3);
+                }
+            }
+        }
+    }
+    int16_t set = 0;
+    reader->SearchBibHeading("100", "10", "Long heading", set, false);
+    ASSERT_TRUE(reader->GetNextRow(set));
+    EXPECT_EQ(reader->CurrentRow(set, 4), headings[0]);
+}
+
 // Every form but the truncated CHR one (a LIKE against an expression) searches an index.
 TEST_F(HeadingSearchTest, EveryStatementSearchesAnIndex) {
     int16_t set = 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -122,6 +123,55 @@ TEST_F(ReaderItemTest, LookUpByBarcodeReadsEveryDetail) {
     EXPECT_EQ(created.Year(), 2003);
     EXPECT_EQ(created.Second(), 12);
     EXPECT_EQ(reader->ItemDateLastModifiedVB().Year(), 2004);
+}
+
+// A value of two lines in any column of the item's rows stays in its own
+// detail: the details read after it keep theirs.
+TEST_F(ReaderItemTest, AValueOfTwoLinesStaysInItsOwnDetail) {
+    const std::vector<std::pair<const char*, std::function<std::string(VgerReaderClass7&)>>> details = {
+        {"PERM_LOCATION", [](VgerReaderClass7& r) { return r.ItemPermLocationNumber(); }},
+        {"TEMP_LOCATION", [](VgerReaderClass7& r) { return r.ItemTempLocationNumber(); }},
+        {"COPY_NUMBER", [](VgerReaderClass7& r) { return r.ItemCopyNumber(); }},
+        {"SPINE_LABEL", [](VgerReaderClass7& r) { return r.ItemSpineLabel(); }},
+        {"ITEM_TYPE_ID", [](VgerReaderClass7& r) { return r.ItemTypeID(); }},
+        {"TEMP_ITEM_TYPE_ID", [](VgerReaderClass7& r) { return r.ItemTempTypeID(); }},
+        {"PIECES", [](VgerReaderClass7& r) { return r.ItemPieces(); }},
+        {"MEDIA_TYPE_ID", [](VgerReaderClass7& r) { return r.ItemMediaType(); }},
+        {"CREATE_DATE", [](VgerReaderClass7& r) { return r.ItemCreateDate(); }},
+        {"MODIFY_DATE", [](VgerReaderClass7& r) { return r.ItemUpdateDate(); }},
+        {"CREATE_OPERATOR_ID", [](VgerReaderClass7& r) { return r.ItemCreateOperatorID(); }},
+        {"MODIFY_OPERATOR_ID", [](VgerReaderClass7& r) { return r.ItemUpdateOperatorID(); }},
+        {"MAGNETIC_MEDIA", [](VgerReaderClass7& r) { return r.ItemMagneticMedia(); }},
+        {"SENSITIZE", [](VgerReaderClass7& r) { return r.ItemSensitize(); }},
+    };
+    std::vector<std::string> stored;
+    reader->RetrieveItemRecordByBarcode("39001");
+    for (const auto& detail : details) stored.push_back(detail.second(*reader));
+    for (size_t changed = 0; changed < details.size(); ++changed) {
+        SCOPED_TRACE(details[changed].first);
+        db.Execute(std::string("UPDATE ITEM SET ") + details[changed].first + " = 'x' || CHAR(10) || 'y' WHERE ITEM_ID = 100");
+        reader->RetrieveItemRecordByBarcode("39001");
+        for (size_t i = 0; i < details.size(); ++i)
+            EXPECT_EQ(details[i].second(*reader), i == changed ? "x\ny" : stored[i]) << details[i].first;
+        db.Execute(std::string("UPDATE ITEM SET ") + details[changed].first + " = " +
+                   (stored[changed].empty() ? "NULL" : "'" + stored[changed] + "'") + " WHERE ITEM_ID = 100");
+    }
+    db.Execute("UPDATE ITEM_NOTE SET ITEM_NOTE = 'a' || CHAR(10) || 'note' WHERE ITEM_ID = 100");
+    reader->RetrieveItemRecordByBarcode("39001");
+    EXPECT_EQ(reader->ItemNote(), "a\nnote");
+}
+
+// Where barcodes need not be digits, one with a NUL is sent as its octets:
+// it finds the item stored under it and no other.
+TEST_F(ReaderItemTest, ABarcodeWithANulIsSentAsItsOctets) {
+    db.Execute("INSERT INTO ITEM_BARCODE VALUES (200, 'AB' || CHR(0) || '1', 1, NULL)");
+    reader->ItemBarcodeIsNumeric(false);
+    reader->RetrieveItemRecordByBarcode(std::string("AB\0" "1", 4));
+    EXPECT_EQ(reader->ItemRecordNumber(), "200");
+    reader->RetrieveItemRecordByBarcode(std::string("AB\0" "2", 4));
+    EXPECT_EQ(reader->ItemRecordNumber(), "");
+    reader->RetrieveItemRecordByBarcode("AB");
+    EXPECT_EQ(reader->ItemRecordNumber(), "");
 }
 
 TEST_F(ReaderItemTest, ABarcodeNotFoundLeavesNothingOfTheEarlierItem) {

@@ -2,6 +2,7 @@
 // output parameters, the SQL-text rewriting and the two dumps.
 
 #include <optional>
+#include <vector>
 
 #include "chars/utf8_char.h"
 #include "common/raised_error.h"
@@ -15,17 +16,11 @@
 
 namespace {
 
-// The column that CurrentRow hex-decodes for each search type (0: none); the
-// searches select these columns as RAWTOHEX(...).
+// The column that CurrentRow hex-decodes for each search type (0: none): the
+// one the searches select as RAWTOHEX(...), but for SearchTypeHeading, whose
+// column the session decodes itself.
 int16_t HexColumnOfSearchType(int16_t searchType) {
-    switch (searchType) {
-        case SearchTypeBibHeading: return 4;
-        case SearchTypeStandardNumber: return 3;
-        case SearchTypeHeadingId: return 2;
-        case SearchTypeSubdivisionId: return 2;
-        case SearchTypeCallNumber: return 3;
-        default: return 0;
-    }
+    return searchType == SearchTypeHeading ? 0 : HexTextColumn(searchType);
 }
 
 // An output file opened under a file number, closed again however the dump ends.
@@ -137,10 +132,9 @@ std::string VgerReaderClass7::ColumnHeader(int16_t iResultSet, int16_t iColumn) 
     const int16_t count = session->ColumnCount(-1);
     if (iColumn < 1 || iColumn > count)
         RaiseReaderError(ReaderErrorCode::InvalidColumnHeaderColumn, std::to_string(count) + ")");
-    std::string labels = session->ColumnHeaders(-1);
-    std::string label;
-    for (int16_t i = 1; i <= iColumn; ++i) UtliMiscNonUtf8::SplitOffFirst(labels, label, LineFeed);
-    return label;
+    // Each label as it is, a line feed in it included.
+    const std::vector<std::string> labels = session->ColumnLabels();
+    return static_cast<size_t>(iColumn) <= labels.size() ? labels[static_cast<size_t>(iColumn) - 1] : std::string();
 }
 
 void VgerReaderClass7::IsRetrieval(bool vNewValue) {
@@ -228,9 +222,9 @@ void VgerReaderClass7::DumpTable(const std::string& sTableName, const std::strin
         DumpFile out(sOutputFileName);
         const auto pointer = KeepMousePointer();
         session->DisplayResultHeaders();
-        std::string header = ColumnHeaders(-1);
-        for (char& c : header)
-            if (c == '\n') c = '\t';
+        const std::vector<std::string> labels = session->ColumnLabels();
+        std::string header;
+        for (size_t i = 0; i < labels.size(); ++i) header += (i > 0 ? Tab : "") + labels[i];
         out.Line(header);
         for (int32_t rows = 0; rows < limit; ++rows) {
             platform::DoEvents();

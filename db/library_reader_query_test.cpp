@@ -113,6 +113,12 @@ TEST_F(ReaderQueryTest, ColumnLabelsAndCounts) {
     ExpectRaised([&] { reader->ColumnHeader(set, 0); }, 380, "Invalid value for column property (maximum of 3)");
     ExpectRaised([&] { reader->ColumnHeader(set, 4); }, 380, "Invalid value for column property (maximum of 3)");
     EXPECT_EQ(reader->RowsPerFetch(), 0);
+
+    // A label of two lines: ColumnHeaders joins the labels as ever, ColumnHeader gives each whole.
+    reader->ExecuteSQL("SELECT 1 AS \"two\nlines\", 2 AS N2", set);
+    EXPECT_EQ(reader->ColumnHeaders(set), "two\nlines\nN2");
+    EXPECT_EQ(reader->ColumnHeader(set, 1), "two\nlines");
+    EXPECT_EQ(reader->ColumnHeader(set, 2), "N2");
 }
 
 TEST_F(ReaderQueryTest, BlockFetchThroughRowsPerFetch) {
@@ -121,6 +127,38 @@ TEST_F(ReaderQueryTest, BlockFetchThroughRowsPerFetch) {
     reader->ExecuteSQL("SELECT LOCATION_ID, LOCATION_CODE FROM main.LOCATION ORDER BY LOCATION_ID", set);
     EXPECT_EQ(reader->RowsPerFetch(), 2);
     EXPECT_EQ(Rows(set, 2), (std::vector<std::string>{"1|MAIN", "2|RES", "3|ARCH"}));
+}
+
+// A note of two lines is one value in any column of a caller's query, one
+// row at a time and in block fetch: the columns after it keep their places.
+TEST_F(ReaderQueryTest, AValueOfTwoLinesIsOneColumn) {
+    const std::string note = "first line\nsecond line";
+    db.Execute("INSERT INTO main.ITEM_NOTE VALUES (900, 'first line' || CHAR(10) || 'second line')");
+    const struct {
+        std::string columns;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"1, 2, 3, 4, 5, 6, 7, 8, ITEM_NOTE, 'ten', 'eleven'",
+         {"1", "2", "3", "4", "5", "6", "7", "8", note, "ten", "eleven"}},
+        {"ITEM_ID, ITEM_NOTE", {"900", note}},
+        {"ITEM_ID, ITEM_NOTE, 3, 4, 5, 6, 7, 8, 9", {"900", note, "3", "4", "5", "6", "7", "8", "9"}},
+        {"ITEM_NOTE, ITEM_NOTE, ITEM_NOTE, ITEM_ID, 5, 6, 7, 8, 9, 10, ITEM_NOTE, 12",
+         {note, note, note, "900", "5", "6", "7", "8", "9", "10", note, "12"}},
+    };
+    for (const auto& c : cases) {
+        for (int32_t rowsPerFetch : {0, 25}) {
+            SCOPED_TRACE(c.columns + ", " + std::to_string(rowsPerFetch) + " rows a fetch");
+            reader->RowsPerFetch(rowsPerFetch);
+            int16_t set = 0;
+            reader->ExecuteSQL("SELECT " + c.columns + " FROM main.ITEM_NOTE WHERE ITEM_ID = 900", set);
+            ASSERT_TRUE(reader->GetNextRow(set));
+            ASSERT_EQ(reader->ColumnCount(set), static_cast<int16_t>(c.expected.size()));
+            for (size_t column = 1; column <= c.expected.size(); ++column)
+                EXPECT_EQ(reader->CurrentRow(set, static_cast<int16_t>(column)), c.expected[column - 1])
+                    << "column " << column;
+            EXPECT_FALSE(reader->GetNextRow(set));
+        }
+    }
 }
 
 TEST_F(ReaderQueryTest, SqlTextRewriting) {

@@ -5,10 +5,11 @@
 // A record is read as RAWTOHEX of its segments by SEQNUM; the segment column
 // is read whole over as many reads as the driver needs (the set's whole
 // column), every other column keeps what fits the session's row buffer. All
-// segments are fetched first; then each but the last is padded with blanks to
-// the segment width, one yield per blank. A retrieval keeps the number it
-// began with, so one run during a padding yield cannot leave its number under
-// this one's text.
+// segments are fetched first; then each but the last that is shorter than the
+// segment width is padded with blanks to that width, one yield per blank; a
+// segment as long as the width or longer is taken as stored, with no blank
+// after it. A retrieval keeps the number it began with, so one run during a
+// padding yield cannot leave its number under this one's text.
 
 #include <vector>
 
@@ -118,14 +119,13 @@ void VgerReaderClass7::ReadRecordSegments(const std::string& sDataTable, const s
     frame.Close();
 
     std::string record;
-    for (const std::string& segment : segments) {
-        if (!record.empty()) {
-            while (record.size() % width != 0) {
-                platform::DoEvents();
-                record += ' ';
-            }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        record += segments[i];
+        if (i + 1 == segments.size()) break;
+        for (size_t blanks = segments[i].size(); blanks < width; ++blanks) {
+            platform::DoEvents();
+            record += ' ';
         }
-        record += segment;
     }
     sRecord = std::move(record);
 }

@@ -18,6 +18,7 @@
 #include "db/library_reader.h"
 #include "db/library_reader_test_support.h"
 #include "db/odbc_fake.h"
+#include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "platform/events.h"
 
@@ -235,6 +236,8 @@ TEST_F(RecordTest, OwningLibraryThroughTheCache) {
 
 // Segments as stored: full and short ones, blanks dropped at a segment's end,
 // one blank per yield, the last segment never padded.
+// A short segment is padded to its table's width, one yield per blank; a
+// segment as long as the width or longer is taken as stored.
 TEST_F(RecordTest, SegmentsArePaddedToTheirWidthWithOneYieldPerBlank) {
     const struct {
         const char* table;
@@ -252,8 +255,12 @@ TEST_F(RecordTest, SegmentsArePaddedToTheirWidthWithOneYieldPerBlank) {
         {"MFHD_DATA", "MFHD_ID", {300, 300, 299, 300}, 1200, 1},
         // Segments longer than the session's column buffer are read whole.
         {"BIB_DATA", "BIB_ID", {1024}, 1024, 0},
-        {"AUTH_DATA", "AUTH_ID", {1500, 7}, 1987, 480},
         {"MFHD_DATA", "MFHD_ID", {5001}, 5001, 0},
+        // A segment longer than the width is taken as stored: no blank follows it.
+        {"AUTH_DATA", "AUTH_ID", {1500, 7}, 1507, 0},
+        {"BIB_DATA", "BIB_ID", {1000, 980}, 1980, 0},
+        {"BIB_DATA", "BIB_ID", {1000, 500, 200}, 2190, 490},
+        {"MFHD_DATA", "MFHD_ID", {301, 299, 1}, 602, 1},
     };
     reader->RetrieveAuthRecord("1");  // connects: the connection's own yield is not counted below
     int number = 900;
@@ -265,7 +272,8 @@ TEST_F(RecordTest, SegmentsArePaddedToTheirWidthWithOneYieldPerBlank) {
             std::string segment(c.lengths[s], static_cast<char>('a' + s));
             db.Execute("INSERT INTO " + std::string(c.table) + " VALUES (" + std::to_string(number) + ", " +
                        std::to_string(s + 1) + ", X'" + UtliMiscNonUtf8::TextToHex(segment) + "')");
-            while (!expected.empty() && expected.size() % width != 0) expected += ' ';
+            // Each segment but the last that is short of the width is padded to it.
+            if (s > 0 && c.lengths[s - 1] < width) expected += std::string(width - c.lengths[s - 1], ' ');
             expected += segment;
         }
         ASSERT_EQ(expected.size(), c.expectedLength);
@@ -286,6 +294,47 @@ TEST_F(RecordTest, SegmentsArePaddedToTheirWidthWithOneYieldPerBlank) {
         EXPECT_EQ(text, expected);
         EXPECT_EQ(yields, c.yields);
         ++number;
+    }
+}
+
+// A record read from its stored segments loads as written when they add up
+// to its leader's length, also with a first segment longer than the width;
+// one whose segments hold more than that (a segment stored twice) loads
+// with a warning that says so.
+TEST_F(RecordTest, ARecordWhoseSegmentsDoNotAddUpLoadsWithAWarningThatSaysSo) {
+    const std::string record = record_test::Iso2709(
+        "00000nam a2200000 a 4500",
+        {{"001", "123"}, {"245", "10\x1F" "aTitle"}, {"500", "  \x1F" "a" + std::string(1854, 'n')},
+         {"650", " 0\x1F" "aSubject"}, {"700", "1 \x1F" "aName"}});
+    ASSERT_EQ(record.size(), 1980u);
+    const struct {
+        const char* name;
+        std::vector<std::string> segments;
+        std::string warning;
+    } cases[] = {
+        {"990 and 990", {record.substr(0, 990), record.substr(990)}, ""},
+        {"1,000 and 980", {record.substr(0, 1000), record.substr(1000)}, ""},
+        {"a segment twice", {record.substr(0, 990), record.substr(0, 990), record.substr(990)},
+         "Record length in leader (1980) is less than the actual record length (2970)"},
+        {"the last segment twice", {record.substr(0, 990), record.substr(990), record.substr(990)},
+         "Record length in leader (1980) is less than the actual record length (2970)"},
+    };
+    int number = 800;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t s = 0; s < c.segments.size(); ++s)
+            db.Execute("INSERT INTO BIB_DATA VALUES (" + std::to_string(number) + ", " + std::to_string(s + 1) +
+                       ", X'" + UtliMiscNonUtf8::TextToHex(c.segments[s]) + "')");
+        reader->RetrieveBibRecord(std::to_string(number++));
+        Utf8MarcRecordClass loaded;
+        loaded.MarcRecordIn(reader->BibRecord());
+        EXPECT_EQ(loaded.IsMarcErrorText(), "");
+        if (c.warning.empty()) {
+            EXPECT_EQ(reader->BibRecord(), record);
+            EXPECT_EQ(loaded.LoadWarningText(), "");
+        } else {
+            EXPECT_EQ(loaded.LoadWarningText().substr(0, c.warning.size()), c.warning) << loaded.LoadWarningText();
+        }
     }
 }
 

@@ -320,6 +320,36 @@ TEST_F(ReaderDebugFileTest, TheDebugFileOfAFirstLookUp) {
     EXPECT_EQ(actual, expected);
 }
 
+// A debug file that a living reader writes is shared by a reader made
+// beside it: the second header follows the first reader's lines; once no
+// reader writes the file, the next one starts it afresh.
+TEST_F(ReaderDebugFileTest, ReadersAliveTogetherShareTheirDebugFile) {
+    const std::string debugFile = settings.File("VrDebug.txt");
+    WriteDebugSettings(debugFile);
+    const auto headers = [&] {
+        const std::string text = ReadFile(debugFile);
+        size_t count = 0;
+        for (size_t at = text.find("VgerReader initialized at "); at != std::string::npos;
+             at = text.find("VgerReader initialized at ", at + 1))
+            ++count;
+        return count;
+    };
+    {
+        auto first = LoggedInReader();
+        first->RetrieveItemRecordByBarcode("39001");
+        const std::string firstLines = ReadFile(debugFile);
+        auto second = LoggedInReader();
+        EXPECT_EQ(ReadFile(debugFile).substr(0, firstLines.size()), firstLines);
+        EXPECT_EQ(headers(), 2u);
+        second->RetrieveItemRecordByBarcode("39001");
+        first.reset();
+        auto third = LoggedInReader();  // the second still writes the file
+        EXPECT_EQ(headers(), 3u);
+    }
+    auto alone = LoggedInReader();
+    EXPECT_EQ(headers(), 1u);
+}
+
 TEST_F(ReaderDebugFileTest, AFileThatCannotBeWrittenSwitchesTracingOff) {
     // The header cannot be written: tracing is off from the start.
     WriteDebugSettings(settings.File("no-such-folder/VrDebug.txt"));

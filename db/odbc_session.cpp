@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "common/raised_error.h"
@@ -47,7 +48,65 @@ SQLINTEGER TextLength32(const std::string& text) {
         RaiseRuntimeError(ErrorNumber::Overflow, kSource);
     return static_cast<SQLINTEGER>(text.size());
 }
+
+// The driver manager keeps state for the whole process: its list of
+// environments, the paths of the settings files it finds a data source in,
+// and the trace settings that a null connection handle sets. The calls that
+// touch it (allocating and freeing environments and connections, the trace
+// options, connecting and disconnecting) run one thread at a time. Recursive:
+// a call the lock holds may come back into a session on the same thread.
+std::recursive_mutex& DriverManagerLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+using DriverManagerGuard = std::lock_guard<std::recursive_mutex>;
+
+// The trace the sessions last set for the whole process (a null connection
+// handle), kept under the driver manager's lock.
+struct ProcessTrace {
+    bool On = false;
+    std::string File;
+};
+ProcessTrace& DriverManagerTrace() {
+    static ProcessTrace trace;
+    return trace;
+}
+
+// The length of a value's first `length` octets without an incomplete UTF-8
+// character at their end, so that a cut value holds no octet cut from its
+// character. Octets that begin no character are left as they are.
+size_t WholeCharacterLength(const char* octets, size_t length) {
+    for (size_t back = 1; back <= std::min<size_t>(length, 4); ++back) {
+        const auto octet = static_cast<unsigned char>(octets[length - back]);
+        if ((octet & 0xC0) == 0x80) continue;  // a continuation octet: look further back
+        if (octet < 0xC0) return length;
+        const size_t needed = octet >= 0xF0 ? 4 : octet >= 0xE0 ? 3 : 2;
+        return back < needed ? length - back : length;
+    }
+    return length;
+}
+
+// The same for hexadecimal text, two digits an octet: an even number of
+// digits, without those of an incomplete character at the end.
+size_t WholeCharacterHexLength(const char* digits, size_t length) {
+    length &= ~static_cast<size_t>(1);
+    const size_t tailDigits = std::min<size_t>(length, 8);
+    const std::string tail = UtliMiscNonUtf8::HexToText(std::string(digits + length - tailDigits, tailDigits));
+    return length - 2 * (tail.size() - WholeCharacterLength(tail.data(), tail.size()));
+}
 }  // namespace
+
+int16_t HexTextColumn(int16_t searchType) {
+    switch (searchType) {
+        case SearchTypeBibHeading: return 4;
+        case SearchTypeStandardNumber: return 3;
+        case SearchTypeHeading: return 4;
+        case SearchTypeHeadingId: return 2;
+        case SearchTypeSubdivisionId: return 2;
+        case SearchTypeCallNumber: return 3;
+        default: return 0;
+    }
+}
 
 VgerReaderDllClass6::VgerReaderDllClass6(const OdbcApi& api) : Api(api) {
     IsRetrieval(false);
@@ -138,6 +197,11 @@ std::string VgerReaderDllClass6::ColumnHeaders(int16_t ixSet) {
     return Set(set).ColumnHeaders;
 }
 
+std::vector<std::string> VgerReaderDllClass6::ColumnLabels() {
+    ColumnHeaders(-1);
+    return Current().ColumnLabels;
+}
+
 void VgerReaderDllClass6::ResultSetColumnDataType(int16_t iColumn, int16_t iValue) {
     ResultSetEntry& set = Current();
     if (iColumn < 0) RaiseRuntimeError(ErrorNumber::SubscriptOutOfRange, kSource);
@@ -190,7 +254,11 @@ bool VgerReaderDllClass6::TraceOn() {
 
 void VgerReaderDllClass6::TraceOn(bool vNewValue) {
     TraceOn_ = vNewValue;
-    if (!vNewValue) Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+    if (vNewValue) return;
+    // Without a connection this sets the driver manager's trace for the process.
+    const DriverManagerGuard guard(DriverManagerLock());
+    Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+    if (Connection == SQL_NULL_HDBC) DriverManagerTrace().On = false;
 }
 
 std::string VgerReaderDllClass6::Version() const {
@@ -220,11 +288,13 @@ void VgerReaderDllClass6::ConnectToVoyager() {
 }
 
 // Environment, trace options, connection handle, the yield and SQLConnect.
+// All but the yield under the driver manager's lock.
 void VgerReaderDllClass6::ConnectSteps() {
     // A single handle held is not used (a lent environment without a lent connection).
     Environment = SQL_NULL_HENV;
     Connection = SQL_NULL_HDBC;
 
+    std::unique_lock<std::recursive_mutex> guard(DriverManagerLock());
     SQLHENV environment = SQL_NULL_HENV;
     if (!Succeeded(Api.AllocEnv(&environment)))
         RaiseSession(SessionErrorCode::EnvironmentHandle, "Could not allocate an environment handle");
@@ -232,10 +302,17 @@ void VgerReaderDllClass6::ConnectSteps() {
     OwnHandles = true;
 
     if (TraceOn_ && !TraceFileName_.empty()) {
+        // The driver manager's trace file is the process's: every call of a
+        // traced connection, on any thread, opens it by the name set here, so
+        // the name is replaced only when it changes.
         const std::string traceFile = platform::MapWindowsPath(TraceFileName_);
-        Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACEFILE,
-                             static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(traceFile.c_str())));
-        Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_ON);
+        ProcessTrace& trace = DriverManagerTrace();
+        if (!trace.On || trace.File != traceFile) {
+            Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACEFILE,
+                                 static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(traceFile.c_str())));
+            Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_ON);
+            trace = {true, traceFile};
+        }
     }
 
     SQLHDBC connection = SQL_NULL_HDBC;
@@ -246,12 +323,14 @@ void VgerReaderDllClass6::ConnectSteps() {
     }
     Connection = connection;
 
+    guard.unlock();
     try {
         platform::DoEvents();
     } catch (...) {
         FreeOwnHandles();
         throw;
     }
+    guard.lock();
 
     std::string dsn = DSN_, user = uID_, password = PWD_;
     const SQLRETURN rc = Api.Connect(Connection, reinterpret_cast<SQLCHAR*>(dsn.data()), TextLength16(dsn),
@@ -264,11 +343,16 @@ void VgerReaderDllClass6::ConnectSteps() {
                                                        LineFeed + ErrorText_ + LineFeed + SignedText(rc));
     }
 
-    if (!TraceOn_) Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+    if (!TraceOn_) {
+        Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+        // The next traced connection sets the process's trace again.
+        DriverManagerTrace().On = false;
+    }
 }
 
 // Frees and forgets a connection handle and environment the session allocated itself.
 void VgerReaderDllClass6::FreeOwnHandles() {
+    const DriverManagerGuard guard(DriverManagerLock());
     if (Connection != SQL_NULL_HDBC) Api.FreeConnect(Connection);
     if (Environment != SQL_NULL_HENV) Api.FreeEnv(Environment);
     Connection = SQL_NULL_HDBC;
@@ -300,6 +384,7 @@ void VgerReaderDllClass6::Disconnect() {
     ResultSets.clear();
     ResultSets.emplace_back();
 
+    const DriverManagerGuard guard(DriverManagerLock());
     if (Connection != SQL_NULL_HDBC) {
         Api.Disconnect(Connection);
         Api.FreeConnect(Connection);
@@ -341,7 +426,7 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
     ResultSetEntry& set = Current();
     set.SqlText = SQLString_;
     set.ScrollStarted = false;
-    set.BlockRows.clear();
+    set.BlockCells.clear();
     set.BlockRowCount = 0;
     set.RowsPerFetch = PendingRowsPerFetch;
     PendingRowsPerFetch = 0;
@@ -382,6 +467,7 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
         if (set.Statement == SQL_NULL_HSTMT) {
             set.ColumnCount = 0;
             set.ColumnHeaders.clear();
+            set.ColumnLabels.clear();
             return;
         }
     } else if (SqlStringIsNew && set.ParameterCount == 0) {
@@ -399,7 +485,7 @@ void VgerReaderDllClass6::MyExecuteSQL(const std::string& sSqlString, SQLHSTMT l
     // a new execution starts its block cache and scrolling afresh.
     ResultSetEntry& set = Current();
     set.BlockPosition = 0;
-    set.BlockRows.clear();
+    set.BlockCells.clear();
     set.BlockRowCount = 0;
     set.ScrollStarted = false;
     set.WholeColumn = 0;
@@ -417,6 +503,7 @@ void VgerReaderDllClass6::MyExecuteSQL(const std::string& sSqlString, SQLHSTMT l
     if (Succeeded(rc) || rc == SQL_NEED_DATA) {
         // The labels are those of the statement just run; they are built again on demand.
         Current().ColumnHeaders.clear();
+        Current().ColumnLabels.clear();
         CountResultColumns();
         if (Current().RowsPerFetch > 1) BindBlockColumns();
         return;
@@ -440,30 +527,34 @@ void VgerReaderDllClass6::CountResultColumns() {
     set.ColumnCount = count;
 }
 
+// Every column of the statement gets its cells in the set's block buffer.
 void VgerReaderDllClass6::BindBlockColumns() {
     ResultSetEntry& set = Current();
-    const int16_t columns = std::min<int16_t>(set.ColumnCount, kBlockColumns);
-    for (int16_t column = 1; column <= columns; ++column) {
-        const size_t c = static_cast<size_t>(column) - 1;
-        Api.BindCol(set.Statement, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, BlockBuffer[c][0].data(),
-                    kBlockCellLength, BlockIndicators[c].data());
-    }
-    // Block fetch serves at most 9 columns.
-    if (set.ColumnCount > kBlockColumns) RaiseRuntimeError(ErrorNumber::SubscriptOutOfRange, kSource);
+    const size_t columns = static_cast<size_t>(std::max<int16_t>(set.ColumnCount, 0));
+    // No binding of an earlier execution may point into the buffer as it is remade.
+    Api.FreeStmt(set.Statement, SQL_UNBIND);
+    set.BlockBuffer.assign(columns * kBlockRows * kBlockCellLength, '\0');
+    set.BlockIndicators.assign(columns * kBlockRows, 0);
+    for (size_t c = 0; c < columns; ++c)
+        Api.BindCol(set.Statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
+                    set.BlockBuffer.data() + c * kBlockRows * kBlockCellLength, kBlockCellLength,
+                    set.BlockIndicators.data() + c * kBlockRows);
 }
 
 void VgerReaderDllClass6::DisplayResultHeaders() {
     ResultSetEntry& set = Current();
     set.ColumnHeaders.clear();
+    set.ColumnLabels.clear();
     for (int16_t column = 1; column <= set.ColumnCount; ++column) {
         SQLCHAR label[256] = {};
         SQLSMALLINT length = 0;
         SQLLEN number = 0;
         Api.ColAttributes(set.Statement, static_cast<SQLUSMALLINT>(column), SQL_COLUMN_LABEL, label, 255, &length,
                           &number);
+        set.ColumnLabels.emplace_back(reinterpret_cast<const char*>(label),
+                                      static_cast<size_t>(std::clamp<SQLSMALLINT>(length, 0, 254)));
         if (!set.ColumnHeaders.empty()) set.ColumnHeaders += LineFeed;
-        set.ColumnHeaders.append(reinterpret_cast<const char*>(label),
-                                 static_cast<size_t>(std::clamp<SQLSMALLINT>(length, 0, 254)));
+        set.ColumnHeaders += set.ColumnLabels.back();
     }
 }
 
@@ -527,10 +618,13 @@ void VgerReaderDllClass6::GetNextRowScroll(int32_t lFetchDirection, int16_t iRow
     RealNextRowScroll(Current().Statement, lFetchDirection, iRowsToScroll);
 }
 
+// One empty value for each column of the current set; the strings keep their room.
 void VgerReaderDllClass6::EmptyValues() {
     ResultSetEntry& set = Current();
-    const int16_t slots = std::min<int16_t>(set.ColumnCount, 9);
-    for (int16_t slot = 1; slot <= slots; ++slot) set.Values[static_cast<size_t>(slot)].clear();
+    const size_t entries = static_cast<size_t>(std::max<int16_t>(set.ColumnCount, 0)) + 1;
+    if (set.Values.size() > entries) set.Values.resize(entries);
+    for (std::string& value : set.Values) value.clear();
+    set.Values.resize(entries);
 }
 
 void VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
@@ -575,11 +669,14 @@ void VgerReaderDllClass6::ReadColumns(SQLHSTMT lStmt) {
     const int16_t columns = set.ColumnCount;
     if (columns > 0 && set.ColumnTypes.size() < static_cast<size_t>(columns) + 1)
         set.ColumnTypes.resize(static_cast<size_t>(columns) + 1, 0);
+    const int16_t hexColumn = HexTextColumn(set.SearchType);
 
     std::array<char, kRowBufferLength> buffer;
     for (int16_t column = 1; column <= columns; ++column) {
         const int16_t type = set.ColumnTypes[static_cast<size_t>(column)];
-        std::string value;
+        const bool bCharacter = type == 0 || type == SQL_C_CHAR;
+        const bool bWhole = column == set.WholeColumn || column == hexColumn;
+        std::string& value = set.Values[static_cast<size_t>(column)];
         for (bool bFirst = true;; bFirst = false) {
             SQLLEN length = 0;
             const SQLRETURN rc = Api.GetData(lStmt, static_cast<SQLUSMALLINT>(column), type == 0 ? SQL_C_CHAR : type,
@@ -595,35 +692,34 @@ void VgerReaderDllClass6::ReadColumns(SQLHSTMT lStmt) {
                 RaiseSession(SessionErrorCode::StatementError, text);
             }
             // A value longer than the buffer (or of unknown length) keeps what
-            // fits, unless its column is read whole: then the driver gives the
-            // rest in further reads.
+            // fits, up to its last whole character, unless its column is read
+            // whole: then the driver gives the rest in further reads.
             const bool bCut = length == SQL_NO_TOTAL || length > kLongestValue;
-            if (bCut) length = kLongestValue;
+            if (bCut) {
+                length = kLongestValue;
+                if (!bWhole && bCharacter)
+                    length = static_cast<SQLLEN>(WholeCharacterLength(buffer.data(), static_cast<size_t>(length)));
+            }
             if (length > 0) value.append(buffer.data(), static_cast<size_t>(length));
-            if (!bCut || column != set.WholeColumn) break;
+            if (!bCut || !bWhole) break;
         }
 
         if (column == 2) {
             if (set.SearchType == SearchTypeBibHeading) {
-                value = rt::Left(value, 3);
+                if (value.size() > 3) value.resize(3);
             } else if (set.SearchType == SearchTypeStandardNumber) {
-                value = rt::Left(value, 4);
+                if (value.size() > 4) value.resize(4);
                 if (!value.empty() && value[0] == 'A') value[0] = '0';
             }
-        }
-        if (column <= 8) {
-            set.Values[static_cast<size_t>(column)] = value;
-        } else {
-            // Columns 9 and up share slot 9, one piece per column.
-            if (column != 9) set.Values[9] += LineFeed;
-            set.Values[9] += value;
         }
     }
 }
 
 void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
     ResultSetEntry& set = Current();
-    const int16_t columns = std::min<int16_t>(set.ColumnCount, kBlockColumns);
+    // The columns bound at the execution (the count may have been set since).
+    const auto columns = static_cast<int16_t>(std::min<size_t>(static_cast<size_t>(std::max<int16_t>(set.ColumnCount, 0)),
+                                                               set.BlockIndicators.size() / kBlockRows));
     set.BlockPosition += 1;
     if (set.BlockPosition > set.BlockRowCount) {
         // A failed fetch must not leave the count of the block before.
@@ -631,28 +727,35 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
         Api.Fetch(lStmt);
         set.BlockRowCount = static_cast<int32_t>(std::min<SQLULEN>(RowsFetched, kBlockRows));
         if (set.BlockRowCount == 0) return;
-        set.BlockRows.assign(static_cast<size_t>(set.BlockRowCount) + 1, std::string());
+        const int16_t hexColumn = HexTextColumn(set.SearchType);
+        set.BlockWidth = columns;
+        set.BlockCells.resize(static_cast<size_t>(set.BlockRowCount) * static_cast<size_t>(columns));
         for (int32_t row = 0; row < set.BlockRowCount; ++row) {
-            std::string text;
             for (int16_t column = 1; column <= columns; ++column) {
                 const size_t c = static_cast<size_t>(column) - 1;
                 const size_t r = static_cast<size_t>(row);
-                if (column > 1) text += LineFeed;
+                std::string& cell = set.BlockCells[r * static_cast<size_t>(columns) + c];
+                cell.clear();
                 // A NULL cell reads as empty, whatever the buffer still holds.
-                if (BlockIndicators[c][r] == SQL_NULL_DATA) continue;
-                const char* cell = BlockBuffer[c][r].data();
-                text.append(cell, strnlen(cell, kBlockCellLength));
+                const SQLLEN indicator = set.BlockIndicators[c * kBlockRows + r];
+                if (indicator == SQL_NULL_DATA) continue;
+                const char* octets = set.BlockBuffer.data() + (c * kBlockRows + r) * kBlockCellLength;
+                size_t length = strnlen(octets, kBlockCellLength);
+                // A value longer than its cell keeps what fits, up to a whole
+                // character (in hexadecimal text, a whole octet as well).
+                if (indicator == SQL_NO_TOTAL || indicator >= kBlockCellLength)
+                    length = column == hexColumn ? WholeCharacterHexLength(octets, length)
+                                                 : WholeCharacterLength(octets, length);
+                cell.assign(octets, length);
             }
-            set.BlockRows[static_cast<size_t>(row) + 1] = text;
         }
         set.BlockPosition = 1;
     }
-    std::string rest = set.BlockRows.at(static_cast<size_t>(set.BlockPosition));
-    for (int16_t column = 1; column <= columns; ++column) {
-        std::string first;
-        UtliMiscNonUtf8::SplitOffFirst(rest, first, LineFeed);
-        set.Values[static_cast<size_t>(column)] = first;
-    }
+    const size_t first = static_cast<size_t>(set.BlockPosition - 1) * static_cast<size_t>(set.BlockWidth);
+    if (first + static_cast<size_t>(set.BlockWidth) > set.BlockCells.size())
+        RaiseRuntimeError(ErrorNumber::SubscriptOutOfRange, kSource);
+    for (int16_t column = 1; column <= columns && column <= set.BlockWidth; ++column)
+        set.Values[static_cast<size_t>(column)] = set.BlockCells[first + static_cast<size_t>(column) - 1];
 }
 
 std::string VgerReaderDllClass6::CurrentRow(int16_t iColumnOrResultSet, int16_t iColumnFromCaller) {
@@ -671,19 +774,14 @@ std::string VgerReaderDllClass6::CurrentRow(int16_t iColumnOrResultSet, int16_t 
         RaiseSession(SessionErrorCode::CurrentRowColumn,
                      "Invalid value (" + PlainText(column) + ") for column number in CurrentRow");
 
-    if (column <= 8 || (column == 9 && set.ColumnCount == 9)) {
-        std::string value = set.Values[static_cast<size_t>(column)];
-        if (set.SearchType == SearchTypeHeading) {
-            if (column == 4) value = UtliMiscNonUtf8::HexToText(value);
-            else if (column == 7) value = value.empty() ? "N" : "Y";
-        }
-        return value;
+    // A column the last fetch did not reach (the count was raised since) reads empty.
+    const auto at = static_cast<size_t>(column);
+    std::string value = at < set.Values.size() ? set.Values[at] : std::string();
+    if (set.SearchType == SearchTypeHeading) {
+        if (column == 4) value = UtliMiscNonUtf8::HexToText(value);
+        else if (column == 7) value = value.empty() ? "N" : "Y";
     }
-    // More than 9 columns: slot 9 holds columns 9 and up, one piece each.
-    std::string rest = set.Values[9];
-    std::string piece;
-    for (int16_t k = 9; k <= column; ++k) UtliMiscNonUtf8::SplitOffFirst(rest, piece, LineFeed);
-    return piece;
+    return value;
 }
 
 // --- output parameters ---------------------------------------------------------------

@@ -8,14 +8,25 @@
 //
 // ODBC is called only through an OdbcApi table: DriverManagerApi() (unixODBC)
 // by default, a ScriptedOdbc (odbc_fake.h) in the tests that need it. The
-// driver holds pointers into the result sets' and parameters' entries, the
-// block buffer (9 columns by 25 rows of 300-octet cells) and the row
-// counters: the entries live in deques that only grow, and the session is
-// neither copied nor moved. Every table access is checked (error 9). A set
+// driver holds pointers into the result sets' and parameters' entries (a
+// set's block buffer: 25 rows of 300-octet cells for each of its columns)
+// and the row counters: the entries live in deques that only grow, and the
+// session is neither copied nor moved. Every table access is checked (error 9). A set
 // run again gets the column labels of its new statement. Handles the owner
 // lends are never freed; when only one is lent, the session connects on
 // handles of its own and frees those. Errors carry ObjectErrorBase plus a
 // SessionErrorCode and the source "VgerReadDLL".
+//
+// Every column of a row is held as its own value, in one-row and in block
+// fetch, whatever the value holds (line feeds included). A value longer than
+// the row buffer (2,047 octets) or a block cell (299) is cut at a whole UTF-8
+// character; the hexadecimal column of a search type is read whole in one-row
+// fetch and cut at a whole octet and character in a block.
+//
+// Sessions on several threads: the steps that touch the driver manager's
+// process-wide state (environments, the trace options, connecting and
+// disconnecting) run under one lock of the process, never across the
+// connection's yield.
 
 #include <array>
 #include <cstdint>
@@ -37,6 +48,11 @@ enum ResultSetSearchTypeCode : int16_t {
     SearchTypeSubdivisionId = 6,
     SearchTypeCallNumber = 7,
 };
+
+// The column that a set of this search type selects as hexadecimal text
+// (RAWTOHEX): it is read whole, so that every pair of digits is one stored
+// octet; 0 for none.
+int16_t HexTextColumn(int16_t searchType);
 
 // The session's own error numbers, added to ErrorNumber::ObjectErrorBase.
 namespace SessionErrorCode {
@@ -84,16 +100,29 @@ struct ResultSetEntry {
     int16_t ParameterCount = 0;
     int16_t RowsPerFetch = 0;
     std::string SqlText;
-    std::array<std::string, 10> Values;  // slots 1 to 9; slot 0 unused
+    // The current row: entry n holds column n (entry 0 unused), each column
+    // its own value, whatever it holds.
+    std::vector<std::string> Values;
+    // The column labels, one entry per column; ColumnHeaders joins them.
+    std::vector<std::string> ColumnLabels;
     std::vector<int16_t> ColumnTypes = std::vector<int16_t>(2, 0);
     int16_t SearchType = SearchTypeSql;
     bool Prepared = false;
     bool ScrollStarted = false;
-    std::vector<std::string> BlockRows;  // rows 1 to BlockRowCount; entry 0 unused
+    // Block cache: the cells of the last block, row after row, BlockWidth
+    // cells a row, each its own value.
+    std::vector<std::string> BlockCells;
+    int16_t BlockWidth = 0;
     int32_t BlockRowCount = 0;
     int32_t BlockPosition = 0;  // the block row last delivered
     std::deque<ParameterEntry> Parameters;
     bool BlockAttributesSet = false;  // the statement carries block-fetch settings
+    // Block fetch: the cells the driver writes, bound column-wise at the
+    // execution (each column kBlockRows cells of kBlockCellLength octets, one
+    // after the other), and their length indicators, for every column of the
+    // statement. The set's own, so that no other set's binding points into it.
+    std::vector<char> BlockBuffer;
+    std::vector<SQLLEN> BlockIndicators;
     // A column read whole, over as many reads as the driver needs, where every
     // other column keeps what fits the row buffer; 0 for none. A new
     // execution on the set clears it.
@@ -102,7 +131,6 @@ struct ResultSetEntry {
 
 class VgerReaderDllClass6 {
 public:
-    static constexpr int16_t kBlockColumns = 9;
     static constexpr int16_t kBlockRows = 25;
     static constexpr int16_t kBlockCellLength = 300;
     static constexpr SQLLEN kRowBufferLength = 2048;
@@ -130,6 +158,8 @@ public:
     int16_t ResultSet() const { return CurrentSet; }
     void ResultSet(int16_t vNewValue);
     std::string ColumnHeaders(int16_t ixSet);
+    // The labels of the current set, one per column (built as ColumnHeaders builds them).
+    std::vector<std::string> ColumnLabels();
     void MyExecuteSQL(const std::string& sSqlString, SQLHSTMT lStmt, bool bCameHereFromInternalExecuteSql);
     void PopResultSet();
     void PushResultSet();
@@ -231,12 +261,10 @@ private:
     std::deque<ParameterEntry> PendingParameters;
     int16_t PendingParameterCount_ = 0;
     int16_t PendingParameterSlots_ = 0;
-    // Block fetch: one status per row (the driver writes 16-bit statuses), the
-    // number of rows delivered, and the cells, bound column-wise.
+    // Block fetch: one status per row (the driver writes 16-bit statuses) and
+    // the number of rows delivered; the cells are the set's (ResultSetEntry).
     std::array<SQLUSMALLINT, kBlockRows> RowStatus{};
     SQLULEN RowsFetched = 0;
-    std::array<std::array<std::array<char, kBlockCellLength>, kBlockRows>, kBlockColumns> BlockBuffer{};
-    std::array<std::array<SQLLEN, kBlockRows>, kBlockColumns> BlockIndicators{};
     std::string ErrorText_;
     bool ErrorStateInvalidCursor = false;  // the last error texts held SQLSTATE 24000
     const std::string LineFeed = "\n";

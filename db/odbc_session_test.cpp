@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/raised_error.h"
+#include "common/test_support.h"
 #include "db/expect_raised.h"
 #include "db/test_database.h"
 #include "platform/events.h"
@@ -119,7 +121,7 @@ TEST_F(OdbcSessionTest, RowsEndWithAnEmptyFirstColumn) {
     ExpectRaised([&] { session.CurrentRow(0); }, kBase + 1050, "Invalid value (0) for column number in CurrentRow");
 }
 
-TEST_F(OdbcSessionTest, ColumnsNineAndUpShareTheLastSlot) {
+TEST_F(OdbcSessionTest, ColumnsNineAndUpAreEachTheirOwn) {
     struct Case {
         const char* values;
         std::vector<std::string> expected;  // columns 1 to 12
@@ -127,9 +129,9 @@ TEST_F(OdbcSessionTest, ColumnsNineAndUpShareTheLastSlot) {
     const Case cases[] = {
         {"1,2,3,4,5,6,7,8,'i','j','k','l'", {"1", "2", "3", "4", "5", "6", "7", "8", "i", "j", "k", "l"}},
         {"1,2,3,4,5,6,7,8,NULL,'x',NULL,NULL", {"1", "2", "3", "4", "5", "6", "7", "8", "", "x", "", ""}},
-        // A line feed in column 10 moves the columns after it by one.
+        // A line feed in column 10 moves no column after it.
         {"1,2,3,4,5,6,7,8,'i','a' || CHAR(10) || 'b','k','l'",
-         {"1", "2", "3", "4", "5", "6", "7", "8", "i", "a", "b", "k"}},
+         {"1", "2", "3", "4", "5", "6", "7", "8", "i", "a\nb", "k", "l"}},
     };
     for (const Case& c : cases) {
         db.Execute(std::string("DELETE FROM WIDE; INSERT INTO WIDE VALUES (") + c.values + ");");
@@ -151,6 +153,109 @@ TEST_F(OdbcSessionTest, LongValuesKeepTheirFirst2047Octets) {
     EXPECT_EQ(session.CurrentRow(1).size(), 2047u);
     EXPECT_EQ(session.CurrentRow(1).substr(0, 4), "abab");
     EXPECT_EQ(session.CurrentRow(2), "x");
+}
+
+// Every column is its own value, one row at a time and in block fetch, at
+// every width, whatever a value holds: a line feed in a value moves no column.
+TEST_F(OdbcSessionTest, EveryColumnIsItsOwnValue) {
+    const char* const kNull = nullptr;
+    const std::vector<const char*> values = {"first line\nsecond line", "\n", "a\n\nb\n", "", kNull, "x"};
+    // The value in column `at` of row 2 of 3; every other cell names its row and column.
+    const auto cell = [](int row, int column) { return "r" + std::to_string(row) + "c" + std::to_string(column); };
+    for (int16_t width : {1, 2, 9, 10, 11, 12}) {
+        for (int16_t at : {1, 2, 9, 10, 12}) {
+            if (at > width) continue;
+            for (const char* value : values) {
+                std::string sql;
+                for (int row = 1; row <= 3; ++row) {
+                    sql += row == 1 ? "SELECT " : " UNION ALL SELECT ";
+                    for (int column = 1; column <= width; ++column) {
+                        if (column > 1) sql += ", ";
+                        if (row == 2 && column == at)
+                            sql += value ? "'" + std::string(value) + "'" : "NULL";
+                        else
+                            sql += "'" + cell(row, column) + "'";
+                    }
+                }
+                for (int32_t rowsPerFetch : {0, 2, 25}) {
+                    SCOPED_TRACE("width " + std::to_string(width) + ", column " + std::to_string(at) + ", " +
+                                 std::to_string(rowsPerFetch) + " rows a fetch, value " + (value ? value : "NULL"));
+                    session.RowsPerFetch(rowsPerFetch);
+                    Run(sql, session.SetCount() >= 1 ? 1 : 0);
+                    for (int row = 1; row <= 3; ++row) {
+                        session.GetNextRow(-1);
+                        for (int16_t column = 1; column <= width; ++column)
+                            EXPECT_EQ(session.CurrentRow(column),
+                                      row == 2 && column == at ? std::string(value ? value : "") : cell(row, column))
+                                << "row " << row << " column " << column;
+                    }
+                    session.GetNextRow(-1);
+                    EXPECT_EQ(session.CurrentRow(1), "");
+                }
+            }
+        }
+    }
+}
+
+// A value longer than the row buffer (2,047 octets) or a block cell (299)
+// keeps what fits up to its last whole UTF-8 character; the hexadecimal
+// column of a search type is read whole one row at a time, and cut at a
+// whole octet and character in a block.
+TEST_F(OdbcSessionTest, LongValuesAreCutAtAWholeCharacter) {
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", clef = "\xF0\x9D\x84\x9E";
+    const auto times = [](const std::string& text, size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    // The stored text's first `limit` octets, less an incomplete character at their end.
+    const auto wholeStart = [](const std::string& text, size_t limit) {
+        size_t n = std::min(limit, text.size());
+        while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        return text.substr(0, n);
+    };
+    struct Case {
+        std::string stored;
+        int32_t rowsPerFetch;
+        int16_t searchType;  // SearchTypeHeadingId: column 2 is hexadecimal text
+        size_t limit;        // octets kept at most; 0: the whole value
+    };
+    const std::vector<Case> cases = {
+        {times("ab", 3000), 0, SearchTypeSql, 2047},
+        {times(e, 2000), 0, SearchTypeSql, 2047},
+        {"z" + times(e, 2000), 0, SearchTypeSql, 2047},
+        {times(euro, 1000), 0, SearchTypeSql, 2047},
+        {"z" + times(euro, 1000), 0, SearchTypeSql, 2047},
+        {times(clef, 1000), 0, SearchTypeSql, 2047},
+        {times(e, 1023) + "z", 0, SearchTypeSql, 2047},
+        {times("ab", 1023) + "z", 0, SearchTypeSql, 2047},
+        {times(e, 200), 25, SearchTypeSql, 299},
+        {"z" + times(e, 200), 25, SearchTypeSql, 299},
+        {times(clef, 100), 25, SearchTypeSql, 299},
+        {times("a", 299), 25, SearchTypeSql, 299},
+        // Hexadecimal text of the stored octets.
+        {times("z", 1024), 0, SearchTypeHeadingId, 0},
+        {times("z", 1023) + e, 0, SearchTypeHeadingId, 0},
+        {times(e, 10000), 0, SearchTypeHeadingId, 0},
+        {times("z", 200), 25, SearchTypeHeadingId, 149},
+        {times(e, 200), 25, SearchTypeHeadingId, 149},
+        {"z" + times(e, 200), 25, SearchTypeHeadingId, 149},
+        {times(euro, 100), 25, SearchTypeHeadingId, 149},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored.size()) + " octets from " + testsupport::Hex(c.stored.substr(0, 4)) +
+                     ", " + std::to_string(c.rowsPerFetch) + " rows a fetch, search type " +
+                     std::to_string(c.searchType));
+        const bool hex = c.searchType == SearchTypeHeadingId;
+        const std::string value = "CAST(X'" + testsupport::Hex(c.stored) + "' AS TEXT)";
+        session.RowsPerFetch(c.rowsPerFetch);
+        Run("SELECT 'x', " + (hex ? "RAWTOHEX(" + value + ")" : value) + ", 'y'", session.SetCount() >= 1 ? 1 : 0);
+        session.ResultSetSearchType(c.searchType);
+        session.GetNextRow(-1);
+        const std::string expected = c.limit == 0 ? c.stored : wholeStart(c.stored, c.limit);
+        EXPECT_EQ(session.CurrentRow(2), hex ? testsupport::Hex(expected) : expected);
+        EXPECT_EQ(session.CurrentRow(3), "y");
+    }
 }
 
 TEST_F(OdbcSessionTest, SearchTypesChangeSomeColumns) {
@@ -226,18 +331,17 @@ TEST_F(OdbcSessionTest, BlockFetchKeepsItsPlaceAcrossOtherStatements) {
     EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
 }
 
-TEST_F(OdbcSessionTest, BlockFetchServesAtMostNineColumns) {
+// Block fetch serves a statement of any width; the same set run again
+// without rows per fetch reads one row at a time.
+TEST_F(OdbcSessionTest, BlockFetchServesEveryWidth) {
+    db.Execute("INSERT INTO WIDE VALUES (1,2,3,4,5,6,7,8,9,10,11,12), (13,14,15,16,17,18,19,20,21,22,23,24)");
     session.RowsPerFetch(5);
-    session.SQLString("SELECT * FROM WIDE");
-    try {
-        session.ExecuteSQL(0);
-        ADD_FAILURE() << "ten columns in block mode were accepted";
-    } catch (const RaisedError& e) {
-        EXPECT_EQ(e.Number(), ErrorNumber::SubscriptOutOfRange);
-    }
-    // The same set run again without rows per fetch reads one row at a time.
-    db.Execute("INSERT INTO WIDE VALUES (1,2,3,4,5,6,7,8,9,10,11,12)");
-    Run("SELECT * FROM WIDE", session.ResultSet());
+    Run("SELECT * FROM WIDE ORDER BY C1");
+    EXPECT_EQ(Rows(12), (std::vector<std::string>{"1|2|3|4|5|6|7|8|9|10|11|12", "13|14|15|16|17|18|19|20|21|22|23|24"}));
+    Run("SELECT * FROM WIDE ORDER BY C1 DESC", session.ResultSet());
+    EXPECT_EQ(session.RowsPerFetch(), 0);
+    session.GetNextRow(-1);
+    EXPECT_EQ(session.CurrentRow(12), "24");
     session.GetNextRow(-1);
     EXPECT_EQ(session.CurrentRow(12), "12");
 }

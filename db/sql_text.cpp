@@ -9,6 +9,12 @@ std::string SqlQuoted(const std::string& sValue) {
     quoted.reserve(sValue.size() + 2);
     quoted += '\'';
     for (char c : sValue) {
+        if (c == '\0') {
+            // A NUL would end the statement's text for the driver: it joins
+            // the literal as CHR(0).
+            quoted += "' || CHR(0) || '";
+            continue;
+        }
         if (c == '\'') quoted += '\'';
         quoted += c;
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 // The value as an SQL character literal: between apostrophes, with each of
-// its own apostrophes doubled.
+// its own apostrophes doubled and each NUL octet joined in as CHR(0).
 std::string SqlQuoted(const std::string& sValue);
 
 // The value as it is when it consists of the digits 0 to 9 only; otherwise

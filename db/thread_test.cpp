@@ -1,14 +1,19 @@
 // Separate objects on separate threads: each thread with its own file reader,
 // record object or database reader gives what the same work gives alone,
 // while the state the threads do share (the table of open files, the settings
-// files, the printer model, the event pump) is used from all of them at once.
-// The ThreadSanitizer build runs this program in CI.
+// files, the printer model, the event pump, the driver manager, a debug file)
+// is used from all of them at once. The ThreadSanitizer build runs this
+// program in CI.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +94,122 @@ void RunTogether(const std::vector<std::function<void()>>& tasks) {
         });
     go.store(true);
     for (std::thread& t : threads) t.join();
+}
+
+// Rounds of fresh readers that connect at the same moment. Under
+// ThreadSanitizer a round costs many times as much: the build that runs it
+// does a tenth of the rounds.
+#if defined(__SANITIZE_THREAD__)
+#define EXITDESK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define EXITDESK_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef EXITDESK_THREAD_SANITIZER
+constexpr int kConnectRounds = 100;
+#else
+constexpr int kConnectRounds = 1000;
+#endif
+
+// One round: each of `readers` threads makes its own reader and logs it in;
+// once all are made they look up the same item at once, which connects each
+// reader's session. What each found, or the error it raised.
+std::vector<std::string> ConnectAtOnce(const std::string& dsn, size_t readers) {
+    std::vector<std::string> found(readers);
+    std::atomic<size_t> made{0};
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < readers; ++i)
+        threads.emplace_back([&, i] {
+            found[i] = Outcome([&] {
+                VgerReaderClass7 reader;
+                reader.DSN(dsn);
+                reader.uID("reader");
+                reader.PWD("secret");
+                reader.TableNamePrefix("main");
+                ++made;
+                while (made.load() < readers) std::this_thread::yield();
+                reader.RetrieveItemRecordByBarcode("39001");
+                return reader.ItemRecordNumber();
+            });
+        });
+    for (std::thread& t : threads) t.join();
+    return found;
+}
+
+// Every round found the item through every reader; the first refusals are named.
+void ExpectEveryRoundFoundTheItem(const std::vector<std::vector<std::string>>& rounds, size_t readers) {
+    int refused = 0;
+    std::string first;
+    for (const std::vector<std::string>& round : rounds)
+        for (const std::string& found : round)
+            if (found != "100" && refused++ < 3) first += found + "\n";
+    EXPECT_EQ(refused, 0) << first;
+    for (const std::vector<std::string>& round : rounds) ASSERT_EQ(round.size(), readers);
+}
+
+// Readers made on several threads connect at once, with no connection made
+// before them in the process: the driver manager's process-wide state (its
+// settings-file paths, its environments) is touched by one at a time, and no
+// reader is refused its data source.
+TEST(ReadersConnectingAtOnce, NoReaderIsRefused) {
+    testsupport::TempSettingsFolder settings;
+    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
+    // Two readers in every round; three in a fifth as many.
+    for (const auto& [readers, count] : {std::pair<size_t, int>{2, kConnectRounds}, {3, kConnectRounds / 5}}) {
+        std::vector<std::vector<std::string>> rounds;
+        for (int round = 0; round < count; ++round) rounds.push_back(ConnectAtOnce(db.Dsn(), readers));
+        ExpectEveryRoundFoundTheItem(rounds, readers);
+    }
+}
+
+// The lines of a debug file with every number (times, ticks, handles) made "#".
+std::multiset<std::string> TraceLines(const std::string& text) {
+    std::multiset<std::string> lines;
+    const std::regex digits("-?[0-9]+");
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.insert(std::regex_replace(text.substr(at, end - at), digits, "#"));
+    if (at < text.size()) lines.insert("unended: " + text.substr(at));
+    return lines;
+}
+
+// With debugging on, readers connecting at once share their debug file: each
+// round's file holds the header and every line of each reader, whole, and
+// the driver manager's trace (the debug file's name with "file2.txt") is
+// switched on by one connection at a time, so no trace file of another name
+// is made.
+TEST(ReadersConnectingAtOnce, WithDebuggingOnEachReadersLinesStayWhole) {
+    testsupport::TempSettingsFolder settings;
+    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
+    const std::string traces = settings.File("traces");
+    std::filesystem::create_directory(traces);
+    const std::string debugFile = traces + "/VrDebug.txt";
+    testsupport::WriteFile(settings.File("VGERREAD.INI"),
+                           "[General]\r\nDebuggingOn=True\r\nDebuggingFile=" + debugFile + "\r\n");
+    constexpr size_t kReaders = 2;
+    std::vector<std::vector<std::string>> rounds;
+    std::vector<std::multiset<std::string>> files;
+    for (int round = 0; round < kConnectRounds; ++round) {
+        rounds.push_back(ConnectAtOnce(db.Dsn(), kReaders));
+        // A few rounds' files are kept; the driver manager's trace is started
+        // again each round, so that it does not grow round after round.
+        if (round % (kConnectRounds / 10) == 0) files.push_back(TraceLines(testsupport::ReadFile(debugFile)));
+        std::filesystem::remove(debugFile + "file2.txt");
+    }
+    ExpectEveryRoundFoundTheItem(rounds, kReaders);
+
+    // A reader alone: its lines, once each.
+    ASSERT_EQ(ConnectAtOnce(db.Dsn(), 1), std::vector<std::string>{"100"});
+    const std::multiset<std::string> alone = TraceLines(testsupport::ReadFile(debugFile));
+    ASSERT_EQ(alone.count("VgerReader initialized at # #:#:# #"), 1u);
+    std::multiset<std::string> twice = alone;
+    twice.insert(alone.begin(), alone.end());
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(files[i] == twice) << "kept file " << i;
+    EXPECT_TRUE(std::filesystem::exists(debugFile + "file2.txt"));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(traces)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"VrDebug.txt", "VrDebug.txtfile2.txt"}));
 }
 
 // The file readers: ten on ten threads, each of the five files twice, and

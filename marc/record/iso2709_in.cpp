@@ -220,6 +220,17 @@ void NameLeaderRepair(std::string& sWarning, size_t lostFromLeader) {
                " before its entry map; read with blanks put there" + (sWarning.empty() ? "" : "; " + sWarning);
 }
 
+// A text longer than the length its leader writes (a length below 99,999,
+// which a longer record could not write) was put together of more than the
+// record: the warning says so first, since fields past the extra octets are
+// not where their entries put them.
+void NameLengthBeyondLeader(std::string& sWarning, const std::string& sText) {
+    const auto said = static_cast<size_t>(NumberAt(sText, 0, kNumberWidth));
+    if (said >= kLargestNumber || sText.size() <= said) return;
+    sWarning = "Record length in leader (" + std::to_string(said) + ") is less than the actual record length (" +
+               std::to_string(sText.size()) + ")" + (sWarning.empty() ? "" : "; " + sWarning);
+}
+
 // ---- The load's steps (LoadFieldsFromDirectory) ----
 
 // Each entry's span of the data: its start and length read as far as
@@ -667,6 +678,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         // 13-15. A record from which no field can be read is refused, and so
         // is one that the field table cannot hold (AddLoadedField).
         LoadFieldsFromDirectory();
+        NameLengthBeyondLeader(m.LoadWarningText, sText);
         NameLeaderRepair(m.LoadWarningText, lostFromLeader);
         if (m.FldCount == 0 || !m.IsMarcErrorText.empty()) {
             // As a record that fails the tests: the format of the last load stays.
