@@ -1,55 +1,64 @@
 // Reads a file of ISO 2709 records with Utf8MarcFileClass, loads each into a
-// record object and writes its MARCXML document (XMLRecordOut(0)) to
-// standard output, as `yaz-marcdump -i marc -o marcxml` converts a file.
-// Prints to standard error the records read, written and refused, the time
-// of the whole loop and the time spent in XMLRecordOut alone.
+// record object and writes them to standard output as one MARCXML collection
+// (or, with --mods, one MODS collection of its bibliographic records)
+// through XmlCollectionWriter, as `yaz-marcdump -i marc -o marcxml` converts
+// a file. Prints to standard error the records read, written and refused,
+// the time of the whole loop and the time spent writing the XML alone.
 //
-// Usage: marcxml_write FILE
+// Usage: marcxml_write [--mods] FILE
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/raised_error.h"
 #include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
+#include "marc/xml/xml_collection.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: marcxml_write FILE\n");
+    const bool bMods = argc == 3 && std::strcmp(argv[1], "--mods") == 0;
+    if (argc != 2 && !bMods) {
+        std::fprintf(stderr, "usage: marcxml_write [--mods] FILE\n");
         return 2;
     }
+    const char* path = argv[argc - 1];
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     Utf8MarcFileClass reader;
-    reader.OpenFile(argv[1]);
+    reader.OpenFile(path);
     if (reader.EndOfFile()) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "cannot read %s\n", path);
         return 1;
     }
     static char buffer[1 << 20];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
     Utf8MarcRecordClass record;
-    long read = 0, written = 0, refused = 0;
+    XmlCollectionWriter writer(bMods ? xml_forms::kModsOrMads : xml_forms::kMarcxml);
+    long read = 0, refused = 0;
     Clock::duration writing{};
-    std::string sRecord;
+    std::string sRecord, sOut;
     while (reader.ReadNextRecord(sRecord)) {
         ++read;
         try {
             record.MarcRecordIn(sRecord);
-            if (record.MarcRecordIn().empty()) {
+            const auto before = Clock::now();
+            const bool bAdded = writer.Add(record, sOut);
+            writing += Clock::now() - before;
+            if (!bAdded) {
                 ++refused;
                 continue;
             }
-            const auto before = Clock::now();
-            const std::string sDocument = record.XMLRecordOut(0);
-            writing += Clock::now() - before;
-            std::fwrite(sDocument.data(), 1, sDocument.size(), stdout);
-            ++written;
+            std::fwrite(sOut.data(), 1, sOut.size(), stdout);
+            sOut.clear();
         } catch (const RaisedError&) {
             ++refused;
         }
     }
+    const long written = writer.Records();
+    writer.Finish(sOut);
+    std::fwrite(sOut.data(), 1, sOut.size(), stdout);
     std::fflush(stdout);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double xml = std::chrono::duration<double>(writing).count();

@@ -53,6 +53,8 @@ std::string ResolveSettingsPath(const std::string& name) {
     std::string exact = folder + "/" + name;
     std::error_code ec;
     if (fs::exists(exact, ec)) return exact;
+    // No folder: the exact name stands, without a listing that raises.
+    if (!fs::is_directory(folder, ec)) return exact;
     std::string wanted = rt::UCase(name);
     // The raising forms: the error-code forms are noexcept, and an allocation
     // failure inside one would end the program instead of raising.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -515,6 +516,118 @@ TEST(ARefusedChangeChangesNothing, AFieldWithCodesReadApartUnderEachAllocationFa
         tAllocationsFail = false;
         tFailFrom = -1;
     }
+}
+
+// ---------------------------------------------------------------- the object's own order rules
+
+// What an object gives for the records that follow: each of the bibliographic
+// and authority samples loaded in its set, written as ISO 2709 and as MARCXML,
+// with the tags of its fields whose subfields stood out of order.
+std::string NextOutputs(Utf8MarcRecordClass& r) {
+    std::string out;
+    for (const Sample& sample : Samples()) {
+        r.CharacterSetIn(sample.set);
+        r.CharacterSetOut("U");
+        r.MarcRecordIn(sample.text);
+        out += sample.name + "\n" + r.MarcRecordOut() + "\n" + r.XMLRecordOut(0) + "\n[" + r.FldsWithSfdsOutOfOrder() +
+               "]\n";
+    }
+    return out;
+}
+
+// Runs the steps on an object with the k-th allocation from the first step on
+// failing; gives the number of steps that completed (all of them: no
+// allocation failed).
+size_t RunFailingAt(Utf8MarcRecordClass& r, const std::vector<std::function<void(Utf8MarcRecordClass&)>>& steps,
+                    long k) {
+    size_t done = 0;
+    tFailFrom = tAllocations + k;
+    try {
+        for (; done < steps.size(); ++done) steps[done](r);
+    } catch (const std::bad_alloc&) {
+    }
+    const bool bFailed = tAllocationsFail;
+    tAllocationsFail = false;
+    tFailFrom = -1;
+    return bFailed && done < steps.size() ? done : steps.size();
+}
+
+// An object's order rules are made whole or not at all: an allocation failure
+// in the steps that make them (the first load, which completes the family's
+// rules; clearing the rules, compiling patterns into them, a load that
+// completes them and an add placed by them) leaves an object whose next
+// records come out as those of an object that ran the steps completed before
+// the failure and none of the one that failed.
+TEST(AnObjectsOwnOrderRulesAreMadeWhole, UnderEachAllocationFailureTheNextRecordsComeOutAsOnAFreshObject) {
+    using Steps = std::vector<std::function<void(Utf8MarcRecordClass&)>>;
+    const auto load = [](const Sample& sample) {
+        return [&sample](Utf8MarcRecordClass& r) {
+            r.CharacterSetIn(sample.set);
+            r.MarcRecordIn(sample.text);
+        };
+    };
+    const auto named = [](const std::string& name) -> const Sample& {
+        for (const Sample& sample : Samples())
+            if (sample.name == name) return sample;
+        throw std::runtime_error("no sample " + name);
+    };
+    // UTF-8 records: the first load makes the order rules, and no table of
+    // the MARC-8 reading.
+    const Sample& bib = named("bib-utf8.mrc #1");
+    const Sample& auth = named("auth-utf8.mrc #1");
+    const struct {
+        const char* name;
+        Steps steps;
+    } cases[] = {
+        {"first load of a bibliographic record", {load(bib)}},
+        {"first load of an authority record", {load(auth)}},
+        {"own rules: clear, patterns, a load, an add",
+         {[](Utf8MarcRecordClass& r) { r.ClearSfdOrder("B"); },
+          [](Utf8MarcRecordClass& r) { r.SetSfdOrder("B", "245", "6a{#bc}hn"); },
+          [](Utf8MarcRecordClass& r) { r.SetSfdOrder("B", "991", "{^tb}a"); },
+          [](Utf8MarcRecordClass& r) { r.SetSfdOrder("B", "650", "a{#vxyz}"); }, load(bib),
+          [](Utf8MarcRecordClass& r) {
+              if (r.FldFindFirst("245", "")) r.SfdAdd("b", "added");
+          }}},
+        {"own rules cleared after a load",
+         {load(bib), [](Utf8MarcRecordClass& r) { r.ClearSfdOrder("B"); },
+          [](Utf8MarcRecordClass& r) {
+              if (r.FldFindFirst("245", "")) r.SfdAdd("b", "added");
+          }}},
+    };
+    long lFaults = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        long lAllocations = 0;
+        {
+            Utf8MarcRecordClass r;
+            const long lStart = tAllocations;
+            for (const auto& step : c.steps) step(r);
+            lAllocations = tAllocations - lStart;
+        }
+        ASSERT_GT(lAllocations, 0);
+        // The outputs after the first n steps run normally.
+        std::vector<std::string> sAfter(c.steps.size() + 1);
+        const auto after = [&](size_t n) -> const std::string& {
+            if (sAfter[n].empty()) {
+                Utf8MarcRecordClass fresh;
+                for (size_t i = 0; i < n; ++i) c.steps[i](fresh);
+                sAfter[n] = NextOutputs(fresh);
+            }
+            return sAfter[n];
+        };
+        for (long k = 1; k <= lAllocations; ++k) {
+            Utf8MarcRecordClass r;
+            const size_t done = RunFailingAt(r, c.steps, k);
+            ++lFaults;
+            const std::string sNext = NextOutputs(r);
+            // The refused step left its whole effect on the rules or none (a
+            // refused load may have put the family's rules in place).
+            if (sNext == after(done) || (done < c.steps.size() && sNext == after(done + 1))) continue;
+            ASSERT_EQ(sNext, after(done)) << "allocation " << k << " of " << lAllocations << ", in step " << done + 1;
+        }
+    }
+    std::printf("[ promise ] %ld allocation faults injected into the making of order rules\n", lFaults);
 }
 
 }  // namespace

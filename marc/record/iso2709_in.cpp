@@ -646,9 +646,35 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     m.IsAuthority = GetLeaderValue(6, 1) == "z";
     m.MarcRecordFormat = SetFormatCode(m.Leader);
     if (m.OrderSetupPending) {
+        // Both halves of the family's order rules installed whole: what they
+        // may change is kept first (the subfield table shared, not copied) and
+        // put back with the pending mark when an allocation fails half way.
+        FldOrderTableRef fields = FldOrderTableFor(m.MarcRecordFormat);
+        SfdOrderTableRef subfields = SfdOrderTableFor(m.MarcRecordFormat);
+        std::vector<FieldOrderRule> keptFields = fields.Rules;
+        SubfieldOrderRules keptSubfields = subfields.Rules;
+        const int16_t counts[4] = {fields.Count, fields.Slots, subfields.Count, subfields.Slots};
+        const bool paired[4] = {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedLcBib};
         m.OrderSetupPending = false;
-        FldOrderInstall(m.MarcRecordFormat);
-        SfdOrderInstall(m.MarcRecordFormat);
+        try {
+            FldOrderInstall(m.MarcRecordFormat);
+            SfdOrderInstall(m.MarcRecordFormat);
+        } catch (...) {
+            fields.Rules.swap(keptFields);
+            subfields.Rules.Swap(keptSubfields);
+            fields.Count = counts[0];
+            fields.Slots = counts[1];
+            subfields.Count = counts[2];
+            subfields.Slots = counts[3];
+            m.FldOrderPairedAuth = paired[0];
+            m.FldOrderPairedBib = paired[1];
+            m.FldOrderPairedHold = paired[2];
+            m.FldOrderPairedLcBib = paired[3];
+            m.OrderSetupPending = true;
+            ++m.FldOrderRulesGeneration;
+            SfdOrderMemo::RulesChanged(m);
+            throw;
+        }
     }
 
     // The leader as loaded (24 octets), kept without an allocation.

@@ -22,6 +22,8 @@
 // The file is read in blocks through the platform's numbered files; at most
 // one stretch up to a record terminator (kLargestStretch octets at the most),
 // and the block read ahead, is held at a time.
+// A reader may open one file after another; separate readers may be used on
+// separate threads, one reader never by two threads at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +51,10 @@ public:
     Utf8MarcFileClass& operator=(const Utf8MarcFileClass&) = delete;
 
     // Opens a file (the name goes through the Windows-path mapping) and
-    // tests its layout. A file that cannot be opened or holds fewer than 29
-    // octets leaves no file open and EndOfFile True; nothing is reported.
+    // tests its layout. Standard input is "/dev/stdin" (a pipe, as in
+    // `zcat records.mrc.gz | program /dev/stdin`); "-" is only a file of
+    // that name. A file that cannot be opened or holds fewer than 29 octets leaves
+    // no file open and EndOfFile True; nothing is reported.
     // An empty name only closes the file open before. bDebug has no effect.
     void OpenFile(const std::string& sMarcFileName, bool bDebug = false);
     // The open file has the segmented layout.

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,67 @@ struct SubfieldOrderRule {
     int16_t StepSlots = 0;
     std::string RepeatedCodes;
     std::string LeadCodes;
+};
+
+struct CompiledSubfieldOrderRule;
+
+// A family's table of subfield-order rules (used from index 1), shared by the
+// objects that hold the same rules and copied by an object before it changes
+// its own (copy on write). The default tables are made once per process
+// (order_rules.cpp) and every object holds them until it changes its rules.
+// Reading gives the rules as a vector; Edit gives the object's own vector.
+class SubfieldOrderRules {
+public:
+    // The rules, and for a table made once and shared unchanged (the
+    // defaults) the look-ups every object would otherwise make for itself:
+    // the rule of each digit tag under the table's count of rules, and each
+    // rule compiled. Made on first use, from any thread.
+    struct Table {
+        std::vector<SubfieldOrderRule> Rules;
+        // The count and allocated size the table was made with; the look-ups
+        // are made only for a table of the defaults (Shared).
+        int16_t Count = 0;
+        int16_t Slots = 0;
+        bool Shared = false;
+        struct LookUps {
+            std::vector<int16_t> RuleOfTag;  // "000" to "999"
+            std::vector<std::shared_ptr<const CompiledSubfieldOrderRule>> Compiled;
+        };
+        // The look-ups, made once; raises only what an allocation raises (then
+        // nothing is kept and the next call makes them again).
+        const LookUps& SharedLookUps() const;
+
+    private:
+        mutable std::once_flag lookUpsMade_;
+        mutable LookUps lookUps_;
+    };
+
+    SubfieldOrderRules() = default;
+    explicit SubfieldOrderRules(std::shared_ptr<const Table> table) : table_(std::move(table)) {}
+
+    const std::vector<SubfieldOrderRule>& Rules() const { return table_ ? table_->Rules : Empty(); }
+    operator const std::vector<SubfieldOrderRule>&() const { return Rules(); }
+    const SubfieldOrderRule& operator[](size_t i) const { return Rules()[i]; }
+    size_t size() const { return Rules().size(); }
+    const SubfieldOrderRule* data() const { return Rules().data(); }
+    auto begin() const { return Rules().begin(); }
+    auto end() const { return Rules().end(); }
+    // The shared table held (none for an empty one).
+    const std::shared_ptr<const Table>& Held() const { return table_; }
+    // The look-ups of a shared table while it holds count rules as made;
+    // nullptr otherwise (then the object looks up for itself).
+    const Table::LookUps* SharedLookUps(int16_t count) const {
+        return table_ && table_->Shared && table_->Count == count ? &table_->SharedLookUps() : nullptr;
+    }
+    // The object's own rules for a change: copied first while another holds
+    // them (raising what the copy's allocation raises, with nothing changed).
+    std::vector<SubfieldOrderRule>& Edit();
+    // Puts a table in place whole; never raises.
+    void Swap(SubfieldOrderRules& other) noexcept { table_.swap(other.table_); }
+
+private:
+    static const std::vector<SubfieldOrderRule>& Empty();
+    std::shared_ptr<const Table> table_;
 };
 
 // Where a subfield-order rule puts one code: its step (the first step before
@@ -371,10 +433,10 @@ struct Utf8MarcRecordState {
     int16_t FldOrderBibSlots = 0;
     int16_t FldOrderHoldSlots = 0;
     int16_t FldOrderOtherSlots = 0;
-    std::vector<SubfieldOrderRule> SfdOrderAuth;
-    std::vector<SubfieldOrderRule> SfdOrderBib;
-    std::vector<SubfieldOrderRule> SfdOrderHold;
-    std::vector<SubfieldOrderRule> SfdOrderOther;
+    SubfieldOrderRules SfdOrderAuth;
+    SubfieldOrderRules SfdOrderBib;
+    SubfieldOrderRules SfdOrderHold;
+    SubfieldOrderRules SfdOrderOther;
     int16_t SfdOrderAuthCount = 0;
     int16_t SfdOrderBibCount = 0;
     int16_t SfdOrderHoldCount = 0;
@@ -595,7 +657,7 @@ struct Utf8MarcRecordState {
     // The numeric tag and the family table of the last look-up, whose rule
     // is SfdOrderCurrent (no table: none), so that the loads of one field's
     // rule after the first cost a comparison; forgotten with the look-ups.
-    const std::vector<SubfieldOrderRule>* SfdOrderLastTable = nullptr;
+    const SubfieldOrderRules* SfdOrderLastTable = nullptr;
     char SfdOrderLastTag[3] = {};
     // The record format of that look-up when it was one octet (else -1), so
     // that a repeated load under the same format skips the family look-up.
@@ -641,6 +703,55 @@ struct Utf8MarcRecordState {
     bool Marc8ToUtf8RecordRun = false;
 };
 
+// The forms of XMLRecordOut, by name (the numbers work as well).
+namespace xml_forms {
+inline constexpr int32_t kMarcxml = 0;        // MARCXML, every kind of record
+inline constexpr int32_t kModsOrMads = 1;     // MODS 3.2 (bibliographic), MADS (authority)
+inline constexpr int32_t kDublinCoreRdf = 2;  // Dublin Core in RDF (bibliographic)
+inline constexpr int32_t kModsOrMadsAlso = 3; // as kModsOrMads
+inline constexpr int32_t kOaiDublinCore = 4;  // OAI Dublin Core (bibliographic)
+inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the local profile
+}  // namespace xml_forms
+
+// The record object. What a user of the class library meets:
+//
+// Loading. MarcRecordIn(text) replaces the record held with the ISO 2709
+// record given, or empties the object and says why in IsMarcErrorText (the
+// get MarcRecordIn() is then ""). A load changes the text it keeps:
+//   - blanks at both ends of each subfield are trimmed in every field whose
+//     tag is "011" or after (the 010 and the control fields keep theirs); the
+//     same holds for the text that FldAdd, FldChange and the other field
+//     writers are given;
+//   - a UTF-8 record's text is decomposed (precomposed letters become a
+//     letter and combining marks) unless the value BypassAutoDecompose is
+//     "True" in the current user's registry, which here is the file
+//     "registry.ini" of the settings folder ($EXITDESK_SETTINGS_DIR, else
+//     $XDG_CONFIG_HOME/exitdesk, else ~/.config/exitdesk):
+//         [Software\VB and VBA Program Settings\RevoduvAde\Preferences]
+//         BypassAutoDecompose=True
+//     read once per object, at its first UTF-8 load;
+//   - the record is translated from the set it was read in to the output set.
+// Character sets (CharacterSetIn, CharacterSetOut; both "U" by default):
+//   "U" UTF-8; "M" MARC-8; "V" the default 8-bit set, a variant of MARC-8 with
+//   superscripts, subscripts and Greek alpha, beta, gamma as single octets;
+//   "O" MARC-8 with the script l at octet BE; "L" Windows-1252 text (read
+//   only: no record is translated into it). A record whose leader/09 is "a"
+//   is read as UTF-8 whatever the input set; with input set "U" an 8-bit
+//   record's octets decide which 8-bit set it is read in.
+// Output: MarcRecordOut() gives ISO 2709 ("" and MarcRecordOutErrorText when
+// the record cannot be written whole); FldTextFormatted, SfdTextFormatted and
+// TextFormatted give text forms by number, named in marc/text/text_forms.h
+// (text_forms::kHex 0, kWindows1252 1, kLatin1Bullets 2 (UTF-8 with U+0095
+// for characters outside Latin-1), kRaw 3, kProposal 4, kByTag 5, kNone 6,
+// kBlanks 7 and kBlanksTrimmed 8 (Windows-1252 octets), kWindows1252Bullets
+// 9, kRtf 10 to kNormRtf 14); XMLRecordOut gives an XML document by form,
+// named in xml_forms above. Every XML form writes the superscript zero
+// (U+2070) as the degree sign (U+00B0). Many records in one MARCXML or MODS
+// document: XmlCollectionWriter (marc/xml/xml_collection.h).
+// Objects and threads: an object is cheap to make (its default order rules
+// are made once per process and shared until the object changes its own) and
+// may be reused for record after record; separate objects may be used on
+// separate threads, one object never by two threads at once.
 class Utf8MarcRecordClass {
 public:
     // Reads the four options of "MarcRecordClass.INI" and fills every default;
@@ -1376,10 +1487,12 @@ public:
     // ---- subject proposals, plain text and printer lines               ----
 
     // The current field (subfield) in output form iOutput: 0 hex display,
-    // 1, 2, 9 Windows-1252 flavours, 3 raw, 4 subject proposal, 5 by tag 880,
-    // 7, 8 plain (field: delimiters as blanks; subfield 7: Marc2PlainText),
-    // 10 to 14 RTF (field member only); "" without a current field or form.
-    // The forms are the rows of text_forms::kTable.
+    // 1 and 9 Windows-1252 octets, 2 UTF-8 with U+0095 for each character
+    // outside Latin-1, 3 raw, 4 subject proposal, 5 by tag 880, 7, 8 plain
+    // Windows-1252 octets (field: delimiters as blanks; subfield 7:
+    // Marc2PlainText), 10 to 14 RTF (field member only); "" without a current
+    // field or form. The forms are the rows of text_forms::kTable, named
+    // there (text_forms::kHex ...).
     std::string FldTextFormatted(int32_t iOutput, bool bIncludeRtfWrapper, int16_t iRtfFontSizeInPoints,
                                  const std::string& sSubfieldsToInclude, const std::string& sSubfieldsToExclude);
     std::string SfdTextFormatted(int32_t iOutput);
@@ -1405,11 +1518,13 @@ public:
 
     // ---- marc/xml/: XML output frame, element helpers and MARCXML ----
 
-    // The record as one UTF-8 XML document: form 0 MARCXML for every kind of
-    // record; forms 2 and 4 Dublin Core (RDF, OAI); forms 1, 3 and 5 the MADS
-    // (authority records) and MODS documents (form 5 with the local profile);
-    // "" for any
-    // other form or for a kind the form does not cover. The field and
+    // The record as one UTF-8 XML document (forms named in xml_forms): form 0
+    // MARCXML for every kind of record; forms 2 and 4 Dublin Core (RDF, OAI);
+    // forms 1, 3 and 5 the MADS (authority records) and MODS documents (form
+    // 5 with the local profile); "" for any other form or for a kind the form
+    // does not cover. Every form writes U+2070 (superscript zero) as U+00B0
+    // (the degree sign). Each document is a collection of the one record;
+    // XmlCollectionWriter writes many records as one collection. The field and
     // subfield cursor and the output set are put back on every way out.
     // Under output set "L", and under any set whose translation back from
     // "U" is not built, error 5 is raised before anything changes.
@@ -1926,8 +2041,10 @@ private:
     std::string FldOrderKeyForRule(int32_t lRuleNumber, int16_t iMethod, const std::string& sTag,
                                    const std::string& sIndicators, const std::string& sFieldText);
     std::string FldOrderSummaryText(const std::vector<FieldOrderRule>& table, int16_t count);
-    // Gives every rule the final group of all codes and appends the catch-all "XXX".
-    void SfdOrderCompleteTable(std::vector<SubfieldOrderRule>& table, int16_t& count, int16_t& slots);
+    // Gives every rule the final group of all codes and appends the catch-all
+    // "XXX": made aside and put in place whole (the defaults' completion is
+    // made once per process and shared).
+    void SfdOrderCompleteTable(SubfieldOrderRules& table, int16_t& count, int16_t& slots);
     // The subfield half of the installation step for a format's family.
     void SfdOrderInstall(const std::string& sMarcFormat);
     // The $t switch of the subfield-order test: a "t" before the subfield
@@ -1936,7 +2053,7 @@ private:
     void FldOrderFileRead(const std::string& sMarcFormat, const std::string& sFileName,
                           std::vector<FieldOrderRule>& table, int16_t& count, int16_t& slots);
     void SfdOrderFileRead(const std::string& sMarcFormat, const std::string& sFileName,
-                          std::vector<SubfieldOrderRule>& table, int16_t& count, int16_t& slots);
+                          SubfieldOrderRules& table, int16_t& count, int16_t& slots);
     int16_t FldOrderMethodFromKeyword(const std::string& sKeyword);
 
     // ---- marc/record/: subfield table private members ----
@@ -2353,7 +2470,7 @@ private:
     // any yield with an event pump installed).
     bool KeyMayRunCode() const;
     struct SfdOrderTableRef {
-        std::vector<SubfieldOrderRule>& Rules;
+        SubfieldOrderRules& Rules;
         int16_t& Count;
         int16_t& Slots;
     };
@@ -2387,9 +2504,18 @@ private:
     // The field half of the installation step for a format's family: a table
     // with rules is completed, an empty one gets the family's defaults.
     void FldOrderInstall(const std::string& sMarcFormat);
-    void SfdOrderParse(std::vector<SubfieldOrderRule>& table, int16_t& count, int16_t& slots,
-                       const std::string& sTag, const std::string& sPattern);
-    void SfdOrderAddStep(SubfieldOrderRule& rule, int16_t& iPendingType, std::string& sPendingCodes);
+    // Compiles the pattern into the table's rule of the tag: the rule is made
+    // aside and put in place whole, or nothing changes.
+    void SfdOrderParse(SubfieldOrderRules& table, int16_t& count, int16_t& slots, const std::string& sTag,
+                       const std::string& sPattern);
+    static void SfdOrderAddStep(SubfieldOrderRule& rule, int16_t& iPendingType, std::string& sPendingCodes);
+    // The rule a pattern compiles to, made apart from any table.
+    static SubfieldOrderRule SfdOrderCompile(const std::string& sTag, const std::string& sPattern);
+    // A family's default table ("A", "B", "H", other), as the default setters
+    // install it or as a first load completes it: made once per process.
+    static const std::shared_ptr<const SubfieldOrderRules::Table>& SfdOrderDefaults(char family, bool bCompleted);
+    // Installs a family's default table.
+    void SetDefaultSfdOrderOf(const char* sFamily);
     void SetDefaultSfdOrders();
     void SetDefaultSfdOrderAuth();
     void SetDefaultSfdOrderBib();

@@ -118,7 +118,7 @@ void Utf8MarcRecordClass::FldOrderFileRead(const std::string& sMarcFormat, const
 }
 
 void Utf8MarcRecordClass::SfdOrderFileRead(const std::string& sMarcFormat, const std::string& sFileName,
-                                           std::vector<SubfieldOrderRule>& /*table*/, int16_t& count,
+                                           SubfieldOrderRules& /*table*/, int16_t& count,
                                            int16_t& /*slots*/) {
     count = 0;
     for (const std::string& sLine : ReadOrderSection(*this, "SubfieldOrder", sFileName))

@@ -277,33 +277,6 @@ void Utf8MarcRecordClass::Nuc(const std::string& vNewValue) {
 
 // ------------------------------------------------------------ subfield-order rules at work
 
-void Utf8MarcRecordClass::SfdOrderCompleteTable(std::vector<SubfieldOrderRule>& table, int16_t& count,
-                                                int16_t& slots) {
-    const std::string sAll = order_rules::kAllSubfieldCodes;
-    if (count > 0 && static_cast<size_t>(count) < table.size() && table[static_cast<size_t>(count)].Tag == "XXX")
-        return;
-    SfdOrderMemo::RulesChanged(m);
-    for (int16_t r = 1; r <= count && static_cast<size_t>(r) < table.size(); ++r) {
-        SubfieldOrderRule& rule = table[static_cast<size_t>(r)];
-        if (rule.StepTop >= 0 && static_cast<size_t>(rule.StepTop) < rule.Steps.size() &&
-            rule.Steps[static_cast<size_t>(rule.StepTop)].Codes == sAll)
-            continue;
-        rule.StepTop = rt::ToInt16(int32_t{rule.StepTop} + 1);
-        if (rule.StepTop > rule.StepSlots) rule.StepSlots = rule.StepTop;
-        if (rule.Steps.size() < static_cast<size_t>(rule.StepSlots) + 1)
-            rule.Steps.resize(static_cast<size_t>(rule.StepSlots) + 1);
-        rule.Steps[static_cast<size_t>(rule.StepTop)] = SubfieldOrderStep{1, sAll};
-    }
-    count = rt::ToInt16(int32_t{count} + 1);
-    if (count > slots) slots = count;
-    if (table.size() < static_cast<size_t>(slots) + 1) table.resize(static_cast<size_t>(slots) + 1);
-    SubfieldOrderRule catchAll;
-    catchAll.Tag = "XXX";
-    catchAll.Steps = {SubfieldOrderStep{1, sAll}};
-    catchAll.StepTop = 0;
-    table[static_cast<size_t>(count)] = std::move(catchAll);
-}
-
 // ------------------------------------------------------------ compiled subfield-order rules
 
 SubfieldOrderCode CompiledSubfieldOrderRule::CodeOf(const SubfieldOrderRule& rule, std::string_view sCode) {
@@ -444,31 +417,59 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
                           : &table.Rules == &m.SfdOrderHold ? 2
                                                             : 3;
     int16_t found = -1;
+    // A table of the defaults carries its look-ups, made once for every object.
+    if (const SubfieldOrderRules::Table::LookUps* shared = table.Rules.SharedLookUps(table.Count)) {
+        found = bNumeric ? shared->RuleOfTag[static_cast<size_t>((sTag[0] - '0') * 100 + (sTag[1] - '0') * 10 +
+                                                                 (sTag[2] - '0'))]
+                         : search();
+        const std::shared_ptr<const CompiledSubfieldOrderRule>& rule = shared->Compiled[static_cast<size_t>(found)];
+        if (rule != m.SfdOrderCurrent) {
+            ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
+            m.SfdOrderCurrent = rule;
+            ++m.SfdOrderCurrentGeneration;
+        }
+        // The last look-up is remembered once its rule is the current one.
+        if (bNumeric) {
+            m.SfdOrderLastTable = &table.Rules;
+            sTag.copy(m.SfdOrderLastTag, 3);
+            m.SfdOrderLastFormat =
+                sFormat.size() == 1 ? int16_t{static_cast<unsigned char>(sFormat[0])} : int16_t{-1};
+        } else {
+            m.SfdOrderLastTable = nullptr;
+        }
+        return;
+    }
     if (bNumeric) {
+        // The memo's keys are set once its index is filled.
         if (m.SfdOrderMemoRules[family] != table.Rules.data() || m.SfdOrderMemoCount[family] != table.Count) {
+            m.SfdOrderMemoRules[family] = nullptr;
+            m.SfdOrderMemoIndex[family].assign(1000, -1);
             m.SfdOrderMemoRules[family] = table.Rules.data();
             m.SfdOrderMemoCount[family] = table.Count;
-            m.SfdOrderMemoIndex[family].assign(1000, -1);
         }
         int16_t& memo = m.SfdOrderMemoIndex[family][static_cast<size_t>((sTag[0] - '0') * 100 + (sTag[1] - '0') * 10 +
                                                                          (sTag[2] - '0'))];
         if (memo < 0) memo = search();
         found = memo;
-        m.SfdOrderLastTable = &table.Rules;
-        sTag.copy(m.SfdOrderLastTag, 3);
-        m.SfdOrderLastFormat = sFormat.size() == 1 ? int16_t{static_cast<unsigned char>(sFormat[0])} : int16_t{-1};
     } else {
         found = search();
-        m.SfdOrderLastTable = nullptr;
     }
+    m.SfdOrderLastTable = nullptr;
     auto& compiled = m.SfdOrderCompiled[family];
     if (compiled.size() <= static_cast<size_t>(found)) compiled.resize(static_cast<size_t>(found) + 1);
     std::shared_ptr<const CompiledSubfieldOrderRule>& rule = compiled[static_cast<size_t>(found)];
     if (!rule) rule = CompiledSubfieldOrderRule::Compile(table.Rules[static_cast<size_t>(found)]);
-    if (rule == m.SfdOrderCurrent) return;
-    ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
-    m.SfdOrderCurrent = rule;
-    ++m.SfdOrderCurrentGeneration;
+    if (rule != m.SfdOrderCurrent) {
+        ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
+        m.SfdOrderCurrent = rule;
+        ++m.SfdOrderCurrentGeneration;
+    }
+    // The last look-up is remembered once its rule is the current one.
+    if (bNumeric) {
+        m.SfdOrderLastTable = &table.Rules;
+        sTag.copy(m.SfdOrderLastTag, 3);
+        m.SfdOrderLastFormat = sFormat.size() == 1 ? int16_t{static_cast<unsigned char>(sFormat[0])} : int16_t{-1};
+    }
 }
 
 Utf8MarcRecordClass::SfdOrderMemo::SfdOrderMemo(Utf8MarcRecordState& state) : state_(state) {

@@ -1,7 +1,15 @@
 // Installing the field-order and subfield-order rules: the four rule tables of
-// each kind, their default contents, completion of a field-order table, and
-// the compiler of subfield-order patterns.
+// each kind, their default contents, completion of the tables, and the
+// compiler of subfield-order patterns. The default subfield-order tables are
+// made once per process (SfdOrderDefaults) and shared by every object until
+// it changes its own rules; an object's own table is changed in place or, while
+// shared, copied first, each change made aside and put in place whole.
 #include <algorithm>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <string_view>
 #include <utility>
 
@@ -212,18 +220,6 @@ constexpr DefaultSubfieldPatterns kDefaultSfdOrderBib[] = {
 // Every code a rule does not list goes to a last group that takes any order.
 constexpr const char* kAnyCodeAnyOrder = "{#abcdefghijklmnopqrstuvwxyz0123456789}";
 
-// The (tag, pattern) pairs of a default table in ascending tag order.
-template <size_t N>
-std::vector<std::pair<std::string, std::string>> ByTag(const DefaultSubfieldPatterns (&patterns)[N]) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const DefaultSubfieldPatterns& entry : patterns) {
-        std::string sTags = entry.Tags;
-        for (size_t start = 0; start < sTags.size(); start += 4) pairs.emplace_back(sTags.substr(start, 3), entry.Pattern);
-    }
-    std::sort(pairs.begin(), pairs.end());
-    return pairs;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ field order
@@ -356,26 +352,8 @@ void Utf8MarcRecordClass::SfdOrderAddStep(SubfieldOrderRule& rule, int16_t& iPen
     iPendingType = 0;
 }
 
-void Utf8MarcRecordClass::SfdOrderParse(std::vector<SubfieldOrderRule>& table, int16_t& count, int16_t& slots,
-                                        const std::string& sTag, const std::string& sPattern) {
-    SfdOrderMemo::RulesChanged(m);
-    // The rule of the tag is rebuilt in place; a new tag gets a new rule.
-    int16_t index = 0;
-    for (int16_t i = 1; i <= count; ++i)
-        if (table[static_cast<size_t>(i)].Tag == sTag) {
-            index = i;
-            break;
-        }
-    if (index == 0) {
-        count = rt::ToInt16(int32_t{count} + 1);
-        index = count;
-        if (count > slots || slots == 0) {
-            slots = rt::ToInt16(int32_t{slots} + 5);
-            table.resize(static_cast<size_t>(slots) + 1);
-        }
-    }
-    SubfieldOrderRule& rule = table[static_cast<size_t>(index)];
-    rule = SubfieldOrderRule{};
+SubfieldOrderRule Utf8MarcRecordClass::SfdOrderCompile(const std::string& sTag, const std::string& sPattern) {
+    SubfieldOrderRule rule;
     rule.Tag = sTag;
 
     std::string sPending, sSeen, sLeads, sAtCodes, sRepeated;
@@ -428,17 +406,194 @@ void Utf8MarcRecordClass::SfdOrderParse(std::vector<SubfieldOrderRule>& table, i
                 break;
             }
         }
+    return rule;
 }
 
 namespace {
 
-template <size_t N>
-void SetSfdOrders(Utf8MarcRecordClass& record, const char* sFamily, const DefaultSubfieldPatterns (&patterns)[N]) {
-    record.ClearSfdOrder(sFamily);
-    for (const auto& [sTag, sPattern] : ByTag(patterns)) record.SetSfdOrder(sFamily, sTag, sPattern);
+using SfdTable = SubfieldOrderRules::Table;
+
+// Puts a compiled rule into a table: over the rule of the same tag (rules 1
+// to count), else after the last, the allocation grown by 5 when full. All or
+// nothing: the table grows first (a growth that fails changes nothing), then
+// the rule moves in and the numbers change, neither of which can fail.
+void PlaceSfdRule(std::vector<SubfieldOrderRule>& rules, int16_t& count, int16_t& slots, SubfieldOrderRule&& rule) {
+    int16_t index = 0;
+    for (int16_t i = 1; i <= count && static_cast<size_t>(i) < rules.size(); ++i)
+        if (rules[static_cast<size_t>(i)].Tag == rule.Tag) {
+            index = i;
+            break;
+        }
+    int16_t newCount = count, newSlots = slots;
+    if (index == 0) {
+        newCount = rt::ToInt16(int32_t{count} + 1);
+        index = newCount;
+        if (newCount > slots || slots == 0) newSlots = rt::ToInt16(int32_t{slots} + 5);
+    }
+    if (rules.size() < static_cast<size_t>(std::max(newSlots, index)) + 1)
+        rules.resize(static_cast<size_t>(std::max(newSlots, index)) + 1);
+    rules[static_cast<size_t>(index)] = std::move(rule);
+    count = newCount;
+    slots = newSlots;
+}
+
+// Completes rules in place: every rule whose last step is not the group of
+// all codes gets it, and the catch-all "XXX" is appended.
+void CompleteSfdRules(std::vector<SubfieldOrderRule>& table, int16_t& count, int16_t& slots) {
+    const std::string sAll = order_rules::kAllSubfieldCodes;
+    for (int16_t r = 1; r <= count && static_cast<size_t>(r) < table.size(); ++r) {
+        SubfieldOrderRule& rule = table[static_cast<size_t>(r)];
+        if (rule.StepTop >= 0 && static_cast<size_t>(rule.StepTop) < rule.Steps.size() &&
+            rule.Steps[static_cast<size_t>(rule.StepTop)].Codes == sAll)
+            continue;
+        rule.StepTop = rt::ToInt16(int32_t{rule.StepTop} + 1);
+        if (rule.StepTop > rule.StepSlots) rule.StepSlots = rule.StepTop;
+        if (rule.Steps.size() < static_cast<size_t>(rule.StepSlots) + 1)
+            rule.Steps.resize(static_cast<size_t>(rule.StepSlots) + 1);
+        rule.Steps[static_cast<size_t>(rule.StepTop)] = SubfieldOrderStep{1, sAll};
+    }
+    count = rt::ToInt16(int32_t{count} + 1);
+    if (count > slots) slots = count;
+    if (table.size() < static_cast<size_t>(slots) + 1) table.resize(static_cast<size_t>(slots) + 1);
+    SubfieldOrderRule catchAll;
+    catchAll.Tag = "XXX";
+    catchAll.Steps = {SubfieldOrderStep{1, sAll}};
+    catchAll.StepTop = 0;
+    table[static_cast<size_t>(count)] = std::move(catchAll);
+}
+
+bool EndsWithCatchAll(const std::vector<SubfieldOrderRule>& table, int16_t count) {
+    return count > 0 && static_cast<size_t>(count) < table.size() && table[static_cast<size_t>(count)].Tag == "XXX";
+}
+
+size_t FamilyIndex(char family) {
+    switch (family) {
+        case 'A': return 0;
+        case 'B': return 1;
+        case 'H': return 2;
+        default: return 3;
+    }
 }
 
 }  // namespace
+
+std::vector<SubfieldOrderRule>& SubfieldOrderRules::Edit() {
+    if (!table_ || table_->Shared || table_.use_count() > 1) {
+        auto own = std::make_shared<Table>();
+        if (table_) own->Rules = table_->Rules;
+        table_ = std::move(own);
+    }
+    // Held by this object alone from here on: changed in place.
+    return const_cast<Table&>(*table_).Rules;
+}
+
+const std::vector<SubfieldOrderRule>& SubfieldOrderRules::Empty() {
+    static const std::vector<SubfieldOrderRule> empty;
+    return empty;
+}
+
+const SubfieldOrderRules::Table::LookUps& SubfieldOrderRules::Table::SharedLookUps() const {
+    std::call_once(lookUpsMade_, [this] {
+        // The rule of a tag as SfdOrderLoad finds it: the first of the rules
+        // before the last with the tag, else the last.
+        LookUps made;
+        made.RuleOfTag.assign(1000, Count);
+        for (int16_t r = Count - 1; r >= 1; --r) {
+            const std::string& sTag = Rules[static_cast<size_t>(r)].Tag;
+            if (sTag.size() == 3 && rt::IsAsciiDigit(sTag[0]) && rt::IsAsciiDigit(sTag[1]) && rt::IsAsciiDigit(sTag[2]))
+                made.RuleOfTag[static_cast<size_t>((sTag[0] - '0') * 100 + (sTag[1] - '0') * 10 + (sTag[2] - '0'))] = r;
+        }
+        made.Compiled.resize(static_cast<size_t>(Count) + 1);
+        for (int16_t r = 1; r <= Count; ++r)
+            made.Compiled[static_cast<size_t>(r)] = CompiledSubfieldOrderRule::Compile(Rules[static_cast<size_t>(r)]);
+        lookUps_ = std::move(made);
+    });
+    return lookUps_;
+}
+
+void Utf8MarcRecordClass::SfdOrderParse(SubfieldOrderRules& table, int16_t& count, int16_t& slots,
+                                        const std::string& sTag, const std::string& sPattern) {
+    SfdOrderMemo::RulesChanged(m);
+    // The rule is made aside; the table is the object's own before it grows.
+    SubfieldOrderRule rule = SfdOrderCompile(sTag, sPattern);
+    PlaceSfdRule(table.Edit(), count, slots, std::move(rule));
+}
+
+void Utf8MarcRecordClass::SfdOrderCompleteTable(SubfieldOrderRules& table, int16_t& count, int16_t& slots) {
+    if (EndsWithCatchAll(table.Rules(), count)) return;
+    SfdOrderMemo::RulesChanged(m);
+    // The defaults of a family, as installed: their completion, made once.
+    for (char family : {'A', 'B', 'H', 'O'}) {
+        const std::shared_ptr<const SfdTable>& plain = SfdOrderDefaults(family, false);
+        if (table.Held() != plain || count != plain->Count) continue;
+        SubfieldOrderRules completed(SfdOrderDefaults(family, true));
+        table.Swap(completed);
+        count = table.Held()->Count;
+        slots = table.Held()->Slots;
+        return;
+    }
+    // Any other table: completed aside, then put in place.
+    auto made = std::make_shared<SfdTable>();
+    made->Rules = table.Rules();
+    int16_t newCount = count, newSlots = slots;
+    CompleteSfdRules(made->Rules, newCount, newSlots);
+    SubfieldOrderRules aside(std::move(made));
+    table.Swap(aside);
+    count = newCount;
+    slots = newSlots;
+}
+
+const std::shared_ptr<const SubfieldOrderRules::Table>& Utf8MarcRecordClass::SfdOrderDefaults(char family,
+                                                                                         bool bCompleted) {
+    // The patterns of one family compiled into a table, in ascending tag order.
+    auto make = [](const DefaultSubfieldPatterns* patterns, size_t n) {
+        auto table = std::make_shared<SfdTable>();
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t at = 0; patterns[i].Tags[at] != '\0'; at += patterns[i].Tags[at + 3] == ' ' ? 4 : 3)
+                pairs.emplace_back(std::string(patterns[i].Tags + at, 3), patterns[i].Pattern);
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [sTag, sPattern] : pairs)
+            PlaceSfdRule(table->Rules, table->Count, table->Slots, SfdOrderCompile(sTag, sPattern));
+        table->Shared = true;
+        return std::shared_ptr<const SfdTable>(std::move(table));
+    };
+    static const DefaultSubfieldPatterns kAnyCode[] = {{"999", kAnyCodeAnyOrder}};
+    static const std::shared_ptr<const SfdTable> plain[4] = {
+        make(kDefaultSfdOrderAuth, std::size(kDefaultSfdOrderAuth)),
+        make(kDefaultSfdOrderBib, std::size(kDefaultSfdOrderBib)),
+        make(kAnyCode, 1),
+        make(kAnyCode, 1),
+    };
+    const size_t i = FamilyIndex(family);
+    if (!bCompleted) return plain[i];
+    auto complete = [](const std::shared_ptr<const SfdTable>& from) {
+        auto table = std::make_shared<SfdTable>();
+        table->Rules = from->Rules;
+        table->Count = from->Count;
+        table->Slots = from->Slots;
+        CompleteSfdRules(table->Rules, table->Count, table->Slots);
+        table->Shared = true;
+        return std::shared_ptr<const SfdTable>(std::move(table));
+    };
+    switch (i) {
+        case 0: { static const std::shared_ptr<const SfdTable> completed = complete(plain[0]); return completed; }
+        case 1: { static const std::shared_ptr<const SfdTable> completed = complete(plain[1]); return completed; }
+        case 2: { static const std::shared_ptr<const SfdTable> completed = complete(plain[2]); return completed; }
+        default: { static const std::shared_ptr<const SfdTable> completed = complete(plain[3]); return completed; }
+    }
+}
+
+void Utf8MarcRecordClass::SetDefaultSfdOrderOf(const char* sFamily) {
+    ClearSfdOrder(sFamily);
+    if (m.FldCount != 0) return;  // as SetSfdOrder, which changes nothing while the record has fields
+    SfdOrderTableRef table = SfdOrderTableFor(sFamily);
+    const std::shared_ptr<const SfdTable>& defaults = SfdOrderDefaults(order_rules::OrderFamily(sFamily), false);
+    SubfieldOrderRules installed(defaults);
+    table.Rules.Swap(installed);
+    table.Count = defaults->Count;
+    table.Slots = defaults->Slots;
+}
 
 void Utf8MarcRecordClass::SetDefaultSfdOrders() {
     SetDefaultSfdOrderAuth();
@@ -447,15 +602,7 @@ void Utf8MarcRecordClass::SetDefaultSfdOrders() {
     SetDefaultSfdOrderOther();
 }
 
-void Utf8MarcRecordClass::SetDefaultSfdOrderAuth() { SetSfdOrders(*this, "A", kDefaultSfdOrderAuth); }
-void Utf8MarcRecordClass::SetDefaultSfdOrderBib() { SetSfdOrders(*this, "B", kDefaultSfdOrderBib); }
-
-void Utf8MarcRecordClass::SetDefaultSfdOrderHold() {
-    ClearSfdOrder("H");
-    SetSfdOrder("H", "999", kAnyCodeAnyOrder);
-}
-
-void Utf8MarcRecordClass::SetDefaultSfdOrderOther() {
-    ClearSfdOrder("O");
-    SetSfdOrder("O", "999", kAnyCodeAnyOrder);
-}
+void Utf8MarcRecordClass::SetDefaultSfdOrderAuth() { SetDefaultSfdOrderOf("A"); }
+void Utf8MarcRecordClass::SetDefaultSfdOrderBib() { SetDefaultSfdOrderOf("B"); }
+void Utf8MarcRecordClass::SetDefaultSfdOrderHold() { SetDefaultSfdOrderOf("H"); }
+void Utf8MarcRecordClass::SetDefaultSfdOrderOther() { SetDefaultSfdOrderOf("O"); }

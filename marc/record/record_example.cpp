@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // A field: the 740 becomes a 246 with indicators "3 ", its text kept.
+    // A field: the 740 becomes a 246 with indicators "3 ", with the text
+    // as the load left it (subfields trimmed of blanks at their ends, UTF-8
+    // decomposed: see marc_record.h).
     if (record.FldFindFirst("740", "")) {
         record.FldChange("246", "3 ", record.FldText());
     }

@@ -26,7 +26,12 @@ struct RecordTestAccess {
     // ---- marc/record/: the cursor guard ----
     using CursorGuard = Utf8MarcRecordClass::CursorGuard;
     // The compiled subfield-order rules forgotten: the next load of a rule compiles it.
+    // The object's rules become its own (not the shared defaults, whose rules
+    // come compiled), so that the next look-up compiles its rule again.
     static void ForgetCompiledSfdOrder(Utf8MarcRecordClass& record) {
+        for (SubfieldOrderRules* rules : {&record.m.SfdOrderAuth, &record.m.SfdOrderBib, &record.m.SfdOrderHold,
+                                          &record.m.SfdOrderOther})
+            if (!rules->Rules().empty()) rules->Edit();
         Utf8MarcRecordClass::SfdOrderMemo::RulesChanged(record.m);
     }
     // ---- marc/record/: order keys and subfield-order rules ----

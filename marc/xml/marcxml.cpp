@@ -12,25 +12,22 @@
 
 #include "marc/record/marc_record.h"
 #include "marc/record/subfield_code.h"
+#include "marc/xml/xml_collection_frames.h"
 #include "platform/events.h"
 
 namespace {
 
-constexpr std::string_view kDocumentStart =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?> "
-    "\r\n<marc:collection xmlns:marc=\"http://www.loc.gov/MARC21/slim\""
-    "\r\n     xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-    "\r\n     xsi:schemaLocation=\"http://www.loc.gov/MARC21/slim "
-    "http://www.loc.gov/standards/marcxml/schema/MARC21slim.xsd\">"
-    "\r\n\t<marc:record>";
-constexpr std::string_view kDocumentEnd = "\r\n\t</marc:record>\r\n</marc:collection>";
+// The collection's start and end are the collection writer's too.
+constexpr std::string_view kRecordStart = "\r\n\t<marc:record>";
+constexpr std::string_view kRecordEnd = "\r\n\t</marc:record>";
 
 }  // namespace
 
 std::string Utf8MarcRecordClass::XmlMarcxmlDocument() {
     std::string sDocument;
-    sDocument.reserve(kDocumentStart.size() + 128 + 2 * m.MarcRecordIn.size());
-    sDocument += kDocumentStart;
+    sDocument.reserve(xml_collection::kMarcxmlStart.size() + 128 + 2 * m.MarcRecordIn.size());
+    sDocument += xml_collection::kMarcxmlStart;
+    sDocument += kRecordStart;
 
     // Leader positions 00 to 19 (blank-padded when the leader is shorter), then "4500".
     std::string sLeader = m.Leader.substr(0, 20);
@@ -116,6 +113,7 @@ std::string Utf8MarcRecordClass::XmlMarcxmlDocument() {
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
 
     if (!sLateControlFields.empty()) sDocument.insert(iDataFieldsAt, sLateControlFields);
-    sDocument += kDocumentEnd;
+    sDocument += kRecordEnd;
+    sDocument += xml_collection::kMarcxmlEnd;
     return sDocument;
 }

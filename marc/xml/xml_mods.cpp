@@ -9,22 +9,12 @@
 #include <string_view>
 
 #include "marc/record/marc_record.h"
+#include "marc/xml/xml_collection_frames.h"
 
-namespace {
-
-constexpr std::string_view kModsHeader =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?> "
-    "\r\n<modsCollection xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-    "\r\n     xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-    "\r\n     xmlns=\"http://www.loc.gov/mods/v3\""
-    "\r\n     xsi:schemaLocation=\"http://www.loc.gov/mods/v3 "
-    "http://www.loc.gov/standards/mods/v3/mods-3-2.xsd\">"
-    "\r\n\t<mods>";
-
-}  // namespace
 
 std::string Utf8MarcRecordClass::XmlModsDocument() {
-    std::string sOut(kModsHeader);
+    std::string sOut(xml_collection::kModsStart);
+    sOut += "\r\n\t<mods>";
     XmlModsTitleInfo(sOut);
     XmlModsName(sOut);
     XmlModsTypeOfResource(sOut);
@@ -44,6 +34,7 @@ std::string Utf8MarcRecordClass::XmlModsDocument() {
     XmlModsLocation(sOut);
     XmlModsAccessCondition(sOut);
     XmlModsRecordInfo(sOut);
-    sOut += "\r\n\t</mods>\r\n</modsCollection>";
+    sOut += "\r\n\t</mods>";
+    sOut += xml_collection::kModsEnd;
     return sOut;
 }

@@ -132,6 +132,7 @@ inline void RegisterNamespaces(xmlXPathContext* context) {
         {"oai_dc", "http://www.openarchives.org/OAI/2.0/oai_dc/"},
         {"mads", "http://www.loc.gov/mads/"},
         {"mods", "http://www.loc.gov/mods/v3"},
+        {"marc", "http://www.loc.gov/MARC21/slim"},
         {"xlink", "http://www.w3.org/1999/xlink"},
         {"xsi", "http://www.w3.org/2001/XMLSchema-instance"}};
     for (const auto& [prefix, uri] : namespaces)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# marcxml_write on files of 1, 20 and 100,000 records (the sample records of
+# testdata/records/ repeated): each run writes one document; the MARCXML
+# collection is valid for xmllint against the MARC 21 slim schema and holds
+# every record, the MODS collection is well-formed and holds every
+# bibliographic record. xmllint reads the large documents as a stream.
+# Usage: check_marcxml_write.sh MARCXML_WRITE SOURCE [COUNTS...]
+set -euo pipefail
+program=$1 source=$2
+shift 2
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(1 20 100000)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+schema=$source/testdata/schemas/MARC21slim.xsd
+
+for n in "${counts[@]}"; do
+  python3 - "$source/testdata/records" "$work/records.mrc" "$n" <<'PY'
+import os, sys
+folder, out, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+samples = []
+for name in sorted(os.listdir(folder)):
+    if name.endswith(".mrc"):
+        data = open(os.path.join(folder, name), "rb").read()
+        samples += [r + b"\x1d" for r in data.split(b"\x1d") if r.strip(b"\x00\r\n ")]
+with open(out, "wb") as f:
+    for i in range(n):
+        f.write(samples[i % len(samples)])
+PY
+  for form in marcxml mods; do
+    args=()
+    [ "$form" = mods ] && args=(--mods)
+    "$program" "${args[@]}" "$work/records.mrc" > "$work/out.xml" 2> "$work/err.txt"
+    read -r _ read_ _ written _ < "$work/err.txt"
+    if [ "$form" = marcxml ]; then
+      [ "$written" = "$n" ] || { echo "$n records: MARCXML wrote $written of $read_"; exit 1; }
+      xmllint --noout --nonet --stream --schema "$schema" "$work/out.xml" 2> "$work/lint.txt" ||
+        { head -5 "$work/lint.txt"; echo "$n records: the MARCXML collection is not valid"; exit 1; }
+      records=$(grep -c '<marc:record>' "$work/out.xml" || true)
+    else
+      xmllint --noout --nonet --stream "$work/out.xml" 2> "$work/lint.txt" ||
+        { head -5 "$work/lint.txt"; echo "$n records: the MODS collection is not well-formed"; exit 1; }
+      records=$(grep -c '<mods>' "$work/out.xml" || true)
+    fi
+    roots=$(grep -c '<?xml' "$work/out.xml" || true)
+    [ "$roots" = 1 ] || { echo "$n records, $form: $roots XML declarations"; exit 1; }
+    [ "$records" = "$written" ] || { echo "$n records, $form: $records record elements, $written written"; exit 1; }
+    echo "$n records: $form collection of $written records, one document, read by xmllint"
+  done
+done

@@ -1,0 +1,53 @@
+# The installed class library: `cmake --install build --prefix DIR` puts the
+# public headers under DIR/include/exitdesk (the include root: #include
+# "marc/record/marc_record.h"), the static libraries under DIR/lib/exitdesk,
+# the CMake package ExitDesk (find_package(ExitDesk): ExitDesk::marc,
+# ExitDesk::chars, ExitDesk::common, ExitDesk::db, each linking what it needs
+# after it) and the pkg-config files exitdesk (marc chars common) and
+# exitdesk-db.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(EXITDESK_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/exitdesk)
+set(EXITDESK_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/exitdesk)
+set(EXITDESK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/ExitDesk)
+
+foreach(lib common chars marc db)
+  target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${EXITDESK_INSTALL_INCLUDEDIR}>)
+endforeach()
+
+install(TARGETS common chars marc db EXPORT ExitDeskTargets
+  ARCHIVE DESTINATION ${EXITDESK_INSTALL_LIBDIR})
+install(EXPORT ExitDeskTargets NAMESPACE ExitDesk:: DESTINATION ${EXITDESK_INSTALL_CMAKEDIR})
+
+# The headers of the libraries' folders, without the tests' own.
+foreach(dir common platform chars marc8 normalize marc db)
+  install(DIRECTORY ${dir}/ DESTINATION ${EXITDESK_INSTALL_INCLUDEDIR}/${dir}
+    FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "*.inc"
+    PATTERN "*test*" EXCLUDE PATTERN "*fake*" EXCLUDE PATTERN "record_test_access.h" EXCLUDE
+    PATTERN "*_tests.inc" EXCLUDE)
+endforeach()
+
+configure_package_config_file(cmake/ExitDeskConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/ExitDeskConfig.cmake INSTALL_DESTINATION ${EXITDESK_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/ExitDeskConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/ExitDeskConfig.cmake ${PROJECT_BINARY_DIR}/ExitDeskConfigVersion.cmake
+  DESTINATION ${EXITDESK_INSTALL_CMAKEDIR})
+
+# The prefix as seen from the .pc file's folder, so that the installed tree may move.
+file(RELATIVE_PATH EXITDESK_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+foreach(pc exitdesk exitdesk-db)
+  configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
+
+# The README's example built outside the project against an installed tree,
+# with find_package and with pkg-config (not in the sanitizer and fuzz builds,
+# whose libraries want their own link options).
+if(NOT EXITDESK_SANITIZE AND NOT EXITDESK_TSAN AND NOT EXITDESK_FUZZ)
+  add_test(NAME installed_package
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/check_installed_package.sh ${PROJECT_BINARY_DIR}
+      ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND})
+  set_tests_properties(installed_package PROPERTIES COST 500)
+endif()
