@@ -111,6 +111,38 @@ bool LeaderLostItsBaseDigit(const std::string& sText, size_t lost) {
            iso2709::SpansCoverData(sEarlier, iso2709::DataTerminators{sData});
 }
 
+// Whether the text begins with a leader rather than with a stretch of a
+// record's directory or data (a piece of a file read from inside a record):
+// no octet of structure (a field or record terminator, a delimiter) stands in
+// leader/05-23, and those octets do not read as directory entries, whose
+// lengths and starts are digits. A leader's status, type and level stand
+// where, in any alignment of entries, a run of nine digits would.
+bool BeginsWithLeader(std::string_view sText) {
+    const std::string_view sLeader = sText.substr(kNumberWidth, kLeaderLength - kNumberWidth);
+    if (sLeader.find_first_of("\x1D\x1E\x1F") != std::string_view::npos) return false;
+    for (size_t tagAt = 0; tagAt < kEntryLength; ++tagAt) {
+        bool bEntries = true;
+        for (size_t at = kNumberWidth; bEntries && at < kLeaderLength; ++at)
+            bEntries = (at + kEntryLength - tagAt) % kEntryLength < kTagLength || rt::IsAsciiDigit(sText[at]);
+        if (bEntries) return false;
+    }
+    return true;
+}
+
+// The warning for a leader whose codes at 05-11 are none that a MARC 21
+// leader holds (status, type, level, type of control, coding scheme, and the
+// indicator count and subfield code length of 2): a leader put together from
+// two records (the octets before a block lost into the next record's
+// leader) is named, not read silently as another record's type and set.
+std::string LeaderCodesWarning(std::string_view sLeader) {
+    static constexpr std::string_view kCodes[] = {"acdnposx", "abcdefgijkmopqrtuvwxyz", "abcdims ", " a", " a", "2", "2"};
+    for (size_t i = 0; i < std::size(kCodes); ++i)
+        if (kCodes[i].find(sLeader[kNumberWidth + i]) == std::string_view::npos)
+            return "Leader holds codes no MARC 21 leader holds at 05-11 (\"" +
+                   std::string(sLeader.substr(kNumberWidth, std::size(kCodes))) + "\"); read as it stands";
+    return "";
+}
+
 // ---- The load's steps (MarcRecordIn) ----
 
 // The sets in force before a load, given back by a load that fails on its
@@ -218,6 +250,14 @@ void NameLeaderRepair(std::string& sWarning, size_t lostFromLeader) {
     if (lostFromLeader == 0) return;
     sWarning = "Leader lacks " + std::to_string(lostFromLeader) + (lostFromLeader == 1 ? " octet" : " octets") +
                " before its entry map; read with blanks put there" + (sWarning.empty() ? "" : "; " + sWarning);
+}
+
+// The load's warning with a leader of codes no MARC 21 leader holds named
+// first.
+void NameLeaderCodes(std::string& sWarning, std::string_view sLeader) {
+    std::string sCodes = LeaderCodesWarning(sLeader);
+    if (sCodes.empty()) return;
+    sWarning = sWarning.empty() ? std::move(sCodes) : sCodes + "; " + sWarning;
 }
 
 // ---- The load's steps (LoadFieldsFromDirectory) ----
@@ -625,6 +665,15 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         FldChangedClearAll();
         return;
     }
+    // A text that begins inside a record's directory or data is no record:
+    // refused as one that fails the tests, so that no field is made of
+    // directory digits (tested as given: a "45" among directory digits reads
+    // as a short leader's entry map).
+    if (!BeginsWithLeader(sMarcRecord)) {
+        m.IsMarcErrorText = "Record does not begin with a leader";
+        FldChangedClearAll();
+        return;
+    }
     // The leader read with blanks put into it is named in the warning.
     const size_t lostFromLeader = sText.size() - sMarcRecord.size();
 
@@ -667,6 +716,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         // 13-15. A record from which no field can be read is refused, and so
         // is one that the field table cannot hold (AddLoadedField).
         LoadFieldsFromDirectory();
+        NameLeaderCodes(m.LoadWarningText, std::string_view(sLoadedLeader, loadedLeaderLength));
         NameLeaderRepair(m.LoadWarningText, lostFromLeader);
         if (m.FldCount == 0 || !m.IsMarcErrorText.empty()) {
             // As a record that fails the tests: the format of the last load stays.
