@@ -88,8 +88,9 @@ constexpr char kEndOfField = '\x1E';
 constexpr char kEndOfRecord = '\x1D';
 
 // The messages with which the load refuses a text: the record tests' eight,
-// and the one for a text from which no field can be read (what a reader
-// delivers of a record after a record terminator written into its text).
+// the one for a text from which no field can be read (what a reader
+// delivers of a record after a record terminator written into its text), and
+// the one for a text that begins inside a record's directory or data.
 const std::set<std::string>& RefusalMessages() {
     static const std::set<std::string> messages = {
         "Too short to be a MARC record",
@@ -101,6 +102,7 @@ const std::set<std::string>& RefusalMessages() {
         "Record does not end with end-of-record character",
         "Last field does not end with end-of-field character",
         "No readable field in the record",
+        "Record does not begin with a leader",
     };
     return messages;
 }
@@ -1943,7 +1945,8 @@ TEST(DamagedRecords, APieceThatBeginsInsideARecordMakesUpNoField) {
 // leader/11: the record is read from the 11 octets before what is left of
 // its leader, so that its leader/05-10 are the other record's text. Its
 // load is refused or names the leader in its warning; it never loads silently
-// with the other record's octets for its type and coding scheme. The record
+// with the other record's octets for its type and coding scheme (where the
+// load warns of more, the leader is named after the fields). The record
 // after it is delivered whole.
 TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
     const std::vector<std::string> samples = EverySampleRecord();
@@ -1971,7 +1974,8 @@ TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
                     continue;
                 Utf8MarcRecordClass& record = objects.For(piece);
                 record.MarcRecordIn(piece);
-                if (record.IsMarcErrorText().empty() && !record.LoadWarningText().starts_with("Leader ") &&
+                if (record.IsMarcErrorText().empty() &&
+                    record.LoadWarningText().find("Leader ") == std::string::npos &&
                     (piece[6] != b[6] || piece[9] != b[9]))
                     failures.push_back("sample " + std::to_string(s) + ", block from octet " + std::to_string(lost) +
                                        ": loads silently under the leader \"" + Shown(piece.substr(0, 24)) + "\"");

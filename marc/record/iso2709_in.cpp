@@ -33,6 +33,8 @@
 // IsControl. A second 008 is a field of its own; the 008 members keep to the
 // first. Leader and directory numbers are read by rt::Digits, never by Val.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -113,20 +115,30 @@ bool LeaderLostItsBaseDigit(const std::string& sText, size_t lost) {
 
 // Whether the text begins with a leader rather than with a stretch of a
 // record's directory or data (a piece of a file read from inside a record):
-// no octet of structure (a field or record terminator, a delimiter) stands in
-// leader/05-23, and those octets do not read as directory entries, whose
-// lengths and starts are digits. A leader's status, type and level stand
-// where, in any alignment of entries, a run of nine digits would.
-bool BeginsWithLeader(std::string_view sText) {
+// leader/05-23 do not read as directory entries, whose lengths and starts
+// are digits (a leader's status, type and level stand where, in any
+// alignment of entries, a run of nine digits would); and where an octet of
+// structure (a field or record terminator, a delimiter) stands among them,
+// the base address closes whole entries after the leader, as a damaged
+// leader's does and a piece's digits, read as one, do not.
+bool BeginsWithLeader(std::string_view sText, int32_t base) {
+    // The digits of leader/05-23 as bits, and for each alignment the places
+    // that hold an entry's length or start.
+    static constexpr auto kNumbers = [] {
+        std::array<uint32_t, kEntryLength> numbers{};
+        for (size_t tagAt = 0; tagAt < kEntryLength; ++tagAt)
+            for (size_t at = kNumberWidth; at < kLeaderLength; ++at)
+                if ((at + kEntryLength - tagAt) % kEntryLength >= kTagLength) numbers[tagAt] |= uint32_t{1} << at;
+        return numbers;
+    }();
+    uint32_t digits = 0;
+    for (size_t at = kNumberWidth; at < kLeaderLength; ++at)
+        digits |= rt::IsAsciiDigit(sText[at]) ? uint32_t{1} << at : 0;
+    for (const uint32_t numbers : kNumbers)
+        if ((numbers & ~digits) == 0) return false;
     const std::string_view sLeader = sText.substr(kNumberWidth, kLeaderLength - kNumberWidth);
-    if (sLeader.find_first_of("\x1D\x1E\x1F") != std::string_view::npos) return false;
-    for (size_t tagAt = 0; tagAt < kEntryLength; ++tagAt) {
-        bool bEntries = true;
-        for (size_t at = kNumberWidth; bEntries && at < kLeaderLength; ++at)
-            bEntries = (at + kEntryLength - tagAt) % kEntryLength < kTagLength || rt::IsAsciiDigit(sText[at]);
-        if (bEntries) return false;
-    }
-    return true;
+    return sLeader.find_first_of("\x1D\x1E\x1F") == std::string_view::npos || base <= static_cast<int32_t>(kLeaderLength) ||
+           (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength <= 1;
 }
 
 // The warning for a leader whose codes at 05-11 are none that a MARC 21
@@ -136,8 +148,15 @@ bool BeginsWithLeader(std::string_view sText) {
 // leader) is named, not read silently as another record's type and set.
 std::string LeaderCodesWarning(std::string_view sLeader) {
     static constexpr std::string_view kCodes[] = {"acdnposx", "abcdefgijkmopqrtuvwxyz", "abcdims ", " a", " a", "2", "2"};
+    // Each place's codes as a table of octets.
+    static constexpr auto kTables = [] {
+        std::array<std::array<bool, 256>, std::size(kCodes)> tables{};
+        for (size_t i = 0; i < std::size(kCodes); ++i)
+            for (const char c : kCodes[i]) tables[i][static_cast<unsigned char>(c)] = true;
+        return tables;
+    }();
     for (size_t i = 0; i < std::size(kCodes); ++i)
-        if (kCodes[i].find(sLeader[kNumberWidth + i]) == std::string_view::npos)
+        if (!kTables[i][static_cast<unsigned char>(sLeader[kNumberWidth + i])])
             return "Leader holds codes no MARC 21 leader holds at 05-11 (\"" +
                    std::string(sLeader.substr(kNumberWidth, std::size(kCodes))) + "\"); read as it stands";
     return "";
@@ -253,11 +272,11 @@ void NameLeaderRepair(std::string& sWarning, size_t lostFromLeader) {
 }
 
 // The load's warning with a leader of codes no MARC 21 leader holds named
-// first.
+// after what it names of the fields (a field's damage is named first).
 void NameLeaderCodes(std::string& sWarning, std::string_view sLeader) {
     std::string sCodes = LeaderCodesWarning(sLeader);
     if (sCodes.empty()) return;
-    sWarning = sWarning.empty() ? std::move(sCodes) : sCodes + "; " + sWarning;
+    sWarning = sWarning.empty() ? std::move(sCodes) : sWarning + "; " + sCodes;
 }
 
 // ---- The load's steps (LoadFieldsFromDirectory) ----
@@ -669,7 +688,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     // refused as one that fails the tests, so that no field is made of
     // directory digits (tested as given: a "45" among directory digits reads
     // as a short leader's entry map).
-    if (!BeginsWithLeader(sMarcRecord)) {
+    if (!BeginsWithLeader(sMarcRecord, NumberAt(sMarcRecord, kBaseAddressAt, kNumberWidth))) {
         m.IsMarcErrorText = "Record does not begin with a leader";
         FldChangedClearAll();
         return;

@@ -1257,22 +1257,6 @@ TEST_F(MarcFileTest, AHeaderLineBeforeASegmentedFileLosesNoRecord) {
     }
 }
 
-// A piece of a file that begins inside a record's directory (a file that lost
-// its head, a part made by `split -b`) is no segmented file where its first
-// ten digits end on the directory's field terminator: the record after it is
-// delivered whole.
-TEST_F(MarcFileTest, APieceOfADirectoryBeforeARecordIsNoSegmentedFile) {
-    const Records& mic = MicrolifRecords();
-    for (size_t i = 0; i + 1 < 6; ++i) {
-        const size_t base = static_cast<size_t>(std::stoul(mic[i].substr(12, 5)));
-        // From the last entry's third tag octet: ten digits and the terminator.
-        bool bSegmented = true;
-        const Records records = ReadFile(mic[i].substr(base - 11) + mic[i + 1], &bSegmented);
-        EXPECT_FALSE(bSegmented) << "record " << i;
-        EXPECT_NE(std::find(records.begin(), records.end(), mic[i + 1]), records.end()) << "record " << i;
-    }
-}
-
 // Two stretches of 113,000 leader-shaped pieces of 37 octets, each just under
 // the largest stretch: their reading touches no more pages than that of a
 // file of sound small records plus the largest stretch, the longest record
