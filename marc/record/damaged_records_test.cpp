@@ -61,6 +61,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -87,8 +88,9 @@ constexpr char kEndOfField = '\x1E';
 constexpr char kEndOfRecord = '\x1D';
 
 // The messages with which the load refuses a text: the record tests' eight,
-// and the one for a text from which no field can be read (what a reader
-// delivers of a record after a record terminator written into its text).
+// the one for a text from which no field can be read (what a reader
+// delivers of a record after a record terminator written into its text), and
+// the one for a text that begins inside a record's directory or data.
 const std::set<std::string>& RefusalMessages() {
     static const std::set<std::string> messages = {
         "Too short to be a MARC record",
@@ -100,6 +102,7 @@ const std::set<std::string>& RefusalMessages() {
         "Record does not end with end-of-record character",
         "Last field does not end with end-of-field character",
         "No readable field in the record",
+        "Record does not begin with a leader",
     };
     return messages;
 }
@@ -1835,6 +1838,154 @@ TEST(DamagedRecords, OctetsOfARemovedEntryOrAMovedStartAreNamed) {
     }
     EXPECT_GE(named, 500u);
     ExpectNoFailure(Check(family, false));
+}
+
+// Every sample record (testdata's files and Debian's examples), each once, in
+// the order of their files.
+std::vector<std::string> EverySampleRecord() {
+    std::vector<std::string> records;
+    std::set<std::string> seen;
+    for (std::string r : RecordsIn({
+             EXITDESK_SOURCE_DIR "/testdata/records/auth-marc8.mrc",
+             EXITDESK_SOURCE_DIR "/testdata/records/auth-utf8.mrc",
+             EXITDESK_SOURCE_DIR "/testdata/records/bib-marc8.mrc",
+             EXITDESK_SOURCE_DIR "/testdata/records/bib-utf8.mrc",
+             EXITDESK_SOURCE_DIR "/testdata/records/microlif.mrc",
+             EXITDESK_SOURCE_DIR "/testdata/iso2709/record_example.mrc",
+             EXITDESK_SOURCE_DIR "/testdata/iso2709/utf8_records.mrc",
+             EXITDESK_SOURCE_DIR "/testdata/marc8_differential/records.mrc",
+             "/usr/share/doc/libmarc-perl/examples/microlif.001",
+             "/usr/share/doc/libmarc-perl/examples/specials.001",
+         })) {
+        r.erase(0, std::min(r.size(), r.find_first_of("0123456789")));
+        if (r.size() > 24 && seen.insert(r).second) records.push_back(std::move(r));
+    }
+    return records;
+}
+
+// A piece of a file that begins inside a record (a file that lost its head,
+// a part made by `split -b`): every sample record cut at each octet of its
+// leader and directory, each cut a file of its own followed by the next
+// sample record, and the parts of the file of all sample records split at
+// 997, 4,096, 7,919 and 65,536 octets. No piece that loads holds a field
+// that is not one of the samples' (none is made of directory digits or of a
+// field read under another tag), and every sample record that stands whole
+// after a cut is delivered as written.
+TEST(DamagedRecords, APieceThatBeginsInsideARecordMakesUpNoField) {
+    const std::vector<std::string> samples = EverySampleRecord();
+    ASSERT_GE(samples.size(), 150u);
+    RecordObjects objects;
+    std::set<TaggedField> sampleFields;
+    for (const std::string& r : samples) {
+        Utf8MarcRecordClass& record = objects.For(r);
+        record.MarcRecordIn(r);
+        ASSERT_EQ(record.IsMarcErrorText(), "") << Shown(r.substr(0, 24));
+        for (TaggedField& field : LoadedFields(record)) sampleFields.insert(std::move(field));
+    }
+    testsupport::TempSettingsFolder folder;
+    Utf8MarcFileClass reader;
+    std::vector<std::string> failures;
+    size_t files = 0;
+    // One file: the records delivered, the sound ones owed among them, each
+    // other piece that loads holding the samples' fields only.
+    const auto read = [&](const std::string& what, const std::string& content, const std::vector<std::string>& owed) {
+        // Each file under a name of its own, removed once read.
+        const std::string path = folder.File("piece-" + std::to_string(files++) + ".mrc");
+        testsupport::WriteFile(path, content);
+        reader.OpenFile(path, false);
+        std::vector<std::string> delivered;
+        for (std::string sRecord; reader.ReadNextRecord(sRecord, false);) delivered.push_back(sRecord);
+        std::remove(path.c_str());
+        for (const std::string& r : owed)
+            if (std::find(delivered.begin(), delivered.end(), r) == delivered.end())
+                failures.push_back(what + ": the record \"" + Shown(r.substr(0, 24)) + "\" after it is lost");
+        for (const std::string& piece : delivered) {
+            if (std::find(owed.begin(), owed.end(), piece) != owed.end()) continue;
+            Utf8MarcRecordClass& record = objects.For(piece);
+            record.MarcRecordIn(piece);
+            if (!record.IsMarcErrorText().empty()) continue;
+            for (const auto& [tag, content] : LoadedFields(record))
+                if (!sampleFields.contains({tag, content})) {
+                    failures.push_back(what + ": a piece loads field " + tag + " \"" + Shown(content.substr(0, 40)) +
+                                       "\" under the leader \"" + Shown(piece.substr(0, 24)) + "\"; its warning: " +
+                                       record.LoadWarningText());
+                    break;
+                }
+        }
+    };
+    for (size_t s = 0; s < samples.size(); ++s) {
+        const std::string& r = samples[s];
+        const std::string& next = samples[(s + 1) % samples.size()];
+        for (size_t cut = 1; cut < Number(r, 12, 5); ++cut)
+            read("sample " + std::to_string(s) + " from octet " + std::to_string(cut), r.substr(cut) + next, {next});
+    }
+    std::string all;
+    std::vector<size_t> starts;
+    for (const std::string& r : samples) {
+        starts.push_back(all.size());
+        all += r;
+    }
+    starts.push_back(all.size());
+    for (const size_t part : {997, 4096, 7919, 65536})
+        for (size_t at = 0; at < all.size(); at += part) {
+            const size_t end = std::min(all.size(), at + part);
+            std::vector<std::string> whole;
+            for (size_t s = 0; s < samples.size(); ++s)
+                if (starts[s] >= at && starts[s + 1] <= end) whole.push_back(samples[s]);
+            read("the part of " + std::to_string(part) + " octets from octet " + std::to_string(at),
+                 all.substr(at, end - at), whole);
+        }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << files << " files, the first:\n"
+                                  << testing::PrintToString(
+                                         std::vector<std::string>(failures.begin(),
+                                                                  failures.begin() + std::min<size_t>(failures.size(), 20)));
+}
+
+// A block lost from a record's data into the next record's leader, up to its
+// leader/11: the record is read from the 11 octets before what is left of
+// its leader, so that its leader/05-10 are the other record's text. Its
+// load is refused or names the leader in its warning; it never loads silently
+// with the other record's octets for its type and coding scheme (where the
+// load warns of more, the leader is named after the fields). The record
+// after it is delivered whole.
+TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
+    const std::vector<std::string> samples = EverySampleRecord();
+    RecordObjects objects;
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("lost-block.mrc");
+    std::vector<std::string> failures;
+    size_t cases = 0;
+    for (size_t s = 0; s + 3 < samples.size(); s += 3) {
+        const std::string& a = samples[s];
+        const std::string& b = samples[s + 1];
+        const std::string& c = samples[s + 2];
+        // The block begins at each octet of the last 60 of the record's data.
+        for (size_t lost = a.size() - 61; lost + 1 < a.size(); ++lost) {
+            ++cases;
+            std::remove(path.c_str());
+            testsupport::WriteFile(path, samples.back() + a.substr(0, lost) + b.substr(11) + c);
+            const std::vector<std::string> delivered = DeliveredFrom(path);
+            if (std::find(delivered.begin(), delivered.end(), c) == delivered.end())
+                failures.push_back("sample " + std::to_string(s) + ", block from octet " + std::to_string(lost) +
+                                   ": the record after it is lost");
+            for (const std::string& piece : delivered) {
+                if (piece == c || piece == samples.back() || piece.size() < 24 ||
+                    piece.compare(11, 13, b, 11, 13) != 0)
+                    continue;
+                Utf8MarcRecordClass& record = objects.For(piece);
+                record.MarcRecordIn(piece);
+                if (record.IsMarcErrorText().empty() &&
+                    record.LoadWarningText().find("Leader ") == std::string::npos &&
+                    (piece[6] != b[6] || piece[9] != b[9]))
+                    failures.push_back("sample " + std::to_string(s) + ", block from octet " + std::to_string(lost) +
+                                       ": loads silently under the leader \"" + Shown(piece.substr(0, 24)) + "\"");
+            }
+        }
+    }
+    EXPECT_GE(cases, 1000u);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases << ", the first:\n"
+                                  << testing::PrintToString(std::vector<std::string>(
+                                         failures.begin(), failures.begin() + std::min<size_t>(failures.size(), 20)));
 }
 
 }  // namespace

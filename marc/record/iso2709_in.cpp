@@ -13,7 +13,10 @@
 // is refused the same way ("No readable field in the record"), and so is one
 // of more fields than the field table holds, or with a field of more
 // subfields than a field holds (32,767 each; AddLoadedField counts them as
-// they come, and the message says which).
+// they come, and the message says which), and so is a text that begins
+// inside a record's directory or data ("Record does not begin with a
+// leader"). A leader whose codes at 05-11 are none of a MARC 21 leader's is
+// named in the warning.
 //
 // LoadFieldsFromDirectory reads the entries' spans. Unless every entry is
 // read and every span ends on a field terminator, it first asks the test it
@@ -33,6 +36,8 @@
 // IsControl. A second 008 is a field of its own; the 008 members keep to the
 // first. Leader and directory numbers are read by rt::Digits, never by Val.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -109,6 +114,55 @@ bool LeaderLostItsBaseDigit(const std::string& sText, size_t lost) {
     const std::string_view sEarlier = std::string_view(sText).substr(kLeaderLength - lost, base - 1 - kLeaderLength + lost);
     return !iso2709::SpansCoverData(sDirectory, iso2709::DataTerminators{sData}) &&
            iso2709::SpansCoverData(sEarlier, iso2709::DataTerminators{sData});
+}
+
+// Whether the text begins with a leader rather than with a stretch of a
+// record's directory or data (a piece of a file read from inside a record):
+// leader/05-23 do not read as directory entries, whose lengths and starts
+// are digits (a leader's status, type and level stand where, in any
+// alignment of entries, a run of nine digits would); and where an octet of
+// structure (a field or record terminator, a delimiter) stands among them,
+// the base address closes whole entries after the leader, as a damaged
+// leader's does and a piece's digits, read as one, do not.
+bool BeginsWithLeader(std::string_view sText, int32_t base) {
+    // The digits of leader/05-23 as bits, and for each alignment the places
+    // that hold an entry's length or start.
+    static constexpr auto kNumbers = [] {
+        std::array<uint32_t, kEntryLength> numbers{};
+        for (size_t tagAt = 0; tagAt < kEntryLength; ++tagAt)
+            for (size_t at = kNumberWidth; at < kLeaderLength; ++at)
+                if ((at + kEntryLength - tagAt) % kEntryLength >= kTagLength) numbers[tagAt] |= uint32_t{1} << at;
+        return numbers;
+    }();
+    uint32_t digits = 0;
+    for (size_t at = kNumberWidth; at < kLeaderLength; ++at)
+        digits |= rt::IsAsciiDigit(sText[at]) ? uint32_t{1} << at : 0;
+    for (const uint32_t numbers : kNumbers)
+        if ((numbers & ~digits) == 0) return false;
+    const std::string_view sLeader = sText.substr(kNumberWidth, kLeaderLength - kNumberWidth);
+    return sLeader.find_first_of("\x1D\x1E\x1F") == std::string_view::npos || base <= static_cast<int32_t>(kLeaderLength) ||
+           (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength <= 1;
+}
+
+// The warning for a leader whose codes at 05-11 are none that a MARC 21
+// leader holds (status, type, level, type of control, coding scheme, and the
+// indicator count and subfield code length of 2): a leader put together from
+// two records (the octets before a block lost into the next record's
+// leader) is named, not read silently as another record's type and set.
+std::string LeaderCodesWarning(std::string_view sLeader) {
+    static constexpr std::string_view kCodes[] = {"acdnposx", "abcdefgijkmopqrtuvwxyz", "abcdims ", " a", " a", "2", "2"};
+    // Each place's codes as a table of octets.
+    static constexpr auto kTables = [] {
+        std::array<std::array<bool, 256>, std::size(kCodes)> tables{};
+        for (size_t i = 0; i < std::size(kCodes); ++i)
+            for (const char c : kCodes[i]) tables[i][static_cast<unsigned char>(c)] = true;
+        return tables;
+    }();
+    for (size_t i = 0; i < std::size(kCodes); ++i)
+        if (!kTables[i][static_cast<unsigned char>(sLeader[kNumberWidth + i])])
+            return "Leader holds codes no MARC 21 leader holds at 05-11 (\"" +
+                   std::string(sLeader.substr(kNumberWidth, std::size(kCodes))) + "\"); read as it stands";
+    return "";
 }
 
 // ---- The load's steps (MarcRecordIn) ----
@@ -229,6 +283,14 @@ void NameLengthBeyondLeader(std::string& sWarning, const std::string& sText) {
     if (said >= kLargestNumber || sText.size() <= said) return;
     sWarning = "Record length in leader (" + std::to_string(said) + ") is less than the actual record length (" +
                std::to_string(sText.size()) + ")" + (sWarning.empty() ? "" : "; " + sWarning);
+}
+
+// The load's warning with a leader of codes no MARC 21 leader holds named
+// after what it names of the fields (a field's damage is named first).
+void NameLeaderCodes(std::string& sWarning, std::string_view sLeader) {
+    std::string sCodes = LeaderCodesWarning(sLeader);
+    if (sCodes.empty()) return;
+    sWarning = sWarning.empty() ? std::move(sCodes) : sWarning + "; " + sCodes;
 }
 
 // ---- The load's steps (LoadFieldsFromDirectory) ----
@@ -636,6 +698,15 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         FldChangedClearAll();
         return;
     }
+    // A text that begins inside a record's directory or data is no record:
+    // refused as one that fails the tests, so that no field is made of
+    // directory digits (tested as given: a "45" among directory digits reads
+    // as a short leader's entry map).
+    if (!BeginsWithLeader(sMarcRecord, NumberAt(sMarcRecord, kBaseAddressAt, kNumberWidth))) {
+        m.IsMarcErrorText = "Record does not begin with a leader";
+        FldChangedClearAll();
+        return;
+    }
     // The leader read with blanks put into it is named in the warning.
     const size_t lostFromLeader = sText.size() - sMarcRecord.size();
 
@@ -705,6 +776,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         // is one that the field table cannot hold (AddLoadedField).
         LoadFieldsFromDirectory();
         NameLengthBeyondLeader(m.LoadWarningText, sText);
+        NameLeaderCodes(m.LoadWarningText, std::string_view(sLoadedLeader, loadedLeaderLength));
         NameLeaderRepair(m.LoadWarningText, lostFromLeader);
         if (m.FldCount == 0 || !m.IsMarcErrorText.empty()) {
             // As a record that fails the tests: the format of the last load stays.

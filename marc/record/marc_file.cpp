@@ -110,6 +110,45 @@ bool IsRecordSegmentStart(std::string_view s) {
            rt::IsAsciiLetter(s[10]);
 }
 
+// Whether the record's first segment at the start of `s` agrees with what
+// follows it: a whole record (type "0") holds its record length in its data
+// and is followed by another record's first segment; a first one (type "1")
+// does not, and is followed by a middle or last segment's header (a type and
+// a segment length); either may be followed by the end of the file. What the
+// reader passes over between segments is passed over.
+bool SegmentFollows(std::string_view s, bool bFileEnds) {
+    const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
+    const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
+    const bool bWhole = s[0] == '0';
+    if (segment < kSegmentStartLength) return false;
+    if (bWhole != (record <= segment - kNumberWidth)) return false;
+    size_t at = segment;
+    while (at < s.size() && !rt::IsAsciiDigit(s[at])) ++at;
+    if (at == s.size()) return bFileEnds;
+    if (bWhole) return at + kSegmentStartLength <= s.size() && IsRecordSegmentStart(s.substr(at));
+    size_t length = 0;
+    return (s[at] == '2' || s[at] == '3') && at + kNumberWidth <= s.size() && iso2709::DigitsAt(s, at + 1, 4, length) &&
+           length >= kNumberWidth;
+}
+
+// Five digits and a letter at leader/05: where a plain record begins.
+bool IsPlainRecordStart(std::string_view s) {
+    size_t length = 0;
+    return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) && rt::IsAsciiLetter(s[kNumberWidth]);
+}
+
+// The octets at a record's first digit begin a segmented file: they begin
+// as a record's first segment with a letter at leader/05, or with another
+// octet there that is neither a digit nor one of structure (so that no piece
+// of a directory, whose entries end on a field terminator, reads as one) and
+// the next segment follows.
+bool BeginsSegmentedFile(std::string_view s, bool bFileEnds) {
+    if (!BeginsAsRecordSegment(s) || rt::IsAsciiDigit(s[10])) return false;
+    if (rt::IsAsciiLetter(s[10])) return true;
+    return s[10] != kFieldTerminator && s[10] != kRecordTerminator && s[10] != kSubfieldDelimiter &&
+           SegmentFollows(s, bFileEnds);
+}
+
 // Four characters that read as a segment length: digits, with the blanks,
 // tabs and line feeds that the reading passes over, of at least the header's
 // own five.
@@ -196,13 +235,34 @@ void Utf8MarcFileClass::ProbeLayout() {
         Consume(Buffered() - std::min(Buffered(), kKeptBehind));
         if (!Fill(kBlockLength)) return;
     }
-    Ensure(first + kSegmentStartLength);
+    // The first block is looked at: a first segment's length, and a line
+    // before the records, lie within it.
+    Ensure(first + kBlockLength);
+    const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
     // Plain: characters 1-5 the record length, 6 leader/05 (a letter).
     // Segmented: 1-5 the segment header, 6-10 the record length, 11 leader/05
     // no digit; and the file begins as a record's first segment does, so that
     // a line before plain records (a count, "10\n") makes no segmented file.
-    const std::string_view sTest = std::string_view(CarryOver).substr(CarryOverPosition + first);
-    FileIsSegmented_ = BeginsAsRecordSegment(sTest) && !rt::IsAsciiDigit(sTest[10]);
+    const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+    if (BeginsSegmentedFile(sBuffered.substr(first), bFileEnds)) {
+        FileIsSegmented_ = true;
+        return;
+    }
+    // Where the first digit begins neither layout's record (a count, a date,
+    // a title line, a tar header before the records), the layout is that of
+    // the first place after it where a record begins: a plain record, or a
+    // record's first segment followed by the next segment. A segmented file
+    // is read from there; what stands before it is no record.
+    if (IsPlainRecordStart(sBuffered.substr(first))) return;
+    for (size_t at = first + 1; at + kSegmentStartLength <= sBuffered.size(); ++at) {
+        const std::string_view sAt = sBuffered.substr(at);
+        if (IsPlainRecordStart(sAt)) return;
+        if (IsRecordSegmentStart(sAt) && SegmentFollows(sAt, bFileEnds)) {
+            FileIsSegmented_ = true;
+            Consume(at);
+            return;
+        }
+    }
 }
 
 void Utf8MarcFileClass::CloseFile() {

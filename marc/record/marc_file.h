@@ -12,8 +12,11 @@
 //   after a bad segment length reading resumes where a record's first
 //   segment begins.
 // The layout is tested from the first digit of the file: segmented where it
-// begins as a record's first segment (type "0" or "1", nine digits, no digit
-// at leader/05), plain otherwise. The file is read once,
+// begins as a record's first segment (type "0" or "1", nine digits, a letter
+// at leader/05, or another octet that is no digit nor one of structure where
+// the next segment follows), or where what stands there begins no record (a
+// line, a tar header) and the first record after it is a segmented one, which
+// is read from there; plain otherwise. The file is read once,
 // from its first octet on (the octets of the test are the first ones of the
 // buffer), so that a pipe, a FIFO or standard input gives the same records as
 // a file. A record cut short

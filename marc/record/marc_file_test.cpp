@@ -1211,6 +1211,52 @@ TEST_F(MarcFileTest, AHeaderLineBeforeTheRecordsLosesNoRecord) {
     }
 }
 
+// A tar header before a file: the file's name, its numbers in octal, the
+// header's checksum, "ustar", NULs to 512 octets.
+std::string TarHeader(const std::string& sName, size_t size) {
+    std::string header(512, '\0');
+    const auto put = [&](size_t at, const std::string& text) { header.replace(at, text.size(), text); };
+    const auto octal = [](size_t value, int width) {
+        char field[24];
+        std::snprintf(field, sizeof field, "%0*zo", width, value);
+        return std::string(field);
+    };
+    put(0, sName);
+    put(100, octal(0644, 7));
+    put(108, octal(1000, 7));
+    put(116, octal(1000, 7));
+    put(124, octal(size, 11));
+    put(136, octal(1700000000, 11));
+    put(148, std::string(8, ' '));
+    put(156, "0");
+    put(257, "ustar");
+    put(263, "00");
+    put(265, "reader");
+    put(297, "reader");
+    size_t sum = 0;
+    for (const char c : header) sum += static_cast<unsigned char>(c);
+    put(148, octal(sum, 6));
+    header[154] = '\0';
+    return header;
+}
+
+// A line before a segmented file (a count, a date, a title, two lines) or a
+// tar header: the layout test looks past it to the first segment, and the ten
+// records are delivered whole, with nothing before them.
+TEST_F(MarcFileTest, AHeaderLineBeforeASegmentedFileLosesNoRecord) {
+    const Records ten(MicrolifRecords().begin(), MicrolifRecords().begin() + 10);
+    const std::string segmented = Segmented(ten, 300);
+    for (const std::string& sHeader :
+         Records{"1\n", "12\n", "10\r\n", "Records: 10\n", "   10 records\n", "00010\n", "2024-01-05\n",
+                 "Records: 10\r\nWritten 2024-01-05\r\n", TarHeader("records.mrc", segmented.size())}) {
+        SCOPED_TRACE(testing::PrintToString(sHeader.substr(0, 40)));
+        bool bSegmented = false;
+        const Records records = ReadFile(sHeader + segmented, &bSegmented);
+        EXPECT_TRUE(bSegmented);
+        ExpectRecords(records, ten);
+    }
+}
+
 // Two stretches of 113,000 leader-shaped pieces of 37 octets, each just under
 // the largest stretch: their reading touches no more pages than that of a
 // file of sound small records plus the largest stretch, the longest record
