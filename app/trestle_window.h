@@ -8,7 +8,9 @@
 // go to whatever has the focus then, as the platform's queue would deliver
 // them. The box is the only control that takes the keyboard focus, so a Tab
 // never leaves a scan without a box, and it takes at most kBoxMaxLength
-// characters, far more than any barcode or verdict text.
+// characters: more than any barcode (the library system keeps 30) or verdict
+// text (99 at most), and few enough that every key of a scan of any length
+// costs the box little.
 
 #include <QWidget>
 #include <functional>
@@ -32,7 +34,7 @@ public:
     std::function<void()> EndAction;
 
     static constexpr double kTwipsPerPixel = 15;
-    static constexpr int kBoxMaxLength = 1000;
+    static constexpr int kBoxMaxLength = 100;
 
     // A yield of the program: paints and runs timers; user input stays queued.
     static void ProcessEvents();

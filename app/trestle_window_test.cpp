@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <iconv.h>
 #include <memory>
@@ -457,20 +458,28 @@ TEST_F(Desk, AScanOfAnyLengthGetsItsVerdictAtOnce) {
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(focus, &up);
     };
-    const int keys = 100000;
-    QElapsedTimer typing, lastKeys;
-    typing.start();
+    const int keys = 100000, block = 1000;
+    // However long the scan, a key costs the window far less than a scanner's
+    // 10 ms: the window's own time (its thread's processor time), so that a
+    // busy machine does not count.
+    auto threadMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    int64_t blockStart = threadMs();
     for (int i = 0; i < keys; ++i) {
         const char digit = kGreen[static_cast<size_t>(i) % kGreen.size()];
-        if (i == keys - 1000) lastKeys.start();
         press(static_cast<Qt::Key>(Qt::Key_0 + (digit - '0')), QString(QChar(digit)));
-        if (i % 1000 == 0 && typing.elapsed() > 60000) {
-            ADD_FAILURE() << "the window fell behind: " << i << " keys in a minute";
-            return;
+        if ((i + 1) % block == 0) {
+            const int64_t ms = threadMs() - blockStart;
+            blockStart += ms;
+            if (ms >= 2 * block) {
+                ADD_FAILURE() << "keys " << i + 1 - block << " to " << i << " took " << ms << " ms";
+                return;
+            }
         }
     }
-    // However long the scan, a key costs the window far less than a scanner's 10 ms.
-    EXPECT_LT(lastKeys.elapsed(), 1000);
     const int64_t lastKey = clock.elapsed();
     press(Qt::Key_Return, "\r");
     ASSERT_EQ(verdictShownAt.size(), 1u);
