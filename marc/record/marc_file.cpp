@@ -112,7 +112,8 @@ bool IsRecordSegmentStart(std::string_view s) {
 
 // Whether the record's first segment at the start of `s` agrees with what
 // follows it: a whole record (type "0") holds its record length in its data
-// and is followed by another record's first segment; a first one (type "1")
+// and is followed by what begins as another record's first segment (no digit
+// at its leader/05); a first one (type "1")
 // does not, and is followed by a middle or last segment's header (a type and
 // a segment length); either may be followed by the end of the file. What the
 // reader passes over between segments is passed over.
@@ -125,7 +126,9 @@ bool SegmentFollows(std::string_view s, bool bFileEnds) {
     size_t at = segment;
     while (at < s.size() && !rt::IsAsciiDigit(s[at])) ++at;
     if (at == s.size()) return bFileEnds;
-    if (bWhole) return at + kSegmentStartLength <= s.size() && IsRecordSegmentStart(s.substr(at));
+    if (bWhole)
+        return at + kSegmentStartLength <= s.size() && BeginsAsRecordSegment(s.substr(at)) &&
+               !rt::IsAsciiDigit(s[at + 10]);
     size_t length = 0;
     return (s[at] == '2' || s[at] == '3') && at + kNumberWidth <= s.size() && iso2709::DigitsAt(s, at + 1, 4, length) &&
            length >= kNumberWidth;
@@ -134,7 +137,8 @@ bool SegmentFollows(std::string_view s, bool bFileEnds) {
 // Five digits and a letter at leader/05: where a plain record begins.
 bool IsPlainRecordStart(std::string_view s) {
     size_t length = 0;
-    return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) && rt::IsAsciiLetter(s[kNumberWidth]);
+    return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) &&
+           rt::IsAsciiLetter(s[kNumberWidth]);
 }
 
 // The octets at a record's first digit begin a segmented file: they begin
@@ -252,9 +256,11 @@ void Utf8MarcFileClass::ProbeLayout() {
     // a title line, a tar header before the records), the layout is that of
     // the first place after it where a record begins: a plain record, or a
     // record's first segment followed by the next segment. A segmented file
-    // is read from there; what stands before it is no record.
+    // is read from there; what stands before it is no record. A record
+    // terminator ends the search: no line before a file holds one.
     if (IsPlainRecordStart(sBuffered.substr(first))) return;
-    for (size_t at = first + 1; at + kSegmentStartLength <= sBuffered.size(); ++at) {
+    const size_t searched = std::min(sBuffered.size(), sBuffered.find(kRecordTerminator, first));
+    for (size_t at = first + 1; at + kSegmentStartLength <= searched; ++at) {
         const std::string_view sAt = sBuffered.substr(at);
         if (IsPlainRecordStart(sAt)) return;
         if (IsRecordSegmentStart(sAt) && SegmentFollows(sAt, bFileEnds)) {
