@@ -4,8 +4,8 @@
 // in the display's set, or the display's stand-in), with the blank after the
 // whole code, and the text whole. Every octet as a code in "M", "O" and "V"
 // and a table of UTF-8 codes, each checked against the MARCXML document read
-// by libxml2; damaged records of the shapes other systems write; the RTF read
-// by LibreOffice.
+// by libxml2; damaged records of the shapes other systems write. (LibreOffice
+// reads such codes in rtf_reader_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,6 @@
 #include "common/test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/subfield_code.h"
-#include "marc/text/rtf_reader_test_support.h"
 #include "marc/text/text_forms.h"
 #include "marc/xml/xml_test_support.h"
 #include "marc8/well_formed_utf8.h"
@@ -393,26 +392,6 @@ TEST(SubfieldCodeIsOneCharacter, SettingMembersRefuseAnyOtherCode) {
     record.SfdAdd("\xC3\xA9", "Accent");
     ASSERT_TRUE(record.FldFindFirst("500", ""));
     EXPECT_EQ(record.FldText(), sField + "\x1F" "9New\x1F\xC3\xA9" "Accent");
-}
-
-// ---------------------------------------------------------------- a real reader
-
-TEST(SubfieldCodeIsOneCharacter, LibreOfficeReadsEachCodeWhole) {
-    if (!rtf_reader_test::HaveSoffice()) GTEST_SKIP() << "soffice is not installed";
-    const std::string kDagger = "\xE2\x80\xA1";
-    Utf8MarcRecordClass record;
-            Fill(record, "U", "\x1F" + kFffd + "bAssociation\x1F\xC2\xA9" "Title\x1F\xE4\xB8\x80One");
-    ASSERT_TRUE(record.FldFindFirst("500", ""));
-    const std::string sKept =
-        kDagger + kFffd + " bAssociation " + kDagger + "\xC2\xA9 Title " + kDagger + "\xE4\xB8\x80 One";
-    const std::vector<std::pair<int32_t, std::string>> forms = {
-        {text_forms::kRtf, sKept}, {text_forms::kRtfBlanks, "bAssociation Title One"}};
-    std::vector<std::pair<std::string, std::string>> documents;
-    for (const auto& [form, expected] : forms)
-        documents.emplace_back("form" + std::to_string(form), record.FldTextFormatted(form, true, 10, "", ""));
-    std::vector<std::string> texts;
-    ASSERT_TRUE(rtf_reader_test::ReadWithLibreOffice(documents, texts));
-    for (size_t i = 0; i < forms.size(); ++i) EXPECT_EQ(texts[i], forms[i].second) << "form " << forms[i].first;
 }
 
 }  // namespace

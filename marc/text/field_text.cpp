@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/iso2709.h"
 #include "common/runtime.h"
@@ -227,13 +228,13 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
         case Encoder::NacoWalk:
         case Encoder::NormWalk: {
             // Each code as MARCXML shows it, in the reading of an 8-bit record too.
-            const auto rtf = [this](const std::string& s) {
-                std::string sShown = s;
-                subfield_code::ShowCodes(sShown);
-                return TranslateMarc2RTF(rt::Trim(sShown), false, 10);
+            const auto rtf = [this](std::string s) {
+                subfield_code::ShowCodes(s);
+                return TranslateMarc2RTF(rt::Trim(s), false, 10);
             };
-            const std::string sSource = FldTextByWalk(iOutput, sSubfieldsToInclude, sSubfieldsToExclude);
-            sText = m.RecordIsUtf8 ? rtf(sSource) : DisplayAsUtf8(sSource, rtf, false);
+            std::string sSource = FldTextByWalk(iOutput, sSubfieldsToInclude, sSubfieldsToExclude);
+            sText = m.RecordIsUtf8 ? rtf(std::move(sSource))
+                                   : DisplayAsUtf8(sSource, [&rtf](const std::string& s) { return rtf(s); }, false);
             break;
         }
         default: {

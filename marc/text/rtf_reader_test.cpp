@@ -5,6 +5,7 @@
 // skipped.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "marc/display/display_test_text.h"
 #include "marc/record/marc_record.h"
 #include "marc/text/fixed_field_block.h"
-#include "marc/text/rtf_reader_test_support.h"
 #include "marc/text/text_forms_test_support.h"
 
 namespace {
@@ -21,12 +21,22 @@ using display_test::T;
 
 const std::string kDagger = "\xE2\x80\xA1";
 
-using rtf_reader_test::HaveSoffice;
+bool HaveSoffice() { return std::system("command -v soffice > /dev/null 2>&1") == 0; }
 
 // Record text as the reader shows it: the delimiter as the double dagger.
 std::string Shown(const std::string& s) {
     std::string out;
     for (char c : s) out += c == '\x1F' ? kDagger : std::string(1, c);
+    return out;
+}
+
+// Without a byte-order mark, CR and the line ends at the end.
+std::string Normalized(std::string s) {
+    if (s.rfind("\xEF\xBB\xBF", 0) == 0) s.erase(0, 3);
+    std::string out;
+    for (char c : s)
+        if (c != '\r') out += c;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
 }
 
@@ -82,17 +92,33 @@ TEST(RtfReader, LibreOfficeReadsWhatTheRecordWrites) {
                              Shown(std::string(expected.substr(1)))});
         ASSERT_TRUE(r.FldFindFirst("245", ""));
     }
+    // A code of more than one octet, or one that MARCXML shows as U+FFFD, is
+    // read whole, with the blank after it.
+    r.FldAdd("500", "  ", T("$<EF BF BD>bAssociation$<C2 A9>Title$<E4 B8 80>One$<1F>9781"), false);
+    ASSERT_TRUE(r.FldFindFirst("500", ""));
+    documents.push_back({"codes", r.FldTextFormatted(text_forms::kRtf, true, 10, "", ""),
+                         Shown(T("$<EF BF BD> bAssociation $<C2 A9> Title $<E4 B8 80> One $<EF BF BD> 9781"))});
+    documents.push_back({"codes_dropped", r.FldTextFormatted(text_forms::kRtfBlanks, true, 10, "", ""),
+                         "bAssociation Title One 9781"});
+    r.FldDelete();
     std::string record = FixedFieldBlock(1, "B", r.Leader(), s008, "\n", false);
     record += "\n  001     a\\b{";
     record += "\n *245:10: " + s245;
     record += "\n  700:1 : " + Shown(T("$a <D0 9F><D1 80> $b <CE B1><CE B2> <D7 90><D7 91>"));
     documents.push_back({"record", r.TextFormatted(text_forms::kRtf, 1, "", true, 10), record});
 
-    std::vector<std::pair<std::string, std::string>> rtfs;
-    for (const Document& d : documents) rtfs.emplace_back(d.name, d.rtf);
-    std::vector<std::string> texts;
-    ASSERT_TRUE(rtf_reader_test::ReadWithLibreOffice(rtfs, texts));
-    for (size_t i = 0; i < documents.size(); ++i) EXPECT_EQ(texts[i], documents[i].expected) << documents[i].name;
+    testsupport::TempSettingsFolder folder;
+    std::string files;
+    for (const Document& d : documents) {
+        testsupport::WriteFile(folder.File(d.name + ".rtf"), d.rtf);
+        files += " '" + folder.File(d.name + ".rtf") + "'";
+    }
+    const std::string command = "soffice -env:UserInstallation=file://" + std::string(EXITDESK_BINARY_DIR) +
+                                "/soffice-profile --headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" +
+                                folder.Path() + "'" + files + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const Document& d : documents)
+        EXPECT_EQ(Normalized(testsupport::ReadFile(folder.File(d.name + ".txt"))), d.expected) << d.name;
 }
 
 }  // namespace
