@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/raised_error.h"
 #include "common/runtime.h"
@@ -316,9 +319,10 @@ void VgerReaderDllClass6::Disconnect() {
 void VgerReaderDllClass6::AssignStatementHandle() {
     if (CurrentSet >= 1) return;  // an existing set keeps its statement
     const int16_t number = rt::ToInt16(static_cast<int64_t>(SetCount_) + 1);
-    SetCount_ = number;
+    // The table grows before the count takes the new set.
     ResultSets.resize(static_cast<size_t>(number) + 1);
     ResultSets[static_cast<size_t>(number)] = ResultSetEntry{};
+    SetCount_ = number;
     ResultSet(number);
 
     SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -629,10 +633,13 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
         // A failed fetch must not leave the count of the block before.
         RowsFetched = 0;
         Api.Fetch(lStmt);
-        set.BlockRowCount = static_cast<int32_t>(std::min<SQLULEN>(RowsFetched, kBlockRows));
-        if (set.BlockRowCount == 0) return;
-        set.BlockRows.assign(static_cast<size_t>(set.BlockRowCount) + 1, std::string());
-        for (int32_t row = 0; row < set.BlockRowCount; ++row) {
+        const auto count = static_cast<int32_t>(std::min<SQLULEN>(RowsFetched, kBlockRows));
+        // The rows are made aside and put in place whole with their count: a
+        // failure on the way leaves no block, as a failed fetch does.
+        set.BlockRowCount = 0;
+        if (count == 0) return;
+        std::vector<std::string> blockRows(static_cast<size_t>(count) + 1);
+        for (int32_t row = 0; row < count; ++row) {
             std::string text;
             for (int16_t column = 1; column <= columns; ++column) {
                 const size_t c = static_cast<size_t>(column) - 1;
@@ -643,8 +650,10 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
                 const char* cell = BlockBuffer[c][r].data();
                 text.append(cell, strnlen(cell, kBlockCellLength));
             }
-            set.BlockRows[static_cast<size_t>(row) + 1] = text;
+            blockRows[static_cast<size_t>(row) + 1] = std::move(text);
         }
+        set.BlockRows.swap(blockRows);
+        set.BlockRowCount = count;
         set.BlockPosition = 1;
     }
     std::string rest = set.BlockRows.at(static_cast<size_t>(set.BlockPosition));

@@ -443,32 +443,39 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
                           : &table.Rules == &m.SfdOrderBib  ? 1
                           : &table.Rules == &m.SfdOrderHold ? 2
                                                             : 3;
+    // The memos are made whole before their keys name them, and the last
+    // look-up is noted only once its rule is in force: a look-up that fails
+    // half way leaves them as they were, or forgotten.
+    m.SfdOrderLastTable = nullptr;
     int16_t found = -1;
     if (bNumeric) {
         if (m.SfdOrderMemoRules[family] != table.Rules.data() || m.SfdOrderMemoCount[family] != table.Count) {
+            m.SfdOrderMemoRules[family] = nullptr;
+            m.SfdOrderMemoIndex[family].assign(1000, -1);
             m.SfdOrderMemoRules[family] = table.Rules.data();
             m.SfdOrderMemoCount[family] = table.Count;
-            m.SfdOrderMemoIndex[family].assign(1000, -1);
         }
         int16_t& memo = m.SfdOrderMemoIndex[family][static_cast<size_t>((sTag[0] - '0') * 100 + (sTag[1] - '0') * 10 +
                                                                          (sTag[2] - '0'))];
         if (memo < 0) memo = search();
         found = memo;
-        m.SfdOrderLastTable = &table.Rules;
-        sTag.copy(m.SfdOrderLastTag, 3);
-        m.SfdOrderLastFormat = sFormat.size() == 1 ? int16_t{static_cast<unsigned char>(sFormat[0])} : int16_t{-1};
     } else {
         found = search();
-        m.SfdOrderLastTable = nullptr;
     }
     auto& compiled = m.SfdOrderCompiled[family];
     if (compiled.size() <= static_cast<size_t>(found)) compiled.resize(static_cast<size_t>(found) + 1);
     std::shared_ptr<const CompiledSubfieldOrderRule>& rule = compiled[static_cast<size_t>(found)];
     if (!rule) rule = CompiledSubfieldOrderRule::Compile(table.Rules[static_cast<size_t>(found)]);
-    if (rule == m.SfdOrderCurrent) return;
-    ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
-    m.SfdOrderCurrent = rule;
-    ++m.SfdOrderCurrentGeneration;
+    if (rule != m.SfdOrderCurrent) {
+        ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
+        m.SfdOrderCurrent = rule;
+        ++m.SfdOrderCurrentGeneration;
+    }
+    if (bNumeric) {
+        m.SfdOrderLastTable = &table.Rules;
+        sTag.copy(m.SfdOrderLastTag, 3);
+        m.SfdOrderLastFormat = sFormat.size() == 1 ? int16_t{static_cast<unsigned char>(sFormat[0])} : int16_t{-1};
+    }
 }
 
 Utf8MarcRecordClass::SfdOrderMemo::SfdOrderMemo(Utf8MarcRecordState& state) : state_(state) {
