@@ -422,7 +422,7 @@ int16_t ClassInList(std::string_view sClassList, std::string_view sMark) {
 constexpr int16_t kNoMark = -2;
 
 // Made aside and put in place whole, marked built last: a failure on the way leaves it unbuilt.
-void BuildMarkClasses(Utf8MarcRecordState& m) {
+[[gnu::noinline, gnu::cold]] void BuildMarkClasses(Utf8MarcRecordState& m) {
     Utf8MarkClassTable table;
     table.Exact = true;
     const auto putInPlace = [&m, &table] {

@@ -443,10 +443,10 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
                           : &table.Rules == &m.SfdOrderBib  ? 1
                           : &table.Rules == &m.SfdOrderHold ? 2
                                                             : 3;
-    // The memos are made whole before their keys name them, and the last
-    // look-up is noted only once its rule is in force: a look-up that fails
-    // half way leaves them as they were, or forgotten.
-    m.SfdOrderLastTable = nullptr;
+    // The memo is made whole before its keys name it; the note of the last
+    // numeric look-up stands down while the rule is compiled (a guard that
+    // puts back the rule in force forgets it too): a look-up that fails half
+    // way leaves no note of a rule that is not in force.
     int16_t found = -1;
     if (bNumeric) {
         if (m.SfdOrderMemoRules[family] != table.Rules.data() || m.SfdOrderMemoCount[family] != table.Count) {
@@ -459,23 +459,26 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
                                                                          (sTag[2] - '0'))];
         if (memo < 0) memo = search();
         found = memo;
-    } else {
-        found = search();
-    }
-    auto& compiled = m.SfdOrderCompiled[family];
-    if (compiled.size() <= static_cast<size_t>(found)) compiled.resize(static_cast<size_t>(found) + 1);
-    std::shared_ptr<const CompiledSubfieldOrderRule>& rule = compiled[static_cast<size_t>(found)];
-    if (!rule) rule = CompiledSubfieldOrderRule::Compile(table.Rules[static_cast<size_t>(found)]);
-    if (rule != m.SfdOrderCurrent) {
-        ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
-        m.SfdOrderCurrent = rule;
-        ++m.SfdOrderCurrentGeneration;
-    }
-    if (bNumeric) {
         m.SfdOrderLastTable = &table.Rules;
         sTag.copy(m.SfdOrderLastTag, 3);
         m.SfdOrderLastFormat = sFormat.size() == 1 ? int16_t{static_cast<unsigned char>(sFormat[0])} : int16_t{-1};
+    } else {
+        found = search();
+        m.SfdOrderLastTable = nullptr;
     }
+    auto& compiled = m.SfdOrderCompiled[family];
+    if (compiled.size() <= static_cast<size_t>(found) || !compiled[static_cast<size_t>(found)]) {
+        const std::vector<SubfieldOrderRule>* note = m.SfdOrderLastTable;
+        m.SfdOrderLastTable = nullptr;
+        if (compiled.size() <= static_cast<size_t>(found)) compiled.resize(static_cast<size_t>(found) + 1);
+        compiled[static_cast<size_t>(found)] = CompiledSubfieldOrderRule::Compile(table.Rules[static_cast<size_t>(found)]);
+        m.SfdOrderLastTable = note;
+    }
+    const std::shared_ptr<const CompiledSubfieldOrderRule>& rule = compiled[static_cast<size_t>(found)];
+    if (rule == m.SfdOrderCurrent) return;
+    ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
+    m.SfdOrderCurrent = rule;
+    ++m.SfdOrderCurrentGeneration;
 }
 
 Utf8MarcRecordClass::SfdOrderMemo::SfdOrderMemo(Utf8MarcRecordState& state) : state_(state) {
