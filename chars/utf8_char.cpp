@@ -221,7 +221,6 @@ OctetString Utf8CharClass::Utf8CharUCase() const {
 
 std::string Utf8CharClass::Utf8CharCategory() {
     if (CategoryIsCached) return CachedCategory;
-    CategoryIsCached = true;
     using unicode30::kCategoryListCount;
     using unicode30::kCategoryLists;
     using unicode30::kCategorySpans;
@@ -240,6 +239,7 @@ std::string Utf8CharClass::Utf8CharCategory() {
     } else {
         CachedCategory.clear();
     }
+    CategoryIsCached = true;
     return CachedCategory;
 }
 

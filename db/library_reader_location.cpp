@@ -1,5 +1,7 @@
 // VgerReaderClass7: locations with their cache of 25 entries, and the base currency.
 
+#include <utility>
+
 #include "common/raised_error.h"
 #include "db/library_reader.h"
 #include "db/library_reader_frame.h"
@@ -28,18 +30,20 @@ const LocationCacheEntry& VgerReaderClass7::LocationCacheAt(int16_t iEntry) cons
 // A new location is appended while there is room; then the first entry with
 // at most 1 hit is overwritten, else the first with at most 2, else at most 3;
 // when every entry has 4 hits or more the location is not stored.
+// The entry is copied whole before it takes a place (moved in), and the count
+// follows it.
 void VgerReaderClass7::StoreInLocationCache(const LocationCacheEntry& entry) {
     LocationCacheEntry stored = entry;
     stored.Hits = 1;
     if (LocationCacheCount_ < LocationCacheSize) {
+        LocationCache[static_cast<size_t>(LocationCacheCount_) + 1] = std::move(stored);
         ++LocationCacheCount_;
-        LocationCache[static_cast<size_t>(LocationCacheCount_)] = stored;
         return;
     }
     for (int32_t threshold = 1; threshold <= 3; ++threshold) {
         for (int16_t i = 1; i <= LocationCacheCount_; ++i) {
             if (LocationCache[static_cast<size_t>(i)].Hits <= threshold) {
-                LocationCache[static_cast<size_t>(i)] = stored;
+                LocationCache[static_cast<size_t>(i)] = std::move(stored);
                 return;
             }
         }

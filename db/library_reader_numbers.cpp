@@ -110,6 +110,9 @@ void VgerReaderClass7::LoadCallNumberTypes() {
     if (!DatabaseTestedForUnicode_) TestDatabaseForUnicode();
     RetrievalFrame frame(*this);
     auto session = SessionPtr();
+    // Rows a failed load left are read again from the first; the table is marked loaded last.
+    CallNumberTypes.clear();
+    CallNumberTypeCount_ = 0;
     bool readable = true;
     try {
         session->MyExecuteSQL("SELECT CALL_NO_TYPE, CALL_NO_CODE FROM " + TableNamePrefix_ + "CALL_NO_TYPE",

@@ -326,8 +326,9 @@ const LibraryCacheEntry* VgerReaderClass7::FindLibrary(const std::string& sId) c
 }
 
 void VgerReaderClass7::AddLibrary(const LibraryCacheEntry& entry) {
-    LibraryCacheCount_ = rt::ToInt16(static_cast<int64_t>(LibraryCacheCount_) + 1);
+    const int16_t iCount = rt::ToInt16(static_cast<int64_t>(LibraryCacheCount_) + 1);
     LibraryCache.push_back(entry);
+    LibraryCacheCount_ = iCount;
 }
 
 // The number comes from BIB_MASTER when none is in force; the names of the

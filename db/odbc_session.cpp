@@ -5,7 +5,10 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/raised_error.h"
 #include "common/runtime.h"
@@ -401,9 +404,10 @@ void VgerReaderDllClass6::Disconnect() {
 void VgerReaderDllClass6::AssignStatementHandle() {
     if (CurrentSet >= 1) return;  // an existing set keeps its statement
     const int16_t number = rt::ToInt16(static_cast<int64_t>(SetCount_) + 1);
-    SetCount_ = number;
+    // The table grows before the count takes the new set.
     ResultSets.resize(static_cast<size_t>(number) + 1);
     ResultSets[static_cast<size_t>(number)] = ResultSetEntry{};
+    SetCount_ = number;
     ResultSet(number);
 
     SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -725,17 +729,18 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
         // A failed fetch must not leave the count of the block before.
         RowsFetched = 0;
         Api.Fetch(lStmt);
-        set.BlockRowCount = static_cast<int32_t>(std::min<SQLULEN>(RowsFetched, kBlockRows));
-        if (set.BlockRowCount == 0) return;
+        const auto count = static_cast<int32_t>(std::min<SQLULEN>(RowsFetched, kBlockRows));
+        // The cells are made aside and put in place whole with their count: a
+        // failure on the way leaves no block, as a failed fetch does.
+        set.BlockRowCount = 0;
+        if (count == 0) return;
         const int16_t hexColumn = HexTextColumn(set.SearchType);
-        set.BlockWidth = columns;
-        set.BlockCells.resize(static_cast<size_t>(set.BlockRowCount) * static_cast<size_t>(columns));
-        for (int32_t row = 0; row < set.BlockRowCount; ++row) {
+        std::vector<std::string> cells(static_cast<size_t>(count) * static_cast<size_t>(columns));
+        for (int32_t row = 0; row < count; ++row) {
             for (int16_t column = 1; column <= columns; ++column) {
                 const size_t c = static_cast<size_t>(column) - 1;
                 const size_t r = static_cast<size_t>(row);
-                std::string& cell = set.BlockCells[r * static_cast<size_t>(columns) + c];
-                cell.clear();
+                std::string& cell = cells[r * static_cast<size_t>(columns) + c];
                 // A NULL cell reads as empty, whatever the buffer still holds.
                 const SQLLEN indicator = set.BlockIndicators[c * kBlockRows + r];
                 if (indicator == SQL_NULL_DATA) continue;
@@ -749,6 +754,9 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
                 cell.assign(octets, length);
             }
         }
+        set.BlockCells.swap(cells);
+        set.BlockWidth = columns;
+        set.BlockRowCount = count;
         set.BlockPosition = 1;
     }
     const size_t first = static_cast<size_t>(set.BlockPosition - 1) * static_cast<size_t>(set.BlockWidth);

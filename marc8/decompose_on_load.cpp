@@ -105,14 +105,14 @@ std::string Utf8MarcRecordClass::DecomposeUnicodeCharactersInString(const std::s
 void Utf8MarcRecordClass::AutoDecomposeFields() {
     if (m.AutoDecomposeBypassed) return;
     if (!m.AutoDecomposePreferenceRead) {
-        m.AutoDecomposePreferenceRead = true;
+        // Marked read only once what it says is known.
         const std::string sBypass = ReadRegistryValue(static_cast<int32_t>(platform::kHkeyCurrentUser),
                                                       "Software\\VB and VBA Program Settings\\RevoduvAde\\Preferences",
                                                       "BypassAutoDecompose");
-        if (rt::UCase(sBypass) == "TRUE") {
-            m.AutoDecomposeBypassed = true;
-            return;
-        }
+        const bool bBypassed = rt::UCase(sBypass) == "TRUE";
+        m.AutoDecomposeBypassed = bBypassed;
+        m.AutoDecomposePreferenceRead = true;
+        if (bBypassed) return;
     }
     // The fields were built from the record's data: when no octet of it can
     // begin a character with a substitute, no field changes.

@@ -421,11 +421,16 @@ int16_t ClassInList(std::string_view sClassList, std::string_view sMark) {
 
 constexpr int16_t kNoMark = -2;
 
-void BuildMarkClasses(Utf8MarcRecordState& m) {
-    Utf8MarkClassTable& table = m.Utf8MarkClasses;
-    table.Built = true;
+// Made aside and put in place whole, marked built last: a failure on the way leaves it unbuilt.
+[[gnu::noinline, gnu::cold]] void BuildMarkClasses(Utf8MarcRecordState& m) {
+    Utf8MarkClassTable table;
     table.Exact = true;
-    table.Marks.clear();
+    const auto putInPlace = [&m, &table] {
+        Utf8MarkClassTable& live = m.Utf8MarkClasses;
+        live.Marks.swap(table.Marks);
+        live.Exact = table.Exact;
+        live.Built = true;
+    };
     for (const std::string* list : {&m.Utf8DiacriticsAbove, &m.Utf8DiacriticsBelow}) {
         const std::string_view s(*list);
         for (std::size_t i = 0; i < s.size();) {
@@ -436,6 +441,7 @@ void BuildMarkClasses(Utf8MarcRecordState& m) {
                 // Not whole characters of two octets and more: the lists are searched as text.
                 table.Exact = false;
                 table.Marks.clear();
+                putInPlace();
                 return;
             }
             table.Marks.emplace_back(cp, ClassInList(m.Utf8DiacriticClasses, s.substr(i, n)));
@@ -448,6 +454,7 @@ void BuildMarkClasses(Utf8MarcRecordState& m) {
     table.Marks.erase(std::unique(table.Marks.begin(), table.Marks.end(),
                                   [](const auto& x, const auto& y) { return x.first == y.first; }),
                       table.Marks.end());
+    putInPlace();
 }
 
 // One mark of a known class into the record's combining-mark buffer.

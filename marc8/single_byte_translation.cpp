@@ -21,7 +21,9 @@
 // conventions of MsoftAscii2Marc), then deletes the 066 fields, writes leader/09 "a" and puts the
 // cursor back.
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/iso2709.h"
 #include "common/scope_exit.h"
@@ -53,6 +55,15 @@ bool ReadsBlank(const std::string& sCode0) {
 // ESC, the set letter, the character, ESC "s".
 std::string EscapeRun(char set, char c) { return std::string{kEscape, set, c, kEscape, 's'}; }
 
+// A table of 256 cells, made whole, put in place under its mode's name: the name is made first
+// and the two are swapped in, so the name never stands over another table.
+void PutTranslationTable(Utf8MarcRecordState& m, std::string_view sMode, std::vector<TranslationCell>& table) {
+    std::string sName(sMode);
+    m.TranslationTable.swap(table);
+    m.TranslationTableTop = 255;
+    m.TranslationTableName.swap(sName);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- tables
@@ -62,11 +73,10 @@ void Utf8MarcRecordClass::SetUpTranslation(int32_t& Translation) {
     const std::string sMode(kModes[static_cast<size_t>(Translation)]);
     if (m.TranslationTableName == sMode) return;
 
-    m.TranslationTableName = sMode;
-    m.TranslationTableTop = 255;
-    m.TranslationTable.assign(256, TranslationCell{});
-    auto row = [this](unsigned octet, const std::string& sReplacement) {
-        m.TranslationTable[octet] = TranslationCell{true, sReplacement};
+    // Made aside and put in place whole, the name last (PutTranslationTable).
+    std::vector<TranslationCell> table(256);
+    auto row = [&table](unsigned octet, const std::string& sReplacement) {
+        table[octet] = TranslationCell{true, sReplacement};
     };
     // The symbols of 0xC0 and 0xC2-0xC6 in "M" and "O" and their octets in "V".
     constexpr unsigned kSymbolsV[] = {0x90, 0, 0x92, 0x93, 0x94, 0x95, 0x96};
@@ -99,6 +109,7 @@ void Utf8MarcRecordClass::SetUpTranslation(int32_t& Translation) {
             row(OctetAt(m.SubscriptCodesV, n), EscapeRun('b', kDigits[n]));
         }
     }
+    PutTranslationTable(m, sMode, table);
 }
 
 // ---------------------------------------------------------------- one text
@@ -341,9 +352,8 @@ EXITDESK_RECORD_TRANSLATION(V2O)
 
 void Utf8MarcRecordClass::TranslateRecordL2M() {
     if (m.TranslationTableName != "L2M") {
-        m.TranslationTableName = "L2M";
-        m.TranslationTableTop = 255;
-        m.TranslationTable.assign(256, TranslationCell{});
+        std::vector<TranslationCell> table(256);
+        PutTranslationTable(m, "L2M", table);
     }
     TranslateRecordFields();
 }

@@ -11,6 +11,7 @@
 // subfield read in UTF-8.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "marc/record/allocation_faults.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/record_test_access.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 
 namespace {
@@ -628,6 +630,262 @@ TEST(AnObjectsOwnOrderRulesAreMadeWhole, UnderEachAllocationFailureTheNextRecord
         }
     }
     std::printf("[ promise ] %ld allocation faults injected into the making of order rules\n", lFaults);
+
+// ---------------------------------------------------------------- the object after a refused call
+
+// A refused call leaves the whole object as sound as before, not only the
+// record: the tables it builds for itself on first use (the subfield slots,
+// the rule look-ups, the MARC-8 mark classes, the single-octet translation
+// tables, the order rules) are either whole or not built. After each refused
+// call the same next calls run on the object and on one that never failed,
+// brought the same way to the same point, and must show the same.
+
+// What the next calls show.
+std::string Shown(Utf8MarcRecordClass& r) {
+    return r.MarcRecordOut() + "\n" + r.XMLRecordOut(0) + "\n[" + r.FldsWithSfdsOutOfOrder() + "]\n";
+}
+
+// Where two outputs part: the octets around the first difference, from each.
+std::string FirstDifference(const std::string& sShown, const std::string& sExpected) {
+    size_t at = 0;
+    while (at < sShown.size() && at < sExpected.size() && sShown[at] == sExpected[at]) ++at;
+    const size_t start = at < 80 ? 0 : at - 80;
+    return "at octet " + std::to_string(at) + "\n  " + sShown.substr(start, 160) +
+           "\nwhere an object that never failed shows\n  " + sExpected.substr(start, 160);
+}
+
+struct LifeCase {
+    std::string name;
+    std::function<void(Utf8MarcRecordClass&)> before;  // brings the object to the call
+    std::function<void(Utf8MarcRecordClass&)> call;    // the call that fails
+    std::function<std::string(Utf8MarcRecordClass&)> next;
+};
+
+// Fails each allocation of the call in turn (every `step`-th, starting at the
+// first); returns how many faults it injected.
+long DriveLife(const LifeCase& c, long step = 1) {
+    SCOPED_TRACE(c.name);
+    long lAllocations = 0;
+    {
+        Utf8MarcRecordClass r;
+        c.before(r);
+        const long lStart = tAllocations;
+        c.call(r);
+        lAllocations = tAllocations - lStart;
+    }
+    long lFaults = 0;
+    for (long k = 1; k <= lAllocations; k += step) {
+        Utf8MarcRecordClass r;
+        c.before(r);
+        tFailFrom = tAllocations + k;
+        bool bRaised = false;
+        try {
+            c.call(r);
+        } catch (const std::bad_alloc&) {
+            bRaised = true;
+        } catch (const RaisedError&) {
+            bRaised = true;
+        }
+        tAllocationsFail = false;
+        tFailFrom = -1;
+        ++lFaults;
+        const std::string sShown = c.next(r);
+        Utf8MarcRecordClass fresh;
+        c.before(fresh);
+        if (!bRaised) c.call(fresh);
+        const std::string sFresh = c.next(fresh);
+        if (sShown != sFresh) {
+            ADD_FAILURE() << "after allocation " << k << " of " << lAllocations << " failed"
+                          << (bRaised ? "" : " (the call returned normally)") << ", the next calls show "
+                          << FirstDifference(sShown, sFresh);
+            break;
+        }
+    }
+    return lFaults;
+}
+
+const Sample& SampleNamed(const std::string& name) {
+    for (const Sample& sample : Samples())
+        if (sample.name == name) return sample;
+    throw std::runtime_error("no sample " + name);
+}
+
+// A bibliographic record in UTF-8 whose letters every set holds in its own
+// way: marks on letters, the sharp s and the euro sign (which "V" lacks),
+// superscripts, Greek, and a 500 of six subfields (a full first allocation of
+// subfield slots).
+const std::string& LettersRecord() {
+    static const std::string text = [] {
+        Utf8MarcRecordClass r;
+        r.CharacterSetOut("U");
+        r.FldAdd("001", "", "letters", false);
+        r.FldAdd("100", "1 ", D("$aM\xC3\xBCller, Hans,$d1900-"), false);
+        r.FldAdd("245", "10", D("$aBoh\xC3\xAA" "me /$cPrice 10\xE2\x82\xAC, Stra\xC3\x9F" "e."), false);
+        r.FldAdd("500", "  ", D("$aH\xE2\x82\x82O$b\xCE\xB1 and \xCE\xB2$cx\xC2\xB2$d\xC2\xA9 1999$e\xC2\xBF" "Qu\xC3\xA9?$fend"),
+                 false);
+        r.FldAdd("650", " 0", D("$aCaf\xC3\xA9s$zFrance$vGuides."), false);
+        r.ChangeLeaderValue(6, "a");
+        r.ChangeLeaderValue(7, "m");
+        r.ChangeLeaderValue(9, "a");
+        return r.MarcRecordOut();
+    }();
+    return text;
+}
+
+void LoadInto(Utf8MarcRecordClass& r, const std::string& setIn, const std::string& setOut, const std::string& text) {
+    r.CharacterSetIn(setIn);
+    r.CharacterSetOut(setOut);
+    r.MarcRecordIn(text);
+}
+
+// The next calls after a load: the record again, an add that places a
+// subfield by the rules, an added field, and the record held in MARC-8 and
+// in UTF-8 again.
+std::string LoadAndEdit(Utf8MarcRecordClass& r, const Sample& sample) {
+    r.CharacterSetIn(sample.set);
+    r.CharacterSetOut("U");
+    r.MarcRecordIn(sample.text);
+    std::string shown = Shown(r);
+    if (r.FldMoveFirst(true)) {
+        while (r.FldIsControl() && r.FldMoveNext(true)) {
+        }
+        r.SfdAdd("6", "880-01");
+        r.SfdAdd("a", "added");
+    }
+    r.FldAdd("650", " 0", D("$vJuvenile literature.$aCats$xHistory"), false);
+    shown += Shown(r);
+    r.CharacterSetOut("M");
+    shown += r.MarcRecordOut();
+    r.CharacterSetOut("U");
+    return shown + Shown(r);
+}
+
+TEST(ARefusedCallLeavesTheObjectSound, AFirstLoad) {
+    long lFaults = 0;
+    for (const char* name : {"bib-marc8.mrc #1", "auth-marc8.mrc #1", "bib-utf8.mrc #2"}) {
+        const Sample& sample = SampleNamed(name);
+        lFaults += DriveLife({std::string("a first load of ") + name,
+                              [&](Utf8MarcRecordClass& r) {
+                                  r.CharacterSetIn(sample.set);
+                                  r.CharacterSetOut("U");
+                              },
+                              [&](Utf8MarcRecordClass& r) { r.MarcRecordIn(sample.text); },
+                              [&](Utf8MarcRecordClass& r) { return LoadAndEdit(r, sample); }});
+    }
+    std::printf("[ promise ] %ld allocation faults injected into first loads\n", lFaults);
+}
+
+TEST(ARefusedCallLeavesTheObjectSound, ALoadOfAnotherKind) {
+    long lFaults = 0;
+    const struct {
+        const char* held;
+        const char* loaded;
+    } cases[] = {{"auth-marc8.mrc #1", "bib-marc8.mrc #1"}, {"bib-utf8.mrc #1", "auth-utf8.mrc #1"}};
+    for (const auto& c : cases) {
+        const Sample& held = SampleNamed(c.held);
+        const Sample& sample = SampleNamed(c.loaded);
+        lFaults += DriveLife({std::string("a load of ") + c.loaded + " after " + c.held,
+                              [&](Utf8MarcRecordClass& r) { LoadInto(r, held.set, "U", held.text); },
+                              [&](Utf8MarcRecordClass& r) { LoadInto(r, sample.set, "U", sample.text); },
+                              [&](Utf8MarcRecordClass& r) { return LoadAndEdit(r, sample); }});
+    }
+    std::printf("[ promise ] %ld allocation faults injected into loads of another kind\n", lFaults);
+}
+
+TEST(ARefusedCallLeavesTheObjectSound, AMoveBetweenEachPairOfSets) {
+    long lFaults = 0;
+    for (const char* from : {"M", "O", "V", "U"})
+        for (const char* to : {"M", "O", "V", "U"}) {
+            if (std::string(from) == to) continue;
+            lFaults += DriveLife({std::string("a move from ") + from + " to " + to,
+                                  [from](Utf8MarcRecordClass& r) { LoadInto(r, "U", from, LettersRecord()); },
+                                  [to](Utf8MarcRecordClass& r) { r.CharacterSetOut(to); },
+                                  [from, to](Utf8MarcRecordClass& r) {
+                                      r.CharacterSetOut(to);
+                                      std::string shown = Shown(r);
+                                      r.CharacterSetOut(from);
+                                      shown += Shown(r);
+                                      // A record read anew into the set.
+                                      LoadInto(r, "M", to, SampleNamed("bib-marc8.mrc #1").text);
+                                      return shown + Shown(r);
+                                  }});
+            }
+    std::printf("[ promise ] %ld allocation faults injected into moves\n", lFaults);
+}
+
+TEST(ARefusedCallLeavesTheObjectSound, AnAddToAFullSlotTable) {
+    const std::vector<std::pair<std::string, std::function<void(Utf8MarcRecordClass&)>>> adds = {
+        {"SfdAdd", [](Utf8MarcRecordClass& r) { r.SfdAdd("g", "seventh"); }},
+        {"SfdInsertAfter", [](Utf8MarcRecordClass& r) { r.SfdInsertAfter("g", "seventh"); }},
+        {"SfdInsertBefore", [](Utf8MarcRecordClass& r) { r.SfdInsertBefore("g", "seventh"); }},
+    };
+    long lFaults = 0;
+    for (const char* set : {"U", "M"})
+        for (const auto& [name, add] : adds) {
+            lFaults += DriveLife({name + " to the 500 of six subfields in " + set,
+                                  [set](Utf8MarcRecordClass& r) {
+                                      LoadInto(r, "U", set, LettersRecord());
+                                      ASSERT_TRUE(r.FldFindFirst("500", "") && r.SfdMoveFirst() && r.SfdMoveNext());
+                                  },
+                                  add,
+                                  [](Utf8MarcRecordClass& r) {
+                                      r.SfdAdd("h", "eighth");
+                                      r.SfdInsertAfter("i", "ninth");
+                                      r.SfdInsertBefore("j", "tenth");
+                                      for (int i = 0; i < 6; ++i) r.SfdAdd("k", "more " + std::to_string(i));
+                                      return Shown(r);
+                                  }});
+            }
+    std::printf("[ promise ] %ld allocation faults injected into adds to full slot tables\n", lFaults);
+}
+
+// The add completes the emptied table on its first look-up; the load
+// installs the family's rules anew.
+TEST(ARefusedCallLeavesTheObjectSound, AnAddOrALoadAfterClearSfdOrder) {
+    long lFaults = 0;
+    const Sample& sample = SampleNamed("bib-marc8.mrc #1");
+    const auto addThenLoad = [&sample](Utf8MarcRecordClass& r) {
+        r.SfdAdd("b", "another");
+        r.FldAdd("100", "1 ", D("$dd$aa$cc"), false);
+        std::string shown = Shown(r);
+        return shown + LoadAndEdit(r, sample);
+    };
+    const auto load = [&sample](Utf8MarcRecordClass& r) { return LoadAndEdit(r, sample); };
+    const struct {
+        std::string name;
+        std::function<void(Utf8MarcRecordClass&)> call;
+        std::function<std::string(Utf8MarcRecordClass&)> next;
+    } calls[] = {
+        {"an add", [](Utf8MarcRecordClass& r) { r.SfdAdd("c", "added"); }, addThenLoad},
+        {"a load", [&sample](Utf8MarcRecordClass& r) { r.MarcRecordIn(sample.text); }, load},
+    };
+    for (const char* family : {"B", "A"})
+        for (const auto& c : calls)
+            lFaults += DriveLife({c.name + " after ClearSfdOrder of " + family,
+                                  [&, family](Utf8MarcRecordClass& r) {
+                                      LoadInto(r, sample.set, "U", sample.text);
+                                      ASSERT_TRUE(r.FldFindFirst("245", "") && r.SfdMoveFirst());
+                                      r.ClearSfdOrder(family);
+                                  },
+                                  c.call, c.next});
+    std::printf("[ promise ] %ld allocation faults injected into calls after ClearSfdOrder\n", lFaults);
+}
+
+TEST(ARefusedCallLeavesTheObjectSound, NewRecord) {
+    platform::ManualClock clock(rt::DateTime::FromParts(2026, 12, 13, 10, 0, 0));
+    long lFaults = 0;
+    for (const char* name : {"bib-utf8.mrc #1", "auth-marc8.mrc #1"}) {
+        const Sample& sample = SampleNamed(name);
+        lFaults += DriveLife({std::string("NewRecord over ") + name,
+                              [&](Utf8MarcRecordClass& r) { LoadInto(r, sample.set, "U", sample.text); },
+                              [](Utf8MarcRecordClass& r) { r.NewRecord("a", "m"); },
+                              [](Utf8MarcRecordClass& r) {
+                                  r.FldAdd("245", "10", D("$aTitle /$cBy M\xC3\xBCller."), false);
+                                  r.FldAdd("100", "1 ", D("$aM\xC3\xBCller, Hans."), false);
+                                  return Shown(r);
+                              }});
+    }
+    std::printf("[ promise ] %ld allocation faults injected into NewRecord\n", lFaults);
 }
 
 }  // namespace

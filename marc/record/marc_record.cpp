@@ -154,14 +154,17 @@ int16_t FieldEntry::NewSubfieldSlot(int16_t* pFreshFrom) {
     int16_t slot = rt::ToInt16(int32_t{SubfieldTop} + 1);
     if (slot > SubfieldSlots || SubfieldSlots < 1) {
         const auto iTaken = static_cast<int16_t>(Subfields.size());
-        // Grows by 5, the last time only up to the largest 16-bit slot.
-        SubfieldSlots = static_cast<int16_t>(std::min<int32_t>(int32_t{SubfieldSlots} + 5, 32767));
+        // Grows by 5, the last time only up to the largest 16-bit slot. The
+        // table grows first and the count follows, so that a growth that
+        // fails leaves both as they were.
+        const auto iSlots = static_cast<int16_t>(std::min<int32_t>(int32_t{SubfieldSlots} + 5, 32767));
         if (pFreshFrom) {
+            Subfields.resize_as_they_are(static_cast<size_t>(iSlots) + 1);
             if (*pFreshFrom < 0) *pFreshFrom = iTaken;
-            Subfields.resize_as_they_are(static_cast<size_t>(SubfieldSlots) + 1);
         } else {
-            Subfields.resize(static_cast<size_t>(SubfieldSlots) + 1);
+            Subfields.resize(static_cast<size_t>(iSlots) + 1);
         }
+        SubfieldSlots = iSlots;
     }
     SubfieldEntry& entry = Subfields[static_cast<size_t>(slot)];
     if (pFreshFrom && *pFreshFrom >= 0 && slot >= *pFreshFrom) entry.RecycleForAdd();
@@ -338,11 +341,13 @@ Utf8CharClass& Utf8MarcRecordClass::SharedChar() {
 
 int16_t Utf8MarcRecordClass::NewFieldSlot() {
     int16_t slot = m.FldCount;
-    m.FldCount = rt::ToInt16(int32_t{m.FldCount} + 1);
+    const int16_t iCount = rt::ToInt16(int32_t{m.FldCount} + 1);
     // The entry past the last field is kept as Recycle leaves it (the growth
     // recycles the entry it takes into use, a shrink recycles the one it
-    // leaves there), so the slot handed out is a default entry already.
-    m.Fields.resize(static_cast<size_t>(m.FldCount) + 1);
+    // leaves there), so the slot handed out is a default entry already. The
+    // table grows before the count takes the slot.
+    m.Fields.resize(static_cast<size_t>(iCount) + 1);
+    m.FldCount = iCount;
     m.FldKeysSortedCount = -1;  // the caller that links the entry knows
     return slot;
 }

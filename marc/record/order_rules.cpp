@@ -263,13 +263,17 @@ void Utf8MarcRecordClass::SetFldOrder(const std::string& sMarcFormat, const std:
         iSortMethod = 2;
     }
     FldOrderTableRef table = FldOrderTableFor(sMarcFormat);
-    ++m.FldOrderRulesGeneration;
-    table.Count = rt::ToInt16(int32_t{table.Count} + 1);
-    if (table.Count > table.Slots || table.Slots == 0) {
-        table.Slots = rt::ToInt16(int32_t{table.Slots} + 5);
-        table.Rules.resize(static_cast<size_t>(table.Slots) + 1);
+    // The rule is made and the table grown before the count takes the rule.
+    FieldOrderRule rule{sBeginTag, sEndTag, iSortMethod};
+    const int16_t iCount = rt::ToInt16(int32_t{table.Count} + 1);
+    if (iCount > table.Slots || table.Slots == 0) {
+        const int16_t iSlots = rt::ToInt16(int32_t{table.Slots} + 5);
+        table.Rules.resize(static_cast<size_t>(iSlots) + 1);
+        table.Slots = iSlots;
     }
-    table.Rules[static_cast<size_t>(table.Count)] = FieldOrderRule{sBeginTag, sEndTag, iSortMethod};
+    table.Rules[static_cast<size_t>(iCount)] = std::move(rule);
+    table.Count = iCount;
+    ++m.FldOrderRulesGeneration;
 }
 
 namespace {
@@ -293,13 +297,15 @@ void Utf8MarcRecordClass::FldOrderCompleteTable(std::vector<FieldOrderRule>& tab
         const FieldOrderRule& last = table[static_cast<size_t>(count)];
         if (last.BeginTag == "001" && last.EndTag == "999") return;
     }
-    ++m.FldOrderRulesGeneration;
-    count = rt::ToInt16(int32_t{count} + 1);
-    if (count > slots) {
-        slots = count;
-        table.resize(static_cast<size_t>(slots) + 1);
+    FieldOrderRule catchAll{"001", "999", 2};
+    const int16_t iCount = rt::ToInt16(int32_t{count} + 1);
+    if (iCount > slots) {
+        table.resize(static_cast<size_t>(iCount) + 1);
+        slots = iCount;
     }
-    table[static_cast<size_t>(count)] = FieldOrderRule{"001", "999", 2};
+    table[static_cast<size_t>(iCount)] = std::move(catchAll);
+    count = iCount;
+    ++m.FldOrderRulesGeneration;
 }
 
 void Utf8MarcRecordClass::FldOrderInstall(const std::string& sMarcFormat) {

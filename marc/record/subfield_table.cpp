@@ -951,13 +951,14 @@ void Utf8MarcRecordClass::SfdOrderNoteTag(const std::string& sTag, bool bTrimLis
 bool Utf8MarcRecordClass::SfdSplitTracked(const FieldEntry& field) {
     if (field.SubfieldTop == 0 && field.FirstSubfield == 0) {
         // The second subfield: the first one stands alone.
+        // (The ranks first: the note names the field only once they are whole.)
         const std::string& sCode = field.Subfields[0].Code;
+        m.SfdSplitLastOfRank.assign(1, {SfdOrderRank(sCode), int16_t{0}});
         m.SfdSplitField = m.FldPointer;
         m.SfdSplitCount = 1;
         m.SfdSplitTitle = IsChar(sCode, 't');
         m.SfdSplitSorted = true;
         m.SfdSplitRuleGeneration = m.SfdOrderCurrentGeneration;
-        m.SfdSplitLastOfRank.assign(1, {SfdOrderRank(sCode), int16_t{0}});
         return true;
     }
     return m.SfdSplitField == m.FldPointer && m.SfdSplitCount == int32_t{field.SubfieldTop} + 1;

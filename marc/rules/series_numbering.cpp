@@ -64,7 +64,9 @@ const std::vector<std::string>& Marc8PunctuationInUtf8() {
 
 }  // namespace
 
+// Marked ready last: tables that a failure left half built are built again.
 void Utf8MarcRecordClass::BuildSeriesNumberingTables() {
+    m.SeriesNumberingTablesReady = false;
     m.SeriesNumberingBrackets = std::string(tables::Brackets);
     m.SeriesNumberingPunctuation = std::string(tables::AsciiPunctuation) + std::string(tables::Marc8Punctuation);
     std::string sCaptions(tables::CaptionsLead);
