@@ -5,6 +5,8 @@
 # every record, the MODS collection is well-formed and holds every
 # bibliographic record. xmllint reads the large documents as a stream.
 # Usage: check_marcxml_write.sh MARCXML_WRITE SOURCE [COUNTS...]
+# (ctest runs 1, 20 and 2,000 records; the 100,000 case, some minutes, is run
+# by hand: bash bench/check_marcxml_write.sh build/bin/marcxml_write . 100000)
 set -euo pipefail
 program=$1 source=$2
 shift 2
@@ -19,8 +21,9 @@ for n in "${counts[@]}"; do
 import os, sys
 folder, out, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
 samples = []
-for name in sorted(os.listdir(folder)):
-    if name.endswith(".mrc"):
+# Bibliographic records first, so that even the smallest file has a MODS document.
+for name in ["bib-utf8.mrc", "bib-marc8.mrc", "microlif.mrc", "auth-utf8.mrc", "auth-marc8.mrc"]:
+    if os.path.exists(os.path.join(folder, name)):
         data = open(os.path.join(folder, name), "rb").read()
         samples += [r + b"\x1d" for r in data.split(b"\x1d") if r.strip(b"\x00\r\n ")]
 with open(out, "wb") as f:
