@@ -127,10 +127,12 @@ bool NamesScript(const marc8::SetRow& row) {
            (row.designation[0] == '(' || row.designation[0] == '$');
 }
 
-// The field's text with the precomposed Latin letters of its texts decomposed into sOut (false,
-// and sOut untouched, where there are none); each code after a delimiter stays as it is.
+// The field's text with the precomposed Latin letters of its texts decomposed into sOut (false
+// where the field has none); each code after a delimiter stays as it is.
 bool DecomposeTexts(const std::string& sText, std::string& sOut) {
-    // (Codes from 0x80 are rare: the one pass over the whole field serves every other text.)
+    // (Precomposed letters and codes from 0x80 are rare: one pass over the whole field serves
+    // every field without both.)
+    if (!latin_letters::Decompose(sText, sOut)) return false;
     bool bWideCode = false;
     for (std::size_t at = sText.find(kSubfieldDelimiter); at != std::string::npos && at + 1 < sText.size();
          at = sText.find(kSubfieldDelimiter, at + 2)) {
@@ -139,9 +141,9 @@ bool DecomposeTexts(const std::string& sText, std::string& sOut) {
             break;
         }
     }
-    if (!bWideCode) return latin_letters::Decompose(sText, sOut);
+    if (!bWideCode) return true;
+    // Again text by text, each code left as it is.
     std::string sPart;
-    bool bAny = false;
     std::string sWhole;
     std::size_t at = 0;
     while (at < sText.size()) {
@@ -153,15 +155,14 @@ bool DecomposeTexts(const std::string& sText, std::string& sOut) {
         sWhole.append(sText, at, textAt - at);
         const std::string_view text = std::string_view(sText).substr(textAt, end - textAt);
         if (latin_letters::Decompose(text, sPart)) {
-            bAny = true;
             sWhole += sPart;
         } else {
             sWhole.append(text);
         }
         at = end;
     }
-    if (bAny) sOut = std::move(sWhole);
-    return bAny;
+    sOut = std::move(sWhole);
+    return true;
 }
 
 // One run of a translated piece: its designation (the octets after ESC) and its text.
