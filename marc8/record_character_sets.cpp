@@ -17,6 +17,7 @@
 #include "common/scope_exit.h"
 #include "marc/record/change_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "platform/events.h"
 
 namespace {
@@ -176,6 +177,7 @@ bool Utf8MarcRecordClass::RecordPresent() const { return !m.MarcRecordIn.empty()
 
 void Utf8MarcRecordClass::TranslateRecordCharacterSet() {
     m.MarcRecordTranslated = false;
+    m.CodeStandInTag.clear();
     const RecordTranslation kind = RecordTranslationBetween(m.CharacterSetInEffective, m.CharacterSetOut);
     const std::string& sFrom = m.CharacterSetInEffective;
     const std::string& sTo = m.CharacterSetOut;
@@ -186,23 +188,25 @@ void Utf8MarcRecordClass::TranslateRecordCharacterSet() {
             if (sFrom == "M") sTo == "O" ? TranslateRecordM2O() : TranslateRecordM2V();
             else if (sFrom == "O") sTo == "M" ? TranslateRecordO2M() : TranslateRecordO2V();
             else sTo == "M" ? TranslateRecordV2M() : TranslateRecordV2O();
-            return;
+            break;
         case RecordTranslation::Windows1252ToMarc8:
             TranslateRecordL2M();
-            return;
+            break;
         case RecordTranslation::Windows1252ToUtf8:
             TranslateRecordL2U();
-            return;
+            break;
         case RecordTranslation::Marc8ToUtf8:
             TranslateRecordMarc8ToUtf8();
-            return;
+            break;
         case RecordTranslation::Utf8ToMarc8:
             TranslateRecordUtf8ToMarc8();
-            return;
+            break;
         case RecordTranslation::Utf8ToWindows1252:
         case RecordTranslation::Marc8ToWindows1252:
             RaiseTranslationMissing(kind);
     }
+    // The forms of the subfields the move did not store anew are made again in the new set.
+    SfdFormsRedoAfterMove();
 }
 
 void Utf8MarcRecordClass::FldDeleteEvery066() {
@@ -263,7 +267,18 @@ std::string Utf8MarcRecordClass::HoldLoadInInputSet() {
 }
 
 void Utf8MarcRecordClass::ReturnLoadToOutputSet(const std::string& sReturnTo) {
-    if (m.CharacterSetOut != sReturnTo) CharacterSetOut(sReturnTo);
+    if (m.CharacterSetOut == sReturnTo) return;
+    m.CodeStandInTag.clear();
+    CharacterSetOut(sReturnTo);
+    // A code the output set holds no character for is named where no damage is.
+    if (!m.CodeStandInTag.empty() && m.LoadWarningText.empty())
+        m.LoadWarningText = "Field " + m.CodeStandInTag + " has a subfield code that character set " +
+                            m.CharacterSetOut + " does not hold; it stands as " +
+                            (m.RecordIsUtf8 ? std::string("U+FFFD") : "the octet 0x" + rt::Hex(static_cast<unsigned char>(subfield_code::kEightBitStandIn)));
+}
+
+void Utf8MarcRecordClass::NoteCodeStandIn(const std::string& sTag) {
+    if (m.CodeStandInTag.empty()) m.CodeStandInTag = sTag.empty() ? std::string("?") : sTag;
 }
 
 std::string Utf8MarcRecordClass::CharacterizeCharacterSet(const std::string& sMarcRecord) {

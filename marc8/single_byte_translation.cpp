@@ -30,6 +30,7 @@
 #include "marc/display/display_text.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
 
@@ -134,6 +135,10 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
     // before an octet is written, the written text is brought to codes that read it as the text
     // read does (ESC and the designation of the code that differs).
     const bool bRunsToV = !bKeepEscapes && (m.TranslationTableName == "M2V" || m.TranslationTableName == "O2V");
+    // The sets of the mode ("M2V": "M" and "V").
+    const bool bSetPair = m.TranslationTableName.size() == 3 && m.TranslationTableName[0] != 'L';
+    const char cFrom = bSetPair ? m.TranslationTableName[0] : '\0';
+    const char cTo = m.TranslationTableName.size() == 3 ? m.TranslationTableName[2] : '\0';
     std::string in0 = "s", in1 = "s";
     std::string out0 = "s", out1 = "s";
     std::string sOut;
@@ -162,10 +167,20 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
     while (i < text.size()) {
         const unsigned v = OctetAt(text, i);
         if (v == static_cast<unsigned char>(kSubfieldDelimiter)) {
-            // Every subfield starts in the basic sets.
+            // Every subfield starts in the basic sets; its code is the octet after the delimiter,
+            // whatever it is, moved alone (subfield_code.h).
             sOut += kSubfieldDelimiter;
             in0 = in1 = out0 = out1 = "s";
             ++i;
+            if (i < text.size() && cFrom != 0) {
+                const char cCode = subfield_code::EightBitCodeMoved(text[i], cFrom, cTo);
+                sOut += cCode;
+                if (cCode != text[i]) {
+                    bChanged = true;
+                    if (cCode == subfield_code::kEightBitStandIn) NoteCodeStandIn(CurrentTag());
+                }
+                ++i;
+            }
             continue;
         }
         if (v != static_cast<unsigned char>(kEscape)) {

@@ -37,6 +37,7 @@
 #include "common/runtime.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "marc8/canonical_forms.h"
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
@@ -124,6 +125,44 @@ bool SameInScriptSet(std::string_view d, std::string_view text) {
 bool NamesScript(const marc8::SetRow& row) {
     return row.set != marc8::Marc8Set::Latin && row.designation.size() > 1 &&
            (row.designation[0] == '(' || row.designation[0] == '$');
+}
+
+// The field's text with the precomposed Latin letters of its texts decomposed into sOut (false
+// where the field has none); each code after a delimiter stays as it is.
+bool DecomposeTexts(const std::string& sText, std::string& sOut) {
+    // (Precomposed letters and codes from 0x80 are rare: one pass over the whole field serves
+    // every field without both.)
+    if (!latin_letters::Decompose(sText, sOut)) return false;
+    bool bWideCode = false;
+    for (std::size_t at = sText.find(kSubfieldDelimiter); at != std::string::npos && at + 1 < sText.size();
+         at = sText.find(kSubfieldDelimiter, at + 2)) {
+        if (OctetAt(sText, at + 1) >= 0x80) {
+            bWideCode = true;
+            break;
+        }
+    }
+    if (!bWideCode) return true;
+    // Again text by text, each code left as it is.
+    std::string sPart;
+    std::string sWhole;
+    std::size_t at = 0;
+    while (at < sText.size()) {
+        std::size_t textAt = at;
+        if (sText[at] == kSubfieldDelimiter) textAt = at + 1 + subfield_code::LengthAt(sText, at + 1, true);
+        textAt = std::min(textAt, sText.size());
+        const std::size_t next = textAt >= sText.size() ? std::string::npos : sText.find(kSubfieldDelimiter, textAt);
+        const std::size_t end = next == std::string::npos ? sText.size() : next;
+        sWhole.append(sText, at, textAt - at);
+        const std::string_view text = std::string_view(sText).substr(textAt, end - textAt);
+        if (latin_letters::Decompose(text, sPart)) {
+            sWhole += sPart;
+        } else {
+            sWhole.append(text);
+        }
+        at = end;
+    }
+    sOut = std::move(sWhole);
+    return true;
 }
 
 // One run of a translated piece: its designation (the octets after ESC) and its text.
@@ -215,11 +254,24 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
     std::string out;
     out.reserve(sPiece.size() + 16);
 
-    // The delimiter and its code are written as they stand and are never a base character.
+    // The delimiter and its code, one octet of the set's basic sets (or the stand-in), never a base
+    // character; the code is the whole character after the delimiter, as the split reads it.
     std::size_t i = 0;
     if (!sPiece.empty() && sPiece[0] == kSubfieldDelimiter) {
-        i = sPiece.size() > 1 && OctetAt(sPiece, 1) < 0x80 ? 2 : 1;
-        out.append(sPiece, 0, i);
+        out += kSubfieldDelimiter;
+        i = 1 + subfield_code::LengthAt(sPiece, 1, true);
+        if (i > 1) {
+            const unsigned char lead = OctetAt(sPiece, 1);
+            const char cCode = lead >= 0x20 && lead < 0x7F
+                                   ? sPiece[1]
+                                   : subfield_code::EightBitCodeOfUtf8(std::string_view(sPiece).substr(1, i - 1),
+                                                                       m.CharacterSetOut.empty() ? 'M' : m.CharacterSetOut[0]);
+            out += cCode;
+            if (i != 2 || cCode != sPiece[1]) {
+                bChanged = true;
+                if (cCode == subfield_code::kEightBitStandIn) NoteCodeStandIn(sTag);
+            }
+        }
     }
 
     // Every piece starts in the basic set; a switch writes ESC and the designation, and leaving
@@ -235,7 +287,15 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
 
     std::vector<char> baseCodes;  // 880 fields: the table of every base character, in text order
     PendingCluster cluster;
-    auto writeCluster = [&]() {
+    auto writeCluster = [&](bool bBaseFollows) {
+        if (!cluster.bHasBase && bBaseFollows && !cluster.marks.empty()) {
+            // Marks that open the text, which no character comes before, ahead of a character:
+            // written as themselves they would take it, so they are references, in text order.
+            std::string sOpening;
+            for (const PendingMark& mark : cluster.marks) AppendReference(sOpening, mark.cp);
+            cluster.sReferences.insert(0, sOpening);
+            cluster.marks.clear();
+        }
         if (!cluster.marks.empty()) {
             // In ascending class, marks of one class in text order; each in its own set, so a
             // mark of the Greek, Hebrew or Arabic set stands directly before its letter.
@@ -289,7 +349,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
             cluster.marks.push_back({sMarc8[0], cTable, iClass, cp});
             return;
         }
-        if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster();
+        if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster(true);
         cluster.bHasBase = true;
         cluster.sBase = sMarc8;
         cluster.cTable = cTable;
@@ -354,7 +414,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
             // The common case, as the one-character translator gives it: itself, table "1". In a
             // run of them each but the last is a whole cluster, written at once; the last waits
             // for marks that may follow it.
-            if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster();
+            if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster(true);
             std::size_t last = i;
             while (last + 1 < n && PlainAscii(OctetAt(sPiece, last + 1))) ++last;
             if (last > i) {
@@ -402,7 +462,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
             }
             // Any other character is a base of its own: the marks that follow it stand before
             // its reference.
-            if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster();
+            if (cluster.bHasBase || !cluster.marks.empty() || !cluster.sReferences.empty()) writeCluster(true);
             cluster.bHasBase = true;
             AppendReference(cluster.sBase, cp);
             cluster.cTable = '1';
@@ -412,7 +472,7 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
         }
         takeHeld(cp, sTable.empty() ? '1' : sTable[0]);
     }
-    writeCluster();
+    writeCluster(false);
     if (ExtendedG1(cInForce)) out += "\x1B)!E";
 
     // The subfield ends in the basic set.
@@ -579,15 +639,18 @@ void Utf8MarcRecordClass::TranslateUtf82MarcOneField(std::string& sMarc8Characte
     std::string sResult;
     std::string sScratch;
     bool bPieceChanged = false;
-    // A precomposed Latin letter is written as its base letter and marks, which MARC-8 holds.
+    // A precomposed Latin letter of a text is written as its base letter and marks, which MARC-8
+    // holds; a code stays the character it is.
     std::string sDecomposed;
-    const std::string& sSource = latin_letters::Decompose(sText, sDecomposed) ? sDecomposed : sText;
+    const std::string& sSource = DecomposeTexts(sText, sDecomposed) ? sDecomposed : sText;
     std::size_t at = 0;
     const std::size_t n = sSource.size();
     while (at < n) {
-        // A piece runs from a delimiter (or the start) up to the next delimiter; an empty
-        // subfield is a piece of its own.
-        const std::size_t next = sSource.find(kSubfieldDelimiter, at + 1);
+        // A piece runs from a delimiter (or the start) up to the next delimiter after its code; an
+        // empty subfield is a piece of its own.
+        const std::size_t from =
+            sSource[at] == kSubfieldDelimiter ? at + 1 + subfield_code::LengthAt(sSource, at + 1, true) : at + 1;
+        const std::size_t next = from >= n ? std::string::npos : sSource.find(kSubfieldDelimiter, from);
         const std::size_t end = next == std::string::npos ? n : next;
         sPieceCodes.clear();
         TranslateUtf82MarcPiece(sTag, sSource.substr(at, end - at), sResult, bPieceChanged, bError,

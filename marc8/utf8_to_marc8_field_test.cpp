@@ -130,8 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "|a^)Q\xE4^)!E^(N\x4C\x4B\x41^(B", true, false},
         FieldCase{"AnselAfterExtendedCyrillic", "500", "|a" + kCyrIo + "e" + kAcute,
                   "|a^)Q\xE4^)!E^(B\xE2" "e", true, false},
-        // The delimiter and code are no base: marks that open a subfield follow the code.
-        FieldCase{"MarkOpeningASubfield", "500", "|ax|b" + kAcute + "e", "|ax|b\xE2" "e", true, false},
+        // The delimiter and code are no base: marks that open a subfield ahead of a letter are
+        // references (as themselves they would take the letter); alone they stay marks.
+        FieldCase{"MarkOpeningASubfield", "500", "|ax|b" + kAcute + "e", "|ax|b&#x0301;e", true, false},
         FieldCase{"MarksOnly", "500", "|a" + kAcute, "|a\xE2", true, false},
         FieldCase{"EmptySubfieldKept", "500", "|a|be" + kAcute, "|a|b\xE2" "e", true, false},
         FieldCase{"EmptyLastSubfieldKept", "500", "|ax|b", "|ax|b", false, false},

@@ -701,6 +701,10 @@ struct Utf8MarcRecordState {
     // Set while the record walk translates from MARC-8: the field octets are then in
     // CharacterSetInEffective, otherwise in CharacterSetOut.
     bool Marc8ToUtf8RecordRun = false;
+    // ---- marc8/: subfield codes on the moves between sets ----
+    // The tag of the first field whose code the move running (or last run) wrote as the stand-in;
+    // a load names it in its warning.
+    std::string CodeStandInTag;
 };
 
 // The forms of XMLRecordOut, by name (the numbers work as well).
@@ -1930,6 +1934,10 @@ private:
     // The combining-mark buffer in ascending class, equal classes in arrival order.
     std::string FlushCombiningMarksByClass();
 
+    // A move wrote a code of a field with tag sTag as the stand-in (kept for the load's warning:
+    // the first such field of the move).
+    void NoteCodeStandIn(const std::string& sTag);
+
     // Both translations of a record delete every 066: the record as
     // `while (FldFindFirst("066", "")) FldDelete();` leaves it.
     void FldDeleteEvery066();
@@ -2202,6 +2210,9 @@ private:
                               bool bPiece = false);
     // Makes the forms of a subfield marked to be made on first use.
     void SfdFormsReady(const SubfieldEntry& entry) const;
+    // After a move between sets: the forms of every subfield made in another set are made again,
+    // in the set the record is held in now.
+    void SfdFormsRedoAfterMove();
     void SfdMakeNacoForm(SubfieldEntry& entry, const std::string& sText, const std::string& sTag,
                          const std::string& sFormat);
     // The finds forwards and backwards, from a subfield that is a candidate.

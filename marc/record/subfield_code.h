@@ -115,4 +115,29 @@ void RestoreMarc8Codes(const std::string& sCodes, std::string& sField) noexcept;
 // of the UTF-8 text are those of the field's, one for one.
 void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError);
 
+// ---- the moves into and between the 8-bit sets (marc8/marc8_subfield_codes.cpp)
+
+// The one octet a code stands as in "M", "O" or "V" where the set holds no character of one octet
+// for it: a code that shows as kUnreadable, or a character the set writes only as an escape run,
+// a reference or not at all. SUB, which the basic sets read as no character, so that it shows as
+// kUnreadable again in UTF-8 and nothing reads it as text or structure.
+inline constexpr char kEightBitStandIn = '\x1A';
+
+// The code octet of an 8-bit set (cSet 'M', 'O' or 'V') for a code of UTF-8 text: the octet the
+// set's basic sets read as the code's character (the one the writer of text uses where it writes
+// one there), else kEightBitStandIn. The delimiter and the terminators, which every set and the
+// move into UTF-8 hold as themselves, stay.
+char EightBitCodeOfUtf8(std::string_view sCode, char cSet);
+
+// The code octet of set cTo for the code octet of set cFrom: for a code that shows as a character,
+// the octet of cTo for that character (else kEightBitStandIn); for one that shows as kUnreadable,
+// the octet itself where cTo reads it alike, else kEightBitStandIn.
+char EightBitCodeOfEightBit(char cCode, char cFrom, char cTo);
+
+// The same, where the octets below 0x80 take no call: every 8-bit set reads them alike, so they stay.
+inline char EightBitCodeMoved(char cCode, char cFrom, char cTo) {
+    const auto octet = static_cast<unsigned char>(cCode);
+    return octet < 0x80 ? cCode : EightBitCodeOfEightBit(cCode, cFrom, cTo);
+}
+
 }  // namespace subfield_code

@@ -139,6 +139,15 @@ private:
 // Whether a text is the one character c, and a tag the three characters of
 // sTag (the comparisons of every subfield, made without a call).
 constexpr bool IsChar(std::string_view s, char c) { return s.size() == 1 && s[0] == c; }
+
+// The set a subfield's forms are made in: 0 for UTF-8 text, 'V', 'M' for "M" and "O" (whose
+// forms are the same), 'L' for any other (whose forms are empty).
+char FormsSetOf(const Utf8MarcRecordState& st) {
+    if (st.RecordIsUtf8) return 0;
+    if (IsChar(st.CharacterSetOut, 'V')) return 'V';
+    return IsChar(st.CharacterSetOut, 'M') || IsChar(st.CharacterSetOut, 'O') ? 'M' : 'L';
+}
+
 bool IsTag(std::string_view s, const char (&sTag)[4]) {
     return s.size() == 3 && s[0] == sTag[0] && s[1] == sTag[1] && s[2] == sTag[2];
 }
@@ -440,6 +449,7 @@ void Utf8MarcRecordClass::SfdStoreForms(SubfieldEntry& entry, const std::string&
     if (bSwitchSchemes) NormalizationScheme("V");
     entry.FormsPending = false;
     entry.FormsWritten = true;
+    entry.FormsSet = FormsSetOf(m);
     entry.Norm = NormString(sText, true, "V");
     if (bSwitchSchemes) NormalizationScheme("P");
     SfdMakeNacoForm(entry, sText, CurrentTag(), m.MarcRecordFormat);
@@ -462,11 +472,7 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
     static const std::string kNoTag;
     const FieldEntry* field = CurrentFieldEntry();
     const std::string& sTag = field ? field->Tag : kNoTag;
-    char cSet = 0;
-    if (!m.RecordIsUtf8)
-        cSet = IsChar(m.CharacterSetOut, 'V') ? 'V'
-               : IsChar(m.CharacterSetOut, 'M') || IsChar(m.CharacterSetOut, 'O') ? 'M'
-                                                                                  : 0;
+    const char cSet = FormsSetOf(m) == 'L' ? 0 : FormsSetOf(m);
     // 8-bit text too long for its forms is held whole, its forms deferred, on
     // every path: only a read of them raises.
     const bool bLongEightBit = cSet != 0 && sText.size() > kLongestDeferredEightBitText;
@@ -476,7 +482,14 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
           (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kSubfieldDelimiter) == std::string::npos
                           : cSet != 0))) &&
         sTag.size() <= sizeof entry.FormsTag && m.MarcRecordFormat.size() <= 1;
+    // The text the forms are made from is kept apart where it is not the subfield's: a move into
+    // another set makes them again from it.
     if (!bDefer) {
+        entry.FormsTextSeparate = pFormText != nullptr;
+        if (pFormText) {
+            entry.FormsWritten = true;
+            entry.FormsText = *pFormText;
+        }
         SfdStoreForms(entry, sText, bSwitchSchemes);
         return;
     }
@@ -530,7 +543,59 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
                       std::string(ready.FormsTag, ready.FormsTagLength),
                       std::string(&ready.FormsFormat, ready.FormsFormatLength));
     bMade = true;
-    ready.FormsText.clear();
+    if (bAsUtf8) ready.FormsSet = 0;
+}
+
+void Utf8MarcRecordClass::SfdFormsRedoAfterMove() {
+    // The forms of a subfield that a move did not store anew are those of the set it left: each is
+    // made again, on first read, in the set the record is held in now (from the text it was made
+    // from, under the field's tag and the record's format). Those that cannot wait are made first,
+    // so that nothing changes where making them raises.
+    const char cNow = FormsSetOf(m);
+    const bool bDeferrable = m.MarcRecordFormat.size() <= 1;
+    auto each = [this, cNow](auto visit) {
+        for (int16_t i = 0; i < m.FldCount; ++i) {
+            FieldEntry& field = m.Fields[static_cast<size_t>(i)];
+            for (int16_t k = field.FirstSubfield; k >= 0 && k <= field.SubfieldTop;
+                 k = field.Subfields[static_cast<size_t>(k)].NextSubfield) {
+                SubfieldEntry& entry = field.Subfields[static_cast<size_t>(k)];
+                if (entry.FormsSet != cNow && (entry.FormsPending || entry.FormsWritten)) visit(field, entry);
+            }
+        }
+    };
+    // (A UTF-8 text with a delimiter has forms that depend on the scheme: made now, as it stands.)
+    const auto waits = [&](const FieldEntry& field, const SubfieldEntry& entry) {
+        const std::string& sText = entry.FormsTextSeparate ? entry.FormsText : entry.Text;
+        return bDeferrable && (entry.FormsPending || field.Tag.size() <= sizeof entry.FormsTag) &&
+               (cNow != 0 || sText.find(kSubfieldDelimiter) == std::string::npos);
+    };
+    std::vector<std::pair<SubfieldEntry*, SubfieldEntry>> made;
+    each([&](FieldEntry& field, SubfieldEntry& entry) {
+        if (waits(field, entry)) return;
+        SubfieldEntry forms;
+        forms.Code = entry.Code;
+        SfdMakeForms(forms, entry.FormsTextSeparate ? entry.FormsText : entry.Text, field.Tag, m.MarcRecordFormat);
+        made.emplace_back(&entry, std::move(forms));
+    });
+    // Nothing below allocates.
+    for (auto& [entry, forms] : made) {
+        entry->Norm.swap(forms.Norm);
+        entry->NormNaco.swap(forms.NormNaco);
+        entry->FormsPending = false;
+        entry->FormsSet = cNow;
+    }
+    each([&](FieldEntry& field, SubfieldEntry& entry) {
+        if (!entry.FormsPending) {
+            entry.FormsTagLength = static_cast<uint8_t>(field.Tag.size());
+            for (size_t c = 0; c < field.Tag.size(); ++c) entry.FormsTag[c] = field.Tag[c];
+            entry.FormsFormatLength = static_cast<uint8_t>(m.MarcRecordFormat.size());
+            if (!m.MarcRecordFormat.empty()) entry.FormsFormat = m.MarcRecordFormat[0];
+            entry.FormsPending = true;
+        }
+        entry.FormsSet = cNow;
+        if (!entry.Norm.empty()) entry.Norm.clear();
+        if (!entry.NormNaco.empty()) entry.NormNaco.clear();
+    });
 }
 
 void Utf8MarcRecordClass::SfdMakeNacoForm(SubfieldEntry& entry, const std::string& sText, const std::string& sTag,
@@ -628,6 +693,8 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
         SubfieldEntry& only = field.Subfields[static_cast<size_t>(iOnly)];
         only.FormsPending = false;
         only.FormsWritten = true;
+        only.FormsSet = FormsSetOf(m);
+        only.FormsTextSeparate = false;
         only.Text = sText;
         only.NormNaco = NormStringNaco(only.Text, true, "P", m.MarcRecordFormat, sTag, std::string(sCode));
         only.Norm = NormString(only.Text, true, "V");
