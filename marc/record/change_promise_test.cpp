@@ -638,6 +638,7 @@ TEST(AnObjectsOwnOrderRulesAreMadeWhole, UnderEachAllocationFailureTheNextRecord
         }
     }
     std::printf("[ promise ] %ld allocation faults injected into the making of order rules\n", lFaults);
+}
 
 // ---------------------------------------------------------------- the object after a refused call
 
@@ -894,6 +895,7 @@ TEST(ARefusedCallLeavesTheObjectSound, NewRecord) {
                               }});
     }
     std::printf("[ promise ] %ld allocation faults injected into NewRecord\n", lFaults);
+}
 
 // ---------------------------------------------------------------- edits that keep what they change
 
