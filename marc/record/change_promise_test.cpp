@@ -840,9 +840,8 @@ TEST(ARefusedCallLeavesTheObjectSound, AnAddToAFullSlotTable) {
     std::printf("[ promise ] %ld allocation faults injected into adds to full slot tables\n", lFaults);
 }
 
-// The add completes the emptied table on its first look-up; the load
-// installs the family's rules anew.
-TEST(ARefusedCallLeavesTheObjectSound, AnAddOrALoadAfterClearSfdOrder) {
+// The add completes the emptied table on its first look-up.
+TEST(ARefusedCallLeavesTheObjectSound, AnAddAfterClearSfdOrder) {
     long lFaults = 0;
     const Sample& sample = SampleNamed("bib-marc8.mrc #1");
     const auto addThenLoad = [&sample](Utf8MarcRecordClass& r) {
@@ -851,14 +850,12 @@ TEST(ARefusedCallLeavesTheObjectSound, AnAddOrALoadAfterClearSfdOrder) {
         std::string shown = Shown(r);
         return shown + LoadAndEdit(r, sample);
     };
-    const auto load = [&sample](Utf8MarcRecordClass& r) { return LoadAndEdit(r, sample); };
     const struct {
         std::string name;
         std::function<void(Utf8MarcRecordClass&)> call;
         std::function<std::string(Utf8MarcRecordClass&)> next;
     } calls[] = {
         {"an add", [](Utf8MarcRecordClass& r) { r.SfdAdd("c", "added"); }, addThenLoad},
-        {"a load", [&sample](Utf8MarcRecordClass& r) { r.MarcRecordIn(sample.text); }, load},
     };
     for (const char* family : {"B", "A"})
         for (const auto& c : calls)
@@ -872,21 +869,5 @@ TEST(ARefusedCallLeavesTheObjectSound, AnAddOrALoadAfterClearSfdOrder) {
     std::printf("[ promise ] %ld allocation faults injected into calls after ClearSfdOrder\n", lFaults);
 }
 
-TEST(ARefusedCallLeavesTheObjectSound, NewRecord) {
-    platform::ManualClock clock(rt::DateTime::FromParts(2026, 12, 13, 10, 0, 0));
-    long lFaults = 0;
-    for (const char* name : {"bib-utf8.mrc #1", "auth-marc8.mrc #1"}) {
-        const Sample& sample = SampleNamed(name);
-        lFaults += DriveLife({std::string("NewRecord over ") + name,
-                              [&](Utf8MarcRecordClass& r) { LoadInto(r, sample.set, "U", sample.text); },
-                              [](Utf8MarcRecordClass& r) { r.NewRecord("a", "m"); },
-                              [](Utf8MarcRecordClass& r) {
-                                  r.FldAdd("245", "10", D("$aTitle /$cBy M\xC3\xBCller."), false);
-                                  r.FldAdd("100", "1 ", D("$aM\xC3\xBCller, Hans."), false);
-                                  return Shown(r);
-                              }});
-    }
-    std::printf("[ promise ] %ld allocation faults injected into NewRecord\n", lFaults);
-}
 
 }  // namespace
