@@ -32,6 +32,25 @@ namespace {
 using namespace allocation_faults;
 using record_test::D;
 
+// Runs the call with the k-th allocation from now on failing, and every one
+// after it; true when the call raised (out of memory, or the record's own
+// error on the way).
+template <class Call>
+bool RaisesWithAllocationFailing(long k, Call&& call) {
+    tFailFrom = tAllocations + k;
+    bool bRaised = false;
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+        bRaised = true;
+    } catch (const RaisedError&) {
+        bRaised = true;
+    }
+    tAllocationsFail = false;
+    tFailFrom = -1;
+    return bRaised;
+}
+
 // ---------------------------------------------------------------- the whole state of a record
 
 // Everything a caller can see of the record: the sets, the leader, every
@@ -220,17 +239,7 @@ void Drive(const Member& member, Tally& tally) {
             if (member.setup) member.setup(r);
             const std::string sBefore = WholeState(r);
             tFailedAllocations = 0;
-            tFailFrom = tAllocations + k;
-            bool bRaised = false;
-            try {
-                member.call(r);
-            } catch (const std::bad_alloc&) {
-                bRaised = true;
-            } catch (const RaisedError&) {
-                bRaised = true;
-            }
-            tAllocationsFail = false;
-            tFailFrom = -1;
+            const bool bRaised = RaisesWithAllocationFailing(k, [&] { member.call(r); });
             ++tally.allocationFaults;
             const std::string sAfter = WholeState(r);
             if (bRaised) {
@@ -678,17 +687,7 @@ long DriveLife(const LifeCase& c, long step = 1) {
     for (long k = 1; k <= lAllocations; k += step) {
         Utf8MarcRecordClass r;
         c.before(r);
-        tFailFrom = tAllocations + k;
-        bool bRaised = false;
-        try {
-            c.call(r);
-        } catch (const std::bad_alloc&) {
-            bRaised = true;
-        } catch (const RaisedError&) {
-            bRaised = true;
-        }
-        tAllocationsFail = false;
-        tFailFrom = -1;
+        const bool bRaised = RaisesWithAllocationFailing(k, [&] { c.call(r); });
         ++lFaults;
         const std::string sShown = c.next(r);
         Utf8MarcRecordClass fresh;

@@ -416,19 +416,14 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
                           : &table.Rules == &m.SfdOrderBib  ? 1
                           : &table.Rules == &m.SfdOrderHold ? 2
                                                             : 3;
-    int16_t found = -1;
-    // A table of the defaults carries its look-ups, made once for every object.
-    if (const SubfieldOrderRules::Table::LookUps* shared = table.Rules.SharedLookUps(table.Count)) {
-        found = bNumeric ? shared->RuleOfTag[static_cast<size_t>((sTag[0] - '0') * 100 + (sTag[1] - '0') * 10 +
-                                                                 (sTag[2] - '0'))]
-                         : search();
-        const std::shared_ptr<const CompiledSubfieldOrderRule>& rule = shared->Compiled[static_cast<size_t>(found)];
+    // The rule found becomes the current one; the look-up of a numeric tag is
+    // remembered once its rule is current, so a failure before leaves no note.
+    const auto MakeCurrent = [&](const std::shared_ptr<const CompiledSubfieldOrderRule>& rule) {
         if (rule != m.SfdOrderCurrent) {
             ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
             m.SfdOrderCurrent = rule;
             ++m.SfdOrderCurrentGeneration;
         }
-        // The last look-up is remembered once its rule is the current one.
         if (bNumeric) {
             m.SfdOrderLastTable = &table.Rules;
             sTag.copy(m.SfdOrderLastTag, 3);
@@ -437,6 +432,14 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
         } else {
             m.SfdOrderLastTable = nullptr;
         }
+    };
+    int16_t found = -1;
+    // A table of the defaults carries its look-ups, made once for every object.
+    if (const SubfieldOrderRules::Table::LookUps* shared = table.Rules.SharedLookUps(table.Count)) {
+        found = bNumeric ? shared->RuleOfTag[static_cast<size_t>((sTag[0] - '0') * 100 + (sTag[1] - '0') * 10 +
+                                                                 (sTag[2] - '0'))]
+                         : search();
+        MakeCurrent(shared->Compiled[static_cast<size_t>(found)]);
         return;
     }
     if (bNumeric) {
@@ -459,17 +462,7 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
     if (compiled.size() <= static_cast<size_t>(found)) compiled.resize(static_cast<size_t>(found) + 1);
     std::shared_ptr<const CompiledSubfieldOrderRule>& rule = compiled[static_cast<size_t>(found)];
     if (!rule) rule = CompiledSubfieldOrderRule::Compile(table.Rules[static_cast<size_t>(found)]);
-    if (rule != m.SfdOrderCurrent) {
-        ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
-        m.SfdOrderCurrent = rule;
-        ++m.SfdOrderCurrentGeneration;
-    }
-    // The last look-up is remembered once its rule is the current one.
-    if (bNumeric) {
-        m.SfdOrderLastTable = &table.Rules;
-        sTag.copy(m.SfdOrderLastTag, 3);
-        m.SfdOrderLastFormat = sFormat.size() == 1 ? int16_t{static_cast<unsigned char>(sFormat[0])} : int16_t{-1};
-    }
+    MakeCurrent(rule);
 }
 
 Utf8MarcRecordClass::SfdOrderMemo::SfdOrderMemo(Utf8MarcRecordState& state) : state_(state) {
