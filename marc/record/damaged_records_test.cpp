@@ -1871,6 +1871,28 @@ std::vector<std::string> EverySampleRecord() {
 // that is not one of the samples' (none is made of directory digits or of a
 // field read under another tag), and every sample record that stands whole
 // after a cut is delivered as written.
+// A record whose leader holds digits where its codes belong (level, coding
+// scheme, indicator count) but whose directory is whole, each entry starting
+// where the last ended, is a record, not a piece of a directory: what the
+// writer makes of it loads again, in either set.
+TEST(DamagedRecords, ALeaderOfDigitsOverAWholeDirectoryReadsBack) {
+    const std::string sText = std::string("00086na2200061 a 450000100040000024500100000") + "4V" +
+                              std::string("\0\0\0\0\0\0\0", 7) + "0014\x1Exabc\x1E" "10\x1F" "aTitle\x1E\x16 \x1F" "aNote\x1E\x1D";
+    for (const char* set : {"U", "M"}) {
+        SCOPED_TRACE(set);
+        Utf8MarcRecordClass r;
+        r.CharacterSetIn(set);
+        r.CharacterSetOut(set);
+        r.MarcRecordIn(sText);
+        ASSERT_FALSE(r.MarcRecordIn().empty()) << r.IsMarcErrorText();
+        const std::string sFirst = r.MarcRecordOut();
+        ASSERT_FALSE(sFirst.empty());
+        r.MarcRecordIn(sFirst);
+        ASSERT_FALSE(r.MarcRecordIn().empty()) << r.IsMarcErrorText();
+        EXPECT_EQ(r.MarcRecordOut(), sFirst);
+    }
+}
+
 TEST(DamagedRecords, APieceThatBeginsInsideARecordMakesUpNoField) {
     const std::vector<std::string> samples = EverySampleRecord();
     ASSERT_GE(samples.size(), 150u);

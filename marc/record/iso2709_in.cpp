@@ -137,8 +137,32 @@ bool BeginsWithLeader(std::string_view sText, int32_t base) {
     uint32_t digits = 0;
     for (size_t at = kNumberWidth; at < kLeaderLength; ++at)
         digits |= rt::IsAsciiDigit(sText[at]) ? uint32_t{1} << at : 0;
-    for (const uint32_t numbers : kNumbers)
-        if ((numbers & ~digits) == 0) return false;
+    // A directory of whole entries that its base address closes with a
+    // field terminator is a record's own, whatever its leader's codes (a
+    // record written from a leader of digits reads back); a piece's base is
+    // directory digits, which close no such directory.
+    // Its entries, as a writer lays them, follow each other through the data.
+    const auto closesDirectory = [&] {
+        if (base <= static_cast<int32_t>(kLeaderLength) || static_cast<size_t>(base) > sText.size() ||
+            (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength != 0 ||
+            sText[static_cast<size_t>(base) - 1] != kFieldTerminator)
+            return false;
+        size_t next = 0;
+        for (size_t at = kLeaderLength; at + kEntryLength < static_cast<size_t>(base); at += kEntryLength) {
+            size_t length = 0, start = 0;
+            for (size_t i = kTagLength; i < kEntryLength; ++i) {
+                if (!rt::IsAsciiDigit(sText[at + i])) return false;
+                size_t& number = i < kTagLength + 4 ? length : start;
+                number = number * 10 + static_cast<size_t>(sText[at + i] - '0');
+            }
+            if (start != next) return false;
+            next += length;
+        }
+        return static_cast<size_t>(base) + next <= sText.size() && next > 0;
+    };
+    if (!closesDirectory())
+        for (const uint32_t numbers : kNumbers)
+            if ((numbers & ~digits) == 0) return false;
     const std::string_view sLeader = sText.substr(kNumberWidth, kLeaderLength - kNumberWidth);
     return sLeader.find_first_of("\x1D\x1E\x1F") == std::string_view::npos || base <= static_cast<int32_t>(kLeaderLength) ||
            (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength <= 1;
