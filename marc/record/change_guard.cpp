@@ -89,19 +89,18 @@ void CopyFieldShortValues(FieldEntry& to, const FieldEntry& from) {
 }
 
 // The undo of the guard held when it is to keep field iField now: the field
-// was in the table when the guard began, and nothing of it is kept yet. Null
-// otherwise.
+// was in the table when the guard began, and it is not kept whole or for a
+// rewrite yet. Null otherwise.
 RecordChangeUndo* KeepsField(Utf8MarcRecordState& st, int16_t iField) {
     RecordChangeUndo& undo = st.ChangeUndo;
-    if (undo.Depth == 0 || iField < 0 || iField >= undo.Kept.FldCount) return nullptr;
-    if (undo.LinksField == iField) return nullptr;
+    if (undo.Depth == 0 || iField < 0 || iField >= undo.Kept.FldCount || undo.RecordKept) return nullptr;
     for (size_t i = 0; i < undo.KeptCount; ++i)
         if (undo.KeptIndex[i] == iField) return nullptr;
     return &undo;
 }
 
-// The next entry of the kept fields, made available (the count is taken on
-// once the entry holds the field).
+// The next entry of the kept fields, made available, and the journal's room
+// for its step (the counts are taken on once the entry holds the field).
 // (Each table grows on its own, so one that failed to grow is grown the
 // next time.)
 [[gnu::noinline]] void GrowKeptFields(RecordChangeUndo& undo, size_t n) {
@@ -113,9 +112,21 @@ RecordChangeUndo* KeepsField(Utf8MarcRecordState& st, int16_t iField) {
 FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField, RecordChangeUndo::As as) {
     const size_t n = undo.KeptCount + 1;
     if (undo.KeptFields.size() < n || undo.KeptIndex.size() < n || undo.KeptAs.size() < n) GrowKeptFields(undo, n);
+    undo.Steps.reserve(undo.Steps.size() + 1);
     undo.KeptIndex[undo.KeptCount] = iField;
     undo.KeptAs[undo.KeptCount] = as;
     return undo.KeptFields[undo.KeptCount];
+}
+
+// Takes the kept field on: its step in the journal (room made above).
+void TakeKeptField(RecordChangeUndo& undo, int16_t iField) {
+    RecordChangeUndo::Step step{};
+    step.Field = iField;
+    step.Slot = -1;
+    step.Kept = static_cast<uint32_t>(undo.KeptCount);
+    step.Kind = RecordChangeUndo::FieldKept;
+    undo.Steps.push_back(step);
+    ++undo.KeptCount;
 }
 
 }  // namespace
@@ -124,7 +135,7 @@ void Utf8MarcRecordClass::ChangeGuard::Keep(Utf8MarcRecordState& st, int16_t iFi
     RecordChangeUndo* undo = KeepsField(st, iField);
     if (!undo) return;
     NextKeptField(*undo, iField, RecordChangeUndo::Whole) = st.Fields[static_cast<size_t>(iField)];
-    ++undo->KeptCount;
+    TakeKeptField(*undo, iField);
 }
 
 void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, int16_t iField) {
@@ -146,13 +157,13 @@ void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, i
     }
     CopyFieldShortValues(kept, field);
     std::swap(kept.Subfields, field.Subfields);
-    ++undo->KeptCount;
+    TakeKeptField(*undo, iField);
 }
 
 void Utf8MarcRecordClass::ChangeGuard::KeepRewriteTexts(Utf8MarcRecordState& st, int16_t iField) {
     RecordChangeUndo& undo = st.ChangeUndo;
-    // The field's rewrite entry is the last kept of it, if any.
-    for (size_t i = undo.KeptCount; i-- > 0;) {
+    // The field's rewrite entry, if any (a field is kept once).
+    for (size_t i = 0; i < undo.KeptCount; ++i) {
         if (undo.KeptIndex[i] != iField) continue;
         if (undo.KeptAs[i] != RecordChangeUndo::Rewrite) return;
         const FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
@@ -166,23 +177,50 @@ void Utf8MarcRecordClass::ChangeGuard::KeepRewriteTexts(Utf8MarcRecordState& st,
     }
 }
 
-void Utf8MarcRecordClass::ChangeGuard::KeepLinks(Utf8MarcRecordState& st, int16_t iField) {
-    RecordChangeUndo* undo = KeepsField(st, iField);
-    if (!undo) return;
-    if (undo->LinksField >= 0) {
-        Keep(st, iField);
-        return;
-    }
+void Utf8MarcRecordClass::ChangeGuard::KeepStep(Utf8MarcRecordState& st, int16_t iField, int16_t iSlot,
+                                                RecordChangeUndo::StepKind kind) {
     const FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
-    undo->SubfieldLinks.resize(static_cast<size_t>(field.SubfieldTop + 1));
-    for (int16_t i = 0; i <= field.SubfieldTop; ++i) {
-        const SubfieldEntry& entry = field.Subfields[static_cast<size_t>(i)];
-        undo->SubfieldLinks[static_cast<size_t>(i)] = {entry.NextSubfield, entry.PrevSubfield};
+    RecordChangeUndo::Step step{};
+    step.Field = iField;
+    step.Slot = iSlot;
+    step.Kind = kind;
+    if (kind == RecordChangeUndo::ListEnds) {
+        step.Next = field.FirstSubfield;
+        step.Prev = field.LastSubfield;
+        step.Top = field.SubfieldTop;
+        step.Slots = field.SubfieldSlots;
+    } else {
+        const SubfieldEntry& entry = field.Subfields[static_cast<size_t>(iSlot)];
+        step.Next = entry.NextSubfield;
+        step.Prev = entry.PrevSubfield;
+        step.Deleted = entry.Deleted;
     }
-    undo->FirstSubfield = field.FirstSubfield;
-    undo->LastSubfield = field.LastSubfield;
-    undo->SubfieldTop = field.SubfieldTop;
-    undo->LinksField = iField;
+    st.ChangeUndo.Steps.push_back(step);
+}
+
+void Utf8MarcRecordClass::ChangeGuard::KeepSubfieldText(Utf8MarcRecordState& st, int16_t iField, int16_t iSlot) {
+    if (!KeepsSteps(st, iField) || iSlot < 0) return;
+    RecordChangeUndo& undo = st.ChangeUndo;
+    // What may fail first: the kept text and the journal's room.
+    const size_t n = undo.KeptTextCount + 1;
+    if (undo.KeptTexts.size() < n) undo.KeptTexts.resize(n);
+    undo.KeptTexts[undo.KeptTextCount] = st.Fields[static_cast<size_t>(iField)].Subfields[static_cast<size_t>(iSlot)].Text;
+    undo.Steps.reserve(undo.Steps.size() + 1);
+    RecordChangeUndo::Step step{};
+    step.Field = iField;
+    step.Slot = iSlot;
+    step.Kept = static_cast<uint32_t>(undo.KeptTextCount);
+    step.Kind = RecordChangeUndo::SlotText;
+    undo.Steps.push_back(step);
+    ++undo.KeptTextCount;
+}
+
+void Utf8MarcRecordClass::ChangeGuard::KeepRecord(Utf8MarcRecordState& st) {
+    RecordChangeUndo& undo = st.ChangeUndo;
+    if (undo.Depth == 0 || undo.RecordKept) return;
+    std::swap(undo.KeptTable, st.Fields);
+    undo.KeptRecordIn.swap(st.MarcRecordIn);
+    undo.RecordKept = true;
 }
 
 void Utf8MarcRecordClass::ChangeGuard::KeepValuesNow(Utf8MarcRecordState& st, uint8_t groups) {
@@ -191,6 +229,8 @@ void Utf8MarcRecordClass::ChangeGuard::KeepValuesNow(Utf8MarcRecordState& st, ui
 
 void Utf8MarcRecordClass::ChangeGuard::KeepFieldLinksNow(Utf8MarcRecordState& st, int16_t iField) {
     RecordChangeUndo& undo = st.ChangeUndo;
+    // (The fields of a record that replaced the one kept need nothing.)
+    if (undo.RecordKept) return;
     // What may fail first (the stamps of fields not seen before start
     // unkept), then the stamp.
     const size_t count = static_cast<size_t>(undo.Kept.FldCount);
@@ -211,7 +251,8 @@ void Utf8MarcRecordClass::ChangeGuard::Begin(Scope scope) {
     // the record as it was and the guard not held.
     errorsOnEntry_ = std::uncaught_exceptions();
     undo.KeptCount = 0;
-    undo.LinksField = -1;
+    undo.KeptTextCount = 0;
+    undo.Steps.clear();
     undo.KeptGroups = 0;
     KeepGroups(undo, st_, RecordChangeUndo::Short);
     if (scope == Scope::Move) KeepValuesNow(st_, RecordChangeUndo::Move);
@@ -234,43 +275,64 @@ void Utf8MarcRecordClass::ChangeGuard::End() noexcept {
     }
     undo.Depth = 0;
     if (std::uncaught_exceptions() > errorsOnEntry_) PutBack();
+    undo.RecordKept = false;
     undo.KeptCount = 0;
-    undo.LinksField = -1;
+    undo.KeptTextCount = 0;
+    undo.Steps.clear();
 }
 
 void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
     RecordChangeUndo& undo = st_.ChangeUndo;
     const int16_t iCount = undo.Kept.FldCount;
-    for (size_t i = undo.KeptCount; i-- > 0;) {
-        FieldEntry& field = st_.Fields[static_cast<size_t>(undo.KeptIndex[i])];
-        FieldEntry& kept = undo.KeptFields[i];
-        if (undo.KeptAs[i] == RecordChangeUndo::Whole) {
-            std::swap(field, kept);
-            continue;
-        }
-        // A rewrite: what it changed (the directory entry it leaves alone).
-        std::swap(field.Subfields, kept.Subfields);
-        if (undo.KeptAs[i] == RecordChangeUndo::RewriteWithTexts) {
-            std::swap(field.Tag, kept.Tag);
-            std::swap(field.Indicators, kept.Indicators);
-            std::swap(field.OrderKey, kept.OrderKey);
-            std::swap(field.OrderKeySuffix, kept.OrderKeySuffix);
-        }
-        CopyFieldShortValues(field, kept);
+    // A record put aside whole comes back first: what the journal kept
+    // before is of its fields.
+    if (undo.RecordKept) {
+        std::swap(undo.KeptTable, st_.Fields);
+        undo.KeptRecordIn.swap(st_.MarcRecordIn);
+        undo.RecordKept = false;
     }
-    if (undo.LinksField >= 0) {
-        FieldEntry& field = st_.Fields[static_cast<size_t>(undo.LinksField)];
-        for (int16_t i = 0; i <= undo.SubfieldTop; ++i) {
-            SubfieldEntry& entry = field.Subfields[static_cast<size_t>(i)];
-            entry.NextSubfield = undo.SubfieldLinks[static_cast<size_t>(i)].first;
-            entry.PrevSubfield = undo.SubfieldLinks[static_cast<size_t>(i)].second;
+    for (size_t i = undo.Steps.size(); i-- > 0;) {
+        const RecordChangeUndo::Step& step = undo.Steps[i];
+        FieldEntry& field = st_.Fields[static_cast<size_t>(step.Field)];
+        switch (step.Kind) {
+        case RecordChangeUndo::SlotLinks: {
+            SubfieldEntry& entry = field.Subfields[static_cast<size_t>(step.Slot)];
+            entry.NextSubfield = step.Next;
+            entry.PrevSubfield = step.Prev;
+            entry.Deleted = step.Deleted;
+            break;
         }
-        // The slots taken since are out of use again, as Recycle leaves them.
-        for (int32_t i = int32_t{undo.SubfieldTop} + 1; i <= field.SubfieldTop; ++i)
-            field.Subfields[static_cast<size_t>(i)].Recycle();
-        field.FirstSubfield = undo.FirstSubfield;
-        field.LastSubfield = undo.LastSubfield;
-        field.SubfieldTop = undo.SubfieldTop;
+        case RecordChangeUndo::SlotText:
+            std::swap(field.Subfields[static_cast<size_t>(step.Slot)].Text, undo.KeptTexts[step.Kept]);
+            break;
+        case RecordChangeUndo::ListEnds:
+            // The slots taken since are out of use again, as Recycle leaves them.
+            for (int32_t s = int32_t{step.Top} + 1; s <= field.SubfieldTop; ++s)
+                field.Subfields[static_cast<size_t>(s)].Recycle();
+            field.FirstSubfield = step.Next;
+            field.LastSubfield = step.Prev;
+            field.SubfieldTop = step.Top;
+            field.SubfieldSlots = step.Slots;
+            break;
+        case RecordChangeUndo::FieldKept: {
+            FieldEntry& kept = undo.KeptFields[step.Kept];
+            const uint8_t as = undo.KeptAs[step.Kept];
+            if (as == RecordChangeUndo::Whole) {
+                std::swap(field, kept);
+                break;
+            }
+            // A rewrite: what it changed (the directory entry it leaves alone).
+            std::swap(field.Subfields, kept.Subfields);
+            if (as == RecordChangeUndo::RewriteWithTexts) {
+                std::swap(field.Tag, kept.Tag);
+                std::swap(field.Indicators, kept.Indicators);
+                std::swap(field.OrderKey, kept.OrderKey);
+                std::swap(field.OrderKeySuffix, kept.OrderKeySuffix);
+            }
+            CopyFieldShortValues(field, kept);
+            break;
+        }
+        }
     }
     for (const auto& [iField, links] : undo.KeptLinks) {
         FieldEntry& field = st_.Fields[static_cast<size_t>(iField)];

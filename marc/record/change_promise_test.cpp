@@ -9,6 +9,11 @@
 // Beside it, the shapes that used to raise half way: a long 8-bit subfield in
 // a move and in a rewrite, the subfield limit of the adds, and a long MARC-8
 // subfield read in UTF-8.
+//
+// Then the edits that keep only what they change (a subfield slot's links, a
+// list's ends, one text), NewRecord, and refusals that must move nothing: a
+// refused output and the leader, a pump error and the cursor, a find that
+// cannot read a form.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -214,9 +219,12 @@ struct Tally {
     long yieldFaults = 0;
 };
 
+// What a test compares of a record before and after a call.
+using StateOf = std::string (*)(const Utf8MarcRecordClass&);
+
 // The member over every sample, failing each allocation in turn and raising at
 // each yield in turn; returns the failures to hold the promise.
-void Drive(const Member& member, Tally& tally) {
+void Drive(const Member& member, Tally& tally, StateOf stateOf = WholeState) {
     for (const Sample& sample : Samples()) {
         SCOPED_TRACE(member.name + " on " + sample.name);
         // A normal run: its result, and how many allocations and yields it makes.
@@ -231,17 +239,17 @@ void Drive(const Member& member, Tally& tally) {
             const long lStart = tAllocations;
             member.call(r);
             lAllocations = tAllocations - lStart;
-            sNormal = WholeState(r);
+            sNormal = stateOf(r);
         }
         for (long k = 1; k <= lAllocations; ++k) {
             Utf8MarcRecordClass r;
             Prepare(r, sample, member.set);
             if (member.setup) member.setup(r);
-            const std::string sBefore = WholeState(r);
+            const std::string sBefore = stateOf(r);
             tFailedAllocations = 0;
             const bool bRaised = RaisesWithAllocationFailing(k, [&] { member.call(r); });
             ++tally.allocationFaults;
-            const std::string sAfter = WholeState(r);
+            const std::string sAfter = stateOf(r);
             if (bRaised) {
                 ASSERT_EQ(sAfter, sBefore) << "allocation " << k << " of " << lAllocations << " failed";
             } else {
@@ -253,7 +261,7 @@ void Drive(const Member& member, Tally& tally) {
             Utf8MarcRecordClass r;
             Prepare(r, sample, member.set);
             if (member.setup) member.setup(r);
-            const std::string sBefore = WholeState(r);
+            const std::string sBefore = stateOf(r);
             long lYield = 0;
             bool bRaised = false;
             {
@@ -268,7 +276,7 @@ void Drive(const Member& member, Tally& tally) {
             }
             ++tally.yieldFaults;
             EXPECT_TRUE(bRaised) << "yield " << k;
-            ASSERT_EQ(WholeState(r), sBefore) << "yield " << k << " of " << lYields << " raised";
+            ASSERT_EQ(stateOf(r), sBefore) << "yield " << k << " of " << lYields << " raised";
         }
     }
 }
@@ -868,5 +876,203 @@ TEST(ARefusedCallLeavesTheObjectSound, AnAddAfterClearSfdOrder) {
     std::printf("[ promise ] %ld allocation faults injected into calls after ClearSfdOrder\n", lFaults);
 }
 
+
+// ---------------------------------------------------------------- edits that keep what they change
+
+// The whole state, with what a replaced record has besides: its loaded text,
+// whether NewRecord made it, and the subfield slots of each field.
+std::string RecordState(const Utf8MarcRecordClass& r) {
+    const Utf8MarcRecordState& s = RecordTestAccess::State(r);
+    std::string out = WholeState(r) + "in " + s.MarcRecordIn + " new " + std::to_string(s.NewRecordCreated) + "\nslots";
+    for (int16_t f = 0; f < s.FldCount; ++f) out += " " + std::to_string(s.Fields[static_cast<size_t>(f)].SubfieldSlots);
+    return out;
+}
+
+// The edits that keep only the slots, links, list ends or text they are
+// about to change, each step put back in reverse; and those that mix such
+// steps with a whole field kept or rewritten under one call.
+std::vector<Member> StepKeepingMembers() {
+    std::vector<Member> members;
+    for (const char* set : {"U", "M"}) {
+        const std::string s = set;
+        members.push_back({"SfdShiftRight", s, [](Utf8MarcRecordClass& r) { r.SfdShiftRight(); }});
+        members.push_back({"SfdInsertBefore", s, [](Utf8MarcRecordClass& r) { r.SfdInsertBefore("z", "Before"); }});
+        // Appended, then shifted to the front by the subfield rule, step by step.
+        members.push_back({"SfdAdd of a code the rule moves", s, [](Utf8MarcRecordClass& r) { r.SfdAdd("a", "First"); }});
+        members.push_back({"SfdUndelete", s, [](Utf8MarcRecordClass& r) { r.SfdUndelete(); },
+                           [](Utf8MarcRecordClass& r) { r.SfdDelete(false); }});
+        // The deletion's step, then the rewrite of the subfield before it.
+        members.push_back({"SfdDelete of a $h whose punctuation moves", s,
+                           [](Utf8MarcRecordClass& r) { r.SfdDelete(true); },
+                           [](Utf8MarcRecordClass& r) {
+                               r.FldAdd("245", "10", D("$aSongs$h[sound recording] :$bof the sea"), false);
+                               r.SfdFindFirst("h", "");
+                           }});
+        members.push_back({"SfdAdd to a control field", s, [](Utf8MarcRecordClass& r) { r.SfdAdd("", "ocm00000001"); },
+                           [](Utf8MarcRecordClass& r) { r.FldFindFirst("001", ""); }});
+        members.push_back({"Change008Value", s, [](Utf8MarcRecordClass& r) { r.Change008Value(7, "1999"); }});
+        members.push_back({"Change008Value of an 008 whose text is deleted", s,
+                           [](Utf8MarcRecordClass& r) { r.Change008Value(0, "991231"); },
+                           [](Utf8MarcRecordClass& r) {
+                               r.FldFindFirst("008", "");
+                               r.SfdMoveFirst();
+                               r.SfdDelete(false);
+                           }});
+        members.push_back({"FldTag let of the tag it has", s, [](Utf8MarcRecordClass& r) { r.FldTag(r.FldTag()); }});
+        members.push_back({"FldTag let that moves the field", s, [](Utf8MarcRecordClass& r) { r.FldTag("590"); }});
+    }
+    return members;
+}
+
+TEST(ARefusedEditPutsBackEachStepItKept, UnderEachAllocationFailureAndEachYieldError) {
+    Tally tally;
+    for (const Member& member : StepKeepingMembers()) {
+        Drive(member, tally, RecordState);
+        if (HasFatalFailure()) return;
+    }
+    std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected\n", tally.allocationFaults,
+                tally.yieldFaults);
+}
+
+// A step of a walk over a long field (a deletion, a shift, an insertion)
+// after a thousand steps: refused, it puts back its own step alone.
+TEST(ARefusedEditPutsBackEachStepItKept, AStepOfAWalkOverALongField) {
+    std::string sText;
+    for (int i = 0; i < 2000; ++i) sText += D("$a") + std::to_string(i);
+    const std::vector<std::pair<std::string, std::function<void(Utf8MarcRecordClass&)>>> steps = {
+        {"SfdDelete", [](Utf8MarcRecordClass& r) { r.SfdDelete(false); }},
+        {"SfdShiftRight", [](Utf8MarcRecordClass& r) { r.SfdShiftRight(); }},
+        {"SfdInsertAfter", [](Utf8MarcRecordClass& r) { r.SfdInsertAfter("a", "x"); }},
+    };
+    Tally tally;
+    for (const auto& [name, step] : steps) {
+        Drive({name + " after a thousand", "U", step,
+               [&sText, step = step](Utf8MarcRecordClass& r) {
+                   r.FldAdd("500", "  ", sText, false);
+                   ASSERT_TRUE(r.FldFindFirst("500", "") && r.SfdMoveFirst());
+                   for (int i = 0; i < 1000; ++i) {
+                       step(r);
+                       r.SfdMoveNext();
+                   }
+               }},
+              tally, RecordState);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// NewRecord replaces the record held by one of two fields (005 and 008);
+// refused, it leaves the record it would have replaced, its loaded text and
+// its leader included.
+TEST(ARefusedNewRecordKeepsTheRecordHeld, UnderEachAllocationFailureAndEachYieldError) {
+    const platform::ManualClock clock(rt::DateTime::FromParts(2026, 1, 2, 3, 4, 5));
+    Tally tally;
+    const struct {
+        const char* type;
+        const char* level;
+    } kinds[] = {{"a", "m"}, {"u", "m"}, {"z", ""}, {"c", "m"}};
+    for (const auto& kind : kinds) {
+        for (const char* set : {"U", "M"}) {
+            Drive({std::string("NewRecord ") + kind.type, set,
+                   [&kind](Utf8MarcRecordClass& r) { r.NewRecord(kind.type, kind.level); }},
+                  tally, RecordState);
+            if (HasFatalFailure()) return;
+            // Over a record NewRecord made.
+            Drive({std::string("NewRecord ") + kind.type + " over a new record", set,
+                   [&kind](Utf8MarcRecordClass& r) { r.NewRecord(kind.type, kind.level); },
+                   [](Utf8MarcRecordClass& r) {
+                       r.NewRecord("a", "m");
+                       r.FldAdd("245", "10", D("$aTitle."), false);
+                   }},
+                  tally, RecordState);
+            if (HasFatalFailure()) return;
+        }
+    }
+    std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected\n", tally.allocationFaults,
+                tally.yieldFaults);
+}
+
+// ---------------------------------------------------------------- refusals that move nothing
+
+// A record the output refuses (a field past 9,999 octets) keeps its leader:
+// an entry map other than "4500", and a leader not yet made, are written
+// fixed in a record that is written, and left as they are in one that is
+// refused.
+TEST(ARefusedOutputLeavesTheLeader, ItsEntryMapAndItsLengthAsTheyWere) {
+    const struct {
+        const char* name;
+        std::string leader;
+        std::string written;
+    } cases[] = {
+        {"entry map 4512", "00000nam a2200000 a 4512", "00000nam a2200000 a 4500"},
+        {"none yet", "", "00000n    2200000n  4500"},
+    };
+    for (const auto& c : cases) {
+        for (const bool bRefused : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bRefused ? ", refused" : ", written"));
+            Utf8MarcRecordClass r;
+            r.Leader(c.leader);
+            r.FldAdd("245", "10", D("$aTitle."), false);
+            if (bRefused) r.FldAdd("500", "  ", D("$a") + std::string(10000, 'x'), false);
+            const std::string sRecord = r.MarcRecordOut();
+            EXPECT_EQ(sRecord.empty(), bRefused);
+            EXPECT_EQ(r.MarcRecordOutErrorText().empty(), !bRefused);
+            EXPECT_EQ(r.Leader(), bRefused ? c.leader : c.written);
+            if (!bRefused) EXPECT_EQ(sRecord.substr(5, 7) + sRecord.substr(17, 7), c.written.substr(5, 7) + c.written.substr(17, 7));
+        }
+    }
+}
+
+// An error from the event pump while a move passes over deleted fields
+// leaves the cursor where the move found it, never on a deleted field.
+TEST(ARefusedMoveLeavesTheCursor, APumpErrorWhileItPassesDeletedFields) {
+    const std::vector<std::pair<std::string, std::function<bool(Utf8MarcRecordClass&)>>> moves = {
+        {"FldMoveNext", [](Utf8MarcRecordClass& r) { return r.FldMoveNext(true); }},
+        {"FldMovePrev", [](Utf8MarcRecordClass& r) { return r.FldMovePrev(true); }},
+        {"FldMoveFirst", [](Utf8MarcRecordClass& r) { return r.FldMoveFirst(true); }},
+        {"FldMoveLast", [](Utf8MarcRecordClass& r) { return r.FldMoveLast(true); }},
+    };
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        Utf8MarcRecordClass r;
+        // 500, 501 (deleted), 502 current, 503 (deleted), 504; 500 and 504 deleted for the moves to an end.
+        for (const char* tag : {"500", "501", "502", "503", "504"}) r.FldAdd(tag, "  ", D("$aNote ") + tag, false);
+        for (const char* tag : {"500", "501", "503", "504"}) {
+            ASSERT_TRUE(r.FldFindFirst(tag, ""));
+            r.FldDelete();
+        }
+        ASSERT_TRUE(r.FldFindFirst("502", ""));
+        const std::string sBefore = WholeState(r);
+        bool bRaised = false;
+        {
+            const platform::ScopedEventPump pump([] { throw Raised{}; });
+            try {
+                move(r);
+            } catch (const Raised&) {
+                bRaised = true;
+            }
+        }
+        EXPECT_TRUE(bRaised);
+        EXPECT_FALSE(r.FldDeleted());
+        EXPECT_EQ(WholeState(r), sBefore);
+    }
+}
+
+// A find with a text reads each candidate's comparison form; an 8-bit
+// subfield too long for its forms has none, and the find raises the
+// overflow error there, as its header says.
+TEST(ARefusedFindSaysWhy, AFindWithATextRaisesAtASubfieldTooLongForItsForms) {
+    Utf8MarcRecordClass r;
+    r.CharacterSetOut("M");
+    r.FldAdd("500", "  ", D("$bshort$a") + std::string(33000, 'w') + D("$cword"), false);
+    ASSERT_TRUE(r.FldFindFirst("500", ""));
+    try {
+        r.SfdFindFirst("ac", "word");
+        ADD_FAILURE() << "the find passed the long subfield";
+    } catch (const RaisedError& e) {
+        EXPECT_EQ(e.Number(), ErrorNumber::Overflow);
+    }
+    // Without a text the find reads no form.
+    EXPECT_TRUE(r.SfdFindFirst("c", ""));
+}
 
 }  // namespace

@@ -33,36 +33,26 @@ public:
     };
 
     CursorGuard(Utf8MarcRecordClass& record, Scope scope)
-        : record_(record), scope_(scope), fld_(record.m.FldPointer), sfd_(record.m.SfdPointer),
-          fldWasFound_(record.m.FldWasFound), sfdWasFound_(record.m.SfdWasFound), fldAtTop_(record.m.FldAtTop),
-          fldAtBottom_(record.m.FldAtBottom), sfdAtTop_(record.m.SfdAtTop), sfdAtBottom_(record.m.SfdAtBottom),
-          errorsOnEntry_(std::uncaught_exceptions()) {}
+        : record_(record), scope_(scope), saved_(record.m), errorsOnEntry_(std::uncaught_exceptions()) {}
 
     ~CursorGuard() noexcept(false) {
         const bool bErrorOnItsWay = std::uncaught_exceptions() > errorsOnEntry_;
-        bool bFlags = scope_ == Scope::FieldAndSubfieldWithFlags || bErrorOnItsWay;
-        Utf8MarcRecordState& st = record_.m;
-        std::exception_ptr failure;
+        std::exception_ptr failure = saved_.PutBack(record_, scope_, bErrorOnItsWay);
+        if (failure && !bErrorOnItsWay) std::rethrow_exception(failure);
+    }
+
+    // Runs `body`, a step that moves the cursor, and puts the cursor back
+    // with its flags only when the step ends by an error (which then goes on
+    // to the caller); a normal end leaves the cursor where the step put it.
+    template <class Body>
+    static void OnError(Utf8MarcRecordClass& record, Body&& body) {
+        const Saved saved(record.m);
         try {
-            record_.FldPointer(fld_);
-            if (scope_ != Scope::Field) record_.SfdPointer(sfd_);
+            body();
         } catch (...) {
-            // The let may have set the index before the rule failed to load:
-            // no field is current rather than one under another's rule.
-            st.FldPointer = -1;
-            st.SfdPointer = -1;
-            bFlags = true;
-            if (!bErrorOnItsWay) failure = std::current_exception();
+            saved.PutBack(record, Scope::FieldAndSubfieldWithFlags, true);
+            throw;
         }
-        if (bFlags) {
-            st.FldWasFound = fldWasFound_ && st.FldPointer >= 0;
-            st.SfdWasFound = sfdWasFound_ && st.SfdPointer >= 0;
-            st.FldAtTop = fldAtTop_;
-            st.FldAtBottom = fldAtBottom_;
-            st.SfdAtTop = sfdAtTop_;
-            st.SfdAtBottom = sfdAtBottom_;
-        }
-        if (failure) std::rethrow_exception(failure);
     }
 
     // Runs `body`, a step that moves the cursor, and gives its result once
@@ -83,10 +73,47 @@ public:
     CursorGuard& operator=(const CursorGuard&) = delete;
 
 private:
+    // The cursor as the step found it, and how it is put back: through the
+    // lets, then the flags where the scope or an error asks; a failure of the
+    // lets leaves no field current and is given back.
+    struct Saved {
+        explicit Saved(const Utf8MarcRecordState& st)
+            : fld(st.FldPointer), sfd(st.SfdPointer), fldWasFound(st.FldWasFound), sfdWasFound(st.SfdWasFound),
+              fldAtTop(st.FldAtTop), fldAtBottom(st.FldAtBottom), sfdAtTop(st.SfdAtTop), sfdAtBottom(st.SfdAtBottom) {}
+
+        std::exception_ptr PutBack(Utf8MarcRecordClass& record, Scope scope, bool bErrorOnItsWay) const noexcept {
+            bool bFlags = scope == Scope::FieldAndSubfieldWithFlags || bErrorOnItsWay;
+            Utf8MarcRecordState& st = record.m;
+            std::exception_ptr failure;
+            try {
+                record.FldPointer(fld);
+                if (scope != Scope::Field) record.SfdPointer(sfd);
+            } catch (...) {
+                // The let may have set the index before the rule failed to load:
+                // no field is current rather than one under another's rule.
+                st.FldPointer = -1;
+                st.SfdPointer = -1;
+                bFlags = true;
+                failure = std::current_exception();
+            }
+            if (bFlags) {
+                st.FldWasFound = fldWasFound && st.FldPointer >= 0;
+                st.SfdWasFound = sfdWasFound && st.SfdPointer >= 0;
+                st.FldAtTop = fldAtTop;
+                st.FldAtBottom = fldAtBottom;
+                st.SfdAtTop = sfdAtTop;
+                st.SfdAtBottom = sfdAtBottom;
+            }
+            return failure;
+        }
+
+        const int16_t fld, sfd;
+        const bool fldWasFound, sfdWasFound, fldAtTop, fldAtBottom, sfdAtTop, sfdAtBottom;
+    };
+
     Utf8MarcRecordClass& record_;
     const Scope scope_;
-    const int16_t fld_, sfd_;
-    const bool fldWasFound_, sfdWasFound_, fldAtTop_, fldAtBottom_, sfdAtTop_, sfdAtBottom_;
+    const Saved saved_;
     // Errors in flight when the step began: more at its end means one ends it.
     const int errorsOnEntry_;
 };

@@ -51,12 +51,22 @@ int16_t Utf8MarcRecordClass::FldPrevPointer() const {
 }
 
 bool Utf8MarcRecordClass::FldMoveFrom(int16_t iFirst, bool bForward, const bool& bSkipDeletedFields) {
-    FldPointer(iFirst);
-    // With skipping, one step further in the same direction for every deleted
-    // field landed on, yielding before each.
-    while (bSkipDeletedFields && CurrentField() >= 0 && m.Fields[static_cast<size_t>(m.FldPointer)].Deleted) {
-        platform::DoEvents();
-        FldPointer(bForward ? FldNextPointer() : FldPrevPointer());
+    const auto onDeleted = [this] {
+        return CurrentField() >= 0 && m.Fields[static_cast<size_t>(m.FldPointer)].Deleted;
+    };
+    if (!bSkipDeletedFields) {
+        FldPointer(iFirst);
+    } else {
+        // With skipping, one step further in the same direction for every
+        // deleted field landed on, yielding before each; an error on the way
+        // (from the event pump) leaves the cursor where the move found it.
+        CursorGuard::OnError(*this, [&] {
+            FldPointer(iFirst);
+            while (onDeleted()) {
+                platform::DoEvents();
+                FldPointer(bForward ? FldNextPointer() : FldPrevPointer());
+            }
+        });
     }
     m.FldAtTop = false;
     m.FldAtBottom = false;

@@ -900,9 +900,21 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
     // The value starts inside the text or right after its end.
     const size_t length = bLive ? field.Subfields[static_cast<size_t>(first)].Text.size() : 0;
     if (static_cast<size_t>(iStartingPosition) > length) return;
+    if (bLive) {
+        // The new text is made, and under another member's guard the old one
+        // and the field's flags kept, before anything changes; then two
+        // changes that cannot fail, so the value needs no guard of its own.
+        SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(first)];
+        SfdFormsReady(sfd);
+        std::string sText = StuffRecordText(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
+        ChangeGuard::KeepSubfieldText(m, fld, first);
+        ChangeGuard::SetFieldChanged(m, fld);
+        sfd.Text = std::move(sText);
+        return;
+    }
+    // An 008 without a live subfield gets one, the field kept whole.
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     ChangeGuard::Keep(m, fld);
-    // An 008 without a live subfield gets one.
     GiveLiveControlSubfield(fld);
     SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(field.FirstSubfield)];
     SfdFormsReady(sfd);

@@ -56,10 +56,18 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     if (m.FldCount < 1 || m.FldFirst < 0) return "";
 
     // A leader cut short (a failed load, then additions) is completed from the
-    // default leader; 22-23 are always written as "00". This holds also for a
-    // record that is then refused.
-    if (m.Leader.size() < kLeaderLength) m.Leader += m.DefaultLeader.substr(m.Leader.size());
-    if (m.Leader.compare(22, 2, "00") != 0) m.Leader.replace(22, std::string::npos, "00");
+    // default leader; 22-23 are always written as "00". The record's own
+    // leader takes both once the record is written: a refused record keeps
+    // its leader as it was.
+    std::string sFixedLeader;
+    const std::string* pLeader = &m.Leader;
+    if (m.Leader.size() < kLeaderLength || m.Leader.compare(22, 2, "00") != 0) {
+        sFixedLeader = m.Leader;
+        if (sFixedLeader.size() < kLeaderLength) sFixedLeader += m.DefaultLeader.substr(sFixedLeader.size());
+        if (sFixedLeader.compare(22, 2, "00") != 0) sFixedLeader.replace(22, std::string::npos, "00");
+        pLeader = &sFixedLeader;
+    }
+    const std::string& sLeader = *pLeader;
 
     // The walk follows the links; the count bounds it even over a broken list.
     const auto walk = [this](auto&& visit) {
@@ -104,11 +112,11 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         }
         return true;
     });
-    const size_t leaderLength = m.Leader.size();
+    const size_t leaderLength = sLeader.size();
     const size_t dataStart = leaderLength + entries * kEntryLength + 1;
     std::string sRecord(dataStart + dataBound + 1, '\0');
     char* const buffer = sRecord.data();
-    std::memcpy(buffer, m.Leader.data(), leaderLength);
+    std::memcpy(buffer, sLeader.data(), leaderLength);
     buffer[dataStart - 1] = kFieldTerminator;
     size_t end = dataStart;
     const auto put = [&](const std::string& s) {
@@ -189,6 +197,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     }
     WriteDigits<kNumberWidth>(sRecord, kBaseAddressAt, base);
     WriteDigits<kNumberWidth>(sRecord, 0, sRecord.size());
+    if (pLeader == &sFixedLeader) m.Leader.swap(sFixedLeader);
     return sRecord;
 }
 

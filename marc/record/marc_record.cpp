@@ -6,7 +6,8 @@
 // the combining-mark strings come from one table of the 29 MARC-8 marks in
 // their octet order, each with its position and combining class, the orders
 // by name made by sorting. The shared character objects are made on first use
-// (SharedChar). NewRecord adds its 005 and 008 through FldAdd.
+// (SharedChar). NewRecord adds its 005 and 008 through FldAdd, under a
+// change guard that puts the record it replaced back if it raises.
 #include "marc/record/marc_record.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "common/raised_error.h"
 #include "common/runtime.h"
 #include "common/utli_misc_non_utf8.h"
+#include "marc/record/change_guard.h"
 #include "platform/clock.h"
 
 namespace {
@@ -353,15 +355,19 @@ int16_t Utf8MarcRecordClass::NewFieldSlot() {
 }
 
 void Utf8MarcRecordClass::NewRecord(const std::string& sRecordType, const std::string& sBibliographicLevel) {
-    m.MarcRecordIn.clear();
-    m.NewRecordCreated = true;
-    m.FldOrderChanged = false;
-    m.SfdOrderChanged = false;
-
+    // All or nothing: the record replaced is put aside whole (its fields and
+    // loaded text), with the leader, the format and the short values.
+    const ChangeGuard change(*this, ChangeGuard::Scope::Move);
     // Holdings and authority-like types have no bibliographic level.
     std::string sLevel = sBibliographicLevel;
     if (rt::InStr("wuvxyz", sRecordType) > 0) sLevel = " ";
     const std::string sEncoding = m.RecordIsUtf8 ? "a" : " ";
+
+    ChangeGuard::KeepRecord(m);
+    m.MarcRecordIn.clear();
+    m.NewRecordCreated = true;
+    m.FldOrderChanged = false;
+    m.SfdOrderChanged = false;
 
     m.FldFirst = -1;
     m.FldLast = -1;

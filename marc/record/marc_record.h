@@ -339,22 +339,44 @@ struct RecordChangeUndo {
     std::vector<std::pair<int16_t, FieldLinks>> KeptLinks;
     std::vector<uint32_t> LinkStamps;
     uint32_t Generation = 0;
-    // The fields an edit changes in place: KeptFields[i] is field
-    // KeptIndex[i], for i below KeptCount, kept as KeptAs[i] says: a whole
-    // copy, or for a rewrite its subfield table and short values, with its
-    // tag, indicators and keys only once the rewrite changes them.
+    // What the members under the guard change of the fields in place, a
+    // journal of steps put back in reverse (so a value a step kept is the
+    // one the steps before it left): each step keeps only what one change is
+    // about to overwrite. Of a subfield slot its two links and deletion flag
+    // (SlotLinks) or its text (SlotText, in KeptTexts[Kept]); of a field's
+    // subfield list its ends, top slot and slot count (ListEnds: the slots
+    // taken since are out of use again when it is put back); or a field kept
+    // in KeptFields[Kept] (FieldKept): a whole copy, or for a rewrite its
+    // subfield table and short values, with its tag, indicators and keys
+    // only once the rewrite changes them (KeptAs[Kept]). A field is kept so
+    // once; KeptIndex[i] is the field KeptFields[i] holds, for i below
+    // KeptCount.
     enum As : uint8_t { Whole, Rewrite, RewriteWithTexts };
+    enum StepKind : uint8_t { FieldKept, SlotLinks, SlotText, ListEnds };
+    struct Step {
+        int16_t Field;
+        int16_t Slot;
+        int16_t Next;  // ListEnds: FirstSubfield
+        int16_t Prev;  // ListEnds: LastSubfield
+        int16_t Top;
+        int16_t Slots;
+        uint32_t Kept;
+        StepKind Kind;
+        bool Deleted;
+    };
+    std::vector<Step> Steps;
     std::vector<FieldEntry> KeptFields;
     std::vector<int16_t> KeptIndex;
     std::vector<uint8_t> KeptAs;
     size_t KeptCount = 0;
-    // The subfield links of one field that an add or insertion changes (-1:
-    // none): its list ends, its top slot and each slot's two links.
-    int16_t LinksField = -1;
-    int16_t FirstSubfield = -1;
-    int16_t LastSubfield = -1;
-    int16_t SubfieldTop = -1;
-    std::vector<std::pair<int16_t, int16_t>> SubfieldLinks;
+    std::vector<std::string> KeptTexts;
+    size_t KeptTextCount = 0;
+    // The record put aside whole by a member that replaces it (NewRecord):
+    // its field table and loaded text, swapped with these; from then on
+    // nothing of the new table is kept.
+    bool RecordKept = false;
+    SlotTable<FieldEntry> KeptTable;
+    std::string KeptRecordIn;
 };
 
 // A character object the record makes on first use. A copy of the record
@@ -1004,7 +1026,9 @@ public:
     bool SfdMoveTop();
     bool SfdMoveBottom();
     // Finds by a list of codes ("" reuses the last list) and a prefix of the
-    // comparison form ("" applies none).
+    // comparison form ("" applies none). A find with a text reads the form of
+    // each candidate: at an 8-bit subfield too long for its forms it raises
+    // the overflow error (6), as every read of those forms does.
     bool SfdFindFirst(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
     bool SfdFindNext(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
     bool SfdFindLast(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
@@ -1113,7 +1137,8 @@ public:
     void FldPointer(int16_t vNewValue);
     bool FldWasFound() const;
     // Moves in list order; with skipping they pass deleted fields, yielding
-    // once for each. They return FldWasFound.
+    // once for each (an error from a yield leaves the cursor, with its flags,
+    // where the move found it). They return FldWasFound.
     bool FldMoveFirst(const bool& bSkipDeletedFields);
     bool FldMoveNext(const bool& bSkipDeletedFields);
     bool FldMovePrev(const bool& bSkipDeletedFields);
@@ -1128,8 +1153,9 @@ public:
     bool FldFindNext(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
     bool FldFindLast(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
     bool FldFindPrev(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
-    // Whether the find would succeed; the cursor, the saved tags and
-    // FldWasFound are put back.
+    // Whether the find would succeed; the field cursor (through its let,
+    // which puts the subfield cursor on the field's first subfield), the
+    // saved tags and FldWasFound are put back.
     bool FldTestFirst(const std::string& sTag);
     bool FldTestNext(const std::string& sTag);
     bool FldTestPrev(const std::string& sTag);
@@ -1167,7 +1193,10 @@ public:
     std::string CharacterSetIn() const;
     void CharacterSetIn(const std::string& vNewValue);
     // The set the record is held in; "Y" is taken as "M", "ULC" as "U" with
-    // the LC pattern of bidirectional controls.
+    // the LC pattern of bidirectional controls. Every let first composes the
+    // record's output for its effects (as MarcRecordOut: leader/22-23, the
+    // subfield cursor on the current field's first subfield), a let of a
+    // letter it refuses (error 380) too; the sets stay as they were then.
     std::string CharacterSetOut() const;
     void CharacterSetOut(const std::string& vNewValue);
     // Leader/09 of the record last given to the load; a blank after an empty

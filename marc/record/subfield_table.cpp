@@ -625,9 +625,8 @@ void Utf8MarcRecordClass::SfdAdd(const std::string& sSubfieldCode, const std::st
     if (!CurrentFieldEntry()) return;
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     // A control field's text and a $6's key are changed in place; any other
-    // add only takes a slot.
+    // add only takes a slot and links it (kept where it is taken).
     if (CurrentFieldEntry()->IsControl || sSubfieldCode == "6") ChangeGuard::Keep(m, m.FldPointer);
-    else ChangeGuard::KeepLinks(m, m.FldPointer);
     // A split hands over texts of its own; any other caller's text is copied,
     // for it may live in the table that this add changes.
     const std::string sCodeCopy = sSubfieldCode;
@@ -763,6 +762,7 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
         }
     });
 
+    if (!m.SplittingField) ChangeGuard::KeepSubfieldList(m, m.FldPointer);
     const int16_t iSlot = field.NewSubfieldSlot(SfdSplitFreshSlots());
     field.SubfieldTop = iSlot;
     SubfieldEntry& slot = field.Subfields[static_cast<size_t>(iSlot)];
@@ -802,13 +802,11 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
 
 void Utf8MarcRecordClass::SfdInsertBefore(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
-    ChangeGuard::KeepLinks(m, CurrentField());
     SfdInsert(sSubfieldCode, sSubfieldText, false);
 }
 
 void Utf8MarcRecordClass::SfdInsertAfter(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
-    ChangeGuard::KeepLinks(m, CurrentField());
     SfdInsert(sSubfieldCode, sSubfieldText, true);
 }
 
@@ -848,6 +846,17 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     m.SfdAtTop = false;
     m.SfdAtBottom = false;
 
+    // Kept first: the list's ends and top, the anchor's links and those of
+    // its neighbour on the side the new slot goes (a split's field is new
+    // or put aside whole).
+    if (!m.SplittingField) {
+        ChangeGuard::KeepSubfieldList(m, m.FldPointer);
+        if (iAnchor >= 0) {
+            const SubfieldEntry& anchor = field->Subfields[static_cast<size_t>(iAnchor)];
+            ChangeGuard::KeepSubfield(m, m.FldPointer, iAnchor);
+            ChangeGuard::KeepSubfield(m, m.FldPointer, bAfter ? anchor.NextSubfield : anchor.PrevSubfield);
+        }
+    }
     const int16_t iSlot = field->NewSubfieldSlot(SfdSplitFreshSlots());
     field->SubfieldTop = iSlot;
     SfdPointer(iSlot);
@@ -1074,17 +1083,12 @@ void Utf8MarcRecordClass::SfdSplitPlaced(const FieldEntry& field, int16_t iSlot,
 
 // ---------------------------------------------------------------- shifts
 
-void Utf8MarcRecordClass::SfdShiftLeft() {
-    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
-    ChangeGuard::KeepLinks(m, CurrentField());
-    SfdShift(true);
-}
+// A shift exchanges links and reads the rule's tables (InStr over views),
+// neither of which can fail: it holds no guard of its own, and under another
+// member's guard each exchange is kept as a step.
+void Utf8MarcRecordClass::SfdShiftLeft() { SfdShift(true); }
 
-void Utf8MarcRecordClass::SfdShiftRight() {
-    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
-    ChangeGuard::KeepLinks(m, CurrentField());
-    SfdShift(false);
-}
+void Utf8MarcRecordClass::SfdShiftRight() { SfdShift(false); }
 
 void Utf8MarcRecordClass::SfdShift(bool bLeft) {
     FieldEntry* field = CurrentFieldEntry();
@@ -1099,6 +1103,13 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
     const int16_t iSecond = bLeft ? iMoved : iOther;  // the one behind it
     const int16_t iBefore = at(iFirst).PrevSubfield;
     const int16_t iAfter = at(iSecond).NextSubfield;
+    // The four slots' links, and the list's ends where one of them ends it,
+    // are kept first (a split's field is new or put aside whole).
+    if (!m.SplittingField) {
+        const int16_t iField = m.FldPointer;
+        for (const int16_t i : {iFirst, iSecond, iBefore, iAfter}) ChangeGuard::KeepSubfield(m, iField, i);
+        if (iBefore < 0 || iAfter < 0) ChangeGuard::KeepSubfieldList(m, iField);
+    }
     at(iSecond).PrevSubfield = iBefore;
     at(iSecond).NextSubfield = iFirst;
     at(iFirst).PrevSubfield = iSecond;
@@ -1174,18 +1185,24 @@ void Utf8MarcRecordClass::SfdDelete(bool bConsider245HPunctuation) {
     FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!field || !subfield) return;
-    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
-    ChangeGuard::Keep(m, m.FldPointer);
     // The punctuation after the last "]" of a 245 or 8XX $h goes to the
     // subfield before it.
-    std::string sPunctuation;
-    if (bConsider245HPunctuation && (field->Tag == "245" || field->Tag.substr(0, 1) == "8") && subfield->Code == "h" &&
-        subfield->Text.find(']') != std::string::npos)
-        sPunctuation = rt::Mid(subfield->Text, Rat(subfield->Text, "]") + 1);
+    const bool bPunctuation = bConsider245HPunctuation &&
+                              (field->Tag == "245" || (!field->Tag.empty() && field->Tag[0] == '8')) &&
+                              subfield->Code == "h" && subfield->Text.find(']') != std::string::npos;
+    if (!bPunctuation) {
+        // Two flags set, which cannot fail: an outer guard keeps the step.
+        ChangeGuard::KeepSubfield(m, m.FldPointer, m.SfdPointer);
+        ChangeGuard::SetFieldChanged(m, m.FldPointer);
+        subfield->Deleted = true;
+        return;
+    }
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
+    const std::string sPunctuation = rt::Mid(subfield->Text, Rat(subfield->Text, "]") + 1);
     subfield = CurrentSubfieldEntry();  // Rat yields
     field = CurrentFieldEntry();
     if (!field || !subfield) return;
-    ChangeGuard::Keep(m, m.FldPointer);
+    ChangeGuard::KeepSubfield(m, m.FldPointer, m.SfdPointer);
     ChangeGuard::SetFieldChanged(m, m.FldPointer);
     subfield->Deleted = true;
     if (sPunctuation.empty()) return;
@@ -1207,6 +1224,7 @@ void Utf8MarcRecordClass::SfdUndelete() {
     FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!field || !subfield) return;
+    ChangeGuard::KeepSubfield(m, m.FldPointer, m.SfdPointer);
     ChangeGuard::SetFieldChanged(m, m.FldPointer);
     subfield->Deleted = false;
 }

@@ -19,6 +19,11 @@
 // every way out a guard puts back the record, then the cursor guard
 // FldPointer, then SfdPointer; the first error reaches the caller, but for
 // one raised while putting back the cursor, which the cursor guard swallows.
+// The saved finds are not put back: in a record held in UTF-8 they are what
+// the document's walks left (its tag finds, form 3's among them, change the
+// saved tags and codes), in one held in an 8-bit set the caller's, the
+// document having walked a copy; the saved field text is cleared in both, so
+// that it filters none of the walks.
 // XmlTextFromRecord serves the element builders called on their own: it reads
 // text of an 8-bit record by TextReadAsUtf8. A superscript zero becomes the
 // degree sign at the end.
