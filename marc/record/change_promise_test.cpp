@@ -640,9 +640,8 @@ TEST(AnObjectsOwnOrderRulesAreMadeWhole, UnderEachAllocationFailureTheNextRecord
             const size_t done = RunFailingAt(r, c.steps, k);
             ++lFaults;
             const std::string sNext = NextOutputs(r);
-            // The refused step left its whole effect on the rules or none (a
-            // refused load may have put the family's rules in place).
-            if (sNext == after(done) || (done < c.steps.size() && sNext == after(done + 1))) continue;
+            // The refused step left nothing of its effect on the rules (a
+            // refused load puts back the rules it installed).
             ASSERT_EQ(sNext, after(done)) << "allocation " << k << " of " << lAllocations << ", in step " << done + 1;
         }
     }
@@ -677,6 +676,10 @@ struct LifeCase {
     std::function<void(Utf8MarcRecordClass&)> before;  // brings the object to the call
     std::function<void(Utf8MarcRecordClass&)> call;    // the call that fails
     std::function<std::string(Utf8MarcRecordClass&)> next;
+    // What an object that never failed runs where the call raised: nothing,
+    // as a refused call changes nothing; a load refused by its own tests,
+    // which empties the record, where the call is a load.
+    std::function<void(Utf8MarcRecordClass&)> refused = nullptr;
 };
 
 // Fails each allocation of the call in turn (every `step`-th, starting at the
@@ -701,6 +704,7 @@ long DriveLife(const LifeCase& c, long step = 1) {
         Utf8MarcRecordClass fresh;
         c.before(fresh);
         if (!bRaised) c.call(fresh);
+        else if (c.refused) c.refused(fresh);
         const std::string sFresh = c.next(fresh);
         if (sShown != sFresh) {
             ADD_FAILURE() << "after allocation " << k << " of " << lAllocations << " failed"
@@ -847,8 +851,9 @@ TEST(ARefusedCallLeavesTheObjectSound, AnAddToAFullSlotTable) {
     std::printf("[ promise ] %ld allocation faults injected into adds to full slot tables\n", lFaults);
 }
 
-// The add completes the emptied table on its first look-up.
-TEST(ARefusedCallLeavesTheObjectSound, AnAddAfterClearSfdOrder) {
+// The add completes the emptied table on its first look-up; the load
+// installs the family's rules anew.
+TEST(ARefusedCallLeavesTheObjectSound, AnAddOrALoadAfterClearSfdOrder) {
     long lFaults = 0;
     const Sample& sample = SampleNamed("bib-marc8.mrc #1");
     const auto addThenLoad = [&sample](Utf8MarcRecordClass& r) {
@@ -857,12 +862,16 @@ TEST(ARefusedCallLeavesTheObjectSound, AnAddAfterClearSfdOrder) {
         std::string shown = Shown(r);
         return shown + LoadAndEdit(r, sample);
     };
+    const auto load = [&sample](Utf8MarcRecordClass& r) { return LoadAndEdit(r, sample); };
     const struct {
         std::string name;
         std::function<void(Utf8MarcRecordClass&)> call;
         std::function<std::string(Utf8MarcRecordClass&)> next;
+        std::function<void(Utf8MarcRecordClass&)> refused;
     } calls[] = {
-        {"an add", [](Utf8MarcRecordClass& r) { r.SfdAdd("c", "added"); }, addThenLoad},
+        {"an add", [](Utf8MarcRecordClass& r) { r.SfdAdd("c", "added"); }, addThenLoad, nullptr},
+        {"a load", [&sample](Utf8MarcRecordClass& r) { r.MarcRecordIn(sample.text); }, load,
+         [](Utf8MarcRecordClass& r) { r.MarcRecordIn(""); }},
     };
     for (const char* family : {"B", "A"})
         for (const auto& c : calls)
@@ -872,8 +881,25 @@ TEST(ARefusedCallLeavesTheObjectSound, AnAddAfterClearSfdOrder) {
                                       ASSERT_TRUE(r.FldFindFirst("245", "") && r.SfdMoveFirst());
                                       r.ClearSfdOrder(family);
                                   },
-                                  c.call, c.next});
+                                  c.call, c.next, c.refused});
     std::printf("[ promise ] %ld allocation faults injected into calls after ClearSfdOrder\n", lFaults);
+}
+
+TEST(ARefusedCallLeavesTheObjectSound, NewRecord) {
+    platform::ManualClock clock(rt::DateTime::FromParts(2026, 12, 13, 10, 0, 0));
+    long lFaults = 0;
+    for (const char* name : {"bib-utf8.mrc #1", "auth-marc8.mrc #1"}) {
+        const Sample& sample = SampleNamed(name);
+        lFaults += DriveLife({std::string("NewRecord over ") + name,
+                              [&](Utf8MarcRecordClass& r) { LoadInto(r, sample.set, "U", sample.text); },
+                              [](Utf8MarcRecordClass& r) { r.NewRecord("a", "m"); },
+                              [](Utf8MarcRecordClass& r) {
+                                  r.FldAdd("245", "10", D("$aTitle /$cBy M\xC3\xBCller."), false);
+                                  r.FldAdd("100", "1 ", D("$aM\xC3\xBCller, Hans."), false);
+                                  return Shown(r);
+                              }});
+    }
+    std::printf("[ promise ] %ld allocation faults injected into NewRecord\n", lFaults);
 }
 
 
@@ -1017,7 +1043,9 @@ TEST(ARefusedOutputLeavesTheLeader, ItsEntryMapAndItsLengthAsTheyWere) {
             EXPECT_EQ(sRecord.empty(), bRefused);
             EXPECT_EQ(r.MarcRecordOutErrorText().empty(), !bRefused);
             EXPECT_EQ(r.Leader(), bRefused ? c.leader : c.written);
-            if (!bRefused) EXPECT_EQ(sRecord.substr(5, 7) + sRecord.substr(17, 7), c.written.substr(5, 7) + c.written.substr(17, 7));
+            if (!bRefused) {
+                EXPECT_EQ(sRecord.substr(5, 7) + sRecord.substr(17, 7), c.written.substr(5, 7) + c.written.substr(17, 7));
+            }
         }
     }
 }

@@ -6,11 +6,14 @@
 // leaves the cursor as the caller had it; a normal end keeps the flags the
 // scope names.
 //
-// Putting the cursor back can fail (the subfield-order rule it loads runs out
-// of memory). The cursor is then on no field with the flags as the caller had
-// them, and the failure is raised, unless another error is already ending the
-// step: that one, the first, is the one the caller gets. Because the guard may
-// raise, it is never held where a destructor must not (std::optional).
+// A step ended by an error whose field rule is still the one in force when
+// it began (no rule was made current since) gets the cursor back as it was,
+// without the lets, which cannot fail then. Otherwise putting the cursor back
+// can fail (the subfield-order rule it loads runs out of memory). The cursor
+// is then on no field with the flags as the caller had them, and the failure
+// is raised, unless another error is already ending the step: that one, the
+// first, is the one the caller gets. Because the guard may raise, it is never
+// held where a destructor must not (std::optional).
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -78,12 +81,25 @@ private:
     // lets leaves no field current and is given back.
     struct Saved {
         explicit Saved(const Utf8MarcRecordState& st)
-            : fld(st.FldPointer), sfd(st.SfdPointer), fldWasFound(st.FldWasFound), sfdWasFound(st.SfdWasFound),
-              fldAtTop(st.FldAtTop), fldAtBottom(st.FldAtBottom), sfdAtTop(st.SfdAtTop), sfdAtBottom(st.SfdAtBottom) {}
+            : ruleGeneration(st.SfdOrderCurrentGeneration), fld(st.FldPointer), sfd(st.SfdPointer),
+              fldWasFound(st.FldWasFound), sfdWasFound(st.SfdWasFound), fldAtTop(st.FldAtTop),
+              fldAtBottom(st.FldAtBottom), sfdAtTop(st.SfdAtTop), sfdAtBottom(st.SfdAtBottom) {}
 
         std::exception_ptr PutBack(Utf8MarcRecordClass& record, Scope scope, bool bErrorOnItsWay) const noexcept {
             bool bFlags = scope == Scope::FieldAndSubfieldWithFlags || bErrorOnItsWay;
             Utf8MarcRecordState& st = record.m;
+            if (bErrorOnItsWay && st.SfdOrderCurrentGeneration == ruleGeneration && HeldStill(st)) {
+                // The rule in force is the one the cursor had: the cursor as it was.
+                st.FldPointer = fld;
+                st.SfdPointer = sfd;
+                st.FldWasFound = fldWasFound;
+                st.SfdWasFound = sfdWasFound;
+                st.FldAtTop = fldAtTop;
+                st.FldAtBottom = fldAtBottom;
+                st.SfdAtTop = sfdAtTop;
+                st.SfdAtBottom = sfdAtBottom;
+                return nullptr;
+            }
             std::exception_ptr failure;
             try {
                 record.FldPointer(fld);
@@ -107,6 +123,14 @@ private:
             return failure;
         }
 
+        // The field and subfield saved are still in the table (or none).
+        bool HeldStill(const Utf8MarcRecordState& st) const {
+            if (fld < 0) return sfd < 0;
+            if (fld >= st.FldCount) return false;
+            return sfd < 0 || sfd <= st.Fields[static_cast<size_t>(fld)].SubfieldTop;
+        }
+
+        const uint32_t ruleGeneration;
         const int16_t fld, sfd;
         const bool fldWasFound, sfdWasFound, fldAtTop, fldAtBottom, sfdAtTop, sfdAtBottom;
     };

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -740,34 +741,52 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     m.CharacterSetInEffective = m.CharacterSetIn;
     m.IsAuthority = GetLeaderValue(6, 1) == "z";
     m.MarcRecordFormat = SetFormatCode(m.Leader);
+    // Both halves of the family's order rules installed whole, and put back
+    // with the pending mark when the load raises later (an allocation
+    // failure): what they may change is kept first (the subfield table
+    // shared, not copied).
+    struct KeptOrderRules {
+        FldOrderTableRef fields;
+        SfdOrderTableRef subfields;
+        std::vector<FieldOrderRule> fieldRules;
+        SubfieldOrderRules subfieldRules;
+        int16_t counts[4];
+        bool paired[4];
+    };
+    std::optional<KeptOrderRules> keptRules;
+    const auto putBackOrderRules = [&] {
+        if (!keptRules) return;
+        KeptOrderRules& kept = *keptRules;
+        kept.fields.Rules.swap(kept.fieldRules);
+        kept.subfields.Rules.Swap(kept.subfieldRules);
+        kept.fields.Count = kept.counts[0];
+        kept.fields.Slots = kept.counts[1];
+        kept.subfields.Count = kept.counts[2];
+        kept.subfields.Slots = kept.counts[3];
+        m.FldOrderPairedAuth = kept.paired[0];
+        m.FldOrderPairedBib = kept.paired[1];
+        m.FldOrderPairedHold = kept.paired[2];
+        m.FldOrderPairedLcBib = kept.paired[3];
+        m.OrderSetupPending = true;
+        ++m.FldOrderRulesGeneration;
+        SfdOrderMemo::RulesChanged(m);
+    };
     if (m.OrderSetupPending) {
-        // Both halves of the family's order rules installed whole: what they
-        // may change is kept first (the subfield table shared, not copied) and
-        // put back with the pending mark when an allocation fails half way.
         FldOrderTableRef fields = FldOrderTableFor(m.MarcRecordFormat);
         SfdOrderTableRef subfields = SfdOrderTableFor(m.MarcRecordFormat);
-        std::vector<FieldOrderRule> keptFields = fields.Rules;
-        SubfieldOrderRules keptSubfields = subfields.Rules;
-        const int16_t counts[4] = {fields.Count, fields.Slots, subfields.Count, subfields.Slots};
-        const bool paired[4] = {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedLcBib};
+        keptRules.emplace(KeptOrderRules{fields,
+                                         subfields,
+                                         fields.Rules,
+                                         subfields.Rules,
+                                         {fields.Count, fields.Slots, subfields.Count, subfields.Slots},
+                                         {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold,
+                                          m.FldOrderPairedLcBib}});
         m.OrderSetupPending = false;
         try {
             FldOrderInstall(m.MarcRecordFormat);
             SfdOrderInstall(m.MarcRecordFormat);
         } catch (...) {
-            fields.Rules.swap(keptFields);
-            subfields.Rules.Swap(keptSubfields);
-            fields.Count = counts[0];
-            fields.Slots = counts[1];
-            subfields.Count = counts[2];
-            subfields.Slots = counts[3];
-            m.FldOrderPairedAuth = paired[0];
-            m.FldOrderPairedBib = paired[1];
-            m.FldOrderPairedHold = paired[2];
-            m.FldOrderPairedLcBib = paired[3];
-            m.OrderSetupPending = true;
-            ++m.FldOrderRulesGeneration;
-            SfdOrderMemo::RulesChanged(m);
+            putBackOrderRules();
             throw;
         }
     }
@@ -821,8 +840,9 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         // 16.
         FldChangedClearAll();
     } catch (...) {
-        // The kind and format stay.
+        // The kind and format stay; the order rules are as they were.
         unload();
+        putBackOrderRules();
         throw;
     }
 }
