@@ -826,9 +826,12 @@ void Utf8MarcRecordClass::FldUndelete() {}
 
 void Utf8MarcRecordClass::FldShiftUp() {
     const int16_t c = CurrentField();
-    if (c < 0) return;
-    const int16_t p = FldPrevPointer();
-    if (p < 0) return;
+    if (c >= 0) FldShiftUpAt(c);
+}
+
+void Utf8MarcRecordClass::FldShiftUpAt(int16_t c) {
+    const int16_t p = m.Fields[static_cast<size_t>(c)].PrevField;
+    if (p < 0 || p >= m.FldCount) return;
     FieldEntry& current = m.Fields[static_cast<size_t>(c)];
     FieldEntry& previous = m.Fields[static_cast<size_t>(p)];
     if (previous.OrderKey != current.OrderKey) return;
@@ -849,37 +852,60 @@ void Utf8MarcRecordClass::FldShiftUp() {
 
 void Utf8MarcRecordClass::FldShiftDown() {
     if (CurrentField() < 0 || FldNextPointer() < 0) return;
-    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
-    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
-    FldMoveNext(true);
-    FldShiftUp();
+    // The move to the next live field and back, which may fail (a yield, a
+    // rule load), ends before the shift, which cannot: a refused shift
+    // changes nothing, and needs no change guard.
+    int16_t next = -1;
+    {
+        const CursorGuard cursor(*this, CursorGuard::Scope::Field);
+        FldMoveNext(true);
+        next = CurrentField();
+    }
+    if (next >= 0) FldShiftUpAt(next);
 }
 
 void Utf8MarcRecordClass::FldChangedClearAll() {
-    // A yield that raises leaves every flag as it was.
-    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
-    // The field of the call is made current again on every way out.
-    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
-    const int16_t iPointer = m.FldPointer;
-    // The walk over the list that FldMoveTop and FldMoveNext would make, with
-    // a yield per field; only the last field it reaches is made current, as
-    // the walk leaves the cursor, then no field, then the one of the call.
-    int16_t iLast = -1;
-    for (int16_t i = m.FldFirst; i >= 0 && i < m.FldCount; i = m.Fields[static_cast<size_t>(i)].NextField) {
-        FieldEntry& field = m.Fields[static_cast<size_t>(i)];
-        iLast = i;
-        if (!field.Deleted) ChangeGuard::SetFieldChanged(m, i, false);
-        platform::DoEvents();
+    // The live fields flagged changed as the walk reaches them: the first in
+    // list order, and how many.
+    int16_t iFirstChanged = -1;
+    int32_t lChanged = 0;
+    {
+        // The field of the call is made current again on every way out.
+        const CursorGuard cursor(*this, CursorGuard::Scope::Field);
+        const int16_t iPointer = m.FldPointer;
+        // The walk over the list that FldMoveTop and FldMoveNext would make,
+        // with a yield per field; only the last field it reaches is made
+        // current, as the walk leaves the cursor, then no field, then the one
+        // of the call.
+        int16_t iLast = -1;
+        for (int16_t i = m.FldFirst; i >= 0 && i < m.FldCount; i = m.Fields[static_cast<size_t>(i)].NextField) {
+            const FieldEntry& field = m.Fields[static_cast<size_t>(i)];
+            if (!field.Deleted && field.Changed) {
+                if (lChanged++ == 0) iFirstChanged = i;
+            }
+            iLast = i;
+            platform::DoEvents();
+        }
+        // When the field of the call is one of the table's, making it current
+        // again sets all that making the last field current would set.
+        const bool bRestored = iPointer >= 0 && iPointer < m.FldCount;
+        if (iLast >= 0 && !bRestored) FldPointer(iLast);
+        FldPointer(-1);
+        m.FldAtTop = false;
+        m.FldAtBottom = false;
+        m.SfdAtTop = false;
+        m.SfdAtBottom = false;
     }
-    // When the field of the call is one of the table's, making it current
-    // again sets all that making the last field current would set.
-    const bool bRestored = iPointer >= 0 && iPointer < m.FldCount;
-    if (iLast >= 0 && !bRestored) FldPointer(iLast);
-    FldPointer(-1);
-    m.FldAtTop = false;
-    m.FldAtBottom = false;
-    m.SfdAtTop = false;
-    m.SfdAtBottom = false;
+    // The flags change once the walk and the cursor, which may fail (a
+    // yield, a rule load), are done: a refused call changes no flag, and
+    // needs no change guard.
+    for (int16_t i = iFirstChanged; lChanged > 0 && i >= 0 && i < m.FldCount;
+         i = m.Fields[static_cast<size_t>(i)].NextField) {
+        const FieldEntry& field = m.Fields[static_cast<size_t>(i)];
+        if (field.Deleted || !field.Changed) continue;
+        ChangeGuard::SetFieldChanged(m, i, false);
+        --lChanged;
+    }
 }
 
 void Utf8MarcRecordClass::DisplayWithStack() {}

@@ -2374,6 +2374,9 @@ private:
     // update after entry n was linked or rekeyed in a list that was sorted.
     bool FldKeysSorted() const;
     void FldKeysSortedAround(int16_t n, bool bWasSorted);
+    // FldShiftUp of field c (a live field of the table); only links change,
+    // so it cannot fail.
+    void FldShiftUpAt(int16_t c);
     // FldInsertBefore and FldInsertAfter.
     void FldInsert(const std::string& sNewTag, const std::string& sNewInd, const std::string& sNewFieldText,
                    bool bBefore);
