@@ -43,6 +43,15 @@ void WriteDigits(std::string& s, size_t at, size_t value) {
     if (i == 1) digits[0] = static_cast<char>('0' + rest % 10);
 }
 
+// The leader as written: one cut short completed from the default leader,
+// 22-23 "00". (Out of line: the writer's own loop stays small.)
+[[gnu::noinline]] std::string FixedLeader(const std::string& sLeader, const std::string& sDefault) {
+    std::string sFixed = sLeader;
+    if (sFixed.size() < kLeaderLength) sFixed += sDefault.substr(sFixed.size());
+    if (sFixed.compare(22, 2, "00") != 0) sFixed.replace(22, std::string::npos, "00");
+    return sFixed;
+}
+
 }  // namespace
 
 std::string Utf8MarcRecordClass::MarcRecordOut() { return ComposeMarcRecordOut(true, m.MarcRecordOutErrorText); }
@@ -60,14 +69,9 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     // leader takes both once the record is written: a refused record keeps
     // its leader as it was.
     std::string sFixedLeader;
-    const std::string* pLeader = &m.Leader;
-    if (m.Leader.size() < kLeaderLength || m.Leader.compare(22, 2, "00") != 0) {
-        sFixedLeader = m.Leader;
-        if (sFixedLeader.size() < kLeaderLength) sFixedLeader += m.DefaultLeader.substr(sFixedLeader.size());
-        if (sFixedLeader.compare(22, 2, "00") != 0) sFixedLeader.replace(22, std::string::npos, "00");
-        pLeader = &sFixedLeader;
-    }
-    const std::string& sLeader = *pLeader;
+    const bool bFixLeader = m.Leader.size() < kLeaderLength || m.Leader.compare(22, 2, "00") != 0;
+    if (bFixLeader) sFixedLeader = FixedLeader(m.Leader, m.DefaultLeader);
+    const std::string& sLeader = bFixLeader ? sFixedLeader : m.Leader;
 
     // The walk follows the links; the count bounds it even over a broken list.
     const auto walk = [this](auto&& visit) {
@@ -197,7 +201,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     }
     WriteDigits<kNumberWidth>(sRecord, kBaseAddressAt, base);
     WriteDigits<kNumberWidth>(sRecord, 0, sRecord.size());
-    if (pLeader == &sFixedLeader) m.Leader.swap(sFixedLeader);
+    if (bFixLeader) m.Leader.swap(sFixedLeader);
     return sRecord;
 }
 
