@@ -89,10 +89,16 @@ public:
         };
         // The look-ups, made once; raises only what an allocation raises (then
         // nothing is kept and the next call makes them again).
-        const LookUps& SharedLookUps() const;
+        const LookUps& SharedLookUps() const {
+            if (!lookUpsReady_.load(std::memory_order_acquire)) MakeLookUps();
+            return lookUps_;
+        }
 
     private:
+        void MakeLookUps() const;
         mutable std::once_flag lookUpsMade_;
+        // Set once the look-ups are made, so that a look-up after that costs one load.
+        mutable std::atomic<bool> lookUpsReady_{false};
         mutable LookUps lookUps_;
     };
 
