@@ -39,7 +39,12 @@ void ForEachRun(std::string_view s, char delimiter, bool bUtf8, Emit&& emit) {
         std::size_t k = 0;
         if (bBlankBefore) pair[k++] = kBlank;
         pair[k++] = delimiter;
-        for (const char c : code) pair[k++] = c;
+        // (A code of one octet, the usual one, takes no loop.)
+        if (code.size() == 1) {
+            pair[k++] = code[0];
+        } else {
+            for (const char c : code) pair[k++] = c;
+        }
         pair[k++] = kBlank;
         emit(std::string_view(pair, k));
     });

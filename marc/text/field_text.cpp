@@ -37,11 +37,12 @@ using Form = text_forms::Shaping;
 const std::string kCodesLeftOutOfProposals = "0123456789w";
 
 // The shaping of a form in the field member (or the subfield member), a form
-// by tag resolved by the current field's tag.
-const Form& FormOf(Form text_forms::TextForm::*member, int32_t iOutput, const std::string& sTag) {
+// by tag resolved by the current field's tag (tagOf, read only for that form).
+template <class TagOf>
+const Form& FormOf(Form text_forms::TextForm::*member, int32_t iOutput, const TagOf& tagOf) {
     const Form& form = text_forms::Of(iOutput).*member;
     if (form.encoder != Encoder::ByTag) return form;
-    return text_forms::Of(sTag == "880" ? text_forms::kRaw : text_forms::kHex).*member;
+    return text_forms::Of(tagOf() == "880" ? text_forms::kRaw : text_forms::kHex).*member;
 }
 
 // Whether a form reads the record's text: every form but the hex and raw
@@ -153,12 +154,16 @@ bool field_text::AppendBarsFromSubfields(const FieldEntry& field, bool bUtf8, st
     using iso2709::kSubfieldDelimiter;
     size_t iLength = 0;
     const SubfieldWalk end = WalkLiveSubfields(field, [&](const SubfieldEntry& sfd) {
-        if (sfd.Code.size() != 1 || sfd.Code[0] == kSubfieldDelimiter || sfd.Text.find(kSubfieldDelimiter) != std::string::npos)
+        if (sfd.Code.size() != 1) return false;
+        // A code that is the delimiter, and a UTF-8 record's code that shows
+        // otherwise in MARCXML (a control or an octet from 0x80, negative as
+        // a signed octet), go the way of the spaced text; a printable ASCII
+        // code takes one test.
+        const auto code = static_cast<unsigned char>(sfd.Code[0]);
+        if (static_cast<unsigned char>(code - 0x20) >= 0x5F &&
+            (code == static_cast<unsigned char>(kSubfieldDelimiter) || (bUtf8 && static_cast<signed char>(code) < 0x20)))
             return false;
-        // A UTF-8 record's code shows as MARCXML shows it: a control or an
-        // octet from 0x80 (negative as a signed octet) goes the way of the
-        // spaced text.
-        if (bUtf8 && static_cast<signed char>(sfd.Code[0]) < 0x20) return false;
+        if (sfd.Text.find(kSubfieldDelimiter) != std::string::npos) return false;
         iLength += 4 + sfd.Text.size();
         return true;
     });
@@ -189,14 +194,20 @@ std::string Utf8MarcRecordClass::FldTextByWalk(int32_t iOutput, const std::strin
         const std::string sCode = SfdCode();
         if (walk == Encoder::Proposal) {
             if (sCode.empty() || kCodesLeftOutOfProposals.find(sCode) != std::string::npos) continue;
-            sSource += sDelimiter + sCode + SfdText();
+            sSource += sDelimiter;
+            sSource += sCode;
+            sSource += SfdText();
         } else {
             // An empty include list takes every code.
             if (sCode.empty() ||
                 (!sSubfieldsToInclude.empty() && sSubfieldsToInclude.find(sCode) == std::string::npos) ||
                 sSubfieldsToExclude.find(sCode) != std::string::npos)
                 continue;
-            sSource += " " + sDelimiter + sCode + " " + (walk == Encoder::NacoWalk ? SfdNormNaco() : SfdNorm());
+            sSource += ' ';
+            sSource += sDelimiter;
+            sSource += sCode;
+            sSource += ' ';
+            sSource += walk == Encoder::NacoWalk ? SfdNormNaco() : SfdNorm();
         }
     } while (SfdMoveNext());
     return sSource;
@@ -216,7 +227,7 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
                                                   const std::string& sSubfieldsToInclude,
                                                   const std::string& sSubfieldsToExclude) {
     if (FldPointer() < 0) return "";
-    const Form* form = &FormOf(&text_forms::TextForm::Field, iOutput, FldTag());
+    const Form* form = &FormOf(&text_forms::TextForm::Field, iOutput, [this] { return FldTag(); });
     std::string sText;
     switch (form->encoder) {
         case Encoder::None: return "";
@@ -264,7 +275,7 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
 
 std::string Utf8MarcRecordClass::SfdTextFormatted(int32_t iOutput) {
     if (FldPointer() < 0 || SfdPointer() < 0 || m.SfdAtTop) return "";
-    const Form* form = &FormOf(&text_forms::TextForm::Subfield, iOutput, FldTag());
+    const Form* form = &FormOf(&text_forms::TextForm::Subfield, iOutput, [this] { return FldTag(); });
     if (form->encoder == Encoder::None) return "";
     if (form->encoder == Encoder::Proposal) return FldTextFormatted(text_forms::kProposal, false, 10, "", "");
     // Chosen before the text is read into UTF-8, for the record's own set.
