@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 
+#include "common/flag_guard.h"
 #include "common/iso2709.h"
 #include "common/raised_error.h"
 #include "common/runtime.h"
@@ -181,6 +182,9 @@ void Utf8MarcRecordClass::TranslateRecordCharacterSet() {
     const RecordTranslation kind = RecordTranslationBetween(m.CharacterSetInEffective, m.CharacterSetOut);
     const std::string& sFrom = m.CharacterSetInEffective;
     const std::string& sTo = m.CharacterSetOut;
+    // (The forms of the subfields the move does not store anew are made again in the new set when
+    // first read after it.)
+    const FlagGuard running(m.RecordMoveRunning);
     switch (kind) {
         case RecordTranslation::None:
             return;
@@ -205,8 +209,6 @@ void Utf8MarcRecordClass::TranslateRecordCharacterSet() {
         case RecordTranslation::Marc8ToWindows1252:
             RaiseTranslationMissing(kind);
     }
-    // The forms of the subfields the move did not store anew are made again in the new set.
-    SfdFormsRedoAfterMove();
 }
 
 void Utf8MarcRecordClass::FldDeleteEvery066() {

@@ -33,6 +33,7 @@
 #include "marc/record/subfield_code.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
+#include "marc8/well_formed_utf8.h"
 
 namespace {
 
@@ -320,12 +321,49 @@ void Utf8MarcRecordClass::ReplaceAllOccurrences(std::string& sText, const std::s
 
 // ---------------------------------------------------------------- the record
 
+namespace {
+
+// The code octet of 8-bit set cTo ('M', 'O' or 'V') for a code octet of Windows-1252 text: the
+// octet the set's basic sets read as its character, else the stand-in; the octets below 0x80 stay.
+char EightBitCodeOfWindows1252(char cCode, char cTo) {
+    const auto octet = static_cast<unsigned char>(cCode);
+    if (octet < 0x80) return cCode;
+    const char32_t cp = display_text::Windows1252CodePoint(octet);
+    if (cp == 0) return subfield_code::kEightBitStandIn;
+    char utf8[4];
+    return subfield_code::EightBitCodeOfUtf8(std::string_view(utf8, marc8::EncodeUtf8(cp, utf8)), cTo);
+}
+
+}  // namespace
+
 void Utf8MarcRecordClass::TranslateCurrentField() {
     // An 880 without escapes goes through the table whole all the same.
     bool bChanged = false;
     std::string sText = FldText();
+    // Out of Windows-1252 a code is one character, moved alone: the codes from 0x80 are set apart
+    // while the text is translated (subfield_code::SetMarc8CodesApart), then written back moved.
+    std::string sCodes;
+    if (m.TranslationTableName == "L2M") {
+        static constexpr auto kAllPlain = [] {
+            std::array<bool, 128> plain{};
+            plain.fill(true);
+            return plain;
+        }();
+        subfield_code::SetMarc8CodesApart(sText, kAllPlain, sCodes);
+    }
     if (FldTag() == "880") Translate880FieldText(sText, bChanged);
     else ApplyTranslation(sText, bChanged);
+    if (!sCodes.empty()) {
+        const char cTo = m.CharacterSetOut.empty() ? 'M' : m.CharacterSetOut[0];
+        for (size_t k = 2; k < sCodes.size(); k += 3) {
+            const char cCode = EightBitCodeOfWindows1252(sCodes[k], cTo);
+            if (cCode == sCodes[k]) continue;
+            sCodes[k] = cCode;
+            bChanged = true;
+            if (cCode == subfield_code::kEightBitStandIn) NoteCodeStandIn(CurrentTag());
+        }
+        subfield_code::RestoreMarc8Codes(sCodes, sText);
+    }
     if (bChanged) {
         FldReplace(FldTag(), FldInd(), sText);
         m.MarcRecordTranslated = true;

@@ -274,6 +274,15 @@ TEST(SubfieldCodeIsOneCharacter, BetweenTheEightBitSetsACodeIsOneOctet) {
         {'M', 'V', '\x1F', '\x1F'},
         {'V', 'M', '\xA0', '\xC1'},
         {'M', 'V', '\xA0', kStandIn},  // no character in "M", script small l in "V"
+        // Out of Windows-1252: the character's octet, else the stand-in.
+        {'L', 'M', '\xA9', '\xC3'},    // copyright sign
+        {'L', 'M', '\x80', '\xC8'},    // euro sign
+        {'L', 'M', '\xDF', '\xC7'},    // sharp s
+        {'L', 'V', '\xA9', '\x93'},
+        {'L', 'V', '\xDF', kStandIn},  // "V" holds a superscript at the octet of sharp s in "M"
+        {'L', 'M', '\xE9', kStandIn},  // e acute: a letter and a mark in MARC-8
+        {'L', 'M', '\x81', kStandIn},  // no character in Windows-1252
+        {'L', 'M', '\x1B', '\x1B'},
     };
     for (const Move& c : cases) {
         const std::string where = std::string(1, c.from) + " to " + c.to + " " + Hex(std::string(1, c.code));

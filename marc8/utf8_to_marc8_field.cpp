@@ -258,18 +258,22 @@ void Utf8MarcRecordClass::TranslateUtf82MarcPiece(std::string sTag, std::string 
     // character; the code is the whole character after the delimiter, as the split reads it.
     std::size_t i = 0;
     if (!sPiece.empty() && sPiece[0] == kSubfieldDelimiter) {
-        out += kSubfieldDelimiter;
-        i = 1 + subfield_code::LengthAt(sPiece, 1, true);
-        if (i > 1) {
-            const unsigned char lead = OctetAt(sPiece, 1);
-            const char cCode = lead >= 0x20 && lead < 0x7F
-                                   ? sPiece[1]
-                                   : subfield_code::EightBitCodeOfUtf8(std::string_view(sPiece).substr(1, i - 1),
-                                                                       m.CharacterSetOut.empty() ? 'M' : m.CharacterSetOut[0]);
-            out += cCode;
-            if (i != 2 || cCode != sPiece[1]) {
-                bChanged = true;
-                if (cCode == subfield_code::kEightBitStandIn) NoteCodeStandIn(sTag);
+        // (A printable ASCII code, the usual one, is itself in every set.)
+        const unsigned char lead = sPiece.size() > 1 ? OctetAt(sPiece, 1) : 0;
+        if (lead >= 0x20 && lead < 0x7F) {
+            out.append(sPiece, 0, 2);
+            i = 2;
+        } else {
+            i = 1 + subfield_code::LengthAt(sPiece, 1, true);
+            out += kSubfieldDelimiter;
+            if (i > 1) {
+                const char cCode = subfield_code::EightBitCodeOfUtf8(std::string_view(sPiece).substr(1, i - 1),
+                                                                     m.CharacterSetOut.empty() ? 'M' : m.CharacterSetOut[0]);
+                out += cCode;
+                if (i != 2 || cCode != sPiece[1]) {
+                    bChanged = true;
+                    if (cCode == subfield_code::kEightBitStandIn) NoteCodeStandIn(sTag);
+                }
             }
         }
     }

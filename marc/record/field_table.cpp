@@ -943,7 +943,7 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
     ChangeGuard::Keep(m, fld);
     GiveLiveControlSubfield(fld);
     SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(field.FirstSubfield)];
-    SfdFormsReady(sfd);
+    SfdFormsReady(sfd, field.Tag);
     sfd.Text = StuffRecordText(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
     ChangeGuard::SetFieldChanged(m, fld);
 }

@@ -161,11 +161,20 @@ bool BeginsWithLeader(std::string_view sText, int32_t base) {
         }
         return static_cast<size_t>(base) + next <= sText.size() && next > 0;
     };
-    if (!closesDirectory())
-        for (const uint32_t numbers : kNumbers)
-            if ((numbers & ~digits) == 0) return false;
-    const std::string_view sLeader = sText.substr(kNumberWidth, kLeaderLength - kNumberWidth);
-    return sLeader.find_first_of("\x1D\x1E\x1F") == std::string_view::npos || base <= static_cast<int32_t>(kLeaderLength) ||
+    // (The directory is walked only for a leader that reads as entries.)
+    for (const uint32_t numbers : kNumbers) {
+        if ((numbers & ~digits) == 0) {
+            if (!closesDirectory()) return false;
+            break;
+        }
+    }
+    // An octet of structure among leader/05-23 (tested in one pass, without a search per octet).
+    bool bStructure = false;
+    for (size_t at = kNumberWidth; at < kLeaderLength; ++at) {
+        const char c = sText[at];
+        bStructure |= c == iso2709::kRecordTerminator || c == iso2709::kFieldTerminator || c == iso2709::kSubfieldDelimiter;
+    }
+    return !bStructure || base <= static_cast<int32_t>(kLeaderLength) ||
            (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength <= 1;
 }
 

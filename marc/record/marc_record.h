@@ -25,6 +25,7 @@
 // a load or NewRecord takes out of use keep their memory, so loading record
 // after record reuses one set of tables and the resident size stays flat.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,10 +89,16 @@ public:
         };
         // The look-ups, made once; raises only what an allocation raises (then
         // nothing is kept and the next call makes them again).
-        const LookUps& SharedLookUps() const;
+        const LookUps& SharedLookUps() const {
+            if (!lookUpsReady_.load(std::memory_order_acquire)) MakeLookUps();
+            return lookUps_;
+        }
 
     private:
+        void MakeLookUps() const;
         mutable std::once_flag lookUpsMade_;
+        // Set once the look-ups are made, so that a look-up after that costs one load.
+        mutable std::atomic<bool> lookUpsReady_{false};
         mutable LookUps lookUps_;
     };
 
@@ -723,6 +730,9 @@ struct Utf8MarcRecordState {
     // Set while the record walk translates from MARC-8: the field octets are then in
     // CharacterSetInEffective, otherwise in CharacterSetOut.
     bool Marc8ToUtf8RecordRun = false;
+    // Set while a move between sets runs: the forms of the subfields it has not stored anew are
+    // those of the set it leaves until it ends (a read of forms then takes them as they stand).
+    bool RecordMoveRunning = false;
     // ---- marc8/: subfield codes on the moves between sets ----
     // The tag of the first field whose code the move running (or last run) wrote as the stand-in;
     // a load names it in its warning.
@@ -2237,11 +2247,10 @@ private:
     // text is known to hold no delimiter.
     void SfdStoreOrDeferForms(SubfieldEntry& entry, const std::string* pFormText, bool bSwitchSchemes,
                               bool bPiece = false);
-    // Makes the forms of a subfield marked to be made on first use.
-    void SfdFormsReady(const SubfieldEntry& entry) const;
-    // After a move between sets: the forms of every subfield made in another set are made again,
-    // in the set the record is held in now.
-    void SfdFormsRedoAfterMove();
+    // Makes the forms of a subfield (of a field with tag sTag) marked to be made on first use, and
+    // again those a move left in the set the record was held in before it.
+    void SfdFormsReady(const SubfieldEntry& entry, const std::string& sTag) const;
+    void SfdFormsRedo(const SubfieldEntry& entry, const std::string& sTag) const;
     void SfdMakeNacoForm(SubfieldEntry& entry, const std::string& sText, const std::string& sTag,
                          const std::string& sFormat);
     // The finds forwards and backwards, from a subfield that is a candidate.

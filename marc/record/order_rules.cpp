@@ -498,7 +498,7 @@ const std::vector<SubfieldOrderRule>& SubfieldOrderRules::Empty() {
     return empty;
 }
 
-const SubfieldOrderRules::Table::LookUps& SubfieldOrderRules::Table::SharedLookUps() const {
+void SubfieldOrderRules::Table::MakeLookUps() const {
     std::call_once(lookUpsMade_, [this] {
         // The rule of a tag as SfdOrderLoad finds it: the first of the rules
         // before the last with the tag, else the last.
@@ -513,8 +513,8 @@ const SubfieldOrderRules::Table::LookUps& SubfieldOrderRules::Table::SharedLookU
         for (int16_t r = 1; r <= Count; ++r)
             made.Compiled[static_cast<size_t>(r)] = CompiledSubfieldOrderRule::Compile(Rules[static_cast<size_t>(r)]);
         lookUps_ = std::move(made);
+        lookUpsReady_.store(true, std::memory_order_release);
     });
-    return lookUps_;
 }
 
 void Utf8MarcRecordClass::SfdOrderParse(SubfieldOrderRules& table, int16_t& count, int16_t& slots,

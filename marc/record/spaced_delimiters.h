@@ -30,16 +30,28 @@ void ForEachPart(std::string_view s, char delimiter, bool bUtf8, Text&& text, Pa
     }
 }
 
-// Calls emit(std::string_view) for the runs of octets that make the spaced text of s, in order.
-template <class Emit>
-void ForEachRun(std::string_view s, char delimiter, bool bUtf8, Emit&& emit) {
+// Each code as it stands.
+struct SameCode {
+    std::string_view operator()(std::string_view code) const { return code; }
+};
+
+// Calls emit(std::string_view) for the runs of octets that make the spaced text of s, in order;
+// each code is written as codeOf(code) gives it (one character, up to four octets).
+template <class Emit, class CodeOf = SameCode>
+void ForEachRun(std::string_view s, char delimiter, bool bUtf8, Emit&& emit, CodeOf&& codeOf = CodeOf{}) {
     constexpr char kBlank = ' ';
     ForEachPart(s, delimiter, bUtf8, emit, [&](bool bBlankBefore, std::string_view code) {
         char pair[8];
         std::size_t k = 0;
         if (bBlankBefore) pair[k++] = kBlank;
         pair[k++] = delimiter;
-        for (const char c : code) pair[k++] = c;
+        const std::string_view written = codeOf(code);
+        // (A code of one octet, the usual one, takes no loop.)
+        if (written.size() == 1) {
+            pair[k++] = written[0];
+        } else {
+            for (const char c : written.substr(0, 4)) pair[k++] = c;
+        }
         pair[k++] = kBlank;
         emit(std::string_view(pair, k));
     });

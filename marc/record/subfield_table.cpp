@@ -25,6 +25,8 @@
 // set of the moment the subfield was stored, so a MARC-8 load that the
 // translation into UTF-8 rewrites never makes its 8-bit forms. UTF-8 text
 // with a delimiter, another 8-bit set and another scheme get them at once.
+// Forms that a move left in the set it left (those of the subfields it did
+// not store anew) are made again on first read, as the record stands then.
 // 8-bit text long enough to overflow its forms is held whole on every path
 // (load, rewrite, move, add), its forms deferred; forms that raise when made
 // late stay to be made, so only a read of them raises. The forms of a
@@ -511,8 +513,16 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
     if (!m.MarcRecordFormat.empty()) entry.FormsFormat = m.MarcRecordFormat[0];
 }
 
-void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
-    if (!entry.FormsPending) return;
+void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry, const std::string& sTag) const {
+    // Forms made or deferred in another set than the one the record is held in were left so by a
+    // move (every store makes them in the set of the moment): they are made again in this one.
+    // (A move reads none of them while it runs.)
+    if (!entry.FormsPending) {
+        if (!entry.FormsWritten || m.RecordMoveRunning || entry.FormsSet == FormsSetOf(m)) return;
+        SfdFormsRedo(entry, sTag);
+        return;
+    }
+    if (!m.RecordMoveRunning && entry.FormsSet != FormsSetOf(m)) const_cast<SubfieldEntry&>(entry).FormsSet = FormsSetOf(m);
     // The forms are part of the stored subfield; making them late changes
     // nothing else that can be seen. They are made in the set of the add.
     auto& self = const_cast<Utf8MarcRecordClass&>(*this);
@@ -546,56 +556,17 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry) const {
     if (bAsUtf8) ready.FormsSet = 0;
 }
 
-void Utf8MarcRecordClass::SfdFormsRedoAfterMove() {
-    // The forms of a subfield that a move did not store anew are those of the set it left: each is
-    // made again, on first read, in the set the record is held in now (from the text it was made
-    // from, under the field's tag and the record's format). Those that cannot wait are made first,
-    // so that nothing changes where making them raises.
-    const char cNow = FormsSetOf(m);
-    const bool bDeferrable = m.MarcRecordFormat.size() <= 1;
-    auto each = [this, cNow](auto visit) {
-        for (int16_t i = 0; i < m.FldCount; ++i) {
-            FieldEntry& field = m.Fields[static_cast<size_t>(i)];
-            for (int16_t k = field.FirstSubfield; k >= 0 && k <= field.SubfieldTop;
-                 k = field.Subfields[static_cast<size_t>(k)].NextSubfield) {
-                SubfieldEntry& entry = field.Subfields[static_cast<size_t>(k)];
-                if (entry.FormsSet != cNow && (entry.FormsPending || entry.FormsWritten)) visit(field, entry);
-            }
-        }
-    };
-    // (A UTF-8 text with a delimiter has forms that depend on the scheme: made now, as it stands.)
-    const auto waits = [&](const FieldEntry& field, const SubfieldEntry& entry) {
-        const std::string& sText = entry.FormsTextSeparate ? entry.FormsText : entry.Text;
-        return bDeferrable && (entry.FormsPending || field.Tag.size() <= sizeof entry.FormsTag) &&
-               (cNow != 0 || sText.find(kSubfieldDelimiter) == std::string::npos);
-    };
-    std::vector<std::pair<SubfieldEntry*, SubfieldEntry>> made;
-    each([&](FieldEntry& field, SubfieldEntry& entry) {
-        if (waits(field, entry)) return;
-        SubfieldEntry forms;
-        forms.Code = entry.Code;
-        SfdMakeForms(forms, entry.FormsTextSeparate ? entry.FormsText : entry.Text, field.Tag, m.MarcRecordFormat);
-        made.emplace_back(&entry, std::move(forms));
-    });
-    // Nothing below allocates.
-    for (auto& [entry, forms] : made) {
-        entry->Norm.swap(forms.Norm);
-        entry->NormNaco.swap(forms.NormNaco);
-        entry->FormsPending = false;
-        entry->FormsSet = cNow;
-    }
-    each([&](FieldEntry& field, SubfieldEntry& entry) {
-        if (!entry.FormsPending) {
-            entry.FormsTagLength = static_cast<uint8_t>(field.Tag.size());
-            for (size_t c = 0; c < field.Tag.size(); ++c) entry.FormsTag[c] = field.Tag[c];
-            entry.FormsFormatLength = static_cast<uint8_t>(m.MarcRecordFormat.size());
-            if (!m.MarcRecordFormat.empty()) entry.FormsFormat = m.MarcRecordFormat[0];
-            entry.FormsPending = true;
-        }
-        entry.FormsSet = cNow;
-        if (!entry.Norm.empty()) entry.Norm.clear();
-        if (!entry.NormNaco.empty()) entry.NormNaco.clear();
-    });
+void Utf8MarcRecordClass::SfdFormsRedo(const SubfieldEntry& entry, const std::string& sTag) const {
+    // Made as the record stands now: in its set, under the field's tag and the record's format,
+    // from the text the forms were made from. Where making them raises, they stay to be made.
+    auto& self = const_cast<Utf8MarcRecordClass&>(*this);
+    auto& stale = const_cast<SubfieldEntry&>(entry);
+    SubfieldEntry forms;
+    forms.Code = stale.Code;
+    self.SfdMakeForms(forms, stale.FormsTextSeparate ? stale.FormsText : stale.Text, sTag, m.MarcRecordFormat);
+    stale.Norm.swap(forms.Norm);
+    stale.NormNaco.swap(forms.NormNaco);
+    stale.FormsSet = FormsSetOf(m);
 }
 
 void Utf8MarcRecordClass::SfdMakeNacoForm(SubfieldEntry& entry, const std::string& sText, const std::string& sTag,
@@ -1266,14 +1237,14 @@ void Utf8MarcRecordClass::SfdText(const std::string& vNewValue) {
 std::string Utf8MarcRecordClass::SfdNorm() const {
     const SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!subfield) return std::string();
-    SfdFormsReady(*subfield);
+    SfdFormsReady(*subfield, CurrentFieldEntry()->Tag);
     return subfield->Norm;
 }
 
 std::string Utf8MarcRecordClass::SfdNormNaco() const {
     const SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!subfield) return std::string();
-    SfdFormsReady(*subfield);
+    SfdFormsReady(*subfield, CurrentFieldEntry()->Tag);
     return subfield->NormNaco;
 }
 

@@ -37,11 +37,12 @@ using Form = text_forms::Shaping;
 const std::string kCodesLeftOutOfProposals = "0123456789w";
 
 // The shaping of a form in the field member (or the subfield member), a form
-// by tag resolved by the current field's tag.
-const Form& FormOf(Form text_forms::TextForm::*member, int32_t iOutput, const std::string& sTag) {
+// by tag resolved by the current field's tag (tagOf, read only for that form).
+template <class TagOf>
+const Form& FormOf(Form text_forms::TextForm::*member, int32_t iOutput, const TagOf& tagOf) {
     const Form& form = text_forms::Of(iOutput).*member;
     if (form.encoder != Encoder::ByTag) return form;
-    return text_forms::Of(sTag == "880" ? text_forms::kRaw : text_forms::kHex).*member;
+    return text_forms::Of(tagOf() == "880" ? text_forms::kRaw : text_forms::kHex).*member;
 }
 
 // Whether a form reads the record's text: every form but the hex and raw
@@ -56,19 +57,62 @@ bool ShapedAsUtf8(bool bRecordIsUtf8, const Form& form) { return !bRecordIsUtf8 
 // MARC-8 from a letter's own (the Windows-1252 display of "M", "O" and "V").
 bool ShowsBaselessMarks(const Form& form) { return form.encoder == Encoder::Windows1252; }
 
-// RemoveDelimiters(AddSpacesAroundDelimiters(sText), sReplacement) in one pass.
+// Each code of UTF-8 text that has no Windows-1252 (bCp1252) or Latin-1 form
+// of one character written as the bullet U+2022, which the display shows as
+// its bullet in every flavour: the bars leave the display no delimiter to
+// tell a code by.
+constexpr std::string_view kCodeBullet = "\xE2\x80\xA2";
+
+// How a shaped text shows its codes: in UTF-8 text (bUtf8) each as MARCXML
+// shows it (subfield_code::Shown), and where bBullets, one with no form of one
+// character in the display (bCp1252: Windows-1252, else Latin-1) as the bullet.
+struct CodeShown {
+    bool bUtf8 = false;
+    bool bBullets = false;
+    bool bCp1252 = false;
+
+    std::string_view operator()(std::string_view code) const {
+        // A printable ASCII code, the usual one, is itself.
+        const auto octet = static_cast<unsigned char>(code[0]);
+        if (!bUtf8 || (code.size() == 1 && octet >= 0x20 && octet < 0x80)) return code;
+        const std::string_view shown = subfield_code::Shown(code);
+        if (bBullets && shown.size() > 1 && !display_text::CodeHasOneCharacterForm(shown, bCp1252)) return kCodeBullet;
+        return shown;
+    }
+    // The same on a whole field's text.
+    void ApplyTo(std::string& sText) const {
+        if (!bUtf8) return;
+        subfield_code::ShowCodes(sText);
+        if (!bBullets) return;
+        for (size_t d = sText.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sText.size();) {
+            size_t k = subfield_code::LengthAt(sText, d + 1, true);
+            // An ASCII code (every control is shown as U+FFFD by now) is itself.
+            if (k > 1 && !display_text::CodeHasOneCharacterForm(std::string_view(sText).substr(d + 1, k), bCp1252)) {
+                sText.replace(d + 1, k, kCodeBullet);
+                k = kCodeBullet.size();
+            }
+            d = sText.find(iso2709::kSubfieldDelimiter, d + 1 + k);
+        }
+    }
+};
+
+// RemoveDelimiters(AddSpacesAroundDelimiters(sText), sReplacement) in one pass, each code as
+// codeOf shows it.
 std::string SpacedWithoutDelimiters(Utf8MarcRecordClass& r, const std::string& sText, const std::string& sReplacement,
-                                    bool bUtf8) {
+                                    const CodeShown& codeOf) {
     const std::string sDelimiter = r.MarcDelimiter();
     const char delimiter = sDelimiter[0];
     const std::string sShown = sReplacement == sDelimiter ? "$" : sReplacement;
-    if (sShown.find(delimiter) != std::string::npos)
-        return r.RemoveDelimiters(r.AddSpacesAroundDelimiters(sText), sReplacement);
+    if (sShown.find(delimiter) != std::string::npos) {
+        std::string sCodesShown = sText;
+        codeOf.ApplyTo(sCodesShown);
+        return r.RemoveDelimiters(r.AddSpacesAroundDelimiters(sCodesShown), sReplacement);
+    }
     const bool bCodeToo = sShown.empty() || sShown == " ";
     std::string sOut;
     sOut.reserve(sText.size() + sText.size() / 4 + 2);
     spaced_delimiters::ForEachPart(
-        sText, delimiter, bUtf8,
+        sText, delimiter, codeOf.bUtf8,
         [&](std::string_view run) {
             // Only a delimiter that ends the text stands in a run, as its last octet.
             if (run.back() != delimiter) {
@@ -85,31 +129,23 @@ std::string SpacedWithoutDelimiters(Utf8MarcRecordClass& r, const std::string& s
                 return;
             }
             sOut += sShown;
-            sOut += code;
+            sOut += codeOf(code);
             sOut += ' ';
         });
     return sOut;
 }
 
-// The shaping steps and the encoder of a row, on source text; toCp1252 is
-// the Windows-1252 display of the text in a flavour.
-// Each code of UTF-8 text that has no Windows-1252 (bCp1252) or Latin-1 form
-// of one character written as the bullet U+2022, which the display shows as
-// its bullet in every flavour: the bars leave the display no delimiter to
-// tell a code by.
-void CodesAsBullets(std::string& sText, bool bCp1252) {
-    static constexpr std::string_view kBullet = "\xE2\x80\xA2";
-    for (size_t d = sText.find(iso2709::kSubfieldDelimiter); d != std::string::npos && d + 1 < sText.size();) {
-        size_t k = subfield_code::LengthAt(sText, d + 1, true);
-        // An ASCII code (every control is shown as U+FFFD by now) is itself.
-        if (k > 1 && !display_text::CodeHasOneCharacterForm(std::string_view(sText).substr(d + 1, k), bCp1252)) {
-            sText.replace(d + 1, k, kBullet);
-            k = kBullet.size();
-        }
-        d = sText.find(iso2709::kSubfieldDelimiter, d + 1 + k);
-    }
+// AddSpacesAroundDelimiters(sText), each code as codeOf shows it.
+std::string SpacedWithCodesShown(const std::string& sText, const CodeShown& codeOf) {
+    std::string sOut;
+    sOut.reserve(sText.size() + sText.size() / 4 + 2);
+    spaced_delimiters::ForEachRun(
+        sText, iso2709::kSubfieldDelimiter, codeOf.bUtf8, [&sOut](std::string_view run) { sOut += run; }, codeOf);
+    return sOut;
 }
 
+// The shaping steps and the encoder of a row, on source text; toCp1252 is
+// the Windows-1252 display of the text in a flavour.
 // Whether the Windows-1252 display of a form shows its UTF-8 text in
 // Windows-1252 (else in the Latin-1 form): always for the reading of a record
 // held in "M", "O" or "V", by the flavour for any other.
@@ -120,15 +156,15 @@ bool CodesInWindows1252(bool bReadFromMarc8, const Form& form) {
 // bUtf8 tells whether the text is UTF-8 (the record's, or the reading of an
 // 8-bit record), where each code is shown as the one character MARCXML shows;
 // bCp1252 whether the Windows-1252 display shows such text in Windows-1252.
+// (The codes are shown in the pass that spaces the delimiters.)
 template <class ToCp1252>
 std::string Shape(Utf8MarcRecordClass& r, const Form& form, std::string sText, const ToCp1252& toCp1252, bool bUtf8,
                   bool bCp1252) {
-    if (bUtf8) subfield_code::ShowCodes(sText);
-    if (bUtf8 && form.encoder == Encoder::Windows1252 && form.delimiters == Delimiters::Bar)
-        CodesAsBullets(sText, bCp1252);
-    if (form.delimiters == Delimiters::Bar) sText = SpacedWithoutDelimiters(r, sText, "|", bUtf8);
-    else if (form.delimiters == Delimiters::Blank) sText = SpacedWithoutDelimiters(r, sText, "", bUtf8);
-    else if (form.delimiters != Delimiters::Untouched) sText = r.AddSpacesAroundDelimiters(sText);
+    const CodeShown codeOf{bUtf8, form.encoder == Encoder::Windows1252 && form.delimiters == Delimiters::Bar, bCp1252};
+    if (form.delimiters == Delimiters::Bar) sText = SpacedWithoutDelimiters(r, sText, "|", codeOf);
+    else if (form.delimiters == Delimiters::Blank) sText = SpacedWithoutDelimiters(r, sText, "", codeOf);
+    else if (form.delimiters != Delimiters::Untouched) sText = SpacedWithCodesShown(sText, codeOf);
+    else codeOf.ApplyTo(sText);
     if (form.collapse) sText = r.RemoveRepeatedCharacters(sText, " ");
     switch (form.encoder) {
         case Encoder::Hex: sText = r.Marc2HexDisplay(sText); break;
@@ -153,12 +189,16 @@ bool field_text::AppendBarsFromSubfields(const FieldEntry& field, bool bUtf8, st
     using iso2709::kSubfieldDelimiter;
     size_t iLength = 0;
     const SubfieldWalk end = WalkLiveSubfields(field, [&](const SubfieldEntry& sfd) {
-        if (sfd.Code.size() != 1 || sfd.Code[0] == kSubfieldDelimiter || sfd.Text.find(kSubfieldDelimiter) != std::string::npos)
+        if (sfd.Code.size() != 1) return false;
+        // A code that is the delimiter, and a UTF-8 record's code that shows
+        // otherwise in MARCXML (a control or an octet from 0x80, negative as
+        // a signed octet), go the way of the spaced text; a printable ASCII
+        // code takes one test.
+        const auto code = static_cast<unsigned char>(sfd.Code[0]);
+        if (static_cast<unsigned char>(code - 0x20) >= 0x5F &&
+            (code == static_cast<unsigned char>(kSubfieldDelimiter) || (bUtf8 && static_cast<signed char>(code) < 0x20)))
             return false;
-        // A UTF-8 record's code shows as MARCXML shows it: a control or an
-        // octet from 0x80 (negative as a signed octet) goes the way of the
-        // spaced text.
-        if (bUtf8 && static_cast<signed char>(sfd.Code[0]) < 0x20) return false;
+        if (sfd.Text.find(kSubfieldDelimiter) != std::string::npos) return false;
         iLength += 4 + sfd.Text.size();
         return true;
     });
@@ -189,14 +229,20 @@ std::string Utf8MarcRecordClass::FldTextByWalk(int32_t iOutput, const std::strin
         const std::string sCode = SfdCode();
         if (walk == Encoder::Proposal) {
             if (sCode.empty() || kCodesLeftOutOfProposals.find(sCode) != std::string::npos) continue;
-            sSource += sDelimiter + sCode + SfdText();
+            sSource += sDelimiter;
+            sSource += sCode;
+            sSource += SfdText();
         } else {
             // An empty include list takes every code.
             if (sCode.empty() ||
                 (!sSubfieldsToInclude.empty() && sSubfieldsToInclude.find(sCode) == std::string::npos) ||
                 sSubfieldsToExclude.find(sCode) != std::string::npos)
                 continue;
-            sSource += " " + sDelimiter + sCode + " " + (walk == Encoder::NacoWalk ? SfdNormNaco() : SfdNorm());
+            sSource += ' ';
+            sSource += sDelimiter;
+            sSource += sCode;
+            sSource += ' ';
+            sSource += walk == Encoder::NacoWalk ? SfdNormNaco() : SfdNorm();
         }
     } while (SfdMoveNext());
     return sSource;
@@ -216,7 +262,7 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
                                                   const std::string& sSubfieldsToInclude,
                                                   const std::string& sSubfieldsToExclude) {
     if (FldPointer() < 0) return "";
-    const Form* form = &FormOf(&text_forms::TextForm::Field, iOutput, FldTag());
+    const Form* form = &FormOf(&text_forms::TextForm::Field, iOutput, [this] { return FldTag(); });
     std::string sText;
     switch (form->encoder) {
         case Encoder::None: return "";
@@ -264,7 +310,7 @@ std::string Utf8MarcRecordClass::FldTextFormatted(int32_t iOutput, bool bInclude
 
 std::string Utf8MarcRecordClass::SfdTextFormatted(int32_t iOutput) {
     if (FldPointer() < 0 || SfdPointer() < 0 || m.SfdAtTop) return "";
-    const Form* form = &FormOf(&text_forms::TextForm::Subfield, iOutput, FldTag());
+    const Form* form = &FormOf(&text_forms::TextForm::Subfield, iOutput, [this] { return FldTag(); });
     if (form->encoder == Encoder::None) return "";
     if (form->encoder == Encoder::Proposal) return FldTextFormatted(text_forms::kProposal, false, 10, "", "");
     // Chosen before the text is read into UTF-8, for the record's own set.
