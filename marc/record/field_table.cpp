@@ -931,7 +931,7 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
         // and the field's flags kept, before anything changes; then two
         // changes that cannot fail, so the value needs no guard of its own.
         SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(first)];
-        SfdFormsReady(sfd);
+        SfdFormsReady(sfd, field.Tag);
         std::string sText = StuffRecordText(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
         ChangeGuard::KeepSubfieldText(m, fld, first);
         ChangeGuard::SetFieldChanged(m, fld);
