@@ -1,7 +1,7 @@
 // Construction of the record object, its defaults, NewRecord and the two
 // settings properties.
 //
-// The constructor runs its six numbered steps in order. The constants every
+// The constructor runs its seven numbered steps in order. The constants every
 // object reads are made once per process (RecordConstants::Shared). The
 // default field-order tables and subfield-order patterns are data in
 // order_rules.cpp; the combining-mark strings come from one table of the 29
@@ -11,6 +11,8 @@
 #include "marc/record/marc_record.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "common/runtime.h"
 #include "common/utli_misc_non_utf8.h"
 #include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -304,13 +308,36 @@ RecordConstants MakeRecordConstants() {
 
 }  // namespace
 
+namespace {
+
+// The field table of the last object ended on this thread, with its entries'
+// strings and subfield tables, for the next object made on the thread: an
+// object made per record then writes its fields into the memory of the last,
+// as one object reused does. A table of more than kSpareFieldSlots slots is
+// let go. The holder ends with the thread; an object ended after it (one of
+// static duration) lets its table go.
+constexpr size_t kSpareFieldSlots = 1024;
+
+struct SpareFieldTable {
+    std::optional<SlotTable<FieldEntry>> Table;
+    ~SpareFieldTable();
+};
+thread_local SpareFieldTable tSpareFields;
+thread_local bool tSpareFieldsEnded = false;
+
+SpareFieldTable::~SpareFieldTable() { tSpareFieldsEnded = true; }
+
+}  // namespace
+
 const RecordConstants& RecordConstants::Shared() {
     static const RecordConstants constants = MakeRecordConstants();
     return constants;
 }
 
 Utf8MarcRecordClass::Utf8MarcRecordClass() {
-    // 1. The four options of the record settings file.
+    // 1. The four options of the record settings file: read again only when
+    // the file may have changed since the last object read them, with the
+    // yield of each read all the same.
     struct Option {
         const char* Key;
         bool Utf8MarcRecordState::*Member;
@@ -321,8 +348,20 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
         {"OclcNumbersHaveLeadingZeroes", &Utf8MarcRecordState::OclcNumbersHaveLeadingZeroes},
         {"RdaReCast502fields", &Utf8MarcRecordState::RdaReCast502Fields},
     };
-    for (const Option& option : kOptions)
-        m.*option.Member = IsTrue(INI::ReadIniValue(kRecordSettingsFile, kBooleansSection, option.Key, "False", 15));
+    using OptionValues = std::array<bool, std::size(kOptions)>;
+    static platform::SettingsFileMemo<OptionValues> memo(kRecordSettingsFile);
+    bool bRead = false;
+    const OptionValues values = memo.Get([this, &bRead] {
+        bRead = true;
+        OptionValues read{};
+        for (size_t i = 0; i < std::size(kOptions); ++i)
+            read[i] = IsTrue(INI::ReadIniValue(kRecordSettingsFile, kBooleansSection, kOptions[i].Key, "False", 15));
+        return read;
+    });
+    for (size_t i = 0; i < std::size(kOptions); ++i) {
+        m.*kOptions[i].Member = values[i];
+        if (!bRead) platform::DoEvents();
+    }
 
     // 2. Settings (the constants are shared: RecordConstants).
     m.SortingIndicatorFor653Field = "9";
@@ -348,9 +387,20 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
 
     // 6. The default subfield orders of all four families.
     SetDefaultSfdOrders();
+
+    // 7. The field table: the spare one of this thread, emptied as a load
+    // empties it, when there is one.
+    if (!tSpareFieldsEnded && tSpareFields.Table) {
+        std::swap(m.Fields, *tSpareFields.Table);
+        tSpareFields.Table.reset();
+        m.Fields.clear();
+        m.Fields.resize(1);
+    }
 }
 
-Utf8MarcRecordClass::~Utf8MarcRecordClass() = default;
+Utf8MarcRecordClass::~Utf8MarcRecordClass() {
+    if (!tSpareFieldsEnded && m.Fields.capacity() <= kSpareFieldSlots) tSpareFields.Table.emplace(std::move(m.Fields));
+}
 
 Utf8CharClass& Utf8MarcRecordClass::SharedChar() {
     if (!m.MyUtf8Char) m.MyUtf8Char = std::make_unique<Utf8CharClass>();
