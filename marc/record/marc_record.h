@@ -826,7 +826,9 @@ inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the l
 //     $XDG_CONFIG_HOME/exitdesk, else ~/.config/exitdesk):
 //         [Software\VB and VBA Program Settings\RevoduvAde\Preferences]
 //         BypassAutoDecompose=True
-//     read once per object, at its first UTF-8 load;
+//     read once per object, at its first UTF-8 load (the file itself only
+//     when it may have changed since an object last read it: a change by
+//     another program is seen within a tenth of a second);
 //   - the record is translated from the set it was read in to the output set.
 // Character sets (CharacterSetIn, CharacterSetOut; both "U" by default):
 //   "U" UTF-8; "M" MARC-8; "V" the default 8-bit set, a variant of MARC-8 with
@@ -845,14 +847,17 @@ inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the l
 // named in xml_forms above. Every XML form writes the superscript zero
 // (U+2070) as the degree sign (U+00B0). Many records in one MARCXML or MODS
 // document: XmlCollectionWriter (marc/xml/xml_collection.h).
-// Objects and threads: an object is cheap to make (its default order rules
-// are made once per process and shared until the object changes its own) and
-// may be reused for record after record; separate objects may be used on
+// Objects and threads: an object is cheap to make (its constants and default
+// order rules are made once per process and shared, the rules until the
+// object changes its own; it takes over the field table of the last object
+// ended on its thread) and may be reused for record after record; separate objects may be used on
 // separate threads, one object never by two threads at once.
 class Utf8MarcRecordClass {
 public:
-    // Reads the four options of "MarcRecordClass.INI" and fills every default;
-    // holds no record until a load or NewRecord.
+    // Reads the four options of "MarcRecordClass.INI" (the file again only when
+    // it may have changed since an object last read it: after a write of this
+    // process at once, after another program's within a tenth of a second) and
+    // fills every default; holds no record until a load or NewRecord.
     Utf8MarcRecordClass();
     ~Utf8MarcRecordClass();
     Utf8MarcRecordClass(const Utf8MarcRecordClass&) = delete;
