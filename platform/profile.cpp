@@ -324,7 +324,6 @@ std::string ReadProfileSection(const std::string& section, const std::string& fi
     return buffer.substr(0, n);
 }
 
-
 std::optional<std::string> ReadRegistryValue(const std::string& keyPath, const std::string& valueName) {
     const std::string missing("\x01missing\x01");
     std::string v = ReadProfileString(keyPath, valueName, missing, kRegistryFileName);
