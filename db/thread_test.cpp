@@ -241,6 +241,50 @@ TEST(SeparateObjectsOnSeparateThreads, FileReadersGiveEachFileAsReadAlone) {
     EXPECT_TRUE(platform::EventPumpInstalled());
 }
 
+// A record object made for each record on ten threads at once, the threads
+// first (so that they race to make what every object shares: the constants,
+// the mark table, the settings read), with the options file and the
+// decomposition preference in the settings folder: each record gives what an
+// object made for it alone on a thread of its own gives.
+TEST(SeparateObjectsOnSeparateThreads, AnObjectPerRecordGivesWhatEachRecordGivesAlone) {
+    testsupport::TempSettingsFolder settings;
+    testsupport::WriteFile(settings.File("MarcRecordClass.INI"), "[Booleans]\r\nRemoveDuplicateOclcNumbers=True\r\n");
+    platform::WriteRegistryValue("Software\\VB and VBA Program Settings\\RevoduvAde\\Preferences",
+                                 "BypassAutoDecompose", "False");
+    const auto perRecord = [](const std::string& path) {
+        Utf8MarcFileClass reader;
+        std::vector<std::string> results;
+        reader.OpenFile(path);
+        std::string sRecord;
+        while (reader.ReadNextRecord(sRecord)) {
+            Utf8MarcRecordClass record;
+            results.push_back(Written(record, sRecord));
+        }
+        return results;
+    };
+    const size_t n = 2 * kRecordFiles.size();
+    std::vector<std::vector<std::string>> together(n);
+    std::vector<std::function<void()>> tasks;
+    for (size_t i = 0; i < n; ++i)
+        tasks.emplace_back([&, i] { together[i] = perRecord(RecordFile(kRecordFiles[i % kRecordFiles.size()])); });
+    RunTogether(tasks);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& name = kRecordFiles[i % kRecordFiles.size()];
+        std::vector<std::string> alone;
+        Utf8MarcFileClass reader;
+        reader.OpenFile(RecordFile(name));
+        std::string sRecord;
+        while (reader.ReadNextRecord(sRecord))
+            std::thread([&] {
+                Utf8MarcRecordClass record;
+                alone.push_back(Written(record, sRecord));
+            }).join();
+        ASSERT_FALSE(alone.empty()) << name;
+        EXPECT_EQ(together[i].size(), alone.size()) << name << " on thread " << i;
+        EXPECT_TRUE(together[i] == alone) << name << " on thread " << i;
+    }
+}
+
 // Taking the lowest free number and opening is one step: threads that open
 // and close files at once each get a number no other open file holds, and
 // read their own file under it.

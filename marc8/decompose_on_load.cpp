@@ -8,7 +8,8 @@
 // a substitute, and copies the text only when something changes. The record
 // load calls AutoDecomposeFields for UTF-8 records: it reads the preference
 // (BypassAutoDecompose, "True" turns it off) once per object through
-// ReadRegistryValue and platform::QueryRegistryValue, returns at once when no
+// ReadRegistryValue and platform::QueryRegistryValue (the file itself only
+// when it may have changed since: platform::SettingsFileMemo), returns at once when no
 // octet of the record's data can begin such a character, and otherwise
 // rewrites each changed variable field through the FldText let.
 #include <array>
@@ -105,11 +106,15 @@ std::string Utf8MarcRecordClass::DecomposeUnicodeCharactersInString(const std::s
 void Utf8MarcRecordClass::AutoDecomposeFields() {
     if (m.AutoDecomposeBypassed) return;
     if (!m.AutoDecomposePreferenceRead) {
-        // Marked read only once what it says is known.
-        const std::string sBypass = ReadRegistryValue(static_cast<int32_t>(platform::kHkeyCurrentUser),
-                                                      "Software\\VB and VBA Program Settings\\RevoduvAde\\Preferences",
-                                                      "BypassAutoDecompose");
-        const bool bBypassed = rt::UCase(sBypass) == "TRUE";
+        // Marked read only once what it says is known. The registry file is
+        // read again only when it may have changed since an object last read it.
+        static platform::SettingsFileMemo<bool> memo(platform::kRegistryFileName);
+        const bool bBypassed = memo.Get([this] {
+            const std::string sBypass = ReadRegistryValue(static_cast<int32_t>(platform::kHkeyCurrentUser),
+                                                          "Software\\VB and VBA Program Settings\\RevoduvAde\\Preferences",
+                                                          "BypassAutoDecompose");
+            return rt::UCase(sBypass) == "TRUE";
+        });
         m.AutoDecomposeBypassed = bBypassed;
         m.AutoDecomposePreferenceRead = true;
         if (bBypassed) return;

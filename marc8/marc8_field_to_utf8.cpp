@@ -43,8 +43,8 @@
 //
 // Cost: a field of basic Latin that reads as itself returns at once; a single-octet set is one
 // table look-up per octet (each set of a field found once), a run the set reads as itself is
-// copied whole, EACC is one binary search, and marks are found by code point in Utf8MarkClasses,
-// made on first use.
+// copied whole, EACC is one binary search, and marks are found by code point in one table made
+// once per process.
 //
 // The record walk translates every field but 005-008 that existed when it began, deletes the 066
 // fields (FldDeleteEvery066), writes leader/09 "a" and puts the cursor back.
@@ -421,17 +421,19 @@ int16_t ClassInList(std::string_view sClassList, std::string_view sMark) {
 
 constexpr int16_t kNoMark = -2;
 
-// Made aside and put in place whole, marked built last: a failure on the way leaves it unbuilt.
-[[gnu::noinline, gnu::cold]] void BuildMarkClasses(Utf8MarcRecordState& m) {
+// The combining marks that the reader looks up for every character it reads: the marks of the
+// lists above and below by code point, each with its class from the list of classes (-1 where
+// that list has none). Exact: the lists hold whole UTF-8 characters, so that a look-up here
+// answers as a search of the lists would.
+struct Utf8MarkClassTable {
+    bool Exact = false;
+    std::vector<std::pair<char32_t, int16_t>> Marks;  // ascending code point
+};
+
+Utf8MarkClassTable BuildMarkClasses(const RecordConstants& k) {
     Utf8MarkClassTable table;
     table.Exact = true;
-    const auto putInPlace = [&m, &table] {
-        Utf8MarkClassTable& live = m.Utf8MarkClasses;
-        live.Marks.swap(table.Marks);
-        live.Exact = table.Exact;
-        live.Built = true;
-    };
-    for (const std::string* list : {&m.Utf8DiacriticsAbove, &m.Utf8DiacriticsBelow}) {
+    for (const std::string* list : {&k.Utf8DiacriticsAbove, &k.Utf8DiacriticsBelow}) {
         const std::string_view s(*list);
         for (std::size_t i = 0; i < s.size();) {
             const unsigned char lead = static_cast<unsigned char>(s[i]);
@@ -441,10 +443,9 @@ constexpr int16_t kNoMark = -2;
                 // Not whole characters of two octets and more: the lists are searched as text.
                 table.Exact = false;
                 table.Marks.clear();
-                putInPlace();
-                return;
+                return table;
             }
-            table.Marks.emplace_back(cp, ClassInList(m.Utf8DiacriticClasses, s.substr(i, n)));
+            table.Marks.emplace_back(cp, ClassInList(k.Utf8DiacriticClasses, s.substr(i, n)));
             i += n;
         }
     }
@@ -454,7 +455,14 @@ constexpr int16_t kNoMark = -2;
     table.Marks.erase(std::unique(table.Marks.begin(), table.Marks.end(),
                                   [](const auto& x, const auto& y) { return x.first == y.first; }),
                       table.Marks.end());
-    putInPlace();
+    return table;
+}
+
+// The table of the lists every object shares, made once per process on first use (a failure on
+// the way leaves it unmade, for the next reader to make).
+const Utf8MarkClassTable& SharedMarkClasses() {
+    static const Utf8MarkClassTable table = BuildMarkClasses(RecordConstants::Shared());
+    return table;
 }
 
 // One mark of a known class into the record's combining-mark buffer.
@@ -552,9 +560,8 @@ public:
           sSetIn(state.Marc8ToUtf8RecordRun ? state.CharacterSetInEffective : state.CharacterSetOut),
           bSetV(SameCode(sSetIn, "V")),
           b880(b880),
-          bBaselessMarksShown(bBaselessMarksShown) {
-        if (!m.Utf8MarkClasses.Built) BuildMarkClasses(m);
-    }
+          bBaselessMarksShown(bBaselessMarksShown),
+          marks(SharedMarkClasses()) {}
 
     // The marks that no base character follows onto sOut, behind marc8::kBaselessMarksAhead
     // when the reader was asked to show them.
@@ -596,6 +603,7 @@ private:
     const bool bSetV;
     const bool b880;
     const bool bBaselessMarksShown;
+    const Utf8MarkClassTable& marks;
     // The East Asian designation reads three octets as they stand in the one EACC table.
     inline static const bool bEaccByTable = [] {
         const auto eacc = marc8::FindDesignation("$1");
@@ -644,7 +652,7 @@ void Marc8TextReader::Prepare(Half& half, const std::string& sCode, bool bWide) 
 }
 
 int16_t Marc8TextReader::MarkClass(std::string_view sUtf8, char32_t cp, bool bHaveCodePoint) const {
-    const Utf8MarkClassTable& table = m.Utf8MarkClasses;
+    const Utf8MarkClassTable& table = marks;
     if (table.Exact && (bHaveCodePoint || DecodeOneCharacter(sUtf8, cp))) {
         const auto it = std::lower_bound(table.Marks.begin(), table.Marks.end(), cp,
                                          [](const auto& entry, char32_t value) { return entry.first < value; });

@@ -44,11 +44,13 @@ std::string MapWindowsPath(const std::string& path) {
     return p;
 }
 
+bool IsBareSettingsName(const std::string& name) {
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           !(name.size() >= 2 && name[1] == ':');
+}
+
 std::string ResolveSettingsPath(const std::string& name) {
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        (name.size() >= 2 && name[1] == ':')) {
-        return MapWindowsPath(name);
-    }
+    if (!IsBareSettingsName(name)) return MapWindowsPath(name);
     std::string folder = SettingsFolder();
     std::string exact = folder + "/" + name;
     std::error_code ec;

@@ -18,6 +18,9 @@ std::string TempFolder();
 // drive's temp folder is the temporary folder); backslashes become slashes.
 std::string MapWindowsPath(const std::string& path);
 
+// Whether a settings file name is bare: no folder and no drive.
+bool IsBareSettingsName(const std::string& name);
+
 // A settings file name: a bare name (no folder) resolves in the settings folder,
 // an exact-case match first, then one that differs only in ASCII case, else the
 // exact name there (where a write would create it); other names go through

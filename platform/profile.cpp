@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,7 +11,11 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include "common/runtime.h"
+#include "common/scope_exit.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -234,9 +239,24 @@ uint32_t CopySection(const std::string& section, std::string& buffer, uint32_t s
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> gSettingsFileWrites{0};
+}  // namespace
+
+uint64_t SettingsFileWrites() { return gSettingsFileWrites.load(std::memory_order_acquire); }
+
+int64_t SettingsMemoClock() {
+    timespec clock {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &clock);
+    return int64_t{clock.tv_sec} * 1'000'000'000 + clock.tv_nsec;
+}
+
 bool WritePrivateProfileString(const std::string& section, const std::optional<std::string>& key,
                                const std::optional<std::string>& value, const std::string& fileName) {
     const std::unique_lock<std::shared_mutex> hold(SettingsFilesLock());
+    // Counted once the file is written (or not): a memo that read the count
+    // before looks again.
+    const ScopeExit counted([] { gSettingsFileWrites.fetch_add(1, std::memory_order_acq_rel); });
     std::string path = ResolveSettingsPath(fileName);
     std::error_code ec;
     if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return false;
@@ -304,19 +324,15 @@ std::string ReadProfileSection(const std::string& section, const std::string& fi
     return buffer.substr(0, n);
 }
 
-namespace {
-const char* const kRegistryFile = "registry.ini";
-}
-
 std::optional<std::string> ReadRegistryValue(const std::string& keyPath, const std::string& valueName) {
     const std::string missing("\x01missing\x01");
-    std::string v = ReadProfileString(keyPath, valueName, missing, kRegistryFile);
+    std::string v = ReadProfileString(keyPath, valueName, missing, kRegistryFileName);
     if (v == missing) return std::nullopt;
     return v;
 }
 
 bool WriteRegistryValue(const std::string& keyPath, const std::string& valueName, const std::string& value) {
-    return WritePrivateProfileString(keyPath, valueName, value, kRegistryFile);
+    return WritePrivateProfileString(keyPath, valueName, value, kRegistryFileName);
 }
 
 std::optional<RegistryData> QueryRegistryValue(uint32_t hRootKey, const std::string& keyPath,
@@ -346,6 +362,64 @@ std::optional<RegistryData> QueryRegistryValue(uint32_t hRootKey, const std::str
         data.Text = v;
     }
     return data;
+}
+
+namespace {
+
+// How long before a look a change must lie for the look to be settled: more
+// than the coarsest tick of a file system's times (two seconds).
+constexpr int64_t kSettledNanoseconds = 3'000'000'000;
+
+int64_t Nanoseconds(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+SettingsFileStamp::Entry EntryOf(const std::string& path) {
+    SettingsFileStamp::Entry entry;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return entry;
+    entry.Exists = true;
+    entry.Device = static_cast<uint64_t>(st.st_dev);
+    entry.Inode = static_cast<uint64_t>(st.st_ino);
+    entry.Mode = static_cast<uint32_t>(st.st_mode);
+    entry.Size = static_cast<int64_t>(st.st_size);
+    entry.Modified = Nanoseconds(st.st_mtim);
+    entry.Changed = Nanoseconds(st.st_ctim);
+    return entry;
+}
+
+bool SettledAt(const SettingsFileStamp::Entry& entry, int64_t now) {
+    return !entry.Exists || (entry.Modified < now - kSettledNanoseconds && entry.Changed < now - kSettledNanoseconds);
+}
+
+}  // namespace
+
+SettingsFileStamp StampSettingsFile(const std::string& fileName, const SettingsFileStamp* previous) {
+    timespec clock {};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    const int64_t now = Nanoseconds(clock);
+    SettingsFileStamp stamp;
+    if (!IsBareSettingsName(fileName)) {
+        stamp.Path = MapWindowsPath(fileName);
+        stamp.File = EntryOf(stamp.Path);
+        stamp.Settled = SettledAt(stamp.File, now);
+        return stamp;
+    }
+    stamp.Folder = SettingsFolder();
+    const std::string exact = stamp.Folder + "/" + fileName;
+    stamp.Path = exact;
+    const SettingsFileStamp::Entry folder = EntryOf(stamp.Folder);
+    if (folder.Exists) stamp.File = EntryOf(stamp.Path);
+    if (!stamp.File.Exists && folder.Exists) {
+        // Another case of the name, found in the folder's entries: those of
+        // the last look while the folder stands as it did then.
+        stamp.FolderEntry = folder;
+        if (previous && previous->Settled && previous->Folder == stamp.Folder && previous->FolderEntry == folder)
+            stamp.Path = previous->Path;
+        else
+            stamp.Path = ResolveSettingsPath(fileName);
+        if (stamp.Path != exact) stamp.File = EntryOf(stamp.Path);
+    }
+    stamp.Settled = SettledAt(stamp.File, now) && SettledAt(stamp.FolderEntry, now);
+    return stamp;
 }
 
 }  // namespace platform

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
 #include "common/test_support.h"
 #include "platform/paths.h"
 
@@ -126,6 +131,57 @@ TEST(Paths, WindowsPathsAndTheSettingsFolder) {
     WriteFile(folder.File("VGERREAD.INI"), "");
     EXPECT_EQ(platform::ResolveSettingsPath("VGERREAD.INI"), folder.File("VGERREAD.INI"));
     EXPECT_EQ(platform::ResolveSettingsPath("/etc/x.ini"), "/etc/x.ini");
+}
+
+// A memo reads its file again whenever the file may read differently: after
+// a write of this process, while the file is fresh (changed in the last
+// seconds, so that another change could keep its times), when the name finds
+// another file or the settings folder is another; a folder that is not there
+// is looked at again a tenth of a second later.
+TEST(SettingsFileMemo, ReadsAgainWheneverTheFileMayReadDifferently) {
+    TempSettingsFolder root;
+    const std::string folder = root.Path() + "/settings";
+    setenv("EXITDESK_SETTINGS_DIR", folder.c_str(), 1);
+    platform::SettingsFileMemo<std::string> memo("memo.ini");
+    int reads = 0;
+    const auto get = [&] {
+        return memo.Get([&] {
+            ++reads;
+            return platform::ReadProfileString("S", "K", "none", "memo.ini");
+        });
+    };
+    // No folder: read once, then kept.
+    EXPECT_EQ(get(), "none");
+    EXPECT_EQ(get(), "none");
+    EXPECT_EQ(reads, 1);
+    // A write of this process, which makes the folder: read at once, and
+    // again at every call while the file is fresh.
+    ASSERT_TRUE(platform::WritePrivateProfileString("S", "K", "one", "memo.ini"));
+    EXPECT_EQ(get(), "one");
+    EXPECT_EQ(get(), "one");
+    EXPECT_EQ(reads, 3);
+    // Another program's change to the fresh file, of the same size.
+    WriteFile(folder + "/memo.ini", "[S]\r\nK=two\r\n");
+    EXPECT_EQ(get(), "two");
+    // The name found in another case.
+    std::filesystem::remove(folder + "/memo.ini");
+    WriteFile(folder + "/MEMO.INI", "[S]\r\nK=three\r\n");
+    EXPECT_EQ(get(), "three");
+    // Another settings folder.
+    {
+        TempSettingsFolder other;
+        WriteFile(other.File("memo.ini"), "[S]\r\nK=four\r\n");
+        EXPECT_EQ(get(), "four");
+    }
+    // A folder that is not there, made by another program: seen once the
+    // look interval has passed.
+    const std::string later = root.Path() + "/later";
+    setenv("EXITDESK_SETTINGS_DIR", later.c_str(), 1);
+    EXPECT_EQ(get(), "none");
+    std::filesystem::create_directory(later);
+    WriteFile(later + "/memo.ini", "[S]\r\nK=five\r\n");
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * platform::SettingsFileMemo<std::string>::kLookInterval));
+    EXPECT_EQ(get(), "five");
 }
 
 }  // namespace

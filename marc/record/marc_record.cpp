@@ -1,16 +1,20 @@
 // Construction of the record object, its defaults, NewRecord and the two
 // settings properties.
 //
-// The constructor runs its thirteen numbered steps in order. The default
-// field-order tables and subfield-order patterns are data in order_rules.cpp;
-// the combining-mark strings come from one table of the 29 MARC-8 marks in
-// their octet order, each with its position and combining class, the orders
-// by name made by sorting. The shared character objects are made on first use
-// (SharedChar). NewRecord adds its 005 and 008 through FldAdd, under a
-// change guard that puts the record it replaced back if it raises.
+// The constructor runs its seven numbered steps in order. The constants every
+// object reads are made once per process (RecordConstants::Shared). The
+// default field-order tables and subfield-order patterns are data in
+// order_rules.cpp; the combining-mark strings come from one table of the 29
+// MARC-8 marks in their octet order, each with its position and combining
+// class, the orders by name made by sorting. The shared character objects are
+// made on first use (SharedChar). NewRecord adds its 005 and 008 through
+// FldAdd, under a change guard that puts the record it replaced back if it
+// raises.
 #include "marc/record/marc_record.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +25,8 @@
 #include "common/utli_misc_non_utf8.h"
 #include "marc/record/change_guard.h"
 #include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -180,8 +186,161 @@ void FieldEntry::RecycleFreshSlots(int16_t iFreshFrom) {
     for (size_t i = from; i < Subfields.size(); ++i) Subfields[i].Recycle();
 }
 
+namespace {
+
+// The constants, in the order the constructor of every object once filled them.
+RecordConstants MakeRecordConstants() {
+    RecordConstants k;
+    const Utf8CharClass chars;
+
+    // Year bounds.
+    k.YearMaximum = "9999";
+    k.YearMaximumValue = rt::CLng(k.YearMaximum);
+    k.YearPadding = "0000";
+
+    // ASCII and MARC-8 strings.
+    k.Marc8CurrencySigns = "$" + OctetsFromHexPairs("B9");
+    k.Marc8MathSigns = "+-=" + OctetsFromHexPairs("AB");
+    k.AsciiLower = "abcdefghijklmnopqrstuvwxyz";
+    k.AsciiUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    k.Utf8AlifVariant = OctetsFromHexPairs("CA BE");
+    k.Utf8Alif = OctetsFromHexPairs("CA BC");
+
+    // One-octet codes of named characters, and the values of six of them.
+    k.Marc8CodeLSlashUpper = OctetsFromHexPairs("A1");
+    k.Marc8CodeOSlashUpper = OctetsFromHexPairs("A2");
+    k.Marc8CodeDSlashUpper = OctetsFromHexPairs("A3");
+    k.Marc8CodeThornUpper = OctetsFromHexPairs("A4");
+    k.Marc8CodeAEUpper = OctetsFromHexPairs("A5");
+    k.Marc8CodeOEUpper = OctetsFromHexPairs("A6");
+    k.Marc8CodeOHookUpper = OctetsFromHexPairs("AC");
+    k.Marc8CodeUHookUpper = OctetsFromHexPairs("AD");
+    k.Marc8CodeAlpha = OctetsFromHexPairs("AF");
+    k.Marc8CodeBeta = OctetsFromHexPairs("BE");
+    k.Marc8CodeGamma = OctetsFromHexPairs("BF");
+    k.Marc8CodeDegree = OctetsFromHexPairs("C0");
+    k.Marc8CodeLScript = OctetsFromHexPairs("C1");
+    k.Marc8CodePressing = OctetsFromHexPairs("C2");
+    k.Marc8CodeCopyright = OctetsFromHexPairs("C3");
+    k.Marc8CodeSharp = OctetsFromHexPairs("C4");
+    k.Marc8CodeQuestionInverted = OctetsFromHexPairs("C5");
+    k.Marc8CodeExclamationInverted = OctetsFromHexPairs("C6");
+    k.Marc8CodeSuperscriptPlus = OctetsFromHexPairs("CA");
+    k.Marc8CodeSuperscriptMinus = OctetsFromHexPairs("CB");
+    k.Marc8CodeSuperscriptParensLeft = OctetsFromHexPairs("CC");
+    k.Marc8CodeSuperscriptParensRight = OctetsFromHexPairs("CD");
+    k.Marc8CodeBraceLeft = "{";
+    k.QuoteCharacter = "\"";
+    k.Marc8ValueDegree = static_cast<int16_t>(rt::Asc(k.Marc8CodeDegree));
+    k.Marc8ValuePressing = static_cast<int16_t>(rt::Asc(k.Marc8CodePressing));
+    k.Marc8ValueCopyright = static_cast<int16_t>(rt::Asc(k.Marc8CodeCopyright));
+    k.Marc8ValueSharp = static_cast<int16_t>(rt::Asc(k.Marc8CodeSharp));
+    k.Marc8ValueQuestionInverted = static_cast<int16_t>(rt::Asc(k.Marc8CodeQuestionInverted));
+    k.Marc8ValueExclamationInverted = static_cast<int16_t>(rt::Asc(k.Marc8CodeExclamationInverted));
+    k.Marc8SpecialLower = OctetsFromHexPairs("B1 B2 B3 B4 B5 B6 BC BD");
+    k.Marc8SpecialUpper = OctetsFromHexPairs("A1 A2 A3 A4 A5 A6 AC AD");
+
+    // The OCLC screen-font tables.
+    k.OclcScreenFontCodes =
+        OctetsFromHexPairs("C1 C2 C4 91 92 93 94 95 96 97 98 99 90 9D 9C 9A 9B 81 82 83 84 85 86 87 88 89 80 8C "
+                           "8D 8A 8B BE DF FC");
+    k.OclcScreenFontMarcCodes =
+        OctetsFromHexPairs("AF BE BF D1 D2 D3 D4 D5 D6 D7 D8 D9 D0 DA DB DC DD C1 C2 C3 C4 C5 C6 C7 C8 C9 C0 CA CB CC "
+                           "CD A0") +
+        chars.MarcDelimiter() + chars.MarcFill();
+    k.OclcScreenFontLabels = OctetsFromHexPairs("AF") + "[alpha] " + OctetsFromHexPairs("BE") + "[beta] " +
+                             OctetsFromHexPairs("BF") + "[gamma] " + OctetsFromHexPairs("92") + "(p) " +
+                             OctetsFromHexPairs("93") + "(c) " + OctetsFromHexPairs("94") + "# " +
+                             OctetsFromHexPairs("95") + "? " + OctetsFromHexPairs("96") + "! " +
+                             OctetsFromHexPairs("90 80") + " ";
+    k.OclcScreenFontDelimiter = OctetsFromHexPairs("DF");
+
+    // More codes, and the targets of the set-to-set translations.
+    k.Marc8CodeBritishPound = OctetsFromHexPairs("B9");
+    k.Marc8CodeEth = OctetsFromHexPairs("BA");
+    k.Marc8CodeFlat = OctetsFromHexPairs("A9");
+    k.TranslationLScriptM = OctetsFromHexPairs("C1");
+    k.TranslationLScriptO = OctetsFromHexPairs("BE");
+    k.TranslationDegree = OctetsFromHexPairs("C0");
+    k.TranslationPressing = OctetsFromHexPairs("C2");
+    k.TranslationCopyright = OctetsFromHexPairs("C3");
+    k.TranslationSharp = OctetsFromHexPairs("C4");
+    k.TranslationQuestionInverted = OctetsFromHexPairs("C5");
+    k.TranslationExclamationInverted = OctetsFromHexPairs("C6");
+
+    // The single-octet Greek letters, superscripts and subscripts of set V.
+    k.GreekCodesV = OctetsFromHexPairs("AF BE BF");
+    k.SuperscriptCodesV = OctetsFromHexPairs("C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD");
+    k.SubscriptCodesV = OctetsFromHexPairs("D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA DB DC DD");
+
+    // The default 008 of every format, and the default leader.
+    const std::string fill = chars.MarcFill();
+    k.Default008TemplateA = "000000n" + fill + " aaannaabn          " + fill + "n ana     d";
+    k.Default008TemplateB = "000000n                      000 0     d";
+    k.Default008TemplateD = "000000n                   " + fill + "   000 0    d";
+    k.Default008TemplateF = "000000n           " + fill + fill + fill + "            " + fill + "     d";
+    k.Default008TemplateH = "0000000u    8   1001uu   0000000";
+    k.Default008TemplateM = "000000n           " + fill + fill + fill + "                  d";
+    k.Default008TemplateP = "000000n                  " + fill + "     0       d";
+    k.Default008TemplateQ = "000000uuuuuuunk";
+    k.Default008TemplateS = "000000n            " + fill + "         0         d";
+    k.Default008TemplateU = "0000000u    0   1001aa   0000000";
+    k.Default008TemplateW = "000000aaaaaaaa";
+    k.DefaultLeader = "00000n    2200000n  4500";
+
+    // The combining marks, from the character object's named characters.
+    for (const CombiningMark* mark : MarksByName(kAbove)) {
+        k.Marc8DiacriticsAbove += (chars.*mark->Marc8)();
+        k.Utf8DiacriticsAbove += (chars.*mark->Utf8)();
+    }
+    for (const CombiningMark* mark : MarksByName(kBelow)) {
+        k.Marc8DiacriticsBelow += (chars.*mark->Marc8)();
+        k.Utf8DiacriticsBelow += (chars.*mark->Utf8)();
+    }
+    k.Utf8DiacriticsAbove += chars.UcsHex2Utf8("0342") + chars.UcsHex2Utf8("0343") + chars.UcsHex2Utf8("0344");
+    k.Utf8DiacriticsBelow += chars.UcsHex2Utf8("0345");
+    for (const CombiningMark& mark : kMarks) {
+        k.Marc8DiacriticClasses += (chars.*mark.Marc8)() + mark.CombiningClass;
+        k.Marc8Diacritics += (chars.*mark.Marc8)();
+        k.Utf8DiacriticClasses += (chars.*mark.Utf8)() + mark.CombiningClass;
+    }
+    k.Utf8DiacriticClasses += chars.UcsHex2Utf8("0342") + "230" + chars.UcsHex2Utf8("0343") + "230" +
+                              chars.UcsHex2Utf8("0344") + "230" + chars.UcsHex2Utf8("0345") + "220";
+    return k;
+}
+
+}  // namespace
+
+namespace {
+
+// The field table of the last object ended on this thread, with its entries'
+// strings and subfield tables, for the next object made on the thread: an
+// object made per record then writes its fields into the memory of the last,
+// as one object reused does. A table of more than kSpareFieldSlots slots is
+// let go. The holder ends with the thread; an object ended after it (one of
+// static duration) lets its table go.
+constexpr size_t kSpareFieldSlots = 1024;
+
+struct SpareFieldTable {
+    std::optional<SlotTable<FieldEntry>> Table;
+    ~SpareFieldTable();
+};
+thread_local SpareFieldTable tSpareFields;
+thread_local bool tSpareFieldsEnded = false;
+
+SpareFieldTable::~SpareFieldTable() { tSpareFieldsEnded = true; }
+
+}  // namespace
+
+const RecordConstants& RecordConstants::Shared() {
+    static const RecordConstants constants = MakeRecordConstants();
+    return constants;
+}
+
 Utf8MarcRecordClass::Utf8MarcRecordClass() {
-    // 1. The four options of the record settings file.
+    // 1. The four options of the record settings file: read again only when
+    // the file may have changed since the last object read them, with the
+    // yield of each read all the same.
     struct Option {
         const char* Key;
         bool Utf8MarcRecordState::*Member;
@@ -192,15 +351,24 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
         {"OclcNumbersHaveLeadingZeroes", &Utf8MarcRecordState::OclcNumbersHaveLeadingZeroes},
         {"RdaReCast502fields", &Utf8MarcRecordState::RdaReCast502Fields},
     };
-    for (const Option& option : kOptions)
-        m.*option.Member = IsTrue(INI::ReadIniValue(kRecordSettingsFile, kBooleansSection, option.Key, "False", 15));
+    using OptionValues = std::array<bool, std::size(kOptions)>;
+    static platform::SettingsFileMemo<OptionValues> memo(kRecordSettingsFile);
+    bool bRead = false;
+    const OptionValues values = memo.Get([this, &bRead] {
+        bRead = true;
+        OptionValues read{};
+        for (size_t i = 0; i < std::size(kOptions); ++i)
+            read[i] = IsTrue(INI::ReadIniValue(kRecordSettingsFile, kBooleansSection, kOptions[i].Key, "False", 15));
+        return read;
+    });
+    for (size_t i = 0; i < std::size(kOptions); ++i) {
+        m.*kOptions[i].Member = values[i];
+        if (!bRead) platform::DoEvents();
+    }
 
-    // 2. Settings and year bounds.
+    // 2. Settings (the constants are shared: RecordConstants).
     m.SortingIndicatorFor653Field = "9";
     m.NationalAuthorityInstitutions = "DLC DNLM CMalG-V";
-    m.YearMaximum = "9999";
-    m.YearMaximumValue = rt::CLng(m.YearMaximum);
-    m.YearPadding = "0000";
 
     // 3. Fields of the three main families keep the order they are added in.
     for (const char* family : {"A", "B", "H"}) {
@@ -208,81 +376,11 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
         SetFldOrder(family, "000", "999", 9);
     }
 
-    // 4. ASCII and MARC-8 strings.
-    m.Marc8CurrencySigns = "$" + OctetsFromHexPairs("B9");
-    m.Marc8MathSigns = "+-=" + OctetsFromHexPairs("AB");
-    m.AsciiLower = "abcdefghijklmnopqrstuvwxyz";
-    m.AsciiUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    m.Utf8AlifVariant = OctetsFromHexPairs("CA BE");
-    m.Utf8Alif = OctetsFromHexPairs("CA BC");
-
-    // 5. One-octet codes of named characters, and the values of six of them.
-    m.Marc8CodeLSlashUpper = OctetsFromHexPairs("A1");
-    m.Marc8CodeOSlashUpper = OctetsFromHexPairs("A2");
-    m.Marc8CodeDSlashUpper = OctetsFromHexPairs("A3");
-    m.Marc8CodeThornUpper = OctetsFromHexPairs("A4");
-    m.Marc8CodeAEUpper = OctetsFromHexPairs("A5");
-    m.Marc8CodeOEUpper = OctetsFromHexPairs("A6");
-    m.Marc8CodeOHookUpper = OctetsFromHexPairs("AC");
-    m.Marc8CodeUHookUpper = OctetsFromHexPairs("AD");
-    m.Marc8CodeAlpha = OctetsFromHexPairs("AF");
-    m.Marc8CodeBeta = OctetsFromHexPairs("BE");
-    m.Marc8CodeGamma = OctetsFromHexPairs("BF");
-    m.Marc8CodeDegree = OctetsFromHexPairs("C0");
-    m.Marc8CodeLScript = OctetsFromHexPairs("C1");
-    m.Marc8CodePressing = OctetsFromHexPairs("C2");
-    m.Marc8CodeCopyright = OctetsFromHexPairs("C3");
-    m.Marc8CodeSharp = OctetsFromHexPairs("C4");
-    m.Marc8CodeQuestionInverted = OctetsFromHexPairs("C5");
-    m.Marc8CodeExclamationInverted = OctetsFromHexPairs("C6");
-    m.Marc8CodeSuperscriptPlus = OctetsFromHexPairs("CA");
-    m.Marc8CodeSuperscriptMinus = OctetsFromHexPairs("CB");
-    m.Marc8CodeSuperscriptParensLeft = OctetsFromHexPairs("CC");
-    m.Marc8CodeSuperscriptParensRight = OctetsFromHexPairs("CD");
-    m.Marc8CodeBraceLeft = "{";
-    m.QuoteCharacter = "\"";
-    m.Marc8ValueDegree = static_cast<int16_t>(rt::Asc(m.Marc8CodeDegree));
-    m.Marc8ValuePressing = static_cast<int16_t>(rt::Asc(m.Marc8CodePressing));
-    m.Marc8ValueCopyright = static_cast<int16_t>(rt::Asc(m.Marc8CodeCopyright));
-    m.Marc8ValueSharp = static_cast<int16_t>(rt::Asc(m.Marc8CodeSharp));
-    m.Marc8ValueQuestionInverted = static_cast<int16_t>(rt::Asc(m.Marc8CodeQuestionInverted));
-    m.Marc8ValueExclamationInverted = static_cast<int16_t>(rt::Asc(m.Marc8CodeExclamationInverted));
-
-    // 6.
+    // 4.
     AustralianSubdivisionPractice(false);
     m.Subfield6Marker = iso2709::kSubfieldMark<'6'>;
-    m.Marc8SpecialLower = OctetsFromHexPairs("B1 B2 B3 B4 B5 B6 BC BD");
-    m.Marc8SpecialUpper = OctetsFromHexPairs("A1 A2 A3 A4 A5 A6 AC AD");
 
-    // 7. The OCLC screen-font tables.
-    m.OclcScreenFontCodes =
-        OctetsFromHexPairs("C1 C2 C4 91 92 93 94 95 96 97 98 99 90 9D 9C 9A 9B 81 82 83 84 85 86 87 88 89 80 8C "
-                           "8D 8A 8B BE DF FC");
-    m.OclcScreenFontMarcCodes =
-        OctetsFromHexPairs("AF BE BF D1 D2 D3 D4 D5 D6 D7 D8 D9 D0 DA DB DC DD C1 C2 C3 C4 C5 C6 C7 C8 C9 C0 CA CB CC "
-                           "CD A0") +
-        MarcDelimiter() + MarcFill();
-    m.OclcScreenFontLabels = OctetsFromHexPairs("AF") + "[alpha] " + OctetsFromHexPairs("BE") + "[beta] " +
-                             OctetsFromHexPairs("BF") + "[gamma] " + OctetsFromHexPairs("92") + "(p) " +
-                             OctetsFromHexPairs("93") + "(c) " + OctetsFromHexPairs("94") + "# " +
-                             OctetsFromHexPairs("95") + "? " + OctetsFromHexPairs("96") + "! " +
-                             OctetsFromHexPairs("90 80") + " ";
-    m.OclcScreenFontDelimiter = OctetsFromHexPairs("DF");
-
-    // 8. More codes, and the targets of the set-to-set translations.
-    m.Marc8CodeBritishPound = OctetsFromHexPairs("B9");
-    m.Marc8CodeEth = OctetsFromHexPairs("BA");
-    m.Marc8CodeFlat = OctetsFromHexPairs("A9");
-    m.TranslationLScriptM = OctetsFromHexPairs("C1");
-    m.TranslationLScriptO = OctetsFromHexPairs("BE");
-    m.TranslationDegree = OctetsFromHexPairs("C0");
-    m.TranslationPressing = OctetsFromHexPairs("C2");
-    m.TranslationCopyright = OctetsFromHexPairs("C3");
-    m.TranslationSharp = OctetsFromHexPairs("C4");
-    m.TranslationQuestionInverted = OctetsFromHexPairs("C5");
-    m.TranslationExclamationInverted = OctetsFromHexPairs("C6");
-
-    // 9. Character sets, format, scheme.
+    // 5. Character sets, format, scheme.
     CharacterSetIn("U");
     m.CharacterSetIn = "U";
     CharacterSetOut("U");
@@ -290,51 +388,22 @@ Utf8MarcRecordClass::Utf8MarcRecordClass() {
     NormalizationScheme("V");
     m.Default8BitSet = "V";
 
-    // 10. The single-octet Greek letters, superscripts and subscripts of set V.
-    m.GreekCodesV = OctetsFromHexPairs("AF BE BF");
-    m.SuperscriptCodesV = OctetsFromHexPairs("C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD");
-    m.SubscriptCodesV = OctetsFromHexPairs("D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA DB DC DD");
-
-    // 11. The default 008 of every format, and the default leader.
-    const std::string fill = SharedChar().MarcFill();
-    m.Default008TemplateA = "000000n" + fill + " aaannaabn          " + fill + "n ana     d";
-    m.Default008TemplateB = "000000n                      000 0     d";
-    m.Default008TemplateD = "000000n                   " + fill + "   000 0    d";
-    m.Default008TemplateF = "000000n           " + fill + fill + fill + "            " + fill + "     d";
-    m.Default008TemplateH = "0000000u    8   1001uu   0000000";
-    m.Default008TemplateM = "000000n           " + fill + fill + fill + "                  d";
-    m.Default008TemplateP = "000000n                  " + fill + "     0       d";
-    m.Default008TemplateQ = "000000uuuuuuunk";
-    m.Default008TemplateS = "000000n            " + fill + "         0         d";
-    m.Default008TemplateU = "0000000u    0   1001aa   0000000";
-    m.Default008TemplateW = "000000aaaaaaaa";
-    m.DefaultLeader = "00000n    2200000n  4500";
-
-    // 12. The combining marks, from the character object's named characters.
-    const Utf8CharClass& chars = SharedChar();
-    for (const CombiningMark* mark : MarksByName(kAbove)) {
-        m.Marc8DiacriticsAbove += (chars.*mark->Marc8)();
-        m.Utf8DiacriticsAbove += (chars.*mark->Utf8)();
-    }
-    for (const CombiningMark* mark : MarksByName(kBelow)) {
-        m.Marc8DiacriticsBelow += (chars.*mark->Marc8)();
-        m.Utf8DiacriticsBelow += (chars.*mark->Utf8)();
-    }
-    m.Utf8DiacriticsAbove += chars.UcsHex2Utf8("0342") + chars.UcsHex2Utf8("0343") + chars.UcsHex2Utf8("0344");
-    m.Utf8DiacriticsBelow += chars.UcsHex2Utf8("0345");
-    for (const CombiningMark& mark : kMarks) {
-        m.Marc8DiacriticClasses += (chars.*mark.Marc8)() + mark.CombiningClass;
-        m.Marc8Diacritics += (chars.*mark.Marc8)();
-        m.Utf8DiacriticClasses += (chars.*mark.Utf8)() + mark.CombiningClass;
-    }
-    m.Utf8DiacriticClasses += chars.UcsHex2Utf8("0342") + "230" + chars.UcsHex2Utf8("0343") + "230" +
-                              chars.UcsHex2Utf8("0344") + "230" + chars.UcsHex2Utf8("0345") + "220";
-
-    // 13. The default subfield orders of all four families.
+    // 6. The default subfield orders of all four families.
     SetDefaultSfdOrders();
+
+    // 7. The field table: the spare one of this thread, emptied as a load
+    // empties it, when there is one.
+    if (!tSpareFieldsEnded && tSpareFields.Table) {
+        std::swap(m.Fields, *tSpareFields.Table);
+        tSpareFields.Table.reset();
+        m.Fields.clear();
+        m.Fields.resize(1);
+    }
 }
 
-Utf8MarcRecordClass::~Utf8MarcRecordClass() = default;
+Utf8MarcRecordClass::~Utf8MarcRecordClass() {
+    if (!tSpareFieldsEnded && m.Fields.capacity() <= kSpareFieldSlots) tSpareFields.Table.emplace(std::move(m.Fields));
+}
 
 Utf8CharClass& Utf8MarcRecordClass::SharedChar() {
     if (!m.MyUtf8Char) m.MyUtf8Char = std::make_unique<Utf8CharClass>();

@@ -191,16 +191,6 @@ struct CombiningMarkEntry {
     int32_t Sequence = 0;
 };
 
-// The combining marks that the MARC-8 reader looks up for every character it reads: the marks
-// of the lists above and below by code point, each with its class from the list of classes (-1
-// where that list has none). Exact: the lists hold whole UTF-8 characters, so that a look-up here
-// answers as a search of the lists would. Built on first use.
-struct Utf8MarkClassTable {
-    bool Built = false;
-    bool Exact = false;
-    std::vector<std::pair<char32_t, int16_t>> Marks;  // ascending code point
-};
-
 // One cell of the single-octet set-to-set translation table.
 struct TranslationCell {
     bool Changed = false;
@@ -406,8 +396,189 @@ public:
     ~OwnedUtf8Char() = default;
 };
 
-// Every member variable of a record object, under its given name.
-struct Utf8MarcRecordState {
+// The constants every record object reads: the year bounds, the ASCII and
+// MARC-8 codes and signs, the combining marks with their classes, the
+// targets of the set-to-set translations, the OCLC screen-font tables, the
+// default leader and the default 008 of every format. Made once per process,
+// from any thread, and never changed: the record state's members of the same
+// names refer to them.
+struct RecordConstants {
+    std::string YearPadding;
+    std::string YearMaximum;
+    int32_t YearMaximumValue = 0;
+    std::string Marc8Diacritics;
+    std::string Marc8DiacriticsAbove;
+    std::string Marc8DiacriticsBelow;
+    std::string Utf8DiacriticsAbove;
+    std::string Utf8DiacriticsBelow;
+    std::string Marc8DiacriticClasses;
+    std::string Utf8DiacriticClasses;
+    std::string Marc8CurrencySigns;
+    std::string Marc8MathSigns;
+    std::string Marc8SpecialUpper;
+    std::string Marc8SpecialLower;
+    std::string AsciiLower;
+    std::string AsciiUpper;
+    std::string Marc8CodeLSlashUpper;
+    std::string Marc8CodeOSlashUpper;
+    std::string Marc8CodeDSlashUpper;
+    std::string Marc8CodeThornUpper;
+    std::string Marc8CodeAEUpper;
+    std::string Marc8CodeOEUpper;
+    std::string Marc8CodeOHookUpper;
+    std::string Marc8CodeUHookUpper;
+    std::string Marc8CodeLScript;
+    std::string Marc8CodeAlpha;
+    std::string Marc8CodeBeta;
+    std::string Marc8CodeGamma;
+    std::string Marc8CodeDegree;
+    std::string Marc8CodePressing;
+    std::string Marc8CodeCopyright;
+    std::string Marc8CodeSharp;
+    std::string Marc8CodeQuestionInverted;
+    std::string Marc8CodeExclamationInverted;
+    std::string Marc8CodeBraceLeft;
+    std::string Marc8CodeSuperscriptPlus;
+    std::string Marc8CodeSuperscriptMinus;
+    std::string Marc8CodeSuperscriptParensLeft;
+    std::string Marc8CodeSuperscriptParensRight;
+    std::string Marc8CodeBritishPound;
+    std::string Marc8CodeEth;
+    std::string Marc8CodeFlat;
+    int16_t Marc8ValueDegree = 0;
+    int16_t Marc8ValuePressing = 0;
+    int16_t Marc8ValueCopyright = 0;
+    int16_t Marc8ValueSharp = 0;
+    int16_t Marc8ValueQuestionInverted = 0;
+    int16_t Marc8ValueExclamationInverted = 0;
+    std::string TranslationLScriptM;
+    std::string TranslationLScriptO;
+    std::string TranslationDegree;
+    std::string TranslationPressing;
+    std::string TranslationCopyright;
+    std::string TranslationSharp;
+    std::string TranslationQuestionInverted;
+    std::string TranslationExclamationInverted;
+    std::string SubscriptCodesV;
+    std::string SuperscriptCodesV;
+    std::string GreekCodesV;
+    std::string Utf8AlifVariant;
+    std::string Utf8Alif;
+    std::string QuoteCharacter;
+    std::string OclcScreenFontLabels;
+    std::string OclcScreenFontDelimiter;
+    std::string OclcScreenFontCodes;
+    std::string OclcScreenFontMarcCodes;
+    std::string DefaultLeader;
+    std::string Default008TemplateA;
+    std::string Default008TemplateB;
+    std::string Default008TemplateD;
+    std::string Default008TemplateF;
+    std::string Default008TemplateH;
+    std::string Default008TemplateM;
+    std::string Default008TemplateP;
+    std::string Default008TemplateQ;
+    std::string Default008TemplateS;
+    std::string Default008TemplateU;
+    std::string Default008TemplateW;
+
+    // The one set, made on first use.
+    static const RecordConstants& Shared();
+};
+
+// The record state's names for the shared constants, each referring to the
+// one made for the process. Copies refer to the same constants, and an
+// assignment leaves them as they are (every state refers to the same).
+struct RecordConstantNames {
+    const RecordConstants& Constants = RecordConstants::Shared();
+    const std::string& YearPadding = Constants.YearPadding;
+    const std::string& YearMaximum = Constants.YearMaximum;
+    const int32_t& YearMaximumValue = Constants.YearMaximumValue;
+    const std::string& Marc8Diacritics = Constants.Marc8Diacritics;
+    const std::string& Marc8DiacriticsAbove = Constants.Marc8DiacriticsAbove;
+    const std::string& Marc8DiacriticsBelow = Constants.Marc8DiacriticsBelow;
+    const std::string& Utf8DiacriticsAbove = Constants.Utf8DiacriticsAbove;
+    const std::string& Utf8DiacriticsBelow = Constants.Utf8DiacriticsBelow;
+    const std::string& Marc8DiacriticClasses = Constants.Marc8DiacriticClasses;
+    const std::string& Utf8DiacriticClasses = Constants.Utf8DiacriticClasses;
+    const std::string& Marc8CurrencySigns = Constants.Marc8CurrencySigns;
+    const std::string& Marc8MathSigns = Constants.Marc8MathSigns;
+    const std::string& Marc8SpecialUpper = Constants.Marc8SpecialUpper;
+    const std::string& Marc8SpecialLower = Constants.Marc8SpecialLower;
+    const std::string& AsciiLower = Constants.AsciiLower;
+    const std::string& AsciiUpper = Constants.AsciiUpper;
+    const std::string& Marc8CodeLSlashUpper = Constants.Marc8CodeLSlashUpper;
+    const std::string& Marc8CodeOSlashUpper = Constants.Marc8CodeOSlashUpper;
+    const std::string& Marc8CodeDSlashUpper = Constants.Marc8CodeDSlashUpper;
+    const std::string& Marc8CodeThornUpper = Constants.Marc8CodeThornUpper;
+    const std::string& Marc8CodeAEUpper = Constants.Marc8CodeAEUpper;
+    const std::string& Marc8CodeOEUpper = Constants.Marc8CodeOEUpper;
+    const std::string& Marc8CodeOHookUpper = Constants.Marc8CodeOHookUpper;
+    const std::string& Marc8CodeUHookUpper = Constants.Marc8CodeUHookUpper;
+    const std::string& Marc8CodeLScript = Constants.Marc8CodeLScript;
+    const std::string& Marc8CodeAlpha = Constants.Marc8CodeAlpha;
+    const std::string& Marc8CodeBeta = Constants.Marc8CodeBeta;
+    const std::string& Marc8CodeGamma = Constants.Marc8CodeGamma;
+    const std::string& Marc8CodeDegree = Constants.Marc8CodeDegree;
+    const std::string& Marc8CodePressing = Constants.Marc8CodePressing;
+    const std::string& Marc8CodeCopyright = Constants.Marc8CodeCopyright;
+    const std::string& Marc8CodeSharp = Constants.Marc8CodeSharp;
+    const std::string& Marc8CodeQuestionInverted = Constants.Marc8CodeQuestionInverted;
+    const std::string& Marc8CodeExclamationInverted = Constants.Marc8CodeExclamationInverted;
+    const std::string& Marc8CodeBraceLeft = Constants.Marc8CodeBraceLeft;
+    const std::string& Marc8CodeSuperscriptPlus = Constants.Marc8CodeSuperscriptPlus;
+    const std::string& Marc8CodeSuperscriptMinus = Constants.Marc8CodeSuperscriptMinus;
+    const std::string& Marc8CodeSuperscriptParensLeft = Constants.Marc8CodeSuperscriptParensLeft;
+    const std::string& Marc8CodeSuperscriptParensRight = Constants.Marc8CodeSuperscriptParensRight;
+    const std::string& Marc8CodeBritishPound = Constants.Marc8CodeBritishPound;
+    const std::string& Marc8CodeEth = Constants.Marc8CodeEth;
+    const std::string& Marc8CodeFlat = Constants.Marc8CodeFlat;
+    const int16_t& Marc8ValueDegree = Constants.Marc8ValueDegree;
+    const int16_t& Marc8ValuePressing = Constants.Marc8ValuePressing;
+    const int16_t& Marc8ValueCopyright = Constants.Marc8ValueCopyright;
+    const int16_t& Marc8ValueSharp = Constants.Marc8ValueSharp;
+    const int16_t& Marc8ValueQuestionInverted = Constants.Marc8ValueQuestionInverted;
+    const int16_t& Marc8ValueExclamationInverted = Constants.Marc8ValueExclamationInverted;
+    const std::string& TranslationLScriptM = Constants.TranslationLScriptM;
+    const std::string& TranslationLScriptO = Constants.TranslationLScriptO;
+    const std::string& TranslationDegree = Constants.TranslationDegree;
+    const std::string& TranslationPressing = Constants.TranslationPressing;
+    const std::string& TranslationCopyright = Constants.TranslationCopyright;
+    const std::string& TranslationSharp = Constants.TranslationSharp;
+    const std::string& TranslationQuestionInverted = Constants.TranslationQuestionInverted;
+    const std::string& TranslationExclamationInverted = Constants.TranslationExclamationInverted;
+    const std::string& SubscriptCodesV = Constants.SubscriptCodesV;
+    const std::string& SuperscriptCodesV = Constants.SuperscriptCodesV;
+    const std::string& GreekCodesV = Constants.GreekCodesV;
+    const std::string& Utf8AlifVariant = Constants.Utf8AlifVariant;
+    const std::string& Utf8Alif = Constants.Utf8Alif;
+    const std::string& QuoteCharacter = Constants.QuoteCharacter;
+    const std::string& OclcScreenFontLabels = Constants.OclcScreenFontLabels;
+    const std::string& OclcScreenFontDelimiter = Constants.OclcScreenFontDelimiter;
+    const std::string& OclcScreenFontCodes = Constants.OclcScreenFontCodes;
+    const std::string& OclcScreenFontMarcCodes = Constants.OclcScreenFontMarcCodes;
+    const std::string& DefaultLeader = Constants.DefaultLeader;
+    const std::string& Default008TemplateA = Constants.Default008TemplateA;
+    const std::string& Default008TemplateB = Constants.Default008TemplateB;
+    const std::string& Default008TemplateD = Constants.Default008TemplateD;
+    const std::string& Default008TemplateF = Constants.Default008TemplateF;
+    const std::string& Default008TemplateH = Constants.Default008TemplateH;
+    const std::string& Default008TemplateM = Constants.Default008TemplateM;
+    const std::string& Default008TemplateP = Constants.Default008TemplateP;
+    const std::string& Default008TemplateQ = Constants.Default008TemplateQ;
+    const std::string& Default008TemplateS = Constants.Default008TemplateS;
+    const std::string& Default008TemplateU = Constants.Default008TemplateU;
+    const std::string& Default008TemplateW = Constants.Default008TemplateW;
+
+    RecordConstantNames() = default;
+    RecordConstantNames(const RecordConstantNames&) = default;
+    RecordConstantNames& operator=(const RecordConstantNames&) noexcept { return *this; }
+    ~RecordConstantNames() = default;
+};
+
+// Every member variable of a record object, under its given name (the
+// shared constants' from the base).
+struct Utf8MarcRecordState : RecordConstantNames {
     // ---- record parts ----
     std::string Leader;
     std::string Directory;
@@ -542,86 +713,8 @@ struct Utf8MarcRecordState {
     OwnedUtf8Char MyUtf8CharCallNumber;
     OwnedUtf8Char MyUtf8CharCallNumber2;
 
-    // ---- constants filled by the constructor ----
-    std::string YearPadding;
-    std::string YearMaximum;
-    int32_t YearMaximumValue = 0;
-    std::string Marc8Diacritics;
-    std::string Marc8DiacriticsAbove;
-    std::string Marc8DiacriticsBelow;
-    std::string Utf8DiacriticsAbove;
-    std::string Utf8DiacriticsBelow;
-    std::string Marc8DiacriticClasses;
-    std::string Utf8DiacriticClasses;
-    Utf8MarkClassTable Utf8MarkClasses;  // made from the three lists above
-    std::string Marc8CurrencySigns;
-    std::string Marc8MathSigns;
-    std::string Marc8SpecialUpper;
-    std::string Marc8SpecialLower;
-    std::string AsciiLower;
-    std::string AsciiUpper;
-    std::string Marc8CodeLSlashUpper;
-    std::string Marc8CodeOSlashUpper;
-    std::string Marc8CodeDSlashUpper;
-    std::string Marc8CodeThornUpper;
-    std::string Marc8CodeAEUpper;
-    std::string Marc8CodeOEUpper;
-    std::string Marc8CodeOHookUpper;
-    std::string Marc8CodeUHookUpper;
-    std::string Marc8CodeLScript;
-    std::string Marc8CodeAlpha;
-    std::string Marc8CodeBeta;
-    std::string Marc8CodeGamma;
-    std::string Marc8CodeDegree;
-    std::string Marc8CodePressing;
-    std::string Marc8CodeCopyright;
-    std::string Marc8CodeSharp;
-    std::string Marc8CodeQuestionInverted;
-    std::string Marc8CodeExclamationInverted;
-    std::string Marc8CodeBraceLeft;
-    std::string Marc8CodeSuperscriptPlus;
-    std::string Marc8CodeSuperscriptMinus;
-    std::string Marc8CodeSuperscriptParensLeft;
-    std::string Marc8CodeSuperscriptParensRight;
-    std::string Marc8CodeBritishPound;
-    std::string Marc8CodeEth;
-    std::string Marc8CodeFlat;
-    int16_t Marc8ValueDegree = 0;
-    int16_t Marc8ValuePressing = 0;
-    int16_t Marc8ValueCopyright = 0;
-    int16_t Marc8ValueSharp = 0;
-    int16_t Marc8ValueQuestionInverted = 0;
-    int16_t Marc8ValueExclamationInverted = 0;
-    std::string TranslationLScriptM;
-    std::string TranslationLScriptO;
-    std::string TranslationDegree;
-    std::string TranslationPressing;
-    std::string TranslationCopyright;
-    std::string TranslationSharp;
-    std::string TranslationQuestionInverted;
-    std::string TranslationExclamationInverted;
-    std::string SubscriptCodesV;
-    std::string SuperscriptCodesV;
-    std::string GreekCodesV;
-    std::string Utf8AlifVariant;
-    std::string Utf8Alif;
-    std::string QuoteCharacter;
-    std::string OclcScreenFontLabels;
-    std::string OclcScreenFontDelimiter;
-    std::string OclcScreenFontCodes;
-    std::string OclcScreenFontMarcCodes;
-    std::string DefaultLeader;
-    std::string Default008TemplateA;
-    std::string Default008TemplateB;
-    std::string Default008TemplateD;
-    std::string Default008TemplateF;
-    std::string Default008TemplateH;
-    std::string Default008TemplateM;
-    std::string Default008TemplateP;
-    std::string Default008TemplateQ;
-    std::string Default008TemplateS;
-    std::string Default008TemplateU;
-    std::string Default008TemplateW;
+    // ---- constants: the names of the shared ones are the base's (RecordConstantNames) ----
+    // ---- series-numbering tables, built on first use ----
     std::string SeriesNumberingBrackets;
     std::string SeriesNumberingPunctuation;
     std::string SeriesNumberingCaptions;
@@ -765,7 +858,9 @@ inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the l
 //     $XDG_CONFIG_HOME/exitdesk, else ~/.config/exitdesk):
 //         [Software\VB and VBA Program Settings\RevoduvAde\Preferences]
 //         BypassAutoDecompose=True
-//     read once per object, at its first UTF-8 load;
+//     read once per object, at its first UTF-8 load (the file itself only
+//     when it may have changed since an object last read it: a change by
+//     another program is seen within a tenth of a second);
 //   - the record is translated from the set it was read in to the output set.
 // Character sets (CharacterSetIn, CharacterSetOut; both "U" by default):
 //   "U" UTF-8; "M" MARC-8; "V" the default 8-bit set, a variant of MARC-8 with
@@ -784,14 +879,17 @@ inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the l
 // named in xml_forms above. Every XML form writes the superscript zero
 // (U+2070) as the degree sign (U+00B0). Many records in one MARCXML or MODS
 // document: XmlCollectionWriter (marc/xml/xml_collection.h).
-// Objects and threads: an object is cheap to make (its default order rules
-// are made once per process and shared until the object changes its own) and
-// may be reused for record after record; separate objects may be used on
+// Objects and threads: an object is cheap to make (its constants and default
+// order rules are made once per process and shared, the rules until the
+// object changes its own; it takes over the field table of the last object
+// ended on its thread) and may be reused for record after record; separate objects may be used on
 // separate threads, one object never by two threads at once.
 class Utf8MarcRecordClass {
 public:
-    // Reads the four options of "MarcRecordClass.INI" and fills every default;
-    // holds no record until a load or NewRecord.
+    // Reads the four options of "MarcRecordClass.INI" (the file again only when
+    // it may have changed since an object last read it: after a write of this
+    // process at once, after another program's within a tenth of a second) and
+    // fills every default; holds no record until a load or NewRecord.
     Utf8MarcRecordClass();
     ~Utf8MarcRecordClass();
     Utf8MarcRecordClass(const Utf8MarcRecordClass&) = delete;

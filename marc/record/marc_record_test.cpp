@@ -4,11 +4,13 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chars/test_octets.h"
 #include "common/raised_error.h"
 #include "common/test_support.h"
+#include "marc/record/iso2709_test_support.h"
 #include "marc/record/leader_rules.h"
 #include "marc/record/record_test_access.h"
 #include "platform/clock.h"
@@ -585,6 +587,44 @@ TEST(RecordLeader, Default008) {
     EXPECT_EQ(record.Default008("b", "991231"), "");
     EXPECT_EQ(record.Default008("", "991231"), "");
     EXPECT_EQ(record.Default008("?", "991231"), "");
+}
+
+// An object made after another one ended on the same thread (whose field
+// table it takes over, with the other record's entries in it) answers as an
+// object made on a thread where none was made before.
+TEST(RecordConstruction, AnObjectMadeAfterAnotherEndedAnswersAsAFreshOne) {
+    std::vector<record_test::TaggedField> many = {{"001", "big"}};
+    for (int i = 0; i < 60; ++i)
+        many.emplace_back(std::to_string(500 + i % 10), record_test::D("10$aText " + std::string(40, 'x') +
+                                                                        "$bmore$cthird$dfourth$efifth$6880-01"));
+    const std::string sBig = record_test::Iso2709("00000nam a2200000 a 4500", many);
+    const std::string sSmall = record_test::Iso2709(
+        "00000nam a2200000 a 4500", {{"001", "small"}, {"245", record_test::D("10$aTitle$cby someone")}});
+    // A field added before any load, then a load and an add.
+    const auto outcome = [&](Utf8MarcRecordClass& record) {
+        record.FldAdd("245", "00", record_test::D("$aFirst"), false);
+        std::string out = std::to_string(RecordTestAccess::State(record).FldCount) + "|" +
+                          record.TextFormatted(2, 1, "", false, 10);
+        record.MarcRecordIn(sSmall);
+        out += "|" + record.MarcRecordOut() + "|" + record.TextFormatted(2, 1, "", false, 10);
+        record.FldAdd("500", "  ", record_test::D("$aAdded"), false);
+        return out + "|" + record.MarcRecordOut();
+    };
+    std::string fresh;
+    std::thread([&] {
+        Utf8MarcRecordClass record;
+        fresh = outcome(record);
+    }).join();
+    for (int round = 0; round < 2; ++round) {
+        {
+            Utf8MarcRecordClass big;
+            big.MarcRecordIn(sBig);
+            ASSERT_EQ(RecordTestAccess::State(big).FldCount, 61);
+        }
+        Utf8MarcRecordClass record;
+        EXPECT_EQ(RecordTestAccess::State(record).FldCount, 0);
+        EXPECT_EQ(outcome(record), fresh);
+    }
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // The entries held, in use or kept for later.
+    size_t capacity() const { return items_.size(); }
     Entry& operator[](size_t i) { return items_[i]; }
     const Entry& operator[](size_t i) const { return items_[i]; }
     Entry* begin() { return items_.data(); }
