@@ -300,6 +300,52 @@ TEST(RecordLoad, KindAndFormatFollowTheLeader) {
     }
 }
 
+// A leader whose type of record is not its record's (octets of another
+// record borrowed into leader/05-10) is named where the record tells: an 008
+// of another family's length (bibliographic and authority 40, holdings 32),
+// or an authority, classification or community information record's encoding
+// level under a bibliographic or holdings type. The record loads as it
+// stands. A type of the record's own family, an 008 of no family's length
+// and an octet other than a code at leader/08 say nothing of it.
+TEST(RecordLoad, ALeaderWhoseTypeIsNotItsRecordsIsNamed) {
+    const std::string s008Bib = "790321s1952    nyuag    b    000 0 eng  ";
+    const std::string s008Holdings = "2401150u    8   4001uu   0000000";
+    struct Case {
+        std::string leader, s008, warning;
+    };
+    const std::vector<Case> cases = {
+        {"00000cym  2200000 a 4500", s008Bib,
+         "Leader/06 \"y\" does not fit the record: a holdings record's 008 has 32 characters, this one 40; read as it "
+         "stands"},
+        {"00000cam  2200000 a 4500", s008Holdings,
+         "Leader/06 \"a\" does not fit the record: a bibliographic record's 008 has 40 characters, this one 32; read "
+         "as it stands"},
+        {"00000cw   2200000n  4500", s008Bib,
+         "Leader/06 \"w\" does not fit the record: a classification record's 008 has 14 characters, this one 40; read "
+         "as it stands"},
+        {"00000st   2200000n  4500", s008Bib,
+         "Leader/06 \"t\" does not fit the record: leader/17 \"n\" is an authority, classification or community "
+         "information record's encoding level; read as it stands"},
+        {"00000dy   2200000o  4500", s008Holdings,
+         "Leader/06 \"y\" does not fit the record: leader/17 \"o\" is an authority, classification or community "
+         "information record's encoding level; read as it stands"},
+        {"00000cz   2200000n  4500", s008Bib, ""},
+        {"00000cjm  2200000 a 4500", s008Bib, ""},
+        {"00000cym  2200000 a 4500", s008Bib.substr(0, 22), ""},
+        {"00000cy   2200000u  4500", s008Holdings, ""},
+        {"00000nam0 2200000 a 4500", s008Bib, ""},
+        {"00000cz   22000001  4500", s008Bib, ""},
+    };
+    for (const Case& c : cases) {
+        Marc8Record record;
+        const std::string text = Iso2709(c.leader, {{"001", "x1"}, {"008", c.s008}, {"245", D("10$aTitle")}});
+        record.MarcRecordIn(text);
+        EXPECT_EQ(record.IsMarcErrorText(), "") << c.leader;
+        EXPECT_EQ(record.LoadWarningText(), c.warning) << c.leader;
+        EXPECT_EQ(record.Leader(), text.substr(0, 24)) << c.leader;
+    }
+}
+
 TEST(RecordLoad, ShortLeaderRepairOnlyWhenItMakesTheTextPass) {
     // The leader lost one character before its entry map: one blank goes in
     // at 19 and the repaired text is kept.
