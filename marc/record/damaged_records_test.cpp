@@ -1963,26 +1963,20 @@ TEST(DamagedRecords, APieceThatBeginsInsideARecordMakesUpNoField) {
                                                                   failures.begin() + std::min<size_t>(failures.size(), 20)));
 }
 
-// The family of records a type of record belongs to (bibliographic,
-// holdings, authority, classification, community information), as MARC 21
-// has them.
-char FamilyOf(char type) {
-    if (std::string_view("abcdefgijkmoprt").find(type) != std::string_view::npos) return 'b';
-    if (std::string_view("uvxy").find(type) != std::string_view::npos) return 'h';
-    return type;
-}
-
 // A block lost from a record's data into the next record's leader, up to its
 // leader/06, /07, /08, /09 or /10: the record is read from the octets before
 // what is left of its leader, so that its leader/05 on, up to where the block
 // ended, are the other record's text. Its load is refused or names the leader
-// in its warning wherever the borrowed type is of another family of records
-// than its own, and, where the block reached leader/10, wherever its type or
-// coding scheme is not its own; it never loads silently so (where the load
-// warns of more, the leader is named after the fields). The record after it
-// is delivered whole. (A type of the record's own family over a block that
-// ends before leader/10 may stand silently: its 008 and encoding level are
-// the same family's.)
+// in its warning wherever the record tells the borrowed type from its own: a
+// holdings type over another record or another type over a holdings record
+// (a holdings record's 008 has 32 characters, the others' 40), or a
+// bibliographic or holdings type over an authority or classification record
+// (whose encoding levels are theirs alone); and, where the block reached
+// leader/10, wherever its type or coding scheme is not its own. It never
+// loads silently so (where the load warns of more, the leader is named after
+// the fields). The record after it is delivered whole. (Another type of the
+// record's own kind over a block that ends before leader/10 may stand
+// silently: nothing in the record tells the two apart.)
 TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
     const std::vector<std::string> samples = EverySampleRecord();
     RecordObjects objects;
@@ -1990,7 +1984,11 @@ TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
     const std::string path = folder.File("lost-block.mrc");
     std::vector<std::string> failures;
     size_t cases = 0;
-    size_t otherFamilies = 0;
+    size_t toldApart = 0;
+    const auto holdings = [](char type) { return std::string_view("uvxy").find(type) != std::string_view::npos; };
+    const auto bibliographicOrHoldings = [](char type) {
+        return std::string_view("abcdefgijkmoprtuvxy").find(type) != std::string_view::npos;
+    };
     for (size_t s = 0; s + 3 < samples.size(); s += 3) {
         const std::string& a = samples[s];
         const std::string& b = samples[s + 1];
@@ -2010,9 +2008,10 @@ TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
                     if (piece == c || piece == samples.back() || piece.size() < 24 ||
                         piece.compare(11, 13, b, 11, 13) != 0)
                         continue;
-                    const bool bOtherFamily = FamilyOf(piece[6]) != FamilyOf(b[6]);
-                    otherFamilies += bOtherFamily ? 1 : 0;
-                    if (!bOtherFamily && (blockEnd < 10 || (piece[6] == b[6] && piece[9] == b[9]))) continue;
+                    const bool bToldApart = holdings(piece[6]) != holdings(b[6]) ||
+                                            (bibliographicOrHoldings(piece[6]) && !bibliographicOrHoldings(b[6]));
+                    toldApart += bToldApart ? 1 : 0;
+                    if (!bToldApart && (blockEnd < 10 || (piece[6] == b[6] && piece[9] == b[9]))) continue;
                     Utf8MarcRecordClass& record = objects.For(piece);
                     record.MarcRecordIn(piece);
                     if (record.IsMarcErrorText().empty() && record.LoadWarningText().find("Leader") == std::string::npos)
@@ -2022,7 +2021,7 @@ TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
             }
     }
     EXPECT_GE(cases, 5000u);
-    EXPECT_GE(otherFamilies, 100u);
+    EXPECT_GE(toldApart, 100u);
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases << ", the first:\n"
                                   << testing::PrintToString(std::vector<std::string>(
                                          failures.begin(), failures.begin() + std::min<size_t>(failures.size(), 20)));

@@ -219,43 +219,24 @@ std::string LeaderCodesWarning(std::string_view sLeader, int32_t length008) {
         if (!kTables[i][static_cast<unsigned char>(sLeader[kNumberWidth + i])])
             return "Leader holds codes no MARC 21 leader holds at 05-11 (\"" +
                    std::string(sLeader.substr(kNumberWidth, std::size(kCodes))) + "\"); read as it stands";
-    // The families of records by their types, with the length of their
-    // 008. An 008 of a bibliographic or authority record's 40 characters
-    // under a holdings type, or of a holdings record's 32 under another
-    // type, is another record's; so is the encoding level of an authority,
-    // classification or community information record ("n", "o") under a
-    // bibliographic or holdings type.
-    struct Family {
-        std::string_view Types;
-        const char* Name;
-        int32_t Length008;
-        bool LevelsNO;
-    };
-    static constexpr Family kFamilies[] = {{"abcdefgijkmoprt", "a bibliographic", 40, false},
-                                           {"uvxy", "a holdings", 32, false},
-                                           {"z", "an authority", 40, true},
-                                           {"w", "a classification", 14, true},
-                                           {"q", "a community information", 15, true}};
-    static constexpr auto kFamilyOf = [] {
-        std::array<uint8_t, 256> families{};
-        for (size_t i = 0; i < std::size(kFamilies); ++i)
-            for (const char c : kFamilies[i].Types) families[static_cast<unsigned char>(c)] = static_cast<uint8_t>(i + 1);
-        return families;
-    }();
+    // The type against the record: a holdings record's 008 has 32
+    // characters, every other's as the load brings it 40, so that an 008 of
+    // 40 under a holdings type, or of 32 under another, is another record's
+    // (the load cuts or pads it); and an authority, classification or
+    // community information record's encoding level ("n", "o") under a
+    // bibliographic or holdings type is another record's.
     constexpr size_t kTypeOfRecordAt = 6;
     constexpr size_t kEncodingLevelAt = 17;
     const char type = sLeader[kTypeOfRecordAt];
-    const uint8_t familyAt = kFamilyOf[static_cast<unsigned char>(type)];
-    if (familyAt == 0) return "";
-    const Family& family = kFamilies[familyAt - 1];
+    const bool bHoldings = type == 'u' || type == 'v' || type == 'x' || type == 'y';
     const auto misfit = [&](const std::string& sWhy) {
         return "Leader/06 \"" + std::string(1, type) + "\" does not fit the record: " + sWhy + "; read as it stands";
     };
-    if ((length008 == 40 || length008 == 32) && length008 != family.Length008)
-        return misfit(family.Name + std::string(" record's 008 has ") + std::to_string(family.Length008) +
-                      " characters, this one " + std::to_string(length008));
+    if (length008 == (bHoldings ? 40 : 32))
+        return misfit("its 008 of " + std::to_string(length008) + " characters is " + (bHoldings ? "not " : "") +
+                      "a holdings record's");
     const char level = sLeader[kEncodingLevelAt];
-    if (!family.LevelsNO && (level == 'n' || level == 'o'))
+    if ((level == 'n' || level == 'o') && type != 'z' && type != 'w' && type != 'q')
         return misfit("leader/17 \"" + std::string(1, level) +
                       "\" is an authority, classification or community information record's encoding level");
     return "";
