@@ -15,8 +15,9 @@
 // subfields than a field holds (32,767 each; AddLoadedField counts them as
 // they come, and the message says which), and so is a text that begins
 // inside a record's directory or data ("Record does not begin with a
-// leader"). A leader whose codes at 05-11 are none of a MARC 21 leader's is
-// named in the warning.
+// leader"). A leader whose codes at 05-11 are none of a MARC 21 leader's, or
+// whose type of record does not fit its 008's length or its encoding level,
+// is named in the warning.
 //
 // LoadFieldsFromDirectory reads the entries' spans. Unless every entry is
 // read and every span ends on a field terminator, it first asks the test it
