@@ -1863,14 +1863,6 @@ std::vector<std::string> EverySampleRecord() {
     return records;
 }
 
-// A piece of a file that begins inside a record (a file that lost its head,
-// a part made by `split -b`): every sample record cut at each octet of its
-// leader and directory, each cut a file of its own followed by the next
-// sample record, and the parts of the file of all sample records split at
-// 997, 4,096, 7,919 and 65,536 octets. No piece that loads holds a field
-// that is not one of the samples' (none is made of directory digits or of a
-// field read under another tag), and every sample record that stands whole
-// after a cut is delivered as written.
 // A record whose leader holds digits where its codes belong (level, coding
 // scheme, indicator count) but whose directory is whole, each entry starting
 // where the last ended, is a record, not a piece of a directory: what the
@@ -1893,6 +1885,14 @@ TEST(DamagedRecords, ALeaderOfDigitsOverAWholeDirectoryReadsBack) {
     }
 }
 
+// A piece of a file that begins inside a record (a file that lost its head,
+// a part made by `split -b`): every sample record cut at each octet of its
+// leader and directory, each cut a file of its own followed by the next
+// sample record, and the parts of the file of all sample records split at
+// 997, 4,096, 7,919 and 65,536 octets. No piece that loads holds a field
+// that is not one of the samples' (none is made of directory digits or of a
+// field read under another tag), and every sample record that stands whole
+// after a cut is delivered as written.
 TEST(DamagedRecords, APieceThatBeginsInsideARecordMakesUpNoField) {
     const std::vector<std::string> samples = EverySampleRecord();
     ASSERT_GE(samples.size(), 150u);
@@ -1964,12 +1964,19 @@ TEST(DamagedRecords, APieceThatBeginsInsideARecordMakesUpNoField) {
 }
 
 // A block lost from a record's data into the next record's leader, up to its
-// leader/11: the record is read from the 11 octets before what is left of
-// its leader, so that its leader/05-10 are the other record's text. Its
-// load is refused or names the leader in its warning; it never loads silently
-// with the other record's octets for its type and coding scheme (where the
-// load warns of more, the leader is named after the fields). The record
-// after it is delivered whole.
+// leader/06, /07, /08, /09 or /10: the record is read from the octets before
+// what is left of its leader, so that its leader/05 on, up to where the block
+// ended, are the other record's text. Its load is refused or names the leader
+// in its warning wherever the record tells the borrowed type from its own: a
+// holdings type over another record or another type over a holdings record
+// (a holdings record's 008 has 32 characters, the others' 40), or a
+// bibliographic or holdings type over an authority or classification record
+// (whose encoding levels are theirs alone); and, where the block reached
+// leader/10, wherever its type or coding scheme is not its own. It never
+// loads silently so (where the load warns of more, the leader is named after
+// the fields). The record after it is delivered whole. (Another type of the
+// record's own kind over a block that ends before leader/10 may stand
+// silently: nothing in the record tells the two apart.)
 TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
     const std::vector<std::string> samples = EverySampleRecord();
     RecordObjects objects;
@@ -1977,37 +1984,69 @@ TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
     const std::string path = folder.File("lost-block.mrc");
     std::vector<std::string> failures;
     size_t cases = 0;
+    size_t toldApart = 0;
+    const auto holdings = [](char type) { return std::string_view("uvxy").find(type) != std::string_view::npos; };
+    const auto bibliographicOrHoldings = [](char type) {
+        return std::string_view("abcdefgijkmoprtuvxy").find(type) != std::string_view::npos;
+    };
     for (size_t s = 0; s + 3 < samples.size(); s += 3) {
         const std::string& a = samples[s];
         const std::string& b = samples[s + 1];
         const std::string& c = samples[s + 2];
         // The block begins at each octet of the last 60 of the record's data.
-        for (size_t lost = a.size() - 61; lost + 1 < a.size(); ++lost) {
-            ++cases;
-            std::remove(path.c_str());
-            testsupport::WriteFile(path, samples.back() + a.substr(0, lost) + b.substr(11) + c);
-            const std::vector<std::string> delivered = DeliveredFrom(path);
-            if (std::find(delivered.begin(), delivered.end(), c) == delivered.end())
-                failures.push_back("sample " + std::to_string(s) + ", block from octet " + std::to_string(lost) +
-                                   ": the record after it is lost");
-            for (const std::string& piece : delivered) {
-                if (piece == c || piece == samples.back() || piece.size() < 24 ||
-                    piece.compare(11, 13, b, 11, 13) != 0)
-                    continue;
-                Utf8MarcRecordClass& record = objects.For(piece);
-                record.MarcRecordIn(piece);
-                if (record.IsMarcErrorText().empty() &&
-                    record.LoadWarningText().find("Leader ") == std::string::npos &&
-                    (piece[6] != b[6] || piece[9] != b[9]))
-                    failures.push_back("sample " + std::to_string(s) + ", block from octet " + std::to_string(lost) +
-                                       ": loads silently under the leader \"" + Shown(piece.substr(0, 24)) + "\"");
+        for (size_t lost = a.size() - 61; lost + 1 < a.size(); ++lost)
+            for (size_t blockEnd = 6; blockEnd <= 10; ++blockEnd) {
+                ++cases;
+                const std::string what = "sample " + std::to_string(s) + ", block from octet " + std::to_string(lost) +
+                                         " to leader/" + std::to_string(blockEnd);
+                std::remove(path.c_str());
+                testsupport::WriteFile(path, samples.back() + a.substr(0, lost) + b.substr(blockEnd + 1) + c);
+                const std::vector<std::string> delivered = DeliveredFrom(path);
+                if (std::find(delivered.begin(), delivered.end(), c) == delivered.end())
+                    failures.push_back(what + ": the record after it is lost");
+                for (const std::string& piece : delivered) {
+                    if (piece == c || piece == samples.back() || piece.size() < 24 ||
+                        piece.compare(11, 13, b, 11, 13) != 0)
+                        continue;
+                    const bool bToldApart = holdings(piece[6]) != holdings(b[6]) ||
+                                            (bibliographicOrHoldings(piece[6]) && !bibliographicOrHoldings(b[6]));
+                    toldApart += bToldApart ? 1 : 0;
+                    if (!bToldApart && (blockEnd < 10 || (piece[6] == b[6] && piece[9] == b[9]))) continue;
+                    Utf8MarcRecordClass& record = objects.For(piece);
+                    record.MarcRecordIn(piece);
+                    if (record.IsMarcErrorText().empty() && record.LoadWarningText().find("Leader") == std::string::npos)
+                        failures.push_back(what + ": loads silently under the leader \"" + Shown(piece.substr(0, 24)) +
+                                           "\"");
+                }
             }
-        }
     }
-    EXPECT_GE(cases, 1000u);
+    EXPECT_GE(cases, 5000u);
+    EXPECT_GE(toldApart, 100u);
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases << ", the first:\n"
                                   << testing::PrintToString(std::vector<std::string>(
                                          failures.begin(), failures.begin() + std::min<size_t>(failures.size(), 20)));
+}
+
+// No sound record's leader is named: every sample record, Debian's zebra
+// sample among them (one of its leaders holds "0" at leader/08), loads with
+// no word of its leader.
+TEST(DamagedRecords, NoSoundRecordsLeaderIsNamed) {
+    testsupport::TempSettingsFolder folder;
+    const std::string zebra = folder.File("sample-marc.mrc");
+    ASSERT_EQ(std::system(("zcat /usr/share/doc/idzebra-2.0/examples/marc21/sample-marc.gz > '" + zebra + "'").c_str()),
+              0);
+    std::vector<std::string> records = EverySampleRecord();
+    for (std::string& r : RecordsIn({zebra}))
+        if (r.size() > 24) records.push_back(std::move(r));
+    ASSERT_GE(records.size(), 190u);
+    RecordObjects objects;
+    for (const std::string& r : records) {
+        Utf8MarcRecordClass& record = objects.For(r);
+        record.MarcRecordIn(r);
+        EXPECT_EQ(record.IsMarcErrorText(), "") << Shown(r.substr(0, 24));
+        EXPECT_EQ(record.LoadWarningText().find("Leader"), std::string::npos)
+            << Shown(r.substr(0, 24)) << ": " << record.LoadWarningText();
+    }
 }
 
 }  // namespace

@@ -15,8 +15,9 @@
 // subfields than a field holds (32,767 each; AddLoadedField counts them as
 // they come, and the message says which), and so is a text that begins
 // inside a record's directory or data ("Record does not begin with a
-// leader"). A leader whose codes at 05-11 are none of a MARC 21 leader's is
-// named in the warning.
+// leader"). A leader whose codes at 05-11 are none of a MARC 21 leader's, or
+// whose type of record does not fit its 008's length or its encoding level,
+// is named in the warning.
 //
 // LoadFieldsFromDirectory reads the entries' spans. Unless every entry is
 // read and every span ends on a field terminator, it first asks the test it
@@ -52,25 +53,37 @@
 
 namespace {
 
+// The number of digits that hold something else too (blanks, other
+// characters), as rt::Digits reads them; `pReadable`, where given, tells
+// whether they hold nothing but digits and blanks. Out of line: a leader's
+// and a directory's numbers are digits alone.
+[[gnu::noinline]] int32_t NumberWithNonDigits(std::string_view sDigits, bool* pReadable) {
+    if (pReadable != nullptr)
+        *pReadable =
+            std::all_of(sDigits.begin(), sDigits.end(), [](char d) { return rt::IsAsciiDigit(d) || d == ' '; });
+    return static_cast<int32_t>(rt::Digits(sDigits, rt::DigitSkip::Blanks));
+}
+
 // The number of a leader's or a directory's digits: blanks skipped anywhere,
 // reading stops at any other non-digit. `pReadable`, where given, tells
-// whether the octets hold nothing but digits and blanks.
-int32_t NumberAt(const std::string& s, size_t start, size_t length, bool* pReadable = nullptr) {
+// whether the octets hold nothing but digits and blanks (it is left as it is
+// where they hold digits alone). Inline, and read over the whole width
+// where the text holds it, so that a width the caller names is read
+// without a loop.
+inline int32_t NumberAt(const std::string& s, size_t start, size_t length, bool* pReadable = nullptr) {
     if (start >= s.size()) return 0;
-    const std::string_view sDigits = std::string_view(s).substr(start, length);
-    // Digits alone (the usual leader and directory number) are read here;
-    // blanks and other characters as rt::Digits reads them.
-    int32_t value = 0;
-    for (const char c : sDigits) {
-        if (!rt::IsAsciiDigit(c)) {
-            if (pReadable != nullptr)
-                *pReadable = std::all_of(sDigits.begin(), sDigits.end(),
-                                         [](char d) { return rt::IsAsciiDigit(d) || d == ' '; });
-            return static_cast<int32_t>(rt::Digits(sDigits, rt::DigitSkip::Blanks));
+    const char* pDigits = s.data() + start;
+    const auto read = [&](size_t count) {
+        uint32_t value = 0;
+        bool bOther = false;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t digit = static_cast<unsigned char>(pDigits[i]) - uint32_t{'0'};
+            bOther |= digit > 9;
+            value = value * 10 + digit;
         }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+        return bOther ? NumberWithNonDigits(std::string_view(pDigits, count), pReadable) : static_cast<int32_t>(value);
+    };
+    return s.size() - start >= length ? read(length) : read(s.size() - start);
 }
 
 // The warning for octets of the data that no field takes, named by their
@@ -117,74 +130,86 @@ bool LeaderLostItsBaseDigit(const std::string& sText, size_t lost) {
            iso2709::SpansCoverData(sEarlier, iso2709::DataTerminators{sData});
 }
 
-// Whether the text begins with a leader rather than with a stretch of a
-// record's directory or data (a piece of a file read from inside a record):
-// leader/05-23 do not read as directory entries, whose lengths and starts
-// are digits (a leader's status, type and level stand where, in any
-// alignment of entries, a run of nine digits would); and where an octet of
-// structure (a field or record terminator, a delimiter) stands among them,
-// the base address closes whole entries after the leader, as a damaged
-// leader's does and a piece's digits, read as one, do not.
-bool BeginsWithLeader(std::string_view sText, int32_t base) {
-    // The digits of leader/05-23 as bits, and for each alignment the places
-    // that hold an entry's length or start.
-    static constexpr auto kNumbers = [] {
-        std::array<uint32_t, kEntryLength> numbers{};
-        for (size_t tagAt = 0; tagAt < kEntryLength; ++tagAt)
-            for (size_t at = kNumberWidth; at < kLeaderLength; ++at)
-                if ((at + kEntryLength - tagAt) % kEntryLength >= kTagLength) numbers[tagAt] |= uint32_t{1} << at;
-        return numbers;
-    }();
+// The places of leader/05-23 that hold an entry's length or start, as bits,
+// for each alignment of directory entries over them.
+constexpr auto kEntryNumbers = [] {
+    std::array<uint32_t, kEntryLength> numbers{};
+    for (size_t tagAt = 0; tagAt < kEntryLength; ++tagAt)
+        for (size_t at = kNumberWidth; at < kLeaderLength; ++at)
+            if ((at + kEntryLength - tagAt) % kEntryLength >= kTagLength) numbers[tagAt] |= uint32_t{1} << at;
+    return numbers;
+}();
+// Leader/06 and /09: a tag's three octets cannot stand on both, so every
+// alignment holds a number at one of them. A leader's type of record and
+// coding scheme are no digits: such a leader is never read for entries.
+constexpr size_t kTypeAt = 6;
+constexpr size_t kSchemeAt = 9;
+static_assert(std::ranges::all_of(kEntryNumbers, [](uint32_t numbers) {
+    return (numbers & ((uint32_t{1} << kTypeAt) | (uint32_t{1} << kSchemeAt))) != 0;
+}));
+
+// Whether leader/05-23 read as directory entries (in some alignment, every
+// place of a length or start holds a digit) that the base address does not
+// close as a record's own directory. A directory of whole entries that its
+// base address closes with a field terminator, its entries following each
+// other through the data as a writer lays them, is a record's own, whatever
+// its leader's codes (a record written from a leader of digits reads back);
+// a piece's base is directory digits, which close no such directory. Out of
+// line: only a leader whose type or coding scheme is a digit comes here.
+[[gnu::noinline, gnu::cold]] bool ReadsAsDirectoryPiece(std::string_view sText, int32_t base) {
     uint32_t digits = 0;
     for (size_t at = kNumberWidth; at < kLeaderLength; ++at)
         digits |= rt::IsAsciiDigit(sText[at]) ? uint32_t{1} << at : 0;
-    // A directory of whole entries that its base address closes with a
-    // field terminator is a record's own, whatever its leader's codes (a
-    // record written from a leader of digits reads back); a piece's base is
-    // directory digits, which close no such directory.
-    // Its entries, as a writer lays them, follow each other through the data.
-    const auto closesDirectory = [&] {
-        if (base <= static_cast<int32_t>(kLeaderLength) || static_cast<size_t>(base) > sText.size() ||
-            (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength != 0 ||
-            sText[static_cast<size_t>(base) - 1] != kFieldTerminator)
-            return false;
-        size_t next = 0;
-        for (size_t at = kLeaderLength; at + kEntryLength < static_cast<size_t>(base); at += kEntryLength) {
-            size_t length = 0, start = 0;
-            for (size_t i = kTagLength; i < kEntryLength; ++i) {
-                if (!rt::IsAsciiDigit(sText[at + i])) return false;
-                size_t& number = i < kTagLength + 4 ? length : start;
-                number = number * 10 + static_cast<size_t>(sText[at + i] - '0');
-            }
-            if (start != next) return false;
-            next += length;
+    if (std::none_of(kEntryNumbers.begin(), kEntryNumbers.end(),
+                     [&](uint32_t numbers) { return (numbers & ~digits) == 0; }))
+        return false;
+    if (base <= static_cast<int32_t>(kLeaderLength) || static_cast<size_t>(base) > sText.size() ||
+        (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength != 0 ||
+        sText[static_cast<size_t>(base) - 1] != kFieldTerminator)
+        return true;
+    size_t next = 0;
+    for (size_t at = kLeaderLength; at + kEntryLength < static_cast<size_t>(base); at += kEntryLength) {
+        size_t length = 0, start = 0;
+        for (size_t i = kTagLength; i < kEntryLength; ++i) {
+            if (!rt::IsAsciiDigit(sText[at + i])) return true;
+            size_t& number = i < kTagLength + 4 ? length : start;
+            number = number * 10 + static_cast<size_t>(sText[at + i] - '0');
         }
-        return static_cast<size_t>(base) + next <= sText.size() && next > 0;
-    };
-    // (The directory is walked only for a leader that reads as entries.)
-    for (const uint32_t numbers : kNumbers) {
-        if ((numbers & ~digits) == 0) {
-            if (!closesDirectory()) return false;
-            break;
-        }
+        if (start != next) return true;
+        next += length;
     }
-    // An octet of structure among leader/05-23 (tested in one pass, without a search per octet).
-    bool bStructure = false;
-    for (size_t at = kNumberWidth; at < kLeaderLength; ++at) {
-        const char c = sText[at];
-        bStructure |= c == iso2709::kRecordTerminator || c == iso2709::kFieldTerminator || c == iso2709::kSubfieldDelimiter;
-    }
-    return !bStructure || base <= static_cast<int32_t>(kLeaderLength) ||
-           (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength <= 1;
+    return static_cast<size_t>(base) + next > sText.size() || next == 0;
 }
 
-// The warning for a leader whose codes at 05-11 are none that a MARC 21
-// leader holds (status, type, level, type of control, coding scheme, and the
-// indicator count and subfield code length of 2): a leader put together from
-// two records (the octets before a block lost into the next record's
-// leader) is named, not read silently as another record's type and set.
-std::string LeaderCodesWarning(std::string_view sLeader) {
-    static constexpr std::string_view kCodes[] = {"acdnposx", "abcdefgijkmopqrtuvwxyz", "abcdims ", " a", " a", "2", "2"};
+// Whether the text begins with a leader rather than with a stretch of a
+// record's directory or data (a piece of a file read from inside a record):
+// leader/05-23 do not read as a piece of a directory (a leader's status,
+// type and level stand where, in any alignment of entries, a run of nine
+// digits would); and where an octet of structure (a field or record
+// terminator, a delimiter) stands among them, the base address closes whole
+// entries after the leader, as a damaged leader's does and a piece's digits,
+// read as one, do not.
+bool BeginsWithLeader(const std::string& sText) {
+    const int32_t base = NumberAt(sText, kBaseAddressAt, kNumberWidth);
+    if ((rt::IsAsciiDigit(sText[kTypeAt]) || rt::IsAsciiDigit(sText[kSchemeAt])) && ReadsAsDirectoryPiece(sText, base))
+        return false;
+    if (base <= static_cast<int32_t>(kLeaderLength) || (static_cast<size_t>(base) - kLeaderLength - 1) % kEntryLength <= 1)
+        return true;
+    const std::string_view sLeader = std::string_view(sText).substr(kNumberWidth, kLeaderLength - kNumberWidth);
+    return sLeader.find_first_of("\x1D\x1E\x1F") == std::string_view::npos;
+}
+
+// The warning for a leader put together from two records (the octets before
+// a block lost into the next record's leader), so that it is named, not read
+// silently as another record's type and set: its codes at 05-11 are none
+// that a MARC 21 leader of any format holds (status, type, level, coding
+// scheme, and the indicator count and subfield code length of 2; at 08 the
+// type of control or a digit, as some records written before it was defined
+// hold there), or its type of record at 06 does not fit the record it
+// heads. `length008` is the record's 008's (0 for none).
+std::string LeaderCodesWarning(std::string_view sLeader, int32_t length008) {
+    static constexpr std::string_view kCodes[] = {
+        "acdnposx", "abcdefgijkmopqrtuvwxyz", "abcdims ", " a0123456789", " a", "2", "2"};
     // Each place's codes as a table of octets.
     static constexpr auto kTables = [] {
         std::array<std::array<bool, 256>, std::size(kCodes)> tables{};
@@ -196,6 +221,26 @@ std::string LeaderCodesWarning(std::string_view sLeader) {
         if (!kTables[i][static_cast<unsigned char>(sLeader[kNumberWidth + i])])
             return "Leader holds codes no MARC 21 leader holds at 05-11 (\"" +
                    std::string(sLeader.substr(kNumberWidth, std::size(kCodes))) + "\"); read as it stands";
+    // The type against the record: a holdings record's 008 has 32
+    // characters, every other's as the load brings it 40, so that an 008 of
+    // 40 under a holdings type, or of 32 under another, is another record's
+    // (the load cuts or pads it); and an authority, classification or
+    // community information record's encoding level ("n", "o") under a
+    // bibliographic or holdings type is another record's.
+    constexpr size_t kTypeOfRecordAt = 6;
+    constexpr size_t kEncodingLevelAt = 17;
+    const char type = sLeader[kTypeOfRecordAt];
+    const bool bHoldings = type == 'u' || type == 'v' || type == 'x' || type == 'y';
+    const auto misfit = [&](const std::string& sWhy) {
+        return "Leader/06 \"" + std::string(1, type) + "\" does not fit the record: " + sWhy + "; read as it stands";
+    };
+    if (length008 == (bHoldings ? 40 : 32))
+        return misfit("its 008 of " + std::to_string(length008) + " characters is " + (bHoldings ? "not " : "") +
+                      "a holdings record's");
+    const char level = sLeader[kEncodingLevelAt];
+    if ((level == 'n' || level == 'o') && type != 'z' && type != 'w' && type != 'q')
+        return misfit("leader/17 \"" + std::string(1, level) +
+                      "\" is an authority, classification or community information record's encoding level");
     return "";
 }
 
@@ -319,10 +364,11 @@ void NameLengthBeyondLeader(std::string& sWarning, const std::string& sText) {
                std::to_string(sText.size()) + ")" + (sWarning.empty() ? "" : "; " + sWarning);
 }
 
-// The load's warning with a leader of codes no MARC 21 leader holds named
-// after what it names of the fields (a field's damage is named first).
-void NameLeaderCodes(std::string& sWarning, std::string_view sLeader) {
-    std::string sCodes = LeaderCodesWarning(sLeader);
+// The load's warning with a leader of codes no MARC 21 leader holds, or one
+// that does not fit its record, named after what it names of the fields (a
+// field's damage is named first).
+void NameLeaderCodes(std::string& sWarning, std::string_view sLeader, int32_t length008) {
+    std::string sCodes = LeaderCodesWarning(sLeader, length008);
     if (sCodes.empty()) return;
     sWarning = sWarning.empty() ? std::move(sCodes) : sWarning + "; " + sCodes;
 }
@@ -736,7 +782,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     // refused as one that fails the tests, so that no field is made of
     // directory digits (tested as given: a "45" among directory digits reads
     // as a short leader's entry map).
-    if (!BeginsWithLeader(sMarcRecord, NumberAt(sMarcRecord, kBaseAddressAt, kNumberWidth))) {
+    if (!BeginsWithLeader(sMarcRecord)) {
         m.IsMarcErrorText = "Record does not begin with a leader";
         FldChangedClearAll();
         return;
@@ -828,7 +874,8 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         // is one that the field table cannot hold (AddLoadedField).
         LoadFieldsFromDirectory();
         NameLengthBeyondLeader(m.LoadWarningText, sText);
-        NameLeaderCodes(m.LoadWarningText, std::string_view(sLoadedLeader, loadedLeaderLength));
+        NameLeaderCodes(m.LoadWarningText, std::string_view(sLoadedLeader, loadedLeaderLength),
+                        m.Fld008Pointer >= 0 ? m.Fld008Length : 0);
         NameLeaderRepair(m.LoadWarningText, lostFromLeader);
         if (m.FldCount == 0 || !m.IsMarcErrorText.empty()) {
             // As a record that fails the tests: the format of the last load stays.

@@ -300,6 +300,56 @@ TEST(RecordLoad, KindAndFormatFollowTheLeader) {
     }
 }
 
+// A leader whose type of record is not its record's (octets of another
+// record borrowed into leader/05-10) is named where the record tells: an 008
+// of a holdings record's 32 characters under another type, or of 40 (every
+// other record's, as the load brings it) under a holdings type, or an
+// authority, classification or community information record's encoding
+// level under a bibliographic or holdings type. The record loads as it
+// stands. A type of the record's own family, an 008 of another length, a
+// classification record written back (its 008 brought to 40) and a digit at
+// leader/08 say nothing of it.
+TEST(RecordLoad, ALeaderWhoseTypeIsNotItsRecordsIsNamed) {
+    const std::string s008Bib = "790321s1952    nyuag    b    000 0 eng  ";
+    const std::string s008Holdings = "2401150u    8   4001uu   0000000";
+    const std::string sMisfit = "does not fit the record: ";
+    struct Case {
+        std::string leader, s008, warning;
+    };
+    const std::vector<Case> cases = {
+        {"00000cym  2200000 a 4500", s008Bib,
+         "Leader/06 \"y\" " + sMisfit + "its 008 of 40 characters is not a holdings record's; read as it stands"},
+        {"00000cam  2200000 a 4500", s008Holdings,
+         "Leader/06 \"a\" " + sMisfit + "its 008 of 32 characters is a holdings record's; read as it stands"},
+        {"00000cw   2200000n  4500", s008Holdings,
+         "Leader/06 \"w\" " + sMisfit + "its 008 of 32 characters is a holdings record's; read as it stands"},
+        {"00000st   2200000n  4500", s008Bib,
+         "Leader/06 \"t\" " + sMisfit +
+             "leader/17 \"n\" is an authority, classification or community information record's encoding level; "
+             "read as it stands"},
+        {"00000dy   2200000o  4500", s008Holdings,
+         "Leader/06 \"y\" " + sMisfit +
+             "leader/17 \"o\" is an authority, classification or community information record's encoding level; "
+             "read as it stands"},
+        {"00000cz   2200000n  4500", s008Bib, ""},
+        {"00000cjm  2200000 a 4500", s008Bib, ""},
+        {"00000cym  2200000 a 4500", s008Bib.substr(0, 22), ""},
+        {"00000cy   2200000u  4500", s008Holdings, ""},
+        {"00000cw   2200000n  4500", "000000aaaaaaaa", ""},
+        {"00000cw   2200000n  4500", "000000aaaaaaaa" + std::string(26, ' '), ""},
+        {"00000cq   2200000n  4500", "000000uuuuuuunk" + std::string(25, ' '), ""},
+        {"00000nam0 2200000 a 4500", s008Bib, ""},
+    };
+    for (const Case& c : cases) {
+        Marc8Record record;
+        const std::string text = Iso2709(c.leader, {{"001", "x1"}, {"008", c.s008}, {"245", D("10$aTitle")}});
+        record.MarcRecordIn(text);
+        EXPECT_EQ(record.IsMarcErrorText(), "") << c.leader;
+        EXPECT_EQ(record.LoadWarningText(), c.warning) << c.leader;
+        EXPECT_EQ(record.Leader(), text.substr(0, 24)) << c.leader;
+    }
+}
+
 TEST(RecordLoad, ShortLeaderRepairOnlyWhenItMakesTheTextPass) {
     // The leader lost one character before its entry map: one blank goes in
     // at 19 and the repaired text is kept.

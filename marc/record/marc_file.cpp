@@ -256,10 +256,11 @@ void Utf8MarcFileClass::ProbeLayout() {
     // a title line, a tar header before the records), the layout is that of
     // the first place after it where a record begins: a plain record, or a
     // record's first segment followed by the next segment. A segmented file
-    // is read from there; what stands before it is no record. A record
-    // terminator ends the search: no line before a file holds one.
+    // is read from there; what stands before it is no record. A field or
+    // record terminator ends the search: no line before a file holds one.
     if (IsPlainRecordStart(sBuffered.substr(first))) return;
-    const size_t searched = std::min(sBuffered.size(), sBuffered.find(kRecordTerminator, first));
+    const std::string_view sBeforeField = sBuffered.substr(0, sBuffered.find(kFieldTerminator, first));
+    const size_t searched = std::min(sBeforeField.size(), sBeforeField.find(kRecordTerminator, first));
     for (size_t at = first + 1; at + kSegmentStartLength <= searched; ++at) {
         const std::string_view sAt = sBuffered.substr(at);
         if (IsPlainRecordStart(sAt)) return;
