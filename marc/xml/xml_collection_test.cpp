@@ -100,10 +100,11 @@ TEST(XmlCollection, ManyRecordsMakeOneDocumentThatXmllintAndTheSchemaRead) {
         const std::string path = ::testing::TempDir() + "collection_" + std::to_string(::getpid()) + ".xml";
         testsupport::WriteFile(path, written.document);
         EXPECT_EQ(Shell("xmllint --noout --nonet '" + path + "' 2>/dev/null"), 0);
-        if (c.form == xml_forms::kMarcxml)
+        if (c.form == xml_forms::kMarcxml) {
             EXPECT_EQ(Shell("xmllint --noout --nonet --schema '" + kSource + "/testdata/schemas/MARC21slim.xsd' '" +
                             path + "' 2>/dev/null"),
                       0);
+        }
         std::remove(path.c_str());
     }
 }
