@@ -30,32 +30,8 @@ void Transfer(Values& kept, State& live, uint8_t groups, Take take) {
     }
     if (groups & RecordChangeUndo::OrderNotes) take(kept.FldsWithSfdsOutOfOrder, live.FldsWithSfdsOutOfOrder);
     if (groups & RecordChangeUndo::OrderRule) take(kept.SfdOrderCurrent, live.SfdOrderCurrent);
-    if (!(groups & RecordChangeUndo::Short)) return;
-    take(kept.Fld008Length, live.Fld008Length);
-    take(kept.FldCount, live.FldCount);
-    take(kept.FldFirst, live.FldFirst);
-    take(kept.FldLast, live.FldLast);
-    take(kept.Fld008Pointer, live.Fld008Pointer);
-    take(kept.FldKeysSortedLast, live.FldKeysSortedLast);
-    take(kept.FldKeysSortedCount, live.FldKeysSortedCount);
-    take(kept.FldPointer, live.FldPointer);
-    take(kept.SfdPointer, live.SfdPointer);
-    take(kept.IsAuthority, live.IsAuthority);
-    take(kept.NewRecordCreated, live.NewRecordCreated);
-    take(kept.MarcRecordModified, live.MarcRecordModified);
-    take(kept.FldWasFound, live.FldWasFound);
-    take(kept.SfdWasFound, live.SfdWasFound);
-    take(kept.FldAtTop, live.FldAtTop);
-    take(kept.FldAtBottom, live.FldAtBottom);
-    take(kept.SfdAtTop, live.SfdAtTop);
-    take(kept.SfdAtBottom, live.SfdAtBottom);
-    take(kept.FldsOutOfOrder, live.FldsOutOfOrder);
-    take(kept.SubfieldsOutOfOrder, live.SubfieldsOutOfOrder);
-    take(kept.SfdOrderChanged, live.SfdOrderChanged);
-    take(kept.FldOrderChanged, live.FldOrderChanged);
-    take(kept.RecordIsUtf8, live.RecordIsUtf8);
-    take(kept.OutputIsUlc, live.OutputIsUlc);
-    take(kept.MarcRecordTranslated, live.MarcRecordTranslated);
+    if (groups & RecordChangeUndo::Short)
+        take(static_cast<RecordShortValues&>(kept), static_cast<RecordShortValues&>(live));
 }
 
 // Copies the values of the groups given into the undo (a failure leaves the
@@ -180,7 +156,9 @@ void Utf8MarcRecordClass::ChangeGuard::KeepRewriteTexts(Utf8MarcRecordState& st,
 void Utf8MarcRecordClass::ChangeGuard::KeepStep(Utf8MarcRecordState& st, int16_t iField, int16_t iSlot,
                                                 RecordChangeUndo::StepKind kind) {
     const FieldEntry& field = st.Fields[static_cast<size_t>(iField)];
-    RecordChangeUndo::Step step{};
+    // (Written in place, member by member: a step made aside and copied in
+    // costs more than the rest of the keeping.)
+    RecordChangeUndo::Step& step = st.ChangeUndo.Steps.emplace_back();
     step.Field = iField;
     step.Slot = iSlot;
     step.Kind = kind;
@@ -195,7 +173,6 @@ void Utf8MarcRecordClass::ChangeGuard::KeepStep(Utf8MarcRecordState& st, int16_t
         step.Prev = entry.PrevSubfield;
         step.Deleted = entry.Deleted;
     }
-    st.ChangeUndo.Steps.push_back(step);
 }
 
 void Utf8MarcRecordClass::ChangeGuard::KeepSubfieldText(Utf8MarcRecordState& st, int16_t iField, int16_t iSlot) {

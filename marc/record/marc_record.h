@@ -296,6 +296,47 @@ struct FieldEntry {
     void Recycle();
 };
 
+// The record's short values: the counts, ends and cursor of the field
+// table and the flags of the record. They lie together, so that the change
+// guard keeps and puts them back as one block.
+struct RecordShortValues {
+    int16_t Fld008Length = 0;
+    // ---- field table: slots 0 to FldCount - 1 in use, bounds 0 to FldCount ----
+    int16_t FldCount = 0;
+    int16_t FldFirst = -1;
+    int16_t FldLast = -1;
+    int16_t Fld008Pointer = -1;
+    // Every entry's OrderKey is at most its successor's (deleted entries
+    // included) while the list is the one whose tail is FldKeysSortedLast and
+    // whose count is FldKeysSortedCount; placement then passes over the
+    // leading entries of smaller keys without looking at them.
+    int16_t FldKeysSortedLast = -1;
+    int16_t FldKeysSortedCount = -1;
+    // ---- cursor ----
+    int16_t FldPointer = -1;
+    int16_t SfdPointer = -1;
+    bool FldWasFound = false;
+    bool SfdWasFound = false;
+    bool FldAtTop = false;
+    bool FldAtBottom = false;
+    bool SfdAtTop = false;
+    bool SfdAtBottom = false;
+    // ---- record and order results ----
+    bool IsAuthority = false;
+    bool NewRecordCreated = false;
+    bool MarcRecordModified = false;
+    bool FldsOutOfOrder = false;
+    bool SubfieldsOutOfOrder = false;
+    bool SfdOrderChanged = false;
+    bool FldOrderChanged = false;
+    // ---- character sets ----
+    // True from the start: the settings read before the sets are assigned use
+    // the UTF-8 comparison form.
+    bool RecordIsUtf8 = true;
+    bool OutputIsUlc = false;
+    bool MarcRecordTranslated = false;
+};
+
 // What a member that changes the record keeps of it while it runs, so that
 // one that raises puts the record back as it was (change_guard.h). The
 // tables keep their memory from one change to the next.
@@ -309,19 +350,14 @@ struct RecordChangeUndo {
     // under the guard is about to change them.
     enum Group : uint8_t { Short = 1, Move = 2, Search = 4, OrderNotes = 8, OrderRule = 16 };
     uint8_t KeptGroups = 0;
-    // The record's own values, the field count among them (change_guard.cpp
-    // names them once, for keeping and for putting back).
-    struct Values {
+    // The record's own values, the short ones (the field count among them)
+    // as one block (change_guard.cpp names the others once, for keeping and
+    // for putting back).
+    struct Values : RecordShortValues {
         std::string Leader, CharacterEncodingScheme, MarcRecordFormat, FldSearchTags, FldSearchText,
             SfdSearchCodes, SfdSearchText, FldsWithSfdsOutOfOrder, CharacterSetIn, CharacterSetInEffective,
             CharacterSetOut, MarcRecordOutErrorText;
         std::shared_ptr<const CompiledSubfieldOrderRule> SfdOrderCurrent;
-        int16_t Fld008Length = 0, FldCount = 0, FldFirst = -1, FldLast = -1, Fld008Pointer = -1,
-                FldKeysSortedLast = -1, FldKeysSortedCount = -1, FldPointer = -1, SfdPointer = -1;
-        bool IsAuthority = false, NewRecordCreated = false, MarcRecordModified = false, FldWasFound = false,
-             SfdWasFound = false, FldAtTop = false, FldAtBottom = false, SfdAtTop = false, SfdAtBottom = false,
-             FldsOutOfOrder = false, SubfieldsOutOfOrder = false, SfdOrderChanged = false, FldOrderChanged = false,
-             RecordIsUtf8 = true, OutputIsUlc = false, MarcRecordTranslated = false;
     } Kept;
     // Of each field then in the table whose links or flags a member under
     // the guard is about to change: its index, links and flags, kept once
@@ -577,8 +613,8 @@ struct RecordConstantNames {
 };
 
 // Every member variable of a record object, under its given name (the
-// shared constants' from the base).
-struct Utf8MarcRecordState : RecordConstantNames {
+// shared constants' from the first base, the short values' from the second).
+struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     // ---- record parts ----
     std::string Leader;
     std::string Directory;
@@ -586,35 +622,13 @@ struct Utf8MarcRecordState : RecordConstantNames {
     std::string MarcRecordIn;
     std::string CharacterEncodingScheme;
     std::string MarcRecordFormat;
-    bool IsAuthority = false;
-    int16_t Fld008Length = 0;
     std::string IsMarcErrorText;
     std::string LoadWarningText;
-    bool NewRecordCreated = false;
-    bool MarcRecordModified = false;
 
-    // ---- field table: slots 0 to FldCount - 1 in use, bounds 0 to FldCount ----
+    // ---- field table (its counts and the cursor are the short values') ----
     SlotTable<FieldEntry> Fields = SlotTable<FieldEntry>(1);
-    int16_t FldCount = 0;
-    int16_t FldFirst = -1;
-    int16_t FldLast = -1;
-    int16_t Fld008Pointer = -1;
-    // Every entry's OrderKey is at most its successor's (deleted entries
-    // included) while the list is the one whose tail is FldKeysSortedLast and
-    // whose count is FldKeysSortedCount; placement then passes over the
-    // leading entries of smaller keys without looking at them.
-    int16_t FldKeysSortedLast = -1;
-    int16_t FldKeysSortedCount = -1;
 
-    // ---- cursor ----
-    int16_t FldPointer = -1;
-    int16_t SfdPointer = -1;
-    bool FldWasFound = false;
-    bool SfdWasFound = false;
-    bool FldAtTop = false;
-    bool FldAtBottom = false;
-    bool SfdAtTop = false;
-    bool SfdAtBottom = false;
+    // ---- cursor searches ----
     std::string FldSearchTags;
     std::string FldSearchText;
     std::string SfdSearchCodes;
@@ -654,11 +668,7 @@ struct Utf8MarcRecordState : RecordConstantNames {
     bool FldOrderPairedLcBib = false;
     std::string Subfield6Marker;
     bool OrderSetupPending = false;
-    bool FldsOutOfOrder = false;
-    bool SubfieldsOutOfOrder = false;
     std::string FldsWithSfdsOutOfOrder;
-    bool SfdOrderChanged = false;
-    bool FldOrderChanged = false;
 
     // ---- switches and settings ----
     bool TestFieldOrder = true;
@@ -695,10 +705,6 @@ struct Utf8MarcRecordState : RecordConstantNames {
     std::string CharacterSetIn;
     std::string CharacterSetInEffective;
     std::string CharacterSetOut;
-    // True from the start: the settings read before the sets are assigned use
-    // the UTF-8 comparison form.
-    bool RecordIsUtf8 = true;
-    bool OutputIsUlc = false;
     std::string Default8BitSet;
     std::string NormalizationScheme;
     std::vector<CombiningMarkEntry> CombiningMarks;  // entries from 1
@@ -789,8 +795,6 @@ struct Utf8MarcRecordState : RecordConstantNames {
     // marc/record/: field table stand-ins
     // The order key of a field while the tests supply one (tag, indicators, text).
     std::function<std::string(const std::string&, const std::string&, const std::string&)> FldOrderKeyForTests;
-    // marc8/
-    bool MarcRecordTranslated = false;
     // normalize/
     // The comparison form of every octet of set "V" (entries 0 to 255) and of
     // sets "M" and "O" (256 to 511); empty until the first 8-bit form.

@@ -480,7 +480,8 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
     const bool bLongEightBit = cSet != 0 && sText.size() > kLongestDeferredEightBitText;
     const bool bDefer =
         (bLongEightBit ||
-         (m.SplittingField && (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
+         ((m.SplittingField || !bSwitchSchemes) &&
+          (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
           (m.RecordIsUtf8 ? (bPiece && !pFormText) || sText.find(kSubfieldDelimiter) == std::string::npos
                           : cSet != 0))) &&
         sTag.size() <= sizeof entry.FormsTag && m.MarcRecordFormat.size() <= 1;

@@ -2,6 +2,7 @@
 // the order loop and the shifts, change, deletion and the small members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -785,6 +786,61 @@ TEST(SfdForms, AreThoseOfTheLoadWhenFirstReadLater) {
         EXPECT_EQ(later[i].norm, expected[i].norm) << later[i].tag << " " << later[i].code;
         EXPECT_EQ(later[i].naco, expected[i].naco) << later[i].tag << " " << later[i].code;
     }
+}
+
+// The forms of a subfield an edit adds are those of the add, read at once or
+// after the record's format, its 008, the scheme and the 8-bit set out have
+// changed; in UTF-8 and in 8-bit sets, at the end of a field, before and
+// after a subfield, and with a delimiter in the text.
+TEST(SfdForms, OfAnAddAreThoseOfTheAddWhenFirstReadLater) {
+    struct Add {
+        const char* how;  // "add", "after" the first subfield, "before" it
+        const char* code;
+        std::string text;
+    };
+    const std::vector<Add> adds = {{"add", "d", "1900-"},
+                                   {"after", "q", "(John Q.),"},
+                                   {"before", "6", "880-01"},
+                                   {"add", "c", "Sir" + D("$x") + "y"},
+                                   {"add", "a", "Smith@home, ´is"}};
+    auto formsAfterAdds = [&](const char* set, bool bChangeFirst) {
+        Utf8MarcRecordClass record;
+        record.CharacterSetOut(set);
+        record.FldAdd("008", "", std::string(40, ' '), false);
+        record.FldAdd("100", "1 ", D("$aSmith, John,"), false);
+        EXPECT_TRUE(record.FldFindFirst("100", ""));
+        for (const Add& add : adds) {
+            EXPECT_TRUE(record.SfdMoveFirst());
+            if (std::string(add.how) == "add") record.SfdAdd(add.code, add.text);
+            else if (std::string(add.how) == "after") record.SfdInsertAfter(add.code, add.text);
+            else record.SfdInsertBefore(add.code, add.text);
+        }
+        if (bChangeFirst) {
+            std::string sLeader = record.Leader();
+            sLeader[6] = 'x';  // holdings: no heading tags
+            record.Leader(sLeader);
+            record.Change008Value(0, "x");
+            record.NormalizationScheme(std::string(set) == "U" ? "V" : "P");
+            if (std::string(set) != "U") record.CharacterSetOut(std::string(set) == "M" ? "V" : "M");
+            if (std::string(set) != "U") record.CharacterSetOut(set);
+            EXPECT_TRUE(record.FldFindFirst("100", ""));
+        }
+        std::vector<std::string> forms;
+        for (bool b = record.SfdMoveFirst(); b; b = record.SfdMoveNext()) {
+            forms.push_back(record.SfdCode() + " " + record.SfdNorm());
+            forms.push_back(record.SfdCode() + " " + record.SfdNormNaco());
+        }
+        return forms;
+    };
+    for (const char* set : {"U", "M", "V"}) {
+        const std::vector<std::string> atOnce = formsAfterAdds(set, false);
+        ASSERT_EQ(atOnce.size(), 12u) << set;
+        EXPECT_EQ(formsAfterAdds(set, true), atOnce) << set;
+    }
+    // What the forms are, in UTF-8: the open date keeps its hyphen in NACO.
+    const std::vector<std::string> utf8 = formsAfterAdds("U", false);
+    EXPECT_NE(std::find(utf8.begin(), utf8.end(), "d 1900-"), utf8.end());
+    EXPECT_NE(std::find(utf8.begin(), utf8.end(), "d 1900"), utf8.end());
 }
 
 // The forms of 8-bit text are those of the set the record was loaded in,
