@@ -80,30 +80,29 @@ private:
     // lets, then the flags where the scope or an error asks; a failure of the
     // lets leaves no field current and is given back.
     struct Saved {
-        explicit Saved(const Utf8MarcRecordState& st)
-            : ruleGeneration(st.SfdOrderCurrentGeneration), fld(st.FldPointer), sfd(st.SfdPointer),
-              fldWasFound(st.FldWasFound), sfdWasFound(st.SfdWasFound), fldAtTop(st.FldAtTop),
-              fldAtBottom(st.FldAtBottom), sfdAtTop(st.SfdAtTop), sfdAtBottom(st.SfdAtBottom) {}
+        // (The record's short values are copied whole: one block, where the
+        // cursor's alone would be nine copies.)
+        explicit Saved(const Utf8MarcRecordState& st) : ruleGeneration(st.SfdOrderCurrentGeneration), was(st) {}
 
         std::exception_ptr PutBack(Utf8MarcRecordClass& record, Scope scope, bool bErrorOnItsWay) const noexcept {
             bool bFlags = scope == Scope::FieldAndSubfieldWithFlags || bErrorOnItsWay;
             Utf8MarcRecordState& st = record.m;
             if (bErrorOnItsWay && st.SfdOrderCurrentGeneration == ruleGeneration && HeldStill(st)) {
                 // The rule in force is the one the cursor had: the cursor as it was.
-                st.FldPointer = fld;
-                st.SfdPointer = sfd;
-                st.FldWasFound = fldWasFound;
-                st.SfdWasFound = sfdWasFound;
-                st.FldAtTop = fldAtTop;
-                st.FldAtBottom = fldAtBottom;
-                st.SfdAtTop = sfdAtTop;
-                st.SfdAtBottom = sfdAtBottom;
+                st.FldPointer = was.FldPointer;
+                st.SfdPointer = was.SfdPointer;
+                st.FldWasFound = was.FldWasFound;
+                st.SfdWasFound = was.SfdWasFound;
+                st.FldAtTop = was.FldAtTop;
+                st.FldAtBottom = was.FldAtBottom;
+                st.SfdAtTop = was.SfdAtTop;
+                st.SfdAtBottom = was.SfdAtBottom;
                 return nullptr;
             }
             std::exception_ptr failure;
             try {
-                record.FldPointer(fld);
-                if (scope != Scope::Field) record.SfdPointer(sfd);
+                record.FldPointer(was.FldPointer);
+                if (scope != Scope::Field) record.SfdPointer(was.SfdPointer);
             } catch (...) {
                 // The let may have set the index before the rule failed to load:
                 // no field is current rather than one under another's rule.
@@ -113,26 +112,25 @@ private:
                 failure = std::current_exception();
             }
             if (bFlags) {
-                st.FldWasFound = fldWasFound && st.FldPointer >= 0;
-                st.SfdWasFound = sfdWasFound && st.SfdPointer >= 0;
-                st.FldAtTop = fldAtTop;
-                st.FldAtBottom = fldAtBottom;
-                st.SfdAtTop = sfdAtTop;
-                st.SfdAtBottom = sfdAtBottom;
+                st.FldWasFound = was.FldWasFound && st.FldPointer >= 0;
+                st.SfdWasFound = was.SfdWasFound && st.SfdPointer >= 0;
+                st.FldAtTop = was.FldAtTop;
+                st.FldAtBottom = was.FldAtBottom;
+                st.SfdAtTop = was.SfdAtTop;
+                st.SfdAtBottom = was.SfdAtBottom;
             }
             return failure;
         }
 
         // The field and subfield saved are still in the table (or none).
         bool HeldStill(const Utf8MarcRecordState& st) const {
-            if (fld < 0) return sfd < 0;
-            if (fld >= st.FldCount) return false;
-            return sfd < 0 || sfd <= st.Fields[static_cast<size_t>(fld)].SubfieldTop;
+            if (was.FldPointer < 0) return was.SfdPointer < 0;
+            if (was.FldPointer >= st.FldCount) return false;
+            return was.SfdPointer < 0 || was.SfdPointer <= st.Fields[static_cast<size_t>(was.FldPointer)].SubfieldTop;
         }
 
         const uint32_t ruleGeneration;
-        const int16_t fld, sfd;
-        const bool fldWasFound, sfdWasFound, fldAtTop, fldAtBottom, sfdAtTop, sfdAtBottom;
+        const RecordShortValues was;
     };
 
     Utf8MarcRecordClass& record_;

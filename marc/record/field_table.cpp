@@ -879,9 +879,12 @@ void Utf8MarcRecordClass::FldChangedClearAll() {
         // of the call.
         int16_t iLast = -1;
         for (int16_t i = m.FldFirst; i >= 0 && i < m.FldCount; i = m.Fields[static_cast<size_t>(i)].NextField) {
-            const FieldEntry& field = m.Fields[static_cast<size_t>(i)];
+            FieldEntry& field = m.Fields[static_cast<size_t>(i)];
             if (!field.Deleted && field.Changed) {
-                if (lChanged++ == 0) iFirstChanged = i;
+                // A load clears the flags as it walks: one that raises
+                // empties the record.
+                if (m.LoadingRecord) field.Changed = false;
+                else if (lChanged++ == 0) iFirstChanged = i;
             }
             iLast = i;
             platform::DoEvents();

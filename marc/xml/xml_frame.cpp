@@ -163,12 +163,14 @@ void Utf8MarcRecordClass::AppendXmlConditionText(std::string& sOut, std::string_
     size_t i = 0;
     const size_t n = sText.size();
     while (i < n) {
+        // The octets that pass as they are, in one tight run.
+        while (i < n && kOctetKinds[static_cast<unsigned char>(sText[i])] == OctetKind::Pass) ++i;
+        if (i == n) break;
         const char c = sText[i];
         const OctetKind kind = kOctetKinds[static_cast<unsigned char>(c)];
         // A CR in text comes back from a reader as LF, and in an attribute a
         // TAB, LF or CR as a blank, unless written as a reference.
-        if (kind == OctetKind::Pass || (kind == OctetKind::High && !bUtf8) ||
-            (kind == OctetKind::White && c != '\r' && !bAttribute)) {
+        if ((kind == OctetKind::High && !bUtf8) || (kind == OctetKind::White && c != '\r' && !bAttribute)) {
             ++i;
             continue;
         }
