@@ -75,6 +75,13 @@ RecordChangeUndo* KeepsField(Utf8MarcRecordState& st, int16_t iField) {
     return &undo;
 }
 
+// Room for one more step in the journal, made before what cannot fail; it
+// grows as push_back grows it, so that many kept fields stay linear.
+void RoomForStep(RecordChangeUndo& undo) {
+    std::vector<RecordChangeUndo::Step>& steps = undo.Steps;
+    if (steps.size() == steps.capacity()) steps.reserve(std::max<size_t>(16, 2 * steps.capacity()));
+}
+
 // The next entry of the kept fields, made available, and the journal's room
 // for its step (the counts are taken on once the entry holds the field).
 // (Each table grows on its own, so one that failed to grow is grown the
@@ -88,20 +95,20 @@ RecordChangeUndo* KeepsField(Utf8MarcRecordState& st, int16_t iField) {
 FieldEntry& NextKeptField(RecordChangeUndo& undo, int16_t iField, RecordChangeUndo::As as) {
     const size_t n = undo.KeptCount + 1;
     if (undo.KeptFields.size() < n || undo.KeptIndex.size() < n || undo.KeptAs.size() < n) GrowKeptFields(undo, n);
-    undo.Steps.reserve(undo.Steps.size() + 1);
+    RoomForStep(undo);
     undo.KeptIndex[undo.KeptCount] = iField;
     undo.KeptAs[undo.KeptCount] = as;
     return undo.KeptFields[undo.KeptCount];
 }
 
-// Takes the kept field on: its step in the journal (room made above).
+// Takes the kept field on: its step in the journal (room made above; the
+// step written in place, as KeepStep writes its own).
 void TakeKeptField(RecordChangeUndo& undo, int16_t iField) {
-    RecordChangeUndo::Step step{};
+    RecordChangeUndo::Step& step = undo.Steps.emplace_back();
     step.Field = iField;
     step.Slot = -1;
     step.Kept = static_cast<uint32_t>(undo.KeptCount);
     step.Kind = RecordChangeUndo::FieldKept;
-    undo.Steps.push_back(step);
     ++undo.KeptCount;
 }
 
@@ -182,13 +189,12 @@ void Utf8MarcRecordClass::ChangeGuard::KeepSubfieldText(Utf8MarcRecordState& st,
     const size_t n = undo.KeptTextCount + 1;
     if (undo.KeptTexts.size() < n) undo.KeptTexts.resize(n);
     undo.KeptTexts[undo.KeptTextCount] = st.Fields[static_cast<size_t>(iField)].Subfields[static_cast<size_t>(iSlot)].Text;
-    undo.Steps.reserve(undo.Steps.size() + 1);
-    RecordChangeUndo::Step step{};
+    RoomForStep(undo);
+    RecordChangeUndo::Step& step = undo.Steps.emplace_back();
     step.Field = iField;
     step.Slot = iSlot;
     step.Kept = static_cast<uint32_t>(undo.KeptTextCount);
     step.Kind = RecordChangeUndo::SlotText;
-    undo.Steps.push_back(step);
     ++undo.KeptTextCount;
 }
 
