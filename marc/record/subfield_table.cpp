@@ -523,9 +523,14 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry, const std::s
         SfdFormsRedo(entry, sTag);
         return;
     }
-    if (!m.RecordMoveRunning && entry.FormsSet != FormsSetOf(m)) const_cast<SubfieldEntry&>(entry).FormsSet = FormsSetOf(m);
+    // Forms deferred before a move are made as the record stands now, as
+    // SfdFormsRedo makes again those made before it: they do not depend on
+    // whether anything read them before the move.
+    const bool bMovedSince = !m.RecordMoveRunning && entry.FormsSet != FormsSetOf(m);
+    if (bMovedSince) const_cast<SubfieldEntry&>(entry).FormsSet = FormsSetOf(m);
     // The forms are part of the stored subfield; making them late changes
-    // nothing else that can be seen. They are made in the set of the add.
+    // nothing else that can be seen. Without a move since, they are made
+    // under the tag and format of the add.
     auto& self = const_cast<Utf8MarcRecordClass&>(*this);
     auto& ready = const_cast<SubfieldEntry&>(entry);
     ready.FormsPending = false;
@@ -551,8 +556,8 @@ void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry, const std::s
         bSwapped = true;
     }
     self.SfdMakeForms(ready, ready.FormsTextSeparate ? ready.FormsText : ready.Text,
-                      std::string(ready.FormsTag, ready.FormsTagLength),
-                      std::string(&ready.FormsFormat, ready.FormsFormatLength));
+                      bMovedSince ? sTag : std::string(ready.FormsTag, ready.FormsTagLength),
+                      bMovedSince ? m.MarcRecordFormat : std::string(&ready.FormsFormat, ready.FormsFormatLength));
     bMade = true;
     if (bAsUtf8) ready.FormsSet = 0;
 }

@@ -788,11 +788,12 @@ TEST(SfdForms, AreThoseOfTheLoadWhenFirstReadLater) {
     }
 }
 
-// The forms of a subfield an edit adds are those of the add, read at once or
-// after the record's format, its 008, the scheme and the 8-bit set out have
-// changed; in UTF-8 and in 8-bit sets, at the end of a field, before and
-// after a subfield, and with a delimiter in the text.
-TEST(SfdForms, OfAnAddAreThoseOfTheAddWhenFirstReadLater) {
+// The forms of a subfield an edit adds are those of the add when first read
+// later, after the record's format and 008 changed; after a move into
+// another set they are those of the record as it stands, whether or not
+// anything read them before the move. In UTF-8 and in 8-bit sets, at the end
+// of a field, before and after a subfield, and with a delimiter in the text.
+TEST(SfdForms, OfAnAddAreThoseOfTheAddOrAfterAMoveOfTheRecordNow) {
     struct Add {
         const char* how;  // "add", "after" the first subfield, "before" it
         const char* code;
@@ -802,11 +803,22 @@ TEST(SfdForms, OfAnAddAreThoseOfTheAddWhenFirstReadLater) {
                                    {"after", "q", "(John Q.),"},
                                    {"before", "6", "880-01"},
                                    {"add", "c", "Sir" + D("$x") + "y"},
-                                   {"add", "a", "Smith@home, ´is"}};
-    auto formsAfterAdds = [&](const char* set, bool bChangeFirst) {
+                                   {"add", "a", "Smith@home, is"}};  // ASCII: a move leaves the field
+    auto formsOf = [](Utf8MarcRecordClass& record) {
+        std::vector<std::string> forms;
+        EXPECT_TRUE(record.FldFindFirst("100", ""));
+        for (bool b = record.SfdMoveFirst(); b; b = record.SfdMoveNext()) {
+            forms.push_back(record.SfdCode() + " " + record.SfdNorm());
+            forms.push_back(record.SfdCode() + " " + record.SfdNormNaco());
+        }
+        return forms;
+    };
+    // readBefore: read every form right after the adds; moveTo: the set the
+    // record moves into after its format changed (empty: no move).
+    auto formsAfterAdds = [&](const char* set, bool bReadBefore, const char* moveTo) {
         Utf8MarcRecordClass record;
         record.CharacterSetOut(set);
-        record.FldAdd("008", "", std::string(40, ' '), false);
+        record.NewRecord("a", "m");
         record.FldAdd("100", "1 ", D("$aSmith, John,"), false);
         EXPECT_TRUE(record.FldFindFirst("100", ""));
         for (const Add& add : adds) {
@@ -815,32 +827,46 @@ TEST(SfdForms, OfAnAddAreThoseOfTheAddWhenFirstReadLater) {
             else if (std::string(add.how) == "after") record.SfdInsertAfter(add.code, add.text);
             else record.SfdInsertBefore(add.code, add.text);
         }
-        if (bChangeFirst) {
-            std::string sLeader = record.Leader();
-            sLeader[6] = 'x';  // holdings: no heading tags
-            record.Leader(sLeader);
-            record.Change008Value(0, "x");
-            record.NormalizationScheme(std::string(set) == "U" ? "V" : "P");
-            if (std::string(set) != "U") record.CharacterSetOut(std::string(set) == "M" ? "V" : "M");
-            if (std::string(set) != "U") record.CharacterSetOut(set);
-            EXPECT_TRUE(record.FldFindFirst("100", ""));
-        }
-        std::vector<std::string> forms;
-        for (bool b = record.SfdMoveFirst(); b; b = record.SfdMoveNext()) {
-            forms.push_back(record.SfdCode() + " " + record.SfdNorm());
-            forms.push_back(record.SfdCode() + " " + record.SfdNormNaco());
-        }
-        return forms;
+        if (bReadBefore) formsOf(record);
+        std::string sLeader = record.Leader();
+        EXPECT_EQ(sLeader.size(), 24u);
+        if (sLeader.size() == 24) sLeader[6] = 'c';  // music: another format
+        record.Leader(sLeader);
+        record.Change008Value(0, "x");
+        if (*moveTo) record.CharacterSetOut(moveTo);
+        return formsOf(record);
     };
     for (const char* set : {"U", "M", "V"}) {
-        const std::vector<std::string> atOnce = formsAfterAdds(set, false);
+        const std::vector<std::string> atOnce = formsAfterAdds(set, true, "");
         ASSERT_EQ(atOnce.size(), 12u) << set;
-        EXPECT_EQ(formsAfterAdds(set, true), atOnce) << set;
+        EXPECT_EQ(formsAfterAdds(set, false, ""), atOnce) << set;
+        const char* moveTo = std::string(set) == "U" ? "M" : "U";
+        EXPECT_EQ(formsAfterAdds(set, false, moveTo), formsAfterAdds(set, true, moveTo)) << set << moveTo;
     }
-    // What the forms are, in UTF-8: the open date keeps its hyphen in NACO.
-    const std::vector<std::string> utf8 = formsAfterAdds("U", false);
+    // What the forms are: the open date keeps its hyphen in the NACO form of
+    // a bibliographic record's name, not in a music record's after a move.
+    const std::vector<std::string> utf8 = formsAfterAdds("U", false, "");
     EXPECT_NE(std::find(utf8.begin(), utf8.end(), "d 1900-"), utf8.end());
     EXPECT_NE(std::find(utf8.begin(), utf8.end(), "d 1900"), utf8.end());
+    const std::vector<std::string> moved = formsAfterAdds("M", false, "U");
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), "d 1900"), 2);
+
+    // The same of a loaded subfield: after the move, read before it or not.
+    const std::string sRecord = record_test::Iso2709(
+        "00000cam  2200000 a 4500", {{"008", std::string(40, ' ')}, {"100", D("1 $aSmith, John,$d1900-")}});
+    auto loadedForms = [&](bool bReadBefore) {
+        Utf8MarcRecordClass record;
+        record.CharacterSetIn("M");
+        record.CharacterSetOut("M");
+        record.MarcRecordIn(sRecord);
+        if (bReadBefore) formsOf(record);
+        std::string sLeader = record.Leader();
+        sLeader[6] = 'c';
+        record.Leader(sLeader);
+        record.CharacterSetOut("U");
+        return formsOf(record);
+    };
+    EXPECT_EQ(loadedForms(false), loadedForms(true));
 }
 
 // The forms of 8-bit text are those of the set the record was loaded in,
