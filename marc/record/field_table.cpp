@@ -53,6 +53,9 @@ bool IsControlTag(const std::string& sTag) { return sTag.size() >= 2 && sTag[0] 
 
 bool IsIndicator(char c) { return c == ' ' || rt::IsAsciiDigit(c); }
 
+// A control field reads no indicators, whatever it holds.
+bool ReadsNoIndicators(const FieldEntry& field) { return IsControlTag(field.Tag) || field.IsControl; }
+
 // A tag tested in place: a library compare per test costs more than the test.
 bool TagIs(const std::string& sTag, const char (&sWanted)[4]) {
     return sTag.size() == 3 && sTag[0] == sWanted[0] && sTag[1] == sWanted[1] && sTag[2] == sWanted[2];
@@ -681,10 +684,15 @@ void Utf8MarcRecordClass::FldText(const std::string& vNewValue) {
         } while (SfdMoveNext());
         return;
     }
-    if (vNewValue[0] != kSubfieldDelimiter && !FldIsControl())
-        FldReplace(FldTag(), FldInd(), std::string(1, kSubfieldDelimiter) + "a" + vNewValue);
+    // The field's own tag and indicators are handed over where they stand:
+    // the rewrite copies both before it changes anything.
+    static const std::string kNoIndicators;
+    const FieldEntry& field = m.Fields[static_cast<size_t>(CurrentField())];
+    const std::string& sIndicators = ReadsNoIndicators(field) ? kNoIndicators : field.Indicators;
+    if (vNewValue[0] != kSubfieldDelimiter && !field.IsControl)
+        FldReplace(field.Tag, sIndicators, std::string(1, kSubfieldDelimiter) + "a" + vNewValue);
     else
-        FldReplace(FldTag(), FldInd(), vNewValue);
+        FldReplace(field.Tag, sIndicators, vNewValue);
 }
 
 std::string Utf8MarcRecordClass::FldTextWithOnlyCertainSubfields(const std::string& sSubfieldsToInclude,
@@ -725,7 +733,7 @@ std::string Utf8MarcRecordClass::FldInd() const {
     const int16_t fld = CurrentField();
     if (fld < 0) return "";
     const FieldEntry& field = m.Fields[static_cast<size_t>(fld)];
-    if (IsControlTag(field.Tag) || field.IsControl) return "";
+    if (ReadsNoIndicators(field)) return "";
     return field.Indicators;
 }
 
