@@ -1037,7 +1037,12 @@ std::string Repeated(size_t size, const std::string& part) {
 // length; and files dense in field terminators or in candidates, whose
 // work per octet must stay a small constant: each file of 10 MB reads within
 // 4 times a file of sound small records of the same size, the 2-octet pieces
-// (which hold some 50 times as many records) within 25 times.
+// (which hold some 50 times as many records) within 25 times. The runs whose
+// spans reach the run's end read in 3.8 to 4.0 times a sound file here,
+// where each reading is one of many in one process (a fresh process's first
+// reading, which pays its page faults on both files, gives under 3), so they
+// are held within 5: at 4 a loaded machine failed them, and a reader that
+// searched each run again would take some 20 times.
 TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
     constexpr size_t kSize = 10000000;
     // 39-octet records of one empty field; 2,600 in a run nearly fill the
@@ -1062,7 +1067,7 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
         {"runs of 2,600 leader-shaped pieces", runs, 4},
         {"records of 99,999 octets with a leader-shaped candidate every 12 octets",
          Repeated(kSize, CandidatesEvery12Octets()), 4},
-        {"runs whose spans reach the run's end", Repeated(kSize, RunWhoseSpansReachItsEnd(99000)), 4},
+        {"runs whose spans reach the run's end", Repeated(kSize, RunWhoseSpansReachItsEnd(99000)), 5},
         {"1,000-octet records with a leader-shaped candidate every 12 octets",
          Repeated(kSize, CandidatesEvery12Octets(1000)), 4},
         {"1,000-octet pieces with a candidate every 6 octets", Repeated(kSize, CandidatesEvery6Octets(1000)), 4},
