@@ -789,10 +789,11 @@ TEST(SfdForms, AreThoseOfTheLoadWhenFirstReadLater) {
 }
 
 // The forms of a subfield an edit adds are those of the add when first read
-// later, after the record's format and 008 changed; after a move into
-// another set they are those of the record as it stands, whether or not
-// anything read them before the move. In UTF-8 and in 8-bit sets, at the end
-// of a field, before and after a subfield, and with a delimiter in the text.
+// later, after the record's format, its 008 and the scheme changed; after a
+// move into another set they are those of the record as it stands, whether
+// or not anything read them before the move. In UTF-8 and in 8-bit sets, at
+// the end of a field, before and after a subfield, and with a delimiter in
+// the text.
 TEST(SfdForms, OfAnAddAreThoseOfTheAddOrAfterAMoveOfTheRecordNow) {
     struct Add {
         const char* how;  // "add", "after" the first subfield, "before" it
@@ -803,7 +804,7 @@ TEST(SfdForms, OfAnAddAreThoseOfTheAddOrAfterAMoveOfTheRecordNow) {
                                    {"after", "q", "(John Q.),"},
                                    {"before", "6", "880-01"},
                                    {"add", "c", "Sir" + D("$x") + "y"},
-                                   {"add", "a", "Smith@home, is"}};  // ASCII: a move leaves the field
+                                   {"add", "a", "Smith@home, is"}};  // ASCII, which every move keeps as it is
     auto formsOf = [](Utf8MarcRecordClass& record) {
         std::vector<std::string> forms;
         EXPECT_TRUE(record.FldFindFirst("100", ""));
@@ -833,6 +834,7 @@ TEST(SfdForms, OfAnAddAreThoseOfTheAddOrAfterAMoveOfTheRecordNow) {
         if (sLeader.size() == 24) sLeader[6] = 'c';  // music: another format
         record.Leader(sLeader);
         record.Change008Value(0, "x");
+        record.NormalizationScheme(std::string(set) == "U" ? "V" : "P");
         if (*moveTo) record.CharacterSetOut(moveTo);
         return formsOf(record);
     };
