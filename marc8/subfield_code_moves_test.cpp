@@ -28,7 +28,7 @@ const std::string& TextIn(char cSet) { return cSet == 'U' ? kTextUtf8 : cSet == 
 
 std::string Set(char c) { return std::string(1, c); }
 
-std::string Hex(const std::string& s) { return testsupport::Hex(s); }
+using testsupport::Hex;
 
 // A record with one 245 whose text (after its indicators) is s245, held in the set it is in.
 void Load(Utf8MarcRecordClass& record, char cSet, const std::string& s245, char cOut = 0) {

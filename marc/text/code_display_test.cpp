@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,20 +24,12 @@
 namespace {
 
 using record_test::Iso2709;
+using testsupport::Hex;
 using xml_test::kBib;
 using xml_test::kFffd;
 
 const std::string kBullet = "\x95";
 
-std::string Hex(const std::string& s) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : s) {
-        std::snprintf(b, sizeof b, "%02X ", c);
-        out += b;
-    }
-    return out;
-}
 
 bool WellFormedUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
