@@ -916,6 +916,9 @@ public:
     // Starts an empty record of the given type (leader/06) and level (leader/07)
     // from DefaultLeader, in the output set in force.
     void NewRecord(const std::string& sRecordType, const std::string& sBibliographicLevel);
+    // The object holds a record: one loaded (MarcRecordIn() is not "") or one
+    // started by NewRecord, changed since or not. A failed load leaves none.
+    bool RecordPresent() const;
     // One digit that orders 653 fields with a blank second indicator.
     std::string SortingIndicatorFor653Field() const;
     void SortingIndicatorFor653Field(const std::string& vNewValue);
@@ -2033,8 +2036,6 @@ private:
 
     // ---- marc8/: private members ----
 
-    // A record is present: a loaded record text, or a record made by NewRecord.
-    bool RecordPresent() const;
     // Translates the record in memory from CharacterSetInEffective to
     // CharacterSetOut; raises when that translation is not available.
     void TranslateRecordCharacterSet();
