@@ -37,7 +37,7 @@ bool XmlCollectionWriter::Add(Utf8MarcRecordClass& record, std::string& sOut) {
         return false;
     }
     if (!record.RecordPresent()) {
-        addErrorText_ = "The object holds no record";
+        addErrorText_ = "The object holds no record: none loaded or started with NewRecord";
         return false;
     }
     // A kind the form does not cover gets no document, or another one (an

@@ -159,19 +159,22 @@ TEST(XmlCollection, RecordsWithoutAnElementAndFormsWithoutACollectionAreRefusedW
     const auto load = [](const std::string& sRecord) {
         return [sRecord](Utf8MarcRecordClass& record) { record.MarcRecordIn(sRecord); };
     };
+    const std::string sNoRecord = "The object holds no record: none loaded or started with NewRecord";
     const struct {
         const char* name;
         int32_t form;
         std::function<void(Utf8MarcRecordClass&)> setup;
         std::string reason;
     } cases[] = {
-        {"an object without a record", xml_forms::kMarcxml, [](Utf8MarcRecordClass&) {}, "The object holds no record"},
+        {"an object without a record", xml_forms::kMarcxml, [](Utf8MarcRecordClass&) {}, sNoRecord},
+        {"a field added to an object without a record", xml_forms::kMarcxml,
+         [](Utf8MarcRecordClass& record) { record.FldAdd("245", "10", D("$aNo leader"), false); }, sNoRecord},
         {"a load that failed after one that loaded", xml_forms::kMarcxml,
          [&](Utf8MarcRecordClass& record) {
              record.MarcRecordIn(bib[0]);
              record.MarcRecordIn("00049nam a2200000 a 4500");
          },
-         "The object holds no record"},
+         sNoRecord},
         {"an authority record in MODS", xml_forms::kModsOrMads, load(auth[0]),
          "A record of kind A has no MODS document"},
         {"a holdings record in MODS", xml_forms::kModsLocal,
