@@ -865,7 +865,19 @@ inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the l
 //     read once per object, at its first UTF-8 load (the file itself only
 //     when it may have changed since an object last read it: a change by
 //     another program is seen within a tenth of a second);
-//   - the record is translated from the set it was read in to the output set.
+//   - the record is translated from the set it was read in to the output set;
+//   - each field's subfields are put in the order of the subfield-order
+//     rules, as the editing members put them: the tags with a built-in
+//     pattern (order_rules.cpp) in bibliographic and authority records, a
+//     code the pattern does not name after those it names; holdings and
+//     other records keep their order. The order files "bibsup.cfg",
+//     "authsup.cfg" and "holdsup.cfg" (section [SubfieldOrder]) of the
+//     folder set with FldOrderFolder before the first load replace the
+//     patterns. So a 040 $a$b$e$c becomes $a$b$c$e (pattern "6abc{#de}"),
+//     and MarcRecordModified() is true. TestSubfieldOrder(false) before the
+//     load keeps each record's own order; SubfieldsOutOfOrder() is then
+//     true, and FldsWithSfdsOutOfOrder() lists the tags of the fields the
+//     rules would have changed.
 // Character sets (CharacterSetIn, CharacterSetOut; both "U" by default):
 //   "U" UTF-8; "M" MARC-8; "V" the default 8-bit set, a variant of MARC-8 with
 //   superscripts, subscripts and Greek alpha, beta, gamma as single octets;
@@ -904,6 +916,9 @@ public:
     // Starts an empty record of the given type (leader/06) and level (leader/07)
     // from DefaultLeader, in the output set in force.
     void NewRecord(const std::string& sRecordType, const std::string& sBibliographicLevel);
+    // The object holds a record: one loaded (MarcRecordIn() is not "") or one
+    // started by NewRecord, changed since or not. A failed load leaves none.
+    bool RecordPresent() const;
     // One digit that orders 653 fields with a blank second indicator.
     std::string SortingIndicatorFor653Field() const;
     void SortingIndicatorFor653Field(const std::string& vNewValue);
@@ -2021,8 +2036,6 @@ private:
 
     // ---- marc8/: private members ----
 
-    // A record is present: a loaded record text, or a record made by NewRecord.
-    bool RecordPresent() const;
     // Translates the record in memory from CharacterSetInEffective to
     // CharacterSetOut; raises when that translation is not available.
     void TranslateRecordCharacterSet();

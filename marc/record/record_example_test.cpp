@@ -1,7 +1,8 @@
 // The README's example program (record_example.cpp): the README's C++ block
 // is its text, and on testdata/records/bib-utf8.mrc it writes the committed
 // outputs testdata/xml/record_example.xml and testdata/iso2709/record_example.mrc.
-// EXITDESK_UPDATE_GOLDEN=1 rewrites those two files.
+// EXITDESK_UPDATE_GOLDEN=1 rewrites those two files. Also the README's word on
+// the subfield order of a load, held to loads.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/runtime.h"
 #include "common/test_support.h"
 #include "marc/record/iso2709_test_support.h"
+#include "marc/record/marc_record.h"
+#include "marc/record/record_test_access.h"
 
 namespace {
 
@@ -85,6 +89,60 @@ TEST(RecordExample, SaysWhatItCouldNotWrite) {
             if (path != c.sWritten) {
                 EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr) << c.sName << " " << path;
             }
+    }
+}
+
+// What the README and the class comment say of the subfield order of a load
+// holds: a 040 $a$b$e$c loads in the rules' order, with TestSubfieldOrder(false)
+// as it stands, in a holdings record as it stands, and under the order file's
+// line the README gives in that line's order. The texts the test uses are the
+// README's own.
+TEST(WhatALoadDoes, PutsSubfieldsInTheRulesOrderAndTestSubfieldOrderFalseKeepsTheRecordsOwn) {
+    const std::string readme = testsupport::ReadFile(kSource + "/README.md");
+    const std::string header = testsupport::ReadFile(kSource + "/marc/record/marc_record.h");
+    const std::string sLine = "040=6abe{#cd}";  // the README's order-file line
+    const std::vector<std::string> readmeSays = {
+        "`record.TestSubfieldOrder(false)`", "040 `$a$b$e$c`", "`$a$b$c$e`", "`6abc{#de}`", "`FldOrderFolder`",
+        "`[SubfieldOrder]`", "`" + sLine + "`", "`bibsup.cfg`", "`SubfieldsOutOfOrder()`",
+        "`FldsWithSfdsOutOfOrder()`", "`MarcRecordModified()`"};
+    for (const std::string& said : readmeSays)
+        EXPECT_NE(readme.find(said), std::string::npos) << "the README does not say " << said;
+    for (const char* said :
+         {"TestSubfieldOrder(false)", "040 $a$b$e$c becomes $a$b$c$e", "FldOrderFolder", "[SubfieldOrder]"})
+        EXPECT_NE(header.find(said), std::string::npos) << "the class comment does not say " << said;
+
+    testsupport::TempSettingsFolder folder;
+    testsupport::WriteFile(folder.File("bibsup.cfg"), "[SubfieldOrder]\n" + sLine + "\n");
+    const std::string kBib = "00000nam a2200000 a 4500", kHoldings = "00000nx  a2200000   4500";
+    const std::string sRda = "  $aDLC$beng$erda$cDLC", sAacr2 = "  $aDLC$beng$cDLC$erda";
+    const struct {
+        const char* name;
+        std::string leader;
+        bool bKeepOrder;   // TestSubfieldOrder(false) before the load
+        bool bOrderFile;   // the folder of the README's order file
+        std::string field;
+        std::string loaded;
+    } cases[] = {
+        {"a bibliographic record", kBib, false, false, sRda, sAacr2},
+        {"with TestSubfieldOrder(false)", kBib, true, false, sRda, sRda},
+        {"a holdings record", kHoldings, false, false, sRda, sRda},
+        {"under the order file", kBib, false, true, sAacr2, sRda},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Utf8MarcRecordClass record;
+        if (c.bKeepOrder) record.TestSubfieldOrder(false);
+        if (c.bOrderFile) record.FldOrderFolder(folder.Path());
+        record.MarcRecordIn(record_test::Iso2709(c.leader, {{"001", "1"}, {"040", record_test::D(c.field)}}));
+        ASSERT_NE(record.MarcRecordIn(), "") << record.IsMarcErrorText();
+        ASSERT_TRUE(record.FldFindFirst("040", ""));
+        EXPECT_EQ(record.FldInd() + record.FldText(), record_test::D(c.loaded));
+        EXPECT_EQ(record.MarcRecordModified(), c.field != c.loaded);
+        // What the load holds is what ISO 2709 output writes.
+        EXPECT_NE(record.MarcRecordOut().find(record_test::D(c.loaded) + "\x1E"), std::string::npos);
+        // The 040 out of the rules' order is listed, moved or not; left so, it is noted.
+        EXPECT_EQ(rt::Trim(record.FldsWithSfdsOutOfOrder()), c.bKeepOrder || c.field != c.loaded ? "040" : "");
+        EXPECT_EQ(record.SubfieldsOutOfOrder(), c.bKeepOrder);
     }
 }
 

@@ -4,8 +4,21 @@
 // constants).
 #include "marc/xml/xml_collection.h"
 
+#include <algorithm>
+
 #include "marc/record/marc_record.h"
 #include "marc/xml/xml_collection_frames.h"
+
+namespace {
+
+// Room for more octets at the end of the text, made before anything is
+// appended, so that an allocation that fails appends nothing.
+void MakeRoom(std::string& sOut, size_t more) {
+    const size_t needed = sOut.size() + more;
+    if (needed > sOut.capacity()) sOut.reserve(std::max(needed, 2 * sOut.capacity()));
+}
+
+}  // namespace
 
 XmlCollectionWriter::XmlCollectionWriter(int32_t sForm) : form_(sForm) {
     if (sForm == 0) {
@@ -18,25 +31,44 @@ XmlCollectionWriter::XmlCollectionWriter(int32_t sForm) : form_(sForm) {
 }
 
 bool XmlCollectionWriter::Add(Utf8MarcRecordClass& record, std::string& sOut) {
-    if (start_.empty() || record.MarcRecordIn().empty()) return false;
+    addErrorText_.clear();
+    if (start_.empty()) {
+        addErrorText_ = "Form " + std::to_string(form_) + " has no collection";
+        return false;
+    }
+    if (!record.RecordPresent()) {
+        addErrorText_ = "The object holds no record: none loaded or started with NewRecord";
+        return false;
+    }
+    // A kind the form does not cover gets no document, or another one (an
+    // authority record's MADS for a MODS form).
     const std::string sDocument = record.XMLRecordOut(form_);
     const std::string_view document(sDocument);
     if (document.size() < start_.size() + end_.size() || document.substr(0, start_.size()) != start_ ||
-        document.substr(document.size() - end_.size()) != end_)
+        document.substr(document.size() - end_.size()) != end_) {
+        addErrorText_ = "A record of kind " + record.MarcRecordFormat() + " has no " +
+                        (form_ == 0 ? "MARCXML" : "MODS") + " document";
         return false;
+    }
+    const std::string_view element = document.substr(start_.size(), document.size() - start_.size() - end_.size());
+    MakeRoom(sOut, (started_ ? 0 : start_.size()) + element.size());
     if (!started_) {
         sOut += start_;
         started_ = true;
+        records_ = 0;
     }
-    sOut += document.substr(start_.size(), document.size() - start_.size() - end_.size());
+    sOut += element;
     ++records_;
     return true;
 }
 
 void XmlCollectionWriter::Finish(std::string& sOut) {
     if (start_.empty()) return;
-    if (!started_) sOut += start_;
+    MakeRoom(sOut, (started_ ? 0 : start_.size()) + end_.size());
+    if (!started_) {
+        sOut += start_;
+        records_ = 0;
+    }
     sOut += end_;
     started_ = false;
-    records_ = 0;
 }

@@ -5,16 +5,23 @@
 // writes for it, with every rule of that document (the escaping, the
 // superscript zero written as the degree sign); the writer puts the
 // collection's start before the first and its end after the last, so that
-// the whole is one document, as yaz-marcdump -o marcxml writes a file.
+// the whole is one document, as yaz-marcdump -o marcxml writes a file. Any
+// record the object holds goes in: loaded, started with NewRecord and built
+// with FldAdd, or changed after either.
 //
 //     XmlCollectionWriter writer(xml_forms::kMarcxml);
 //     std::string sOut;
 //     while (file.ReadNextRecord(sRecord)) {
 //         record.MarcRecordIn(sRecord);
-//         writer.Add(record, sOut);      // the collection's start, the first time
+//         if (record.MarcRecordIn().empty()) {
+//             std::cerr << "not loaded: " << record.IsMarcErrorText() << "\n";
+//         } else if (!writer.Add(record, sOut)) {   // the collection's start, the first time
+//             std::cerr << "not written: " << writer.AddErrorText() << "\n";
+//         }
 //         ... write sOut, sOut.clear() ...
 //     }
 //     writer.Finish(sOut);               // the end (a whole empty collection if none)
+//     ... write sOut; writer.Records() records are in it ...
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,15 +36,22 @@ public:
     explicit XmlCollectionWriter(int32_t sForm);
 
     // Appends the record's element to sOut, after the collection's start if
-    // this is the first. False, with nothing appended, when the form gives
-    // the record no element of this collection (a record that is not loaded,
-    // a MODS collection and a record without a MODS document: holdings, or an
-    // authority record, whose document is MADS). Raises what XMLRecordOut raises.
+    // this is the first. False, with nothing appended and the reason in
+    // AddErrorText, when the record has no element in this collection: the
+    // object holds no record (none loaded or started, or its last load
+    // failed), a MODS collection and a record without a MODS document
+    // (holdings, or an authority record, whose document is MADS), or a form
+    // without a collection. Raises what XMLRecordOut raises (error 5 under
+    // output set "L") and a failed allocation, with nothing appended.
     bool Add(Utf8MarcRecordClass& record, std::string& sOut);
+    // Why the last Add refused its record; "" after an Add that wrote it.
+    const std::string& AddErrorText() const { return addErrorText_; }
     // Appends the end of the collection (its start too when no record was
-    // added). Add starts a new document after it.
+    // added); a failed allocation appends nothing. Add starts a new document
+    // after it.
     void Finish(std::string& sOut);
-    // The records added to the document being written.
+    // The records in the collection being written; after Finish, the records
+    // in the collection it ended, until the next Add starts another.
     long Records() const { return records_; }
 
 private:
@@ -46,4 +60,5 @@ private:
     std::string_view end_;    // the collection's end tag, with the line break before it
     bool started_ = false;
     long records_ = 0;
+    std::string addErrorText_;
 };

@@ -164,10 +164,14 @@ inline std::vector<std::string> XPathTexts(xmlDoc* doc, const std::string& expre
     return texts;
 }
 
-// The document is well-formed for xmllint, reading nothing from the network.
-// Each check writes a file of its own, so that test programs running side
-// by side never read each other's documents.
-inline bool XmllintWellFormed(const std::string& sDocument) {
+// The MARC 21 slim schema the MARCXML documents are validated against.
+inline const std::string kMarcxmlSchema = std::string(EXITDESK_SOURCE_DIR) + "/testdata/schemas/MARC21slim.xsd";
+
+// The document is well-formed for xmllint and, when a schema file is named,
+// valid against it, reading nothing from the network. Each check writes a
+// file of its own, so that test programs running side by side never read
+// each other's documents.
+inline bool XmllintAccepts(const std::string& sDocument, const std::string& sSchema) {
     std::string path = ::testing::TempDir() + "xmllint_check_XXXXXX";
     const int fd = mkstemp(path.data());
     if (fd < 0) return false;
@@ -179,10 +183,13 @@ inline bool XmllintWellFormed(const std::string& sDocument) {
     }
     std::fwrite(sDocument.data(), 1, sDocument.size(), file);
     std::fclose(file);
-    const bool bWellFormed = Shell("xmllint --noout --nonet '" + path + "' 2>/dev/null") == 0;
+    const std::string sSchemaOption = sSchema.empty() ? "" : "--schema '" + sSchema + "' ";
+    const bool bAccepted = Shell("xmllint --noout --nonet " + sSchemaOption + "'" + path + "' 2>/dev/null") == 0;
     std::remove(path.c_str());
-    return bWellFormed;
+    return bAccepted;
 }
+
+inline bool XmllintWellFormed(const std::string& sDocument) { return XmllintAccepts(sDocument, ""); }
 
 // What every MODS document holds, whatever the record: a modsCollection root
 // in the MODS namespace holding one mods element, whose children stand in the
