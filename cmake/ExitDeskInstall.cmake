@@ -2,9 +2,10 @@
 # public headers under DIR/include/exitdesk (the include root: #include
 # "marc/record/marc_record.h"), the static libraries under DIR/lib/exitdesk,
 # the CMake package ExitDesk (find_package(ExitDesk): ExitDesk::marc,
-# ExitDesk::chars, ExitDesk::common, ExitDesk::db, each linking what it needs
-# after it) and the pkg-config files exitdesk (marc chars common) and
-# exitdesk-db.
+# ExitDesk::chars, ExitDesk::common, and ExitDesk::db where ODBC is found,
+# each linking what it needs after it) and the pkg-config files exitdesk
+# (marc chars common, no other library) and exitdesk-db (with ODBC). The sound
+# player (the library sound, the desk's) is not installed.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -16,16 +17,24 @@ foreach(lib common chars marc db)
   target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${EXITDESK_INSTALL_INCLUDEDIR}>)
 endforeach()
 
-install(TARGETS common chars marc db EXPORT ExitDeskTargets
+# The reader's target in a file of its own, read only where ODBC is found.
+install(TARGETS common chars marc EXPORT ExitDeskTargets
   ARCHIVE DESTINATION ${EXITDESK_INSTALL_LIBDIR})
-install(EXPORT ExitDeskTargets NAMESPACE ExitDesk:: DESTINATION ${EXITDESK_INSTALL_CMAKEDIR})
+install(TARGETS db EXPORT ExitDeskDbTargets
+  ARCHIVE DESTINATION ${EXITDESK_INSTALL_LIBDIR})
+foreach(set ExitDeskTargets ExitDeskDbTargets)
+  install(EXPORT ${set} NAMESPACE ExitDesk:: DESTINATION ${EXITDESK_INSTALL_CMAKEDIR})
+endforeach()
 
-# The headers of the libraries' folders, without the tests' own.
+# The headers of the libraries' folders, without the tests' own, their
+# helpers' and the sound player's (installed_package checks that every header
+# installed is used by the installed libraries).
 foreach(dir common platform chars marc8 normalize marc db)
   install(DIRECTORY ${dir}/ DESTINATION ${EXITDESK_INSTALL_INCLUDEDIR}/${dir}
     FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "*.inc"
     PATTERN "*test*" EXCLUDE PATTERN "*fake*" EXCLUDE PATTERN "record_test_access.h" EXCLUDE
-    PATTERN "*_tests.inc" EXCLUDE)
+    PATTERN "*_tests.inc" EXCLUDE PATTERN "eight_bit_text_checks.h" EXCLUDE PATTERN "expect_raised.h" EXCLUDE
+    PATTERN "index_plans.h" EXCLUDE PATTERN "allocation_faults.h" EXCLUDE PATTERN "sound.h" EXCLUDE)
 endforeach()
 
 configure_package_config_file(cmake/ExitDeskConfig.cmake.in
@@ -42,9 +51,11 @@ foreach(pc exitdesk exitdesk-db)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
 
-# The README's example built outside the project against an installed tree,
-# with find_package and with pkg-config (not in the sanitizer and fuzz builds,
-# whose libraries want their own link options).
+# The README's example and a program on the reader built outside the project
+# against an installed tree, with find_package and with pkg-config, each on a
+# copy of this system without the development files its library does not need
+# (not in the sanitizer and fuzz builds, whose libraries want their own link
+# options).
 if(NOT EXITDESK_SANITIZE AND NOT EXITDESK_TSAN AND NOT EXITDESK_FUZZ)
   add_test(NAME installed_package
     COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/check_installed_package.sh ${PROJECT_BINARY_DIR}

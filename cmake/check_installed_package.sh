@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and builds the README's example
-# program against the installed tree as an outside project would, once with
-# CMake's find_package and once with pkg-config; each program must write the
-# example's MARCXML and ISO 2709 files as the build's own example does.
+# Installs the build into a temporary prefix and builds programs against the
+# installed tree as an outside project would, with CMake's find_package and
+# with pkg-config, each on a system of its own: a copy of this one (links to
+# its files, the compiler's --sysroot and CMake's CMAKE_SYSROOT) without the
+# development files that the program's library does not need.
+# - The MARC program (the README's example, ExitDesk::marc, exitdesk) on a
+#   system without those of ODBC, libsndfile, ALSA and GoogleTest; it must
+#   write the example's MARCXML and ISO 2709 files as the build's own does.
+# - The database program (ExitDesk::db, exitdesk-db) on a system with ODBC's.
+# Every installed header is one the installed libraries' own sources use, and
+# compiles alone with the package's flags on the system of its library.
 # Usage: check_installed_package.sh BUILD SOURCE CXX CMAKE
 set -euo pipefail
 build=$1 source=$2 cxx=$3 cmake=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
+example=$source/cmake/installed_example
+triplet=$("$cxx" -dumpmachine)
+
+fail() { echo "$*"; exit 1; }
 
 "$cmake" --install "$build" --prefix "$prefix" > "$work/install.log"
 # Nothing but the library's headers and libraries, its package and pkg-config files.
@@ -18,23 +29,147 @@ if find "$prefix" -name '*test*' | grep -q .; then
   echo "test files installed:"; find "$prefix" -name '*test*'; exit 1
 fi
 
+# make_system DIR PACKAGE...: this system as links under DIR (its /usr/include,
+# /usr/lib and /usr/share), without the headers, libraries, pkg-config and
+# CMake files of the Debian packages named; the prefix is its /opt/exitdesk.
+make_system() {
+  local dir=$1 f a; shift
+  mkdir -p "$dir/usr" "$dir/opt"
+  ln -s /usr/include /usr/lib /usr/lib64 /usr/share "$dir/usr/"
+  ln -s usr/lib "$dir/lib"
+  ln -s usr/lib64 "$dir/lib64"
+  ln -s "$prefix" "$dir/opt/exitdesk"
+  # A link to a folder that holds a file to hide becomes a folder of links to
+  # its entries, down to the file's own link, which goes: only links that this
+  # function made are removed, never what they point to.
+  dpkg-query -L "$@" | grep -E '^/usr/(include|lib|share/pkgconfig)/' | while read -r f; do
+    if [ -d "$f" ] && [ ! -L "$f" ]; then continue; fi
+    a=
+    for part in $(dirname "$f" | tr / ' '); do
+      a=$a/$part
+      if [ -L "$dir$a" ]; then
+        rm "$dir$a"; mkdir "$dir$a"
+        (shopt -s dotglob nullglob; entries=("$a"/*); [ ${#entries[@]} -eq 0 ] || ln -s "${entries[@]}" "$dir$a/")
+      fi
+    done
+    if [ -L "$dir$f" ]; then rm "$dir$f"; fi
+  done
+}
+marc_system=$work/marc-system db_system=$work/db-system
+make_system "$marc_system" unixodbc-dev libsndfile1-dev libasound2-dev libgtest-dev libgmock-dev
+make_system "$db_system" libsndfile1-dev libasound2-dev libgtest-dev libgmock-dev
+
+# on SYSTEM COMMAND...: pkg-config sees only the system's own files and the prefix's.
+on() {
+  local sys=$1; shift
+  env -u PKG_CONFIG_PATH PKG_CONFIG_LIBDIR="$sys/opt/exitdesk/lib/pkgconfig:$sys/usr/lib/$triplet/pkgconfig:$sys/usr/lib/pkgconfig:$sys/usr/share/pkgconfig" "$@"
+}
+# The MARC program's system has none of those packages' headers or pkg-config files.
+for h in sql.h sndfile.h alsa/asoundlib.h gtest/gtest.h; do
+  if echo "#include <$h>" | "$cxx" --sysroot="$marc_system" -fsyntax-only -x c++ - 2> /dev/null; then
+    fail "the MARC program's system still has $h"
+  fi
+done
+for m in odbc sndfile alsa gtest; do
+  if on "$marc_system" pkg-config --exists $m; then fail "the MARC program's system still has $m.pc"; fi
+done
+
+# Every installed header is used by the installed libraries' sources (the
+# build's compile commands) or by another installed header: no test helper.
+python3 - "$build/compile_commands.json" "$prefix/include/exitdesk" <<'EOF'
+import json, os, re, sys
+commands, root = sys.argv[1], sys.argv[2]
+sources = [c["file"] for c in json.load(open(commands))
+           if re.search(r"CMakeFiles/(common|chars|marc|db)\.dir/", c["command"])]
+headers = sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs)
+used = set()
+for f in sources + [os.path.join(root, h) for h in headers]:
+    used.update(re.findall(r'^\s*#\s*include\s*"([^"]+)"', open(f, errors="replace").read(), re.M))
+unused = [h for h in headers if h not in used]
+if unused:
+    sys.exit("installed, but no installed library's source uses them: " + " ".join(unused))
+EOF
+# Each header compiles alone with the package's flags, on the system of its library.
+header_check() {  # SYSTEM MODULE < HEADERS
+  local sys=$1 module=$2 flags
+  flags=$(on "$sys" pkg-config --cflags "$module")
+  xargs -P 4 -I{} sh -c \
+    "$cxx -std=c++20 --sysroot='$sys' $flags -include '{}' -fsyntax-only -x c++ /dev/null || { echo 'does not compile alone: {}'; exit 255; }"
+}
+cd "$prefix/include/exitdesk"
+find . -name '*.h' ! -path './db/*' | header_check "$marc_system" exitdesk
+find ./db -name '*.h' | header_check "$db_system" exitdesk-db
+cd "$work"
+
 check() {  # PROGRAM WHAT
   "$1" "$source/testdata/records/bib-utf8.mrc" "$work/out.xml" "$work/out.mrc"
   cmp "$work/out.xml" "$source/testdata/xml/record_example.xml"
   cmp "$work/out.mrc" "$source/testdata/iso2709/record_example.mrc"
   echo "$2: the example builds against the installed tree and writes what the README says"
 }
+# links_none LOG WHAT LIB...: the linker (its --trace in LOG) opened none of the
+# libraries. (The compiler's own library folders lie outside the copy, so the
+# link is read from the linker's trace.)
+links_none() {
+  local log=$1 what=$2 lib; shift 2
+  for lib in "$@"; do
+    if grep -q "lib$lib\." "$log"; then fail "$what links lib$lib"; fi
+  done
+}
+# links_odbc LOG WHAT: the reader's program did link ODBC (so the trace is read right).
+links_odbc() {
+  grep -q "libodbc\." "$1" || { cat "$1"; fail "$2: no ODBC library in the linker's trace"; }
+}
 
-# find_package(ExitDesk), the install prefix on CMAKE_PREFIX_PATH.
-"$cmake" -S "$source/cmake/installed_example" -B "$work/cmake-build" -G Ninja \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" -DEXAMPLE_SOURCE="$source/marc/record/record_example.cpp" \
-  > "$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-"$cmake" --build "$work/cmake-build" > "$work/build.log" || { cat "$work/build.log"; exit 1; }
-check "$work/cmake-build/record_example" "find_package"
+# find_package(ExitDesk) on SYSTEM: CMake finds packages, headers and libraries in it only.
+configure() {  # SYSTEM BUILD-DIR CMAKE-ARGS...
+  local sys=$1 dir=$2; shift 2
+  cat > "$work/toolchain-$(basename "$sys").cmake" <<EOF
+set(CMAKE_SYSROOT "$sys")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+  on "$sys" "$cmake" -S "$example" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_TOOLCHAIN_FILE="$work/toolchain-$(basename "$sys").cmake" -DCMAKE_PREFIX_PATH=/opt/exitdesk \
+    -DCMAKE_EXE_LINKER_FLAGS=-Wl,--trace "$@"
+}
 
-# pkg-config, the installed .pc files on PKG_CONFIG_PATH.
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
-"$cxx" -std=c++20 $(pkg-config --cflags exitdesk) "$source/marc/record/record_example.cpp" \
-  $(pkg-config --libs exitdesk) -o "$work/record_example_pc"
+# The MARC program: find_package(ExitDesk), ExitDesk::marc.
+configure "$marc_system" "$work/marc-cmake" -DEXAMPLE_SOURCE="$source/marc/record/record_example.cpp" \
+  > "$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "find_package(ExitDesk) failed"; }
+"$cmake" --build "$work/marc-cmake" -v > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+links_none "$work/build.log" "ExitDesk::marc" odbc sndfile asound
+check "$work/marc-cmake/record_example" "find_package"
+# There, the database reader is refused for want of ODBC, and says so.
+if configure "$marc_system" "$work/db-cmake-no" -DEXAMPLE_DB_SOURCE="$example/db_example.cpp" \
+  > "$work/configure.log" 2>&1; then
+  fail "find_package(ExitDesk COMPONENTS db) found without ODBC"
+fi
+grep -q "ODBC" "$work/configure.log" || { cat "$work/configure.log"; fail "the refusal does not name ODBC"; }
+
+# The MARC program by hand: pkg-config exitdesk.
+flags=$(on "$marc_system" pkg-config --cflags exitdesk) || fail "pkg-config --cflags exitdesk failed"
+libs=$(on "$marc_system" pkg-config --libs exitdesk) || fail "pkg-config --libs exitdesk failed"
+"$cxx" -std=c++20 --sysroot="$marc_system" $flags "$source/marc/record/record_example.cpp" $libs \
+  -Wl,--trace -o "$work/record_example_pc" > "$work/link.log"
+links_none "$work/link.log" "pkg-config exitdesk" odbc sndfile asound
 check "$work/record_example_pc" "pkg-config"
-pkg-config --exists --print-errors exitdesk-db
+if on "$marc_system" pkg-config --exists exitdesk-db; then fail "exitdesk-db found without ODBC"; fi
+
+# The database program on a system with ODBC's development files (and no sound's).
+configure "$db_system" "$work/db-cmake" -DEXAMPLE_DB_SOURCE="$example/db_example.cpp" \
+  > "$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "find_package(ExitDesk COMPONENTS db) failed"; }
+"$cmake" --build "$work/db-cmake" -v > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+links_none "$work/build.log" "ExitDesk::db" sndfile asound
+links_odbc "$work/build.log" "ExitDesk::db"
+"$work/db-cmake/db_example"
+flags=$(on "$db_system" pkg-config --cflags exitdesk-db)
+libs=$(on "$db_system" pkg-config --libs exitdesk-db)
+"$cxx" -std=c++20 --sysroot="$db_system" $flags "$example/db_example.cpp" $libs \
+  -Wl,--trace -o "$work/db_example_pc" > "$work/link.log"
+links_none "$work/link.log" "pkg-config exitdesk-db" sndfile asound
+links_odbc "$work/link.log" "pkg-config exitdesk-db"
+"$work/db_example_pc"
+echo "the database reader builds with find_package and pkg-config where ODBC is, without sound libraries"
