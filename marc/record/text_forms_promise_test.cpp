@@ -187,10 +187,12 @@ std::vector<Call> SeriesCalls() {
 }
 
 // What an object answers after a call: the settings a form may set and put
-// back, the cursor, and the forms that build tables of the object on first use.
+// back, the cursor, the forms a subfield keeps once made, and the forms that
+// build tables of the object on first use.
 std::string LaterAnswers(Utf8MarcRecordClass& r) {
     return r.NormalizationScheme() + "|" + r.CharacterSetOut() + "|" + std::to_string(r.FldPointer()) + "/" +
-           std::to_string(r.SfdPointer()) + "|" + r.SfdText() + "|" +
+           std::to_string(r.SfdPointer()) + "|" + r.SfdText() + "|" + r.SfdNorm() + "|" + r.FldNorm() + "|" +
+           r.FldNormNaco() + "|" +
            r.NormalizeSeriesNumberForSorting(4, "", "", "N.F., Bd. 3 no 4") + "|" +
            r.NormalizeSeriesNumberForSorting(4, "", "", "Heft") + "|" +
            r.NormalizeSeriesNumberForSorting(3, "", "", "Kapitel drei") + "|" + r.FldSortingForm(true) + "|" +
