@@ -723,7 +723,7 @@ void Utf8MarcRecordClass::TranslateRecordUtf8ToMarc8() {
     sCodes = RemoveRepeatedCharacters(sCodes, " ");
     const std::string sScripts = ScriptCodesFromTableCodes(sCodes, iso2709::kSubfieldMark<'c'>);
     if (!sScripts.empty()) FldAddGeneric("066", "  ", sScripts, 3);
-    m.Leader = StuffRecordText(m.Leader, 10, 1, " ");
+    m.Leader = SafeStuff(m.Leader, 10, 1, " ");
 }
 
 // ---------------------------------------------------------------- tests of text

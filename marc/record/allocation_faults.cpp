@@ -12,6 +12,7 @@ thread_local bool tAllocationsFail = false;
 thread_local int tFailedAllocations = 0;
 thread_local long tAllocations = 0;
 thread_local long tFailFrom = -1;
+thread_local bool tFailOnlyThatOne = false;
 
 }  // namespace allocation_faults
 
@@ -23,6 +24,7 @@ void* Allocate(std::size_t size) noexcept {
     if (++tAllocations == tFailFrom) tAllocationsFail = true;
     if (tAllocationsFail) {
         ++tFailedAllocations;
+        if (tFailOnlyThatOne) tAllocationsFail = false;
         return nullptr;
     }
     return std::malloc(size == 0 ? 1 : size);

@@ -943,7 +943,7 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
         // changes that cannot fail, so the value needs no guard of its own.
         SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(first)];
         SfdFormsReady(sfd, field.Tag);
-        std::string sText = StuffRecordText(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
+        std::string sText = SafeStuff(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
         ChangeGuard::KeepSubfieldText(m, fld, first);
         ChangeGuard::SetFieldChanged(m, fld);
         sfd.Text = std::move(sText);
@@ -955,6 +955,6 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
     GiveLiveControlSubfield(fld);
     SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(field.FirstSubfield)];
     SfdFormsReady(sfd, field.Tag);
-    sfd.Text = StuffRecordText(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
+    sfd.Text = SafeStuff(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
     ChangeGuard::SetFieldChanged(m, fld);
 }

@@ -129,5 +129,5 @@ void Utf8MarcRecordClass::ChangeFixedField(int16_t iMarcStartingPosition, int16_
         }
     }
     if (static_cast<int32_t>(sText.size()) >= int32_t{iMarcStartingPosition} + iLength)
-        sText = StuffRecordText(sText, int32_t{iMarcStartingPosition} + 1, iLength, sNewValue);
+        sText = SafeStuff(sText, int32_t{iMarcStartingPosition} + 1, iLength, sNewValue);
 }

@@ -78,7 +78,7 @@ void Utf8MarcRecordClass::ChangeLeaderValue(int16_t iStartingPosition, const std
     }
 
     const std::string sOldLeader = m.Leader;
-    m.Leader = StuffRecordText(m.Leader, p, static_cast<int16_t>(n), sNewLeaderValue);
+    m.Leader = SafeStuff(m.Leader, p, static_cast<int16_t>(n), sNewLeaderValue);
 
     if (iStartingPosition == 9 && m.Leader.size() > 9 && m.Leader[9] != sOldLeader[9]) {
         try {

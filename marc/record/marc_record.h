@@ -977,7 +977,8 @@ public:
     // UTF-8 characters. None loops on any argument; none raises but where said.
 
     // Replace iLengthToRemoveInOctets octets at the start by the replacement;
-    // a start outside the text inserts at the nearer end. Never raises.
+    // a start outside the text inserts at the nearer end. Raises only
+    // std::bad_alloc, when memory runs out.
     std::string SafeStuff(const std::string& sOriginalText, int32_t lStartingPositionInOctets,
                           int16_t iLengthToRemoveInOctets, const std::string& sReplacementText);
     // Substring that tolerates any start and length; -1 means to the end.
@@ -2611,11 +2612,6 @@ private:
     std::string SfdTextAsReadInField();
 
     // ---- marc/record/: private members ----
-
-    // SafeStuff for a text of the record itself: a failure to allocate
-    // raises, so that a change never stores "" in its place.
-    std::string StuffRecordText(const std::string& sOriginalText, int32_t lStartingPositionInOctets,
-                                int16_t iLengthToRemoveInOctets, const std::string& sReplacementText);
 
     // The shared character object, made first when it is absent.
     Utf8CharClass& SharedChar();

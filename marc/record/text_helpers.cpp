@@ -7,7 +7,7 @@
 // (the spaced delimiters from the left, spaced_delimiters.h, in runs of
 // octets).
 #include <algorithm>
-#include <exception>
+#include <stdexcept>
 
 #include "common/runtime.h"
 #include "marc/record/marc_record.h"
@@ -62,18 +62,17 @@ int32_t Utf8MarcRecordClass::CharStepAt(const std::string& s, size_t index) {
     return SharedChar().Utf8CharOctets(s.substr(index, 1));
 }
 
+// Every start and length has its answer (the arithmetic is 64-bit); a result
+// longer than a string can hold gives "". Running out of memory is no answer:
+// std::bad_alloc passes to the caller, which would otherwise take "" for the
+// spliced text.
 std::string Utf8MarcRecordClass::SafeStuff(const std::string& sOriginalText, int32_t lStartingPositionInOctets,
                                            int16_t iLengthToRemoveInOctets, const std::string& sReplacementText) {
     try {
         return Splice(sOriginalText, lStartingPositionInOctets, iLengthToRemoveInOctets, sReplacementText);
-    } catch (const std::exception&) {
+    } catch (const std::length_error&) {
         return "";
     }
-}
-
-std::string Utf8MarcRecordClass::StuffRecordText(const std::string& sOriginalText, int32_t lStartingPositionInOctets,
-                                                 int16_t iLengthToRemoveInOctets, const std::string& sReplacementText) {
-    return Splice(sOriginalText, lStartingPositionInOctets, iLengthToRemoveInOctets, sReplacementText);
 }
 
 std::string Utf8MarcRecordClass::SafeMid(const std::string& sSourceString, int32_t lStart,
