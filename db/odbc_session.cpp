@@ -631,14 +631,12 @@ void VgerReaderDllClass6::EmptyValues() {
     set.Values.resize(entries);
 }
 
-void VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
+bool VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
     EmptyValues();
-    if (Current().RowsPerFetch >= 2) {
-        NextBlockRow(lStmt);
-        return;
-    }
-    if (!FetchDelivered(Api.Fetch(lStmt), lStmt)) return;
+    if (Current().RowsPerFetch >= 2) return NextBlockRow(lStmt);
+    if (!FetchDelivered(Api.Fetch(lStmt), lStmt)) return false;
     ReadColumns(lStmt);
+    return true;
 }
 
 void VgerReaderDllClass6::RealNextRowScroll(SQLHSTMT lStmt, int32_t lFetchDirection, int16_t iRowsToScroll) {
@@ -719,7 +717,7 @@ void VgerReaderDllClass6::ReadColumns(SQLHSTMT lStmt) {
     }
 }
 
-void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
+bool VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
     ResultSetEntry& set = Current();
     // The columns bound at the execution (the count may have been set since).
     const auto columns = static_cast<int16_t>(std::min<size_t>(static_cast<size_t>(std::max<int16_t>(set.ColumnCount, 0)),
@@ -733,7 +731,7 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
         // The cells are made aside and put in place whole with their count: a
         // failure on the way leaves no block, as a failed fetch does.
         set.BlockRowCount = 0;
-        if (count == 0) return;
+        if (count == 0) return false;
         const int16_t hexColumn = HexTextColumn(set.SearchType);
         std::vector<std::string> cells(static_cast<size_t>(count) * static_cast<size_t>(columns));
         for (int32_t row = 0; row < count; ++row) {
@@ -764,6 +762,7 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
         RaiseRuntimeError(ErrorNumber::SubscriptOutOfRange, kSource);
     for (int16_t column = 1; column <= columns && column <= set.BlockWidth; ++column)
         set.Values[static_cast<size_t>(column)] = set.BlockCells[first + static_cast<size_t>(column) - 1];
+    return true;
 }
 
 std::string VgerReaderDllClass6::CurrentRow(int16_t iColumnOrResultSet, int16_t iColumnFromCaller) {

@@ -163,7 +163,9 @@ public:
     void MyExecuteSQL(const std::string& sSqlString, SQLHSTMT lStmt, bool bCameHereFromInternalExecuteSql);
     void PopResultSet();
     void PushResultSet();
-    void RealNextRow(SQLHSTMT lStmt);
+    // Fetches the next row into the current set's values; true when the fetch
+    // delivered a row (a row of empty or NULL values included).
+    bool RealNextRow(SQLHSTMT lStmt);
     bool IsRetrieval() const { return IsRetrieval_; }
     void IsRetrieval(bool vNewValue);
     std::string SQLString() const;
@@ -227,7 +229,7 @@ private:
     void FreeOwnHandles();
     bool FetchDelivered(SQLRETURN rc, SQLHSTMT lStmt);
     void ReadColumns(SQLHSTMT lStmt);
-    void NextBlockRow(SQLHSTMT lStmt);
+    bool NextBlockRow(SQLHSTMT lStmt);
     void CollectOutputParameters(SQLHSTMT lStmt);
     bool InvalidCursorState() const;
     void EmptyValues();
