@@ -131,15 +131,26 @@ private:
     uint64_t admitted_ = 0;
 };
 
-// One call's turn, from entering to leaving.
+// A turn, from entering to leaving: one call's, or that of a run of one
+// session's calls (a row's fetch and column reads, an execution), which
+// their own turns join. A run neither yields nor takes the driver manager's
+// lock, so a thread in a turn never waits for another thread's turn.
 class TraceTurn {
 public:
     TraceTurn(const std::string& trace, const OdbcApi& api, bool alone = false) {
-        DriverManagerTrace::Process().Enter(trace, api, alone);
+        if (ThreadTurns()++ == 0) DriverManagerTrace::Process().Enter(trace, api, alone);
     }
-    ~TraceTurn() { DriverManagerTrace::Process().Leave(); }
+    ~TraceTurn() {
+        if (--ThreadTurns() == 0) DriverManagerTrace::Process().Leave();
+    }
     TraceTurn(const TraceTurn&) = delete;
     TraceTurn& operator=(const TraceTurn&) = delete;
+
+private:
+    static int& ThreadTurns() {
+        thread_local int turns = 0;
+        return turns;
+    }
 };
 
 // The length of a value's first `length` octets without an incomplete UTF-8
@@ -488,6 +499,7 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
     if (ixSet >= 0) ResultSet(ixSet);
     AssignStatementHandle();
 
+    const TraceTurn turn(CallTrace, Api);
     ResultSetEntry& set = Current();
     set.SqlText = SQLString_;
     set.ScrollStarted = false;
@@ -546,6 +558,7 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
 void VgerReaderDllClass6::MyExecuteSQL(const std::string& sSqlString, SQLHSTMT lStmt,
                                        bool bCameHereFromInternalExecuteSql) {
     if (sSqlString.empty()) RaiseSession(SessionErrorCode::NoSqlString, "No SQLString supplied");
+    const TraceTurn turn(CallTrace, Api);
     // The statement belongs to the set in force (the callers make it current):
     // a new execution starts its block cache and scrolling afresh.
     ResultSetEntry& set = Current();
@@ -607,6 +620,7 @@ void VgerReaderDllClass6::BindBlockColumns() {
 }
 
 void VgerReaderDllClass6::DisplayResultHeaders() {
+    const TraceTurn turn(CallTrace, Api);
     ResultSetEntry& set = Current();
     set.ColumnHeaders.clear();
     set.ColumnLabels.clear();
@@ -693,6 +707,7 @@ void VgerReaderDllClass6::EmptyValues() {
 }
 
 bool VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
+    const TraceTurn turn(CallTrace, Api);
     EmptyValues();
     if (Current().RowsPerFetch >= 2) return NextBlockRow(lStmt);
     if (!FetchDelivered(Dm(&OdbcApi::Fetch, lStmt), lStmt)) return false;
@@ -701,6 +716,7 @@ bool VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
 }
 
 void VgerReaderDllClass6::RealNextRowScroll(SQLHSTMT lStmt, int32_t lFetchDirection, int16_t iRowsToScroll) {
+    const TraceTurn turn(CallTrace, Api);
     EmptyValues();
     ResultSetEntry& set = Current();
     SQLRETURN rc;

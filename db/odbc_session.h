@@ -34,7 +34,8 @@
 // changed while no call runs, and turns are taken in order of arrival. So a
 // session's driver-manager trace file holds the calls of the sessions tracing
 // to that file and of no other, and an untraced session's calls are traced
-// nowhere; sessions with different traces take turns call by call.
+// nowhere; sessions with different traces take turns call by call (a row's
+// fetch and reads, or an execution, is one turn).
 
 #include <array>
 #include <cstdint>
