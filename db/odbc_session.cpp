@@ -74,8 +74,9 @@ using DriverManagerGuard = std::lock_guard<std::recursive_mutex>;
 // out until it ends. Entering and leaving cost a lock each.
 class DriverManagerTrace {
 public:
+    // Never destroyed: a session that ends after the process's statics still takes turns.
     static DriverManagerTrace& Process() {
-        static DriverManagerTrace trace;
+        static DriverManagerTrace& trace = *new DriverManagerTrace;
         return trace;
     }
 
