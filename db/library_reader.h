@@ -128,6 +128,14 @@ public:
     bool GetNextRow(int16_t iResultSet);
     // CurrentRow(column, -1) of the current set, or CurrentRow(set, column).
     std::string CurrentRow(int16_t iResultSetOrColumn, int16_t iColumnNumber);
+    // Writes "SELECT * FROM " + sTableName to a text file: the column labels,
+    // then one line per row (at most lDumpTableLimit rows; below 1: all), the
+    // values joined by tabs, each line ended by CR LF. Every row the table
+    // delivers is written, one with an empty or NULL first value too (NULL is
+    // written empty). So that each line is one row and each tab ends a column,
+    // a label or value is written escaped: a backslash as two backslashes, a
+    // tab as backslash and "t", a carriage return as backslash and "r", a line
+    // feed as backslash and "n"; every other octet as it is.
     void DumpTable(const std::string& sTableName, const std::string& sOutputFileName, int32_t lDumpTableLimit);
     void IsRetrieval(bool vNewValue);
     void BindParameter(int16_t iSequence, int16_t iInOut, int16_t iValueType, const SessionValue& vValue);

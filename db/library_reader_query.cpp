@@ -36,6 +36,23 @@ private:
     int16_t Number;
 };
 
+// A label or value as a table dump writes it: backslash, tab, carriage
+// return and line feed escaped, so that they end no column and no line.
+std::string DumpText(const std::string& value) {
+    std::string text;
+    text.reserve(value.size());
+    for (const char octet : value) {
+        switch (octet) {
+            case '\\': text += "\\\\"; break;
+            case '\t': text += "\\t"; break;
+            case '\r': text += "\\r"; break;
+            case '\n': text += "\\n"; break;
+            default: text += octet;
+        }
+    }
+    return text;
+}
+
 // The mouse pointer as it was, put back however the dump ends.
 auto KeepMousePointer() {
     return ScopeExit([saved = platform::GetMousePointer()] { platform::SetMousePointer(saved); });
@@ -224,17 +241,18 @@ void VgerReaderClass7::DumpTable(const std::string& sTableName, const std::strin
         session->DisplayResultHeaders();
         const std::vector<std::string> labels = session->ColumnLabels();
         std::string header;
-        for (size_t i = 0; i < labels.size(); ++i) header += (i > 0 ? Tab : "") + labels[i];
+        for (size_t i = 0; i < labels.size(); ++i) header += (i > 0 ? Tab : "") + DumpText(labels[i]);
         out.Line(header);
         for (int32_t rows = 0; rows < limit; ++rows) {
             platform::DoEvents();
-            session->RealNextRow(session->ResultSetStatement());
-            if (CurrentRow(1, -1).empty()) break;
+            // The table ends where the fetch delivers no row; an empty first
+            // value is a row like any other.
+            if (!session->RealNextRow(session->ResultSetStatement())) break;
             const int16_t columns = ColumnCount(-1);
             std::string line;
             for (int16_t j = 1; j <= columns; ++j) {
                 if (j > 1) line += Tab;
-                line += CurrentRow(j, -1);
+                line += DumpText(CurrentRow(j, -1));
             }
             out.Line(line);
         }

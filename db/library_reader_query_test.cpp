@@ -237,6 +237,30 @@ TEST_F(ReaderQueryTest, DumpTableWritesTabSeparatedRows) {
     EXPECT_EQ(reader->CurrentRow(1, -1), "MAIN");
 }
 
+// A row whose first value is NULL or empty is a row like any other, and a
+// value with a tab, carriage return, line feed or backslash is written
+// escaped: every row of the table, each on a line of its own with all its
+// columns.
+TEST_F(ReaderQueryTest, DumpTableWritesEveryRowOnALineOfItsOwn) {
+    db.Execute("INSERT INTO BASE_CURRENCY VALUES (NULL, 'EUR', 'Euro\nzone', 2, ',')");
+    db.Execute("INSERT INTO BASE_CURRENCY VALUES ('', 'X\tY', 'back\\slash', 0, NULL)");
+    db.Execute("INSERT INTO BASE_CURRENCY VALUES (NULL, NULL, NULL, NULL, NULL)");
+    db.Execute("INSERT INTO BASE_CURRENCY VALUES ('Last\r\nline', 'ZZZ', 'tab\tend\\t', 1, '.')");
+    const std::string file = settings.File("dump.txt");
+    const std::string header =
+        "BASE_COUNTRY_NAME\tBASE_CURRENCY_CODE\tBASE_CURRENCY_NAME\tBASE_DECIMALS\tDECIMAL_DELIMITER\r\n";
+    const std::string firstFour = header +
+                                  "United States\tUSD\tUS Dollar\t2\t.\r\n"
+                                  "\tEUR\tEuro\\nzone\t2\t,\r\n"
+                                  "\tX\\tY\tback\\\\slash\t0\t\r\n"
+                                  "\t\t\t\t\r\n";
+    reader->DumpTable("main.BASE_CURRENCY", file, 0);
+    EXPECT_EQ(ReadFile(file), firstFour + "Last\\r\\nline\tZZZ\ttab\\tend\\\\t\t1\t.\r\n");
+    // The limit counts the rows with an empty first value as well.
+    reader->DumpTable("main.BASE_CURRENCY", file, 4);
+    EXPECT_EQ(ReadFile(file), firstFour);
+}
+
 TEST_F(ReaderQueryTest, DumpDatabaseStructureListsTheOwnersTablesAndColumns) {
     db.Execute("CREATE VIEW LOCATION_VW AS SELECT LOCATION_ID, LOCATION_CODE FROM LOCATION");
     const std::string file = settings.File("structure.txt");

@@ -1,6 +1,7 @@
 #include "db/odbc_session.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -53,27 +54,105 @@ SQLINTEGER TextLength32(const std::string& text) {
 }
 
 // The driver manager keeps state for the whole process: its list of
-// environments, the paths of the settings files it finds a data source in,
-// and the trace settings that a null connection handle sets. The calls that
-// touch it (allocating and freeing environments and connections, the trace
-// options, connecting and disconnecting) run one thread at a time. Recursive:
-// a call the lock holds may come back into a session on the same thread.
+// environments and the paths of the settings files it finds a data source
+// in. The calls that touch it (allocating and freeing environments and
+// connections, connecting and disconnecting) run one thread at a time.
+// Recursive: a call the lock holds may come back into a session on the same
+// thread.
 std::recursive_mutex& DriverManagerLock() {
     static std::recursive_mutex lock;
     return lock;
 }
 using DriverManagerGuard = std::lock_guard<std::recursive_mutex>;
 
-// The trace the sessions last set for the whole process (a null connection
-// handle), kept under the driver manager's lock.
-struct ProcessTrace {
-    bool On = false;
-    std::string File;
+// The driver manager's trace, one file name and one switch for the process,
+// which every call reads (a traced call opens the file by that name; setting
+// the name frees the one before). Calls enter in turns, in order of arrival:
+// a call whose trace is the one in force enters beside those in flight;
+// another waits until none is in flight, and then the trace is set to its
+// own. A call made alone enters when none is in flight and keeps the others
+// out until it ends. Entering and leaving cost a lock each.
+class DriverManagerTrace {
+public:
+    // Never destroyed: a session that ends after the process's statics still takes turns.
+    static DriverManagerTrace& Process() {
+        static DriverManagerTrace& trace = *new DriverManagerTrace;
+        return trace;
+    }
+
+    // Enters a call that runs under `trace` ("" none), setting the trace in
+    // force through `api` when it differs. A call made `alone` is one that
+    // sets the trace itself to `trace`.
+    void Enter(const std::string& trace, const OdbcApi& api, bool alone) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const uint64_t ticket = nextTicket_++;
+        const auto mayEnter = [&] {
+            return ticket == admitted_ &&
+                   (inFlight_ == 0 || (!alone && !aloneInFlight_ && trace == inForce_));
+        };
+        if (!mayEnter()) {
+            ++waiting_;
+            turn_.wait(lock, mayEnter);
+            --waiting_;
+        }
+        if (alone) {
+            aloneInFlight_ = true;
+            inForce_ = trace;
+        } else if (trace != inForce_) {
+            // No call is in flight: none reads the name or the switch.
+            if (trace.empty()) {
+                api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+            } else {
+                api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACEFILE,
+                                     static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(trace.c_str())));
+                api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_ON);
+            }
+            inForce_ = trace;
+        }
+        ++inFlight_;
+        ++admitted_;
+        if (waiting_ > 0) turn_.notify_all();
+    }
+
+    void Leave() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        --inFlight_;
+        aloneInFlight_ = false;
+        if (waiting_ > 0 && inFlight_ == 0) turn_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::string inForce_;  // the driver manager starts untraced
+    int inFlight_ = 0;
+    bool aloneInFlight_ = false;
+    int waiting_ = 0;
+    uint64_t nextTicket_ = 0;
+    uint64_t admitted_ = 0;
 };
-ProcessTrace& DriverManagerTrace() {
-    static ProcessTrace trace;
-    return trace;
-}
+
+// A turn, from entering to leaving: one call's, or that of a run of one
+// session's calls (a row's fetch and column reads, an execution), which
+// their own turns join. A run neither yields nor takes the driver manager's
+// lock, so a thread in a turn never waits for another thread's turn.
+class TraceTurn {
+public:
+    TraceTurn(const std::string& trace, const OdbcApi& api, bool alone = false) {
+        if (ThreadTurns()++ == 0) DriverManagerTrace::Process().Enter(trace, api, alone);
+    }
+    ~TraceTurn() {
+        if (--ThreadTurns() == 0) DriverManagerTrace::Process().Leave();
+    }
+    TraceTurn(const TraceTurn&) = delete;
+    TraceTurn& operator=(const TraceTurn&) = delete;
+
+private:
+    static int& ThreadTurns() {
+        thread_local int turns = 0;
+        return turns;
+    }
+};
 
 // The length of a value's first `length` octets without an incomplete UTF-8
 // character at their end, so that a cut value holds no octet cut from its
@@ -98,6 +177,18 @@ size_t WholeCharacterHexLength(const char* digits, size_t length) {
     return length - 2 * (tail.size() - WholeCharacterLength(tail.data(), tail.size()));
 }
 }  // namespace
+
+template <typename Call, typename... Args>
+SQLRETURN VgerReaderDllClass6::Dm(Call OdbcApi::*call, Args... args) {
+    const TraceTurn turn(CallTrace, Api);
+    return (Api.*call)(args...);
+}
+
+void VgerReaderDllClass6::TraceOffAlone() {
+    CallTrace.clear();
+    const TraceTurn turn(CallTrace, Api, true);
+    Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+}
 
 int16_t HexTextColumn(int16_t searchType) {
     switch (searchType) {
@@ -124,7 +215,7 @@ VgerReaderDllClass6::~VgerReaderDllClass6() {
             // The owner keeps its environment and connection; the statements
             // are the session's own and point into it, so they go with it.
             for (ResultSetEntry& set : ResultSets)
-                if (set.Statement != SQL_NULL_HSTMT) Api.FreeStmt(set.Statement, SQL_DROP);
+                if (set.Statement != SQL_NULL_HSTMT) Dm(&OdbcApi::FreeStmt, set.Statement, SQL_DROP);
         }
     } catch (...) {
         // Nothing may leave a destructor.
@@ -257,11 +348,7 @@ bool VgerReaderDllClass6::TraceOn() {
 
 void VgerReaderDllClass6::TraceOn(bool vNewValue) {
     TraceOn_ = vNewValue;
-    if (vNewValue) return;
-    // Without a connection this sets the driver manager's trace for the process.
-    const DriverManagerGuard guard(DriverManagerLock());
-    Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
-    if (Connection == SQL_NULL_HDBC) DriverManagerTrace().On = false;
+    if (!vNewValue) TraceOffAlone();
 }
 
 std::string VgerReaderDllClass6::Version() const {
@@ -283,7 +370,7 @@ void VgerReaderDllClass6::ConnectToVoyager() {
     if (Environment == SQL_NULL_HENV || Connection == SQL_NULL_HDBC) ConnectSteps();
 
     SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!Succeeded(Api.AllocStmt(Connection, &statement)))
+    if (!Succeeded(Dm(&OdbcApi::AllocStmt, Connection, &statement)))
         RaiseSession(SessionErrorCode::RetrievalStatementHandle, "Could not allocate a 'retrieval' statement handle");
     RetrieveStatement_ = statement;
     Set(0).Statement = statement;
@@ -299,28 +386,18 @@ void VgerReaderDllClass6::ConnectSteps() {
 
     std::unique_lock<std::recursive_mutex> guard(DriverManagerLock());
     SQLHENV environment = SQL_NULL_HENV;
-    if (!Succeeded(Api.AllocEnv(&environment)))
+    if (!Succeeded(Dm(&OdbcApi::AllocEnv, &environment)))
         RaiseSession(SessionErrorCode::EnvironmentHandle, "Could not allocate an environment handle");
     Environment = environment;
     OwnHandles = true;
 
-    if (TraceOn_ && !TraceFileName_.empty()) {
-        // The driver manager's trace file is the process's: every call of a
-        // traced connection, on any thread, opens it by the name set here, so
-        // the name is replaced only when it changes.
-        const std::string traceFile = platform::MapWindowsPath(TraceFileName_);
-        ProcessTrace& trace = DriverManagerTrace();
-        if (!trace.On || trace.File != traceFile) {
-            Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACEFILE,
-                                 static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(traceFile.c_str())));
-            Api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_ON);
-            trace = {true, traceFile};
-        }
-    }
+    // The session's calls are traced to the file from here on: the next call
+    // sets the driver manager's trace file and switch when they differ.
+    if (TraceOn_ && !TraceFileName_.empty()) CallTrace = platform::MapWindowsPath(TraceFileName_);
 
     SQLHDBC connection = SQL_NULL_HDBC;
-    if (!Succeeded(Api.AllocConnect(Environment, &connection))) {
-        Api.FreeEnv(Environment);
+    if (!Succeeded(Dm(&OdbcApi::AllocConnect, Environment, &connection))) {
+        Dm(&OdbcApi::FreeEnv, Environment);
         Environment = SQL_NULL_HENV;
         RaiseSession(SessionErrorCode::ConnectionHandle, "Could not allocate a connection handle");
     }
@@ -336,7 +413,7 @@ void VgerReaderDllClass6::ConnectSteps() {
     guard.lock();
 
     std::string dsn = DSN_, user = uID_, password = PWD_;
-    const SQLRETURN rc = Api.Connect(Connection, reinterpret_cast<SQLCHAR*>(dsn.data()), TextLength16(dsn),
+    const SQLRETURN rc = Dm(&OdbcApi::Connect, Connection, reinterpret_cast<SQLCHAR*>(dsn.data()), TextLength16(dsn),
                                      reinterpret_cast<SQLCHAR*>(user.data()), TextLength16(user),
                                      reinterpret_cast<SQLCHAR*>(password.data()), TextLength16(password));
     if (!Succeeded(rc)) {
@@ -346,18 +423,14 @@ void VgerReaderDllClass6::ConnectSteps() {
                                                        LineFeed + ErrorText_ + LineFeed + SignedText(rc));
     }
 
-    if (!TraceOn_) {
-        Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
-        // The next traced connection sets the process's trace again.
-        DriverManagerTrace().On = false;
-    }
+    if (!TraceOn_) TraceOffAlone();
 }
 
 // Frees and forgets a connection handle and environment the session allocated itself.
 void VgerReaderDllClass6::FreeOwnHandles() {
     const DriverManagerGuard guard(DriverManagerLock());
-    if (Connection != SQL_NULL_HDBC) Api.FreeConnect(Connection);
-    if (Environment != SQL_NULL_HENV) Api.FreeEnv(Environment);
+    if (Connection != SQL_NULL_HDBC) Dm(&OdbcApi::FreeConnect, Connection);
+    if (Environment != SQL_NULL_HENV) Dm(&OdbcApi::FreeEnv, Environment);
     Connection = SQL_NULL_HDBC;
     Environment = SQL_NULL_HENV;
     OwnHandles = false;
@@ -377,8 +450,8 @@ void VgerReaderDllClass6::Disconnect() {
     for (int16_t set = 0; set <= SetCount_; ++set) {
         ResultSetEntry& entry = Set(set);
         if (entry.Statement != SQL_NULL_HSTMT) {
-            Api.FreeStmt(entry.Statement, SQL_CLOSE);
-            Api.FreeStmt(entry.Statement, SQL_DROP);
+            Dm(&OdbcApi::FreeStmt, entry.Statement, SQL_CLOSE);
+            Dm(&OdbcApi::FreeStmt, entry.Statement, SQL_DROP);
         }
         entry.Statement = SQL_NULL_HSTMT;
     }
@@ -389,10 +462,10 @@ void VgerReaderDllClass6::Disconnect() {
 
     const DriverManagerGuard guard(DriverManagerLock());
     if (Connection != SQL_NULL_HDBC) {
-        Api.Disconnect(Connection);
-        Api.FreeConnect(Connection);
+        Dm(&OdbcApi::Disconnect, Connection);
+        Dm(&OdbcApi::FreeConnect, Connection);
     }
-    if (Environment != SQL_NULL_HENV) Api.FreeEnv(Environment);
+    if (Environment != SQL_NULL_HENV) Dm(&OdbcApi::FreeEnv, Environment);
     Connection = SQL_NULL_HDBC;
     Environment = SQL_NULL_HENV;
     OwnHandles = false;
@@ -411,7 +484,7 @@ void VgerReaderDllClass6::AssignStatementHandle() {
     ResultSet(number);
 
     SQLHSTMT statement = SQL_NULL_HSTMT;
-    if (!Succeeded(Api.AllocStmt(Connection, &statement)))
+    if (!Succeeded(Dm(&OdbcApi::AllocStmt, Connection, &statement)))
         RaiseSession(SessionErrorCode::StatementHandle,
                      "Could not allocate a statement handle for set " + PlainText(number));
     ResultSetEntry& entry = Set(number);
@@ -419,7 +492,7 @@ void VgerReaderDllClass6::AssignStatementHandle() {
     entry.Statement = statement;
 }
 
-void VgerReaderDllClass6::FreeStatement(SQLHSTMT lStmt) { Api.FreeStmt(lStmt, SQL_CLOSE); }
+void VgerReaderDllClass6::FreeStatement(SQLHSTMT lStmt) { Dm(&OdbcApi::FreeStmt, lStmt, SQL_CLOSE); }
 
 void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
     if (SQLString_.empty()) RaiseSession(SessionErrorCode::NoSqlString, "No SQLString supplied");
@@ -427,6 +500,7 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
     if (ixSet >= 0) ResultSet(ixSet);
     AssignStatementHandle();
 
+    const TraceTurn turn(CallTrace, Api);
     ResultSetEntry& set = Current();
     set.SqlText = SQLString_;
     set.ScrollStarted = false;
@@ -435,23 +509,23 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
     set.RowsPerFetch = PendingRowsPerFetch;
     PendingRowsPerFetch = 0;
 
-    Api.FreeStmt(set.Statement, SQL_CLOSE);
-    Api.FreeStmt(set.Statement, SQL_RESET_PARAMS);
-    if (set.BlockAttributesSet) Api.FreeStmt(set.Statement, SQL_UNBIND);
+    Dm(&OdbcApi::FreeStmt, set.Statement, SQL_CLOSE);
+    Dm(&OdbcApi::FreeStmt, set.Statement, SQL_RESET_PARAMS);
+    if (set.BlockAttributesSet) Dm(&OdbcApi::FreeStmt, set.Statement, SQL_UNBIND);
     if (set.RowsPerFetch > 0) {
         // The block buffer holds 25 rows; a larger request is fetched 25 rows at a time.
         const SQLULEN rows = static_cast<SQLULEN>(std::min<int16_t>(set.RowsPerFetch, kBlockRows));
-        Api.SetStmtAttr(set.Statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-        Api.SetStmtAttr(set.Statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+        Dm(&OdbcApi::SetStmtAttr, set.Statement, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+        Dm(&OdbcApi::SetStmtAttr, set.Statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
         RowStatus.fill(0);
-        Api.SetStmtAttr(set.Statement, SQL_ATTR_ROW_STATUS_PTR, RowStatus.data(), 0);
-        Api.SetStmtAttr(set.Statement, SQL_ATTR_ROWS_FETCHED_PTR, &RowsFetched, 0);
+        Dm(&OdbcApi::SetStmtAttr, set.Statement, SQL_ATTR_ROW_STATUS_PTR, RowStatus.data(), 0);
+        Dm(&OdbcApi::SetStmtAttr, set.Statement, SQL_ATTR_ROWS_FETCHED_PTR, &RowsFetched, 0);
         set.BlockAttributesSet = true;
     } else if (set.BlockAttributesSet) {
         // Run without rows per fetch: the statement goes back to one row at a time.
-        Api.SetStmtAttr(set.Statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
-        Api.SetStmtAttr(set.Statement, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-        Api.SetStmtAttr(set.Statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        Dm(&OdbcApi::SetStmtAttr, set.Statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+        Dm(&OdbcApi::SetStmtAttr, set.Statement, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        Dm(&OdbcApi::SetStmtAttr, set.Statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
         set.BlockAttributesSet = false;
     }
     RowsFetched = 0;
@@ -460,7 +534,7 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
         if (SqlStringIsNew) {
             set.Prepared = true;
             std::string text = set.SqlText;
-            Api.Prepare(set.Statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+            Dm(&OdbcApi::Prepare, set.Statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
         }
         set.ParameterCount = PendingParameterCount_;
         const size_t slots = static_cast<size_t>(PendingParameterSlots_);
@@ -485,6 +559,7 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
 void VgerReaderDllClass6::MyExecuteSQL(const std::string& sSqlString, SQLHSTMT lStmt,
                                        bool bCameHereFromInternalExecuteSql) {
     if (sSqlString.empty()) RaiseSession(SessionErrorCode::NoSqlString, "No SQLString supplied");
+    const TraceTurn turn(CallTrace, Api);
     // The statement belongs to the set in force (the callers make it current):
     // a new execution starts its block cache and scrolling afresh.
     ResultSetEntry& set = Current();
@@ -493,15 +568,15 @@ void VgerReaderDllClass6::MyExecuteSQL(const std::string& sSqlString, SQLHSTMT l
     set.BlockRowCount = 0;
     set.ScrollStarted = false;
     set.WholeColumn = 0;
-    if (!bCameHereFromInternalExecuteSql) Api.FreeStmt(lStmt, SQL_CLOSE);
+    if (!bCameHereFromInternalExecuteSql) Dm(&OdbcApi::FreeStmt, lStmt, SQL_CLOSE);
 
     SQLRETURN rc;
     if (set.Prepared) {
         BindStoredParameters(lStmt);
-        rc = Api.Execute(lStmt);
+        rc = Dm(&OdbcApi::Execute, lStmt);
     } else {
         std::string text = sSqlString;
-        rc = Api.ExecDirect(lStmt, reinterpret_cast<SQLCHAR*>(text.data()), TextLength32(text));
+        rc = Dm(&OdbcApi::ExecDirect, lStmt, reinterpret_cast<SQLCHAR*>(text.data()), TextLength32(text));
     }
 
     if (Succeeded(rc) || rc == SQL_NEED_DATA) {
@@ -527,7 +602,7 @@ void VgerReaderDllClass6::MyExecuteSQL(const std::string& sSqlString, SQLHSTMT l
 void VgerReaderDllClass6::CountResultColumns() {
     ResultSetEntry& set = Current();
     SQLSMALLINT count = 0;
-    Api.NumResultCols(set.Statement, &count);
+    Dm(&OdbcApi::NumResultCols, set.Statement, &count);
     set.ColumnCount = count;
 }
 
@@ -536,16 +611,17 @@ void VgerReaderDllClass6::BindBlockColumns() {
     ResultSetEntry& set = Current();
     const size_t columns = static_cast<size_t>(std::max<int16_t>(set.ColumnCount, 0));
     // No binding of an earlier execution may point into the buffer as it is remade.
-    Api.FreeStmt(set.Statement, SQL_UNBIND);
+    Dm(&OdbcApi::FreeStmt, set.Statement, SQL_UNBIND);
     set.BlockBuffer.assign(columns * kBlockRows * kBlockCellLength, '\0');
     set.BlockIndicators.assign(columns * kBlockRows, 0);
     for (size_t c = 0; c < columns; ++c)
-        Api.BindCol(set.Statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
+        Dm(&OdbcApi::BindCol, set.Statement, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
                     set.BlockBuffer.data() + c * kBlockRows * kBlockCellLength, kBlockCellLength,
                     set.BlockIndicators.data() + c * kBlockRows);
 }
 
 void VgerReaderDllClass6::DisplayResultHeaders() {
+    const TraceTurn turn(CallTrace, Api);
     ResultSetEntry& set = Current();
     set.ColumnHeaders.clear();
     set.ColumnLabels.clear();
@@ -553,7 +629,7 @@ void VgerReaderDllClass6::DisplayResultHeaders() {
         SQLCHAR label[256] = {};
         SQLSMALLINT length = 0;
         SQLLEN number = 0;
-        Api.ColAttributes(set.Statement, static_cast<SQLUSMALLINT>(column), SQL_COLUMN_LABEL, label, 255, &length,
+        Dm(&OdbcApi::ColAttributes, set.Statement, static_cast<SQLUSMALLINT>(column), SQL_COLUMN_LABEL, label, 255, &length,
                           &number);
         set.ColumnLabels.emplace_back(reinterpret_cast<const char*>(label),
                                       static_cast<size_t>(std::clamp<SQLSMALLINT>(length, 0, 254)));
@@ -582,7 +658,7 @@ void VgerReaderDllClass6::GetErrorText() {
             SQLINTEGER nativeError = 0;
             SQLCHAR message[512] = {};
             SQLSMALLINT length = 0;
-            const SQLRETURN rc = Api.Error(pass.environment, pass.connection, pass.statement, state, &nativeError,
+            const SQLRETURN rc = Dm(&OdbcApi::Error, pass.environment, pass.connection, pass.statement, state, &nativeError,
                                            message, 512, &length);
             if (!Succeeded(rc)) break;
             if (!ErrorText_.empty()) ErrorText_ += LineFeed;
@@ -631,27 +707,27 @@ void VgerReaderDllClass6::EmptyValues() {
     set.Values.resize(entries);
 }
 
-void VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
+bool VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
+    const TraceTurn turn(CallTrace, Api);
     EmptyValues();
-    if (Current().RowsPerFetch >= 2) {
-        NextBlockRow(lStmt);
-        return;
-    }
-    if (!FetchDelivered(Api.Fetch(lStmt), lStmt)) return;
+    if (Current().RowsPerFetch >= 2) return NextBlockRow(lStmt);
+    if (!FetchDelivered(Dm(&OdbcApi::Fetch, lStmt), lStmt)) return false;
     ReadColumns(lStmt);
+    return true;
 }
 
 void VgerReaderDllClass6::RealNextRowScroll(SQLHSTMT lStmt, int32_t lFetchDirection, int16_t iRowsToScroll) {
+    const TraceTurn turn(CallTrace, Api);
     EmptyValues();
     ResultSetEntry& set = Current();
     SQLRETURN rc;
     if (!set.ScrollStarted) {
         // The first scrolling fetch after an execution goes to the first row.
-        rc = Api.FetchScroll(lStmt, SQL_FETCH_FIRST, 0);
+        rc = Dm(&OdbcApi::FetchScroll, lStmt, SQL_FETCH_FIRST, 0);
         set.ScrollStarted = true;
     } else {
         const bool fits = lFetchDirection >= INT16_MIN && lFetchDirection <= INT16_MAX;
-        rc = Api.FetchScroll(lStmt, fits ? static_cast<SQLSMALLINT>(lFetchDirection) : 0, iRowsToScroll);
+        rc = Dm(&OdbcApi::FetchScroll, lStmt, fits ? static_cast<SQLSMALLINT>(lFetchDirection) : 0, iRowsToScroll);
     }
     if (!FetchDelivered(rc, lStmt)) return;
     ReadColumns(lStmt);
@@ -683,7 +759,7 @@ void VgerReaderDllClass6::ReadColumns(SQLHSTMT lStmt) {
         std::string& value = set.Values[static_cast<size_t>(column)];
         for (bool bFirst = true;; bFirst = false) {
             SQLLEN length = 0;
-            const SQLRETURN rc = Api.GetData(lStmt, static_cast<SQLUSMALLINT>(column), type == 0 ? SQL_C_CHAR : type,
+            const SQLRETURN rc = Dm(&OdbcApi::GetData, lStmt, static_cast<SQLUSMALLINT>(column), type == 0 ? SQL_C_CHAR : type,
                                              buffer.data(), kRowBufferLength, &length);
             if (!bFirst && rc == SQL_NO_DATA) break;  // a whole column that filled its last read
             if (!Succeeded(rc)) {
@@ -719,7 +795,7 @@ void VgerReaderDllClass6::ReadColumns(SQLHSTMT lStmt) {
     }
 }
 
-void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
+bool VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
     ResultSetEntry& set = Current();
     // The columns bound at the execution (the count may have been set since).
     const auto columns = static_cast<int16_t>(std::min<size_t>(static_cast<size_t>(std::max<int16_t>(set.ColumnCount, 0)),
@@ -728,12 +804,12 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
     if (set.BlockPosition > set.BlockRowCount) {
         // A failed fetch must not leave the count of the block before.
         RowsFetched = 0;
-        Api.Fetch(lStmt);
+        Dm(&OdbcApi::Fetch, lStmt);
         const auto count = static_cast<int32_t>(std::min<SQLULEN>(RowsFetched, kBlockRows));
         // The cells are made aside and put in place whole with their count: a
         // failure on the way leaves no block, as a failed fetch does.
         set.BlockRowCount = 0;
-        if (count == 0) return;
+        if (count == 0) return false;
         const int16_t hexColumn = HexTextColumn(set.SearchType);
         std::vector<std::string> cells(static_cast<size_t>(count) * static_cast<size_t>(columns));
         for (int32_t row = 0; row < count; ++row) {
@@ -764,6 +840,7 @@ void VgerReaderDllClass6::NextBlockRow(SQLHSTMT lStmt) {
         RaiseRuntimeError(ErrorNumber::SubscriptOutOfRange, kSource);
     for (int16_t column = 1; column <= columns && column <= set.BlockWidth; ++column)
         set.Values[static_cast<size_t>(column)] = set.BlockCells[first + static_cast<size_t>(column) - 1];
+    return true;
 }
 
 std::string VgerReaderDllClass6::CurrentRow(int16_t iColumnOrResultSet, int16_t iColumnFromCaller) {
@@ -855,7 +932,7 @@ void VgerReaderDllClass6::BindParameter(int16_t iSequence, int16_t iInOut, int16
 }
 
 void VgerReaderDllClass6::BindStoredParameters(SQLHSTMT lStmt) {
-    Api.FreeStmt(lStmt, SQL_RESET_PARAMS);
+    Dm(&OdbcApi::FreeStmt, lStmt, SQL_RESET_PARAMS);
     ResultSetEntry& set = Current();
     for (int16_t i = 1; i <= set.ParameterCount && static_cast<size_t>(i) < set.Parameters.size(); ++i) {
         ParameterEntry& entry = set.Parameters[static_cast<size_t>(i)];
@@ -864,12 +941,12 @@ void VgerReaderDllClass6::BindStoredParameters(SQLHSTMT lStmt) {
         SQLRETURN rc;
         if (entry.ValueType == 1) {
             entry.NtsIndicator = SQL_NTS;
-            rc = Api.BindParameter(lStmt, static_cast<SQLUSMALLINT>(entry.Sequence), SQL_PARAM_INPUT, SQL_C_CHAR,
+            rc = Dm(&OdbcApi::BindParameter, lStmt, static_cast<SQLUSMALLINT>(entry.Sequence), SQL_PARAM_INPUT, SQL_C_CHAR,
                                    SQL_CHAR, static_cast<SQLULEN>(entry.ColumnSize), 0, entry.Bytes.data(), 0,
                                    &entry.NtsIndicator);
         } else {
             // The number's buffer is a 32-bit integer, bound as one.
-            rc = Api.BindParameter(lStmt, static_cast<SQLUSMALLINT>(entry.Sequence), entry.Direction, SQL_C_SLONG,
+            rc = Dm(&OdbcApi::BindParameter, lStmt, static_cast<SQLUSMALLINT>(entry.Sequence), entry.Direction, SQL_C_SLONG,
                                    SQL_NUMERIC, static_cast<SQLULEN>(entry.ColumnSize), entry.DecimalDigits,
                                    &entry.NumberValue, entry.BufferLength, &entry.Indicator);
         }
@@ -890,7 +967,7 @@ void VgerReaderDllClass6::CollectOutputParameters(SQLHSTMT lStmt) {
         // Room for the value and its closing zero; zero-filled so that nothing
         // of the registered value shows through a shorter result.
         std::string buffer(static_cast<size_t>(entry.BufferLength) + 1, '\0');
-        const SQLRETURN rc = Api.GetData(lStmt, static_cast<SQLUSMALLINT>(entry.Sequence), SQL_C_CHAR, buffer.data(),
+        const SQLRETURN rc = Dm(&OdbcApi::GetData, lStmt, static_cast<SQLUSMALLINT>(entry.Sequence), SQL_C_CHAR, buffer.data(),
                                          entry.BufferLength + 1, &entry.FetchedLength);
         if (rc == SQL_ERROR) {
             GetErrorText();

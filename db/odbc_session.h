@@ -24,9 +24,18 @@
 // fetch and cut at a whole octet and character in a block.
 //
 // Sessions on several threads: the steps that touch the driver manager's
-// process-wide state (environments, the trace options, connecting and
-// disconnecting) run under one lock of the process, never across the
-// connection's yield.
+// process-wide state (environments, connecting and disconnecting) run under
+// one lock of the process, never across the connection's yield. The driver
+// manager's trace is one file name and one switch for the process, read by
+// every call: each session's calls run under the trace it asked for when it
+// connected (its TraceFileName with TraceOn, or none; TraceOn set false makes
+// it none), in turns. Calls that want the same trace run side by side; a call
+// that wants another waits until the calls in flight have ended, the trace is
+// changed while no call runs, and turns are taken in order of arrival. So a
+// session's driver-manager trace file holds the calls of the sessions tracing
+// to that file and of no other, and an untraced session's calls are traced
+// nowhere; sessions with different traces take turns call by call (a row's
+// fetch and reads, or an execution, is one turn).
 
 #include <array>
 #include <cstdint>
@@ -163,7 +172,9 @@ public:
     void MyExecuteSQL(const std::string& sSqlString, SQLHSTMT lStmt, bool bCameHereFromInternalExecuteSql);
     void PopResultSet();
     void PushResultSet();
-    void RealNextRow(SQLHSTMT lStmt);
+    // Fetches the next row into the current set's values; true when the fetch
+    // delivered a row (a row of empty or NULL values included).
+    bool RealNextRow(SQLHSTMT lStmt);
     bool IsRetrieval() const { return IsRetrieval_; }
     void IsRetrieval(bool vNewValue);
     std::string SQLString() const;
@@ -227,12 +238,22 @@ private:
     void FreeOwnHandles();
     bool FetchDelivered(SQLRETURN rc, SQLHSTMT lStmt);
     void ReadColumns(SQLHSTMT lStmt);
-    void NextBlockRow(SQLHSTMT lStmt);
+    bool NextBlockRow(SQLHSTMT lStmt);
     void CollectOutputParameters(SQLHSTMT lStmt);
     bool InvalidCursorState() const;
     void EmptyValues();
 
+    // Every driver-manager call: Api's member `call`, under the session's trace.
+    template <typename Call, typename... Args>
+    SQLRETURN Dm(Call OdbcApi::*call, Args... args);
+    // Switches the driver manager's trace off through the connection, with no
+    // other call in flight; the session's calls are untraced from then on.
+    void TraceOffAlone();
+
     const OdbcApi& Api;
+    // The trace this session's calls run under: the driver-manager trace file
+    // (mapped to this platform), or "" for none.
+    std::string CallTrace;
 
     std::string DSN_, uID_, PWD_;
     SQLHENV Environment = SQL_NULL_HENV;

@@ -414,8 +414,11 @@ TEST_F(FakeSessionTest, BlockFetchEndsWhenAFetchFails) {
     EXPECT_EQ(rows, (std::vector<std::string>{"r1", "r2", "r3"}));
 }
 
+// The driver manager's trace is the process's; each session's calls run
+// under its own: the options are set by the first call that needs them.
 TEST_F(FakeSessionTest, TraceOptionsGoToTheDriverManager) {
-    std::vector<std::pair<SQLUSMALLINT, SQLULEN>> options;
+    using Option = std::pair<SQLUSMALLINT, SQLULEN>;
+    std::vector<Option> options;
     std::string traceFile;
     odbc.SetConnectOption = [&](SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
         if (option == SQL_OPT_TRACEFILE) {
@@ -426,17 +429,43 @@ TEST_F(FakeSessionTest, TraceOptionsGoToTheDriverManager) {
         if (option == SQL_OPT_TRACE) options.back().second = value * 10 + (connection ? 1 : 0);
         return SQLRETURN{SQL_SUCCESS};
     };
+    const Option fileName{SQL_OPT_TRACEFILE, 0}, on{SQL_OPT_TRACE, SQL_OPT_TRACE_ON * 10},
+        off{SQL_OPT_TRACE, SQL_OPT_TRACE_OFF * 10}, offOnTheConnection{SQL_OPT_TRACE, SQL_OPT_TRACE_OFF * 10 + 1};
+    // A session that does not trace switches the trace off once connected.
+    VgerReaderDllClass6 untraced(odbc.Api());
+    untraced.ConnectToVoyager();
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.back(), offOnTheConnection);
+    options.clear();
+
     session.TraceFileName("c:\\temp\\VrDebug.txtfile2.txt");
     session.TraceOn(true);
     session.ConnectToVoyager();
     // File name and trace on, both before the connection exists.
     ASSERT_EQ(options.size(), 2u);
-    EXPECT_EQ(options[0], (std::pair<SQLUSMALLINT, SQLULEN>{SQL_OPT_TRACEFILE, 0}));
-    EXPECT_EQ(options[1], (std::pair<SQLUSMALLINT, SQLULEN>{SQL_OPT_TRACE, SQL_OPT_TRACE_ON * 10}));
+    EXPECT_EQ(options[0], fileName);
+    EXPECT_EQ(options[1], on);
+    EXPECT_EQ(odbc.Calls[odbc.Calls.size() - 4], "SetConnectOption");
+    EXPECT_EQ(odbc.Calls[odbc.Calls.size() - 3], "AllocConnect");
     EXPECT_EQ(traceFile.substr(traceFile.size() - 21), "/VrDebug.txtfile2.txt");
     EXPECT_EQ(traceFile.find('\\'), std::string::npos);
+
+    // The untraced session's call switches the trace off, the traced one's
+    // next call on again; calls under the trace in force set nothing.
+    options.clear();
+    untraced.SQLString("SELECT 1");
+    untraced.ExecuteSQL(0);
+    session.SQLString("SELECT 2");
+    session.ExecuteSQL(0);
+    session.ExecuteSQL(1);
+    EXPECT_EQ(options, (std::vector<Option>{off, fileName, on}));
+
     session.TraceOn(false);
-    EXPECT_EQ(options.back(), (std::pair<SQLUSMALLINT, SQLULEN>{SQL_OPT_TRACE, SQL_OPT_TRACE_OFF * 10 + 1}));
+    EXPECT_EQ(options.back(), offOnTheConnection);
+    options.clear();
+    session.ExecuteSQL(1);
+    untraced.ExecuteSQL(1);
+    EXPECT_TRUE(options.empty());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -210,6 +212,148 @@ TEST(ReadersConnectingAtOnce, WithDebuggingOnEachReadersLinesStayWhole) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(traces)) names.insert(entry.path().filename());
     EXPECT_EQ(names, (std::set<std::string>{"VrDebug.txt", "VrDebug.txtfile2.txt"}));
+}
+
+// The working folder is the given one, made afresh, while the object lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& path) : old_(std::filesystem::current_path()) {
+        std::filesystem::create_directory(path);
+        std::filesystem::current_path(path);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(old_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+// The names of the files in a folder.
+std::set<std::string> FileNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// Readers on threads with trace settings of their own: two tracing to files
+// of their own, one tracing and one not, and readers made while another
+// thread changes the debug file's name (and DebuggingOn) in the settings.
+// The driver manager keeps one trace file name and one trace switch for the
+// whole process; each reader's calls are traced as that reader asks: a
+// query's text is in its own reader's driver-manager trace file and in no
+// other, and not in any when its reader does not trace. No trace file is
+// made under another name (in the working folder or beside the debug files),
+// and the ThreadSanitizer build reports nothing.
+TEST(ReadersWithTheirOwnTraceSettings, EachReadersCallsAreTracedToItsOwnFileOnly) {
+    testsupport::TempSettingsFolder settings;
+    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
+    const std::string work = settings.File("work");
+    const WorkingFolder working(work);
+    const std::string traces = settings.File("traces");
+    std::filesystem::create_directory(traces);
+    const auto settingsText = [&](bool on, const std::string& name) {
+        return "[General]\r\nDebuggingOn=" + std::string(on ? "True" : "False") + "\r\nDebuggingFile=" + traces +
+               "/" + name + ".txt\r\n";
+    };
+    // "" is a reader without debugging; "*" takes the settings as they are
+    // when it is made, while they change.
+    const struct {
+        const char* name;
+        std::vector<std::string> readers;
+    } scenarios[] = {
+        {"two readers tracing to their own files", {"A", "B"}},
+        {"one reader tracing and one not", {"A", ""}},
+        {"the settings changing while readers are made and connect", {"*", "*", "*"}},
+    };
+    // Each key written whole (a file rewritten whole could be read half
+    // written): a reader may take DebuggingOn of one change and DebuggingFile
+    // of the next.
+    const auto change = [&](size_t k) {
+        platform::WritePrivateProfileString("General", std::string("DebuggingFile"),
+                                            traces + "/" + std::string(1, static_cast<char>('A' + k % 3)) + ".txt",
+                                            "VGERREAD.INI");
+        platform::WritePrivateProfileString("General", std::string("DebuggingOn"),
+                                            std::string(k % 4 == 3 ? "False" : "True"), "VGERREAD.INI");
+    };
+    std::set<std::string> debugFiles;
+    for (const auto& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        const size_t n = scenario.readers.size();
+        const bool changing = scenario.readers[0] == "*";
+        std::vector<std::string> wrong;
+        for (int round = 0; round < kConnectRounds / 10; ++round) {
+            std::vector<std::string> found(n), traceFile(n), marker(n);
+            std::mutex making;
+            std::atomic<size_t> made{0};
+            std::atomic<bool> done{false};
+            std::thread changer;
+            if (changing) {
+                testsupport::WriteFile(settings.File("VGERREAD.INI"), settingsText(true, "A"));
+                changer = std::thread([&] {
+                    for (size_t k = 0; !done.load(); ++k) change(k);
+                });
+            }
+            std::vector<std::thread> threads;
+            for (size_t i = 0; i < n; ++i)
+                threads.emplace_back([&, i] {
+                    marker[i] = "marker " + std::to_string(round) + "." + std::to_string(i);
+                    found[i] = Outcome([&] {
+                        std::optional<VgerReaderClass7> reader;
+                        if (changing) {
+                            reader.emplace();
+                        } else {
+                            const std::lock_guard<std::mutex> lock(making);
+                            testsupport::WriteFile(settings.File("VGERREAD.INI"),
+                                                   settingsText(!scenario.readers[i].empty(), scenario.readers[i]));
+                            reader.emplace();
+                        }
+                        if (reader->DebuggingOn()) traceFile[i] = reader->DebugFileName() + "file2.txt";
+                        reader->DSN(db.Dsn());
+                        reader->uID("reader");
+                        reader->PWD("secret");
+                        reader->TableNamePrefix("main");
+                        ++made;
+                        while (made.load() < n) std::this_thread::yield();
+                        reader->RetrieveItemRecordByBarcode("39001");
+                        int16_t set = 0;
+                        reader->ExecuteSQL("SELECT '" + marker[i] + "'", set);
+                        reader->GetNextRow(set);
+                        return reader->ItemRecordNumber() + " " + reader->CurrentRow(1, -1);
+                    });
+                });
+            for (std::thread& t : threads) t.join();
+            done.store(true);
+            if (changer.joinable()) changer.join();
+
+            for (size_t i = 0; i < n; ++i) {
+                if (found[i] != "100 " + marker[i]) wrong.push_back(marker[i] + " found " + found[i]);
+                if (!changing && traceFile[i].empty() != scenario.readers[i].empty())
+                    wrong.push_back(marker[i] + " traced to \"" + traceFile[i] + "\"");
+                if (!traceFile[i].empty()) debugFiles.insert(traceFile[i].substr(0, traceFile[i].size() - 9));
+            }
+            // Each query's text in its own reader's trace file only (a file
+            // that was not made holds nothing).
+            std::set<std::string> paths;
+            for (const std::string& name : FileNames(traces))
+                if (name.size() > 9 && name.substr(name.size() - 9) == "file2.txt") paths.insert(traces + "/" + name);
+            for (size_t i = 0; i < n; ++i)
+                if (!traceFile[i].empty()) paths.insert(traceFile[i]);
+            for (const std::string& path : paths) {
+                const std::string text = testsupport::ReadFile(path);
+                for (size_t i = 0; i < n; ++i)
+                    if ((text.find("'" + marker[i] + "'") != std::string::npos) != (traceFile[i] == path))
+                        wrong.push_back(marker[i] + (traceFile[i] == path ? " missing from " : " found in ") + path +
+                                        (traceFile[i].empty() ? " (not tracing)" : ""));
+                std::filesystem::remove(path);
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << (wrong.empty() ? "" : wrong[0]);
+    }
+    EXPECT_EQ(FileNames(work), std::set<std::string>{});
+    std::set<std::string> expected;
+    for (const std::string& file : debugFiles) expected.insert(std::filesystem::path(file).filename());
+    EXPECT_EQ(FileNames(traces), expected);
 }
 
 // The file readers: ten on ten threads, each of the five files twice, and
