@@ -93,7 +93,7 @@ TEST(DemoLibrary, EachDemoBarcodeGivesItsVerdict) {
     without.Form_Load();
     ASSERT_FALSE(without.Ended());
     second.Scan(firstGreen);
-    EXPECT_EQ(second.text, "Item could not be checked; library database did not answer");
+    EXPECT_EQ(second.text, "Check failed: library database did not answer");
     EXPECT_EQ(second.frame2Color, TrestleColor::Red);
     EXPECT_FALSE(std::filesystem::exists(folder + "/library.db"));
     std::filesystem::remove_all(folder);

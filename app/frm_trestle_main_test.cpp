@@ -29,7 +29,7 @@ const std::string kCarrel = "Carrel charge; may not leave building";
 const std::string kNotCheckedOut = "Item not checked out";
 const std::string kNotInVoyager = "Barcode not in Voyager";
 const std::string kNotAcceptable = "Item barcode not acceptable";
-const std::string kNoAnswer = "Item could not be checked; library database did not answer";
+const std::string kNoAnswer = "Check failed: library database did not answer";
 
 std::string FixtureSql() { return std::string(EXITDESK_SOURCE_DIR) + "/testdata/exit_check_items.sql"; }
 

@@ -90,7 +90,7 @@ void TrestleMyCode::ReadBehaviorSettings() {
     MessageOkToLeaveTheBuilding =
         INI::ReadIniValue(sIni, "Texts", "MessageOkToLeaveTheBuilding", "Item OK to leave building", 100);
     MessageDatabaseDidNotAnswer = INI::ReadIniValue(sIni, "Texts", "MessageDatabaseDidNotAnswer",
-                                                    "Item could not be checked; library database did not answer", 100);
+                                                    "Check failed: library database did not answer", 100);
     ProgramDisplayTitle = INI::ReadIniValue(sIni, "Texts", "ProgramDisplayTitle", "Cleared for exit?", 500);
 }
 

@@ -615,7 +615,7 @@ TEST_F(Desk, AScanOfAnyLengthGetsItsVerdictAtOnce) {
     EXPECT_EQ(box->text().toStdString(), kOkText);
 }
 
-const std::string kNoAnswerText = "Item could not be checked; library database did not answer";
+const std::string kNoAnswerText = "Check failed: library database did not answer";
 const QColor kGreenColor(0, 255, 0);
 const QColor kRedColor(255, 0, 0);
 
