@@ -387,8 +387,9 @@ TEST_F(ExitCheck, ADatabaseFaultIsARedVerdictOfItsOwnAndTheDeskGoesOn) {
         EXPECT_EQ(sounds, (std::vector<std::string>{"good.wav", "bad.wav", "good.wav", "bad.wav"}));
         // The error's text stays in the debug file: the fresh reader of the next check goes on with it.
         const std::string debug = testsupport::ReadFile(debugFile);
-        EXPECT_NE(debug.find("Check of barcode 31234000000024 failed: error "), std::string::npos);
-        EXPECT_NE(debug.find(c.errorText), std::string::npos) << debug.substr(debug.size() - std::min<size_t>(2000, debug.size()));
+        const size_t line = debug.find("Check of barcode 31234000000024 failed: error ");
+        ASSERT_NE(line, std::string::npos) << debug;
+        EXPECT_NE(debug.substr(line, 500).find(c.errorText), std::string::npos) << debug.substr(line, 500);
     }
 }
 

@@ -150,7 +150,8 @@ TrestleMyCode::Verdict TrestleMyCode::Decide(const std::string& sBarcode) {
 TrestleMyCode::Verdict TrestleMyCode::DatabaseFault(const std::string& sBarcode, const std::exception& error) {
     std::string sLine = "Check of barcode " + sBarcode + " failed: ";
     if (const auto* raised = dynamic_cast<const RaisedError*>(&error))
-        sLine += "error " + rt::Str(raised->Number()) + " (" + rt::Trim(raised->Source()) + "): " + raised->Description();
+        sLine += "error " + rt::Str(raised->Number()) + " (" + rt::Trim(raised->Source()) +
+                 "): " + raised->Description();
     else
         sLine += error.what();
     if (common_.Reader) common_.Reader->Trace(sLine);

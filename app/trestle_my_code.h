@@ -8,10 +8,11 @@
 // during a check (a failed connection or statement, a lock past the driver's
 // wait, a lost link) is a red verdict of its own, with its text in the
 // reader's debug file; the next check works on a fresh reader. A verdict's
-// display time counts from when it is painted. The excluded groups are the runs of ASCII digits in
-// [Circulation] PatronGroupsExcluded, whatever separates them; a charge's
-// group is compared in the same form, so numbers of any length compare by
-// value. Sounds go through PlaySound (the platform's player).
+// display time counts from when it is painted. The excluded groups are the
+// runs of ASCII digits in [Circulation] PatronGroupsExcluded, whatever
+// separates them; a charge's group is compared in the same form, so numbers
+// of any length compare by value. Sounds go through PlaySound (the platform's
+// player).
 
 #include <cstdint>
 #include <exception>
