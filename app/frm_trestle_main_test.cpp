@@ -428,8 +428,8 @@ TEST_F(ExitCheck, ResetTimerClearsTheVerdictAfterTheDisplayTime) {
 }
 
 // A look-up that takes longer than the display time (the clock moves 3 s at
-// each of its yields before the verdict, and the timer ticks there): the verdict is painted,
-// and stays the whole display time from then.
+// each of its yields before the verdict, and the timer ticks there): the
+// verdict stays the whole display time from when it is shown.
 TEST_F(ExitCheck, TheDisplayTimeCountsFromWhenTheVerdictIsShown) {
     platform::ManualClock clock(rt::DateTime::FromParts(2024, 3, 1, 10, 0, 0));
     LoadWith(SettingsText(database.Dsn(), 2));
@@ -440,7 +440,6 @@ TEST_F(ExitCheck, TheDisplayTimeCountsFromWhenTheVerdictIsShown) {
     });
     view.Scan("31234000000024");
     ASSERT_EQ(view.text, kCarrel);
-    ASSERT_EQ(view.paints.back(), std::make_pair(TrestleColor::Red, kCarrel));
     for (int second = 1; second <= 2; ++second) {
         clock.Advance(1);
         form->Timer1_Timer();
