@@ -1,7 +1,7 @@
 // The exit check without a display: start-up, every verdict through the real
 // reader, the ODBC driver manager and a SQLite library database, the reset
 // timer on a test clock, typing during a verdict, scans that come while a
-// check runs, resizing and closing.
+// check runs, faults of the database during a check, resizing and closing.
 
 #include "app/frm_trestle_main.h"
 

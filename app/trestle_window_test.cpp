@@ -1,7 +1,9 @@
 // The real window, offscreen: a barcode typed and Enter pressed, the panel's
 // colour and the box's text read back, and the reset timer clearing them; and
 // the window at a scanner's pace: keys sent through the platform's key path
-// 10 ms apart while the database answers slowly and the sound blocks.
+// 10 ms apart while the database answers slowly and the sound blocks; and
+// what is painted and on screen while one statement takes seconds or the link
+// to the database is lost (the driver manager's calls wrapped).
 
 #include "app/trestle_window.h"
 
