@@ -1,7 +1,7 @@
 // The demo library that the README's run command makes: every demo barcode
 // gives the verdict that demo-barcodes.txt names, through the settings files,
 // the data source and the scrambled password that the generator wrote; and
-// with the database file gone, the red verdict.
+// with the database file gone, the red verdict of a database that did not answer.
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,8 @@ TEST(DemoLibrary, EachDemoBarcodeGivesItsVerdict) {
     EXPECT_TRUE(std::filesystem::file_size(folder + "/sounds/good.wav") > 1000);
 
     // The data source never makes a database: with the file gone, a green
-    // barcode gives the red verdict and the file stays missing.
+    // barcode gives the red verdict of a database that did not answer, and
+    // the file stays missing.
     std::filesystem::remove(folder + "/library.db");
     FakeTrestleView second;
     frmTrestleMain without(second, "");
@@ -92,7 +93,7 @@ TEST(DemoLibrary, EachDemoBarcodeGivesItsVerdict) {
     without.Form_Load();
     ASSERT_FALSE(without.Ended());
     second.Scan(firstGreen);
-    EXPECT_EQ(second.text, "Item barcode not acceptable");
+    EXPECT_EQ(second.text, "Check failed: library database did not answer");
     EXPECT_EQ(second.frame2Color, TrestleColor::Red);
     EXPECT_FALSE(std::filesystem::exists(folder + "/library.db"));
     std::filesystem::remove_all(folder);

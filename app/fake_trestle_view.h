@@ -30,6 +30,8 @@ public:
     bool timerEnabled = true;
     std::vector<std::pair<std::string, std::string>> messages;  // text, title
     bool ended = false;
+    // The window as each Refresh painted it: the panel's colour and the box's text.
+    std::vector<std::pair<int32_t, std::string>> paints;
     // Window operations in order, as "Name value".
     std::vector<std::string> log;
     // Setting the window's size raises its resize event, as the platform does.
@@ -71,6 +73,8 @@ public:
     double ScreenHeight() const override { return screenHeight; }
     void Caption(const std::string& v) override { caption = v; log.push_back("Caption " + v); }
     void Show() override { shown = true; log.push_back("Show"); }
+    // What a paint puts on screen: the panel's colour and the box's text.
+    void Refresh() override { paints.emplace_back(frame2Color, text); }
     void Frame2Left(double v) override { frame2Left = v; Log("Frame2Left", v); }
     void Frame2Top(double v) override { frame2Top = v; Log("Frame2Top", v); }
     void Frame2Width(double v) override { frame2Width = v; }

@@ -95,7 +95,8 @@ void frmTrestleMain::Command1_Click() {
         // suffix, a held key) checks nothing and leaves the verdict as it is.
         if (MyCode.VerdictInBox()) return;
         const FlagGuard checking(checkRunning_);
-        MyCode.ResetTime = platform::Now().AddSeconds(MyCode.SecondsBeforeReset);
+        // The display time is set when the verdict is shown, not here: a slow
+        // look-up must not eat into it.
         MyCode.CheckBarcode(view_.txtBarcodeText());
         view_.txtBarcodeSetFocus();
     });

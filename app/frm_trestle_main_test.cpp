@@ -1,7 +1,7 @@
 // The exit check without a display: start-up, every verdict through the real
 // reader, the ODBC driver manager and a SQLite library database, the reset
 // timer on a test clock, typing during a verdict, scans that come while a
-// check runs, resizing and closing.
+// check runs, faults of the database during a check, resizing and closing.
 
 #include "app/frm_trestle_main.h"
 
@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "app/fake_trestle_view.h"
@@ -27,6 +29,7 @@ const std::string kCarrel = "Carrel charge; may not leave building";
 const std::string kNotCheckedOut = "Item not checked out";
 const std::string kNotInVoyager = "Barcode not in Voyager";
 const std::string kNotAcceptable = "Item barcode not acceptable";
+const std::string kNoAnswer = "Check failed: library database did not answer";
 
 std::string FixtureSql() { return std::string(EXITDESK_SOURCE_DIR) + "/testdata/exit_check_items.sql"; }
 
@@ -100,6 +103,7 @@ TEST_F(ExitCheck, StartUpRunsItsStepsInOrder) {
     EXPECT_EQ(main.MyCode.MessageItemIsNotCheckedOut, kNotCheckedOut);
     EXPECT_EQ(main.MyCode.MessageBarcodeNotInVoyager, kNotInVoyager);
     EXPECT_EQ(main.MyCode.MessageBarcodeNotInExpectedForm, kNotAcceptable);
+    EXPECT_EQ(main.MyCode.MessageDatabaseDidNotAnswer, kNoAnswer);
 }
 
 TEST_F(ExitCheck, CommandLineNamesTheSettingsFile) {
@@ -176,7 +180,8 @@ TEST_F(ExitCheck, BehaviourSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         WriteSettings(base + "[Behavior]\r\n" + c.line + "\r\n[Circulation]\r\nPatronGroupsExcluded=3,7, 12 ,\r\n" +
-                      "[Texts]\r\nMessageItemIsNotCheckedOut=\r\nMessageBarcodeNotInVoyager=Nicht im System\r\n");
+                      "[Texts]\r\nMessageItemIsNotCheckedOut=\r\nMessageBarcodeNotInVoyager=Nicht im System\r\n" +
+                      "MessageDatabaseDidNotAnswer=Datenbank antwortet nicht\r\n");
         FakeTrestleView fresh;
         frmTrestleMain main(fresh, "");
         fresh.Form = &main;
@@ -187,6 +192,7 @@ TEST_F(ExitCheck, BehaviourSettings) {
         EXPECT_EQ(main.MyCode.GoodSound, "");
         EXPECT_EQ(main.MyCode.MessageItemIsNotCheckedOut, "");
         EXPECT_EQ(main.MyCode.MessageBarcodeNotInVoyager, "Nicht im System");
+        EXPECT_EQ(main.MyCode.MessageDatabaseDidNotAnswer, "Datenbank antwortet nicht");
         EXPECT_EQ(main.MyCode.ProgramDisplayTitle, kTitle);
         EXPECT_EQ(main.Common.ConfiguredPwd, "p");  // a password with no blank is used as it is
     }
@@ -303,12 +309,12 @@ TEST_F(ExitCheck, CurrencyDecimalsAboveNineGiveTheRedVerdict) {
 }
 
 // The desk only reads: a configured database file that is missing stays
-// missing, and the look-up fails.
-TEST_F(ExitCheck, AMissingDatabaseFileStaysMissingAndGivesTheRedVerdict) {
+// missing, and the connection fails: the database did not answer.
+TEST_F(ExitCheck, AMissingDatabaseFileStaysMissingAndGivesTheDatabaseVerdict) {
     LoadWith(SettingsText(database.Dsn()));
     std::filesystem::remove(database.DatabasePath());
     view.Scan("31234000000016");
-    EXPECT_EQ(view.text, kNotAcceptable);
+    EXPECT_EQ(view.text, kNoAnswer);
     EXPECT_EQ(view.frame2Color, TrestleColor::Red);
     EXPECT_TRUE(view.messages.empty());
     EXPECT_FALSE(std::filesystem::exists(database.DatabasePath()));
@@ -324,29 +330,67 @@ TEST_F(ExitCheck, EmptySoundNamesPlayNothing) {
     EXPECT_TRUE(sounds.empty());
 }
 
-TEST_F(ExitCheck, ALookUpThatCannotConnectGivesTheRedVerdict) {
+// A data source that cannot be reached fails each scan's connection: the
+// database verdict every time, and the desk stays.
+TEST_F(ExitCheck, ALookUpThatCannotConnectGivesTheDatabaseVerdict) {
     LoadWith(SettingsText("NO_SUCH_DATA_SOURCE"));
-    view.Scan("31234000000016");
-    EXPECT_EQ(view.text, kNotAcceptable);
-    EXPECT_EQ(view.frame2Color, TrestleColor::Red);
+    for (int scan = 0; scan < 2; ++scan) {
+        view.Scan("31234000000016");
+        EXPECT_EQ(view.text, kNoAnswer);
+        EXPECT_EQ(view.frame2Color, TrestleColor::Red);
+    }
+    EXPECT_EQ(sounds, (std::vector<std::string>{"bad.wav", "bad.wav"}));
     EXPECT_TRUE(view.messages.empty());
     EXPECT_FALSE(form->Ended());
 }
 
-TEST_F(ExitCheck, AnErrorAfterTheLookUpIsShownAndEndsTheProgram) {
-    LoadWith(SettingsText(database.Dsn()));
-    view.Scan("31234000000016");
-    ASSERT_EQ(view.frame2Color, TrestleColor::Green);
-    database.Execute("DROP TABLE CIRC_TRANSACTIONS");
-    view.Scan("31234000000016");
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0].first.rfind("Run-time error '", 0), 0u) << view.messages[0].first;
-    EXPECT_EQ(view.messages[0].second, kTitle);
-    EXPECT_TRUE(view.ended);
-    EXPECT_NE(view.frame2Color, TrestleColor::Green);
-    // After the end no event runs.
-    view.Scan("31234000000016");
-    EXPECT_EQ(view.messages.size(), 1u);
+// A fault of the database during a check, in the item look-up or after it,
+// is told as one: red, the Bad sound, the database's verdict text, the error's
+// own text in the reader's debug file. No message box, the desk goes on, and
+// once the fault has cleared the next scan gets its own verdict.
+TEST_F(ExitCheck, ADatabaseFaultIsARedVerdictOfItsOwnAndTheDeskGoesOn) {
+    const std::string debugFile = settings.File("debug.txt");
+    WriteSettings("[General]\r\nDebuggingOn=True\r\nDebuggingFile=" + debugFile + "\r\n", "VGERREAD.INI");
+    std::optional<testsupport::DatabaseWriteLock> lock;
+    struct Case {
+        std::string what;
+        std::function<void()> fault, clear;
+        std::string errorText;  // of the driver, in the debug file
+    };
+    const Case cases[] = {
+        {"a write lock held past the driver's wait", [&] { lock.emplace(database); }, [&] { lock.reset(); },
+         "database is locked"},
+        {"the item look-up's table gone", [&] { database.Execute("ALTER TABLE ITEM_BARCODE RENAME TO GONE"); },
+         [&] { database.Execute("ALTER TABLE GONE RENAME TO ITEM_BARCODE"); }, "no such table"},
+        {"the circulation query's table gone",
+         [&] { database.Execute("ALTER TABLE CIRC_TRANSACTIONS RENAME TO GONE"); },
+         [&] { database.Execute("ALTER TABLE GONE RENAME TO CIRC_TRANSACTIONS"); }, "no such table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadWith(SettingsText(database.Dsn()));
+        sounds.clear();
+        view.Scan("31234000000016");
+        ASSERT_EQ(view.text, kOk);
+        c.fault();
+        view.Scan("31234000000024");
+        EXPECT_EQ(view.text, kNoAnswer);
+        EXPECT_EQ(view.frame2Color, TrestleColor::Red);
+        EXPECT_EQ(view.selLength, static_cast<int32_t>(kNoAnswer.size()));
+        EXPECT_TRUE(view.messages.empty());
+        EXPECT_FALSE(form->Ended());
+        c.clear();
+        view.Scan("31234000000016");
+        EXPECT_EQ(view.text, kOk);
+        view.Scan("31234000000024");
+        EXPECT_EQ(view.text, kCarrel);
+        EXPECT_EQ(sounds, (std::vector<std::string>{"good.wav", "bad.wav", "good.wav", "bad.wav"}));
+        // The error's text stays in the debug file: the fresh reader of the next check goes on with it.
+        const std::string debug = testsupport::ReadFile(debugFile);
+        const size_t line = debug.find("Check of barcode 31234000000024 failed: error ");
+        ASSERT_NE(line, std::string::npos) << debug;
+        EXPECT_NE(debug.substr(line, 500).find(c.errorText), std::string::npos) << debug.substr(line, 500);
+    }
 }
 
 TEST_F(ExitCheck, ResetTimerClearsTheVerdictAfterTheDisplayTime) {
@@ -381,6 +425,44 @@ TEST_F(ExitCheck, ResetTimerClearsTheVerdictAfterTheDisplayTime) {
     form->Timer1_Timer();
     EXPECT_EQ(view.frame2Color, TrestleColor::ButtonFace);
     EXPECT_EQ(view.text, "");
+}
+
+// A look-up that takes longer than the display time (the clock moves 3 s at
+// each of its yields before the verdict, and the timer ticks there): the
+// verdict stays the whole display time from when it is shown.
+TEST_F(ExitCheck, TheDisplayTimeCountsFromWhenTheVerdictIsShown) {
+    platform::ManualClock clock(rt::DateTime::FromParts(2024, 3, 1, 10, 0, 0));
+    LoadWith(SettingsText(database.Dsn(), 2));
+    platform::ScopedEventPump slow([&] {
+        if (!form->CheckRunning() || TrestleColor::ShowsVerdict(view.frame2Color)) return;
+        clock.Advance(3);
+        form->Timer1_Timer();
+    });
+    view.Scan("31234000000024");
+    ASSERT_EQ(view.text, kCarrel);
+    for (int second = 1; second <= 2; ++second) {
+        clock.Advance(1);
+        form->Timer1_Timer();
+        EXPECT_EQ(view.frame2Color, TrestleColor::Red) << second;
+        EXPECT_EQ(view.text, kCarrel);
+    }
+    clock.Advance(1);
+    form->Timer1_Timer();
+    EXPECT_EQ(view.frame2Color, TrestleColor::ButtonFace);
+    EXPECT_EQ(view.text, "");
+}
+
+// A check paints the window before it asks the database: no verdict colour,
+// the barcode being checked in the box; then its verdict.
+TEST_F(ExitCheck, ACheckPaintsNoVerdictBeforeItsLookUp) {
+    LoadWith(SettingsText(database.Dsn()));
+    view.Scan("31234000000016");
+    ASSERT_EQ(view.frame2Color, TrestleColor::Green);
+    view.paints.clear();
+    view.Scan("31234000000024");
+    const std::vector<std::pair<int32_t, std::string>> expected = {{TrestleColor::ButtonFace, "31234000000024"},
+                                                                   {TrestleColor::Red, kCarrel}};
+    EXPECT_EQ(view.paints, expected);
 }
 
 TEST_F(ExitCheck, TypingDuringAVerdictClearsTheColourAndKeepsTheText) {

@@ -1,6 +1,7 @@
 #include "app/trestle_common_routines.h"
 
 #include <exception>
+#include <utility>
 
 #include "app/password.h"
 #include "common/ini.h"
@@ -43,6 +44,17 @@ void TrestleCommonRoutines::NewReader() {
     Reader = std::make_unique<VgerReaderClass7>(*ReaderApi);
     CirculationResultSet = 0;
     ReaderExists = true;
+}
+
+void TrestleCommonRoutines::RenewReader() {
+    std::unique_ptr<VgerReaderClass7> old = std::exchange(Reader, std::make_unique<VgerReaderClass7>(*ReaderApi));
+    CirculationResultSet = 0;
+    ReaderFailed = false;
+    SetReaderLogin(ConfiguredDsn, ConfiguredTableNamePrefix, ConfiguredUid, ConfiguredPwd);
+    // A session whose link is gone may fail to disconnect; it is released all the same.
+    if (old) {
+        try { old->Disconnect(); } catch (const std::exception&) {}
+    }
 }
 
 void TrestleCommonRoutines::SetReaderLogin(const std::string& sDsn, const std::string& sTableNamePrefix,

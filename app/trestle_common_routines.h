@@ -32,6 +32,9 @@ public:
     bool ReaderExists = false;
     // The result set of the circulation query; 0 until the first check made one.
     int16_t CirculationResultSet = 0;
+    // True after a check met a database fault: its session may be lost, so the
+    // next check works on a fresh reader, which connects anew.
+    bool ReaderFailed = false;
     // Used only for its text services; made on first use.
     std::unique_ptr<Utf8MarcRecordClass> MarcRecord;
 
@@ -42,6 +45,10 @@ public:
     void SetUpReader();
     // Disconnects and releases the reader there is, and makes a new one.
     void NewReader();
+    // Puts a fresh reader with the configured login in place of the one there
+    // is, which is then disconnected and released. The fresh one is made while
+    // the old one lives, so that the debug file goes on rather than starting afresh.
+    void RenewReader();
     // Sets the reader's DSN, TableNamePrefix, uID and PWD, ignoring their errors.
     void SetReaderLogin(const std::string& sDsn, const std::string& sTableNamePrefix, const std::string& sUid,
                         const std::string& sPwd);

@@ -8,6 +8,7 @@
 #include "common/raised_error.h"
 #include "db/library_reader.h"
 #include "marc/record/marc_record.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/sound.h"
 
@@ -41,6 +42,14 @@ std::string NumberList(std::string_view value) {
         i = end;
     }
     return list;
+}
+
+// A fault of the database rather than of the barcode: the session's errors (a
+// connection or a statement that failed, with the driver's text), whose
+// source is "VgerReadDLL", after a statement handle's number for a statement.
+bool IsDatabaseFault(const std::exception& error) {
+    const auto* raised = dynamic_cast<const RaisedError*>(&error);
+    return raised && std::string_view(raised->Source()).ends_with("VgerReadDLL");
 }
 
 }  // namespace
@@ -80,6 +89,8 @@ void TrestleMyCode::ReadBehaviorSettings() {
         INI::ReadIniValue(sIni, "Texts", "MessageBarcodeNotInExpectedForm", "Item barcode not acceptable", 100);
     MessageOkToLeaveTheBuilding =
         INI::ReadIniValue(sIni, "Texts", "MessageOkToLeaveTheBuilding", "Item OK to leave building", 100);
+    MessageDatabaseDidNotAnswer = INI::ReadIniValue(sIni, "Texts", "MessageDatabaseDidNotAnswer",
+                                                    "Check failed: library database did not answer", 100);
     ProgramDisplayTitle = INI::ReadIniValue(sIni, "Texts", "ProgramDisplayTitle", "Cleared for exit?", 500);
 }
 
@@ -89,39 +100,63 @@ void TrestleMyCode::CheckBarcode(const std::string& sBarcode) {
         ShowVerdict(kNoBarcodeMessage, TrestleColor::Red, BadSound);
         return;
     }
+    // On screen before the database is asked, which may take seconds: no
+    // verdict colour, and the box holding the barcode being checked.
+    view_.Refresh();
     const Verdict verdict = Decide(sBarcode);
     ShowVerdict(verdict.text, verdict.color, verdict.sound);
 }
 
 TrestleMyCode::Verdict TrestleMyCode::Decide(const std::string& sBarcode) {
-    // Any error of the look-up means the barcode is not acceptable: not all
-    // digits, no connection, missing connection data, a failed query.
+    // Any error of the look-up other than a database fault means the barcode
+    // is not acceptable: not all digits, missing connection data, an item
+    // that the reader cannot take in.
     try {
+        if (common_.ReaderFailed) common_.RenewReader();
         if (!common_.Reader) RaiseRuntimeError(ErrorNumber::ObjectNotSet);
         std::string sItemBarcode = sBarcode;
         common_.Reader->RetrieveItemRecordByBarcode(sItemBarcode);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (IsDatabaseFault(error)) return DatabaseFault(sBarcode, error);
         return {MessageBarcodeNotInExpectedForm, TrestleColor::Red, BadSound};
     }
 
-    // From here an error is not caught: it ends the program with its message.
-    VgerReaderClass7& reader = *common_.Reader;
-    std::string sItemId = reader.ItemRecordNumber();
-    if (sItemId.empty()) return {MessageBarcodeNotInVoyager, TrestleColor::Red, BadSound};
-    // The number goes into the statement without quotes, so it must be digits.
-    for (char c : sItemId)
-        if (!rt::IsAsciiDigit(c)) RaiseRuntimeError(ErrorNumber::TypeMismatch);
-    std::string sSql =
-        "SELECT PATRON_GROUP_ID FROM " + reader.TableNamePrefix() + "CIRC_TRANSACTIONS WHERE ITEM_ID = " + sItemId;
-    reader.ExecuteSQL(sSql, common_.CirculationResultSet);
-    if (!reader.GetNextRow(common_.CirculationResultSet))
-        return {MessageItemIsNotCheckedOut, TrestleColor::Red, BadSound};
-    // A group number compares by its value, as the excluded list holds them.
-    std::string sGroup = reader.CurrentRow(1, -1);
-    if (IsDigits(sGroup)) sGroup = NumberValueText(sGroup);
-    if (rt::InStr(PatronGroupsExcluded, " " + sGroup + " ") > 0)
-        return {MessageItemChargedToACarrel, TrestleColor::Red, BadSound};
-    return {MessageOkToLeaveTheBuilding, TrestleColor::Green, GoodSound};
+    // After the look-up any error leaves the check without the database's
+    // answer: a verdict of its own, never a message box in the middle of a
+    // scan, whose Enter would close it unseen.
+    try {
+        VgerReaderClass7& reader = *common_.Reader;
+        std::string sItemId = reader.ItemRecordNumber();
+        if (sItemId.empty()) return {MessageBarcodeNotInVoyager, TrestleColor::Red, BadSound};
+        // The number goes into the statement without quotes, so it must be digits.
+        for (char c : sItemId)
+            if (!rt::IsAsciiDigit(c)) RaiseRuntimeError(ErrorNumber::TypeMismatch);
+        std::string sSql = "SELECT PATRON_GROUP_ID FROM " + reader.TableNamePrefix() +
+                           "CIRC_TRANSACTIONS WHERE ITEM_ID = " + sItemId;
+        reader.ExecuteSQL(sSql, common_.CirculationResultSet);
+        if (!reader.GetNextRow(common_.CirculationResultSet))
+            return {MessageItemIsNotCheckedOut, TrestleColor::Red, BadSound};
+        // A group number compares by its value, as the excluded list holds them.
+        std::string sGroup = reader.CurrentRow(1, -1);
+        if (IsDigits(sGroup)) sGroup = NumberValueText(sGroup);
+        if (rt::InStr(PatronGroupsExcluded, " " + sGroup + " ") > 0)
+            return {MessageItemChargedToACarrel, TrestleColor::Red, BadSound};
+        return {MessageOkToLeaveTheBuilding, TrestleColor::Green, GoodSound};
+    } catch (const std::exception& error) {
+        return DatabaseFault(sBarcode, error);
+    }
+}
+
+TrestleMyCode::Verdict TrestleMyCode::DatabaseFault(const std::string& sBarcode, const std::exception& error) {
+    std::string sLine = "Check of barcode " + sBarcode + " failed: ";
+    if (const auto* raised = dynamic_cast<const RaisedError*>(&error))
+        sLine += "error " + rt::Str(raised->Number()) + " (" + rt::Trim(raised->Source()) +
+                 "): " + raised->Description();
+    else
+        sLine += error.what();
+    if (common_.Reader) common_.Reader->Trace(sLine);
+    common_.ReaderFailed = true;
+    return {MessageDatabaseDidNotAnswer, TrestleColor::Red, BadSound};
 }
 
 void TrestleMyCode::SetBoxText(const std::string& sText) {
@@ -134,6 +169,10 @@ void TrestleMyCode::SetBoxText(const std::string& sText) {
 void TrestleMyCode::ShowVerdict(const std::string& sText, int32_t lColor, const std::string& sSoundFile) {
     SetBoxText(sText);
     view_.Frame2BackColor(lColor);
+    // The display time counts from now, when the verdict is on screen,
+    // however long the check took.
+    view_.Refresh();
+    ResetTime = platform::Now().AddSeconds(SecondsBeforeReset);
     platform::DoEvents();
     view_.txtBarcodeSelStart(0);
     view_.txtBarcodeSelLength(static_cast<int32_t>(sText.size()));

@@ -1,14 +1,21 @@
 #pragma once
 // The exit check's behaviour and text settings, the check of one barcode and
-// the display of its verdict. CheckBarcode looks the item up, then queries
-// CIRC_TRANSACTIONS, then shows one of six verdicts (no barcode, not in the
+// the display of its verdict. CheckBarcode paints the window without a verdict
+// (the neutral panel, the barcode in the box), looks the item up, then queries
+// CIRC_TRANSACTIONS, then shows one of seven verdicts (no barcode, not in the
 // expected form, not in the database, not checked out, charged to an excluded
-// group, OK to leave). The excluded groups are the runs of ASCII digits in
-// [Circulation] PatronGroupsExcluded, whatever separates them; a charge's
-// group is compared in the same form, so numbers of any length compare by
-// value. Sounds go through PlaySound (the platform's player).
+// group, OK to leave, or the database did not answer). A fault of the database
+// during a check (a failed connection or statement, a lock past the driver's
+// wait, a lost link) is a red verdict of its own, with its text in the
+// reader's debug file; the next check works on a fresh reader. A verdict's
+// display time counts from when it is painted. The excluded groups are the
+// runs of ASCII digits in [Circulation] PatronGroupsExcluded, whatever
+// separates them; a charge's group is compared in the same form, so numbers
+// of any length compare by value. Sounds go through PlaySound (the platform's
+// player).
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -30,6 +37,7 @@ public:
     std::string MessageItemChargedToACarrel;
     std::string MessageBarcodeNotInExpectedForm;
     std::string MessageOkToLeaveTheBuilding;
+    std::string MessageDatabaseDidNotAnswer;
     std::string ProgramDisplayTitle;
     // True while the program itself writes the barcode box.
     bool IgnoreChange = false;
@@ -65,6 +73,8 @@ private:
     };
     // The verdict for a barcode that is not empty: the look-up and the circulation query.
     Verdict Decide(const std::string& sBarcode);
+    // The verdict for a fault of the database met while checking the barcode.
+    Verdict DatabaseFault(const std::string& sBarcode, const std::exception& error);
 
     bool verdictInBox_ = false;
     std::string shownVerdict_;

@@ -33,6 +33,8 @@ public:
     virtual void Caption(const std::string& value) = 0;
     // Shows the window, not modally.
     virtual void Show() = 0;
+    // Paints the window now, as its controls stand, before anything else runs.
+    virtual void Refresh() = 0;
 
     // The outer panel, whose colour shows the verdict.
     virtual void Frame2Left(double value) = 0;

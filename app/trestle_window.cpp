@@ -140,7 +140,16 @@ TrestleWindow::TrestleWindow() {
 void TrestleWindow::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 bool TrestleWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (!controller_ || !controller_->CheckRunning()) return false;
+    if (!controller_) return false;
+    if (!controller_->CheckRunning()) {
+        // A character typed into the verdict as it was shown replaces all of
+        // it, wherever a click put the caret.
+        if (watched == txtBarcode_ && event->type() == QEvent::KeyPress && controller_->MyCode.VerdictInBox()) {
+            const QString text = static_cast<const QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text.front().isPrint()) txtBarcode_->selectAll();
+        }
+        return false;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget))) return false;
     switch (event->type()) {
@@ -223,6 +232,9 @@ void TrestleWindow::Show() {
     show();
     activateWindow();
 }
+
+// Painted and handed to the screen at once, not at the next yield.
+void TrestleWindow::Refresh() { repaint(); }
 
 void TrestleWindow::Frame2Left(double value) { frame2_->move(Pixels(value), frame2_->y()); }
 void TrestleWindow::Frame2Top(double value) { frame2_->move(frame2_->x(), Pixels(value)); }

@@ -1,7 +1,9 @@
 // The real window, offscreen: a barcode typed and Enter pressed, the panel's
 // colour and the box's text read back, and the reset timer clearing them; and
 // the window at a scanner's pace: keys sent through the platform's key path
-// 10 ms apart while the database answers slowly and the sound blocks.
+// 10 ms apart while the database answers slowly and the sound blocks; and
+// what is painted and on screen while one statement takes seconds or the link
+// to the database is lost (the driver manager's calls wrapped).
 
 #include "app/trestle_window.h"
 
@@ -15,14 +17,20 @@
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QWindow>
+#include <QScreen>
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
+#include <map>
+#include <set>
 #include <iconv.h>
 #include <memory>
 #include <thread>
@@ -96,6 +104,22 @@ protected:
     virtual const OdbcApi& ReaderApi() const { return DriverManagerApi(); }
 
     QColor PanelColor() const { return frame2->palette().color(QPalette::Window); }
+    // The outer panel's colour as the screen shows it, between the window's
+    // edge and the inner panel: what the platform was last given to show.
+    // The style shades a panel a little, so the colour is told by its hue:
+    // green, red, or the grey of the button face.
+    enum class Shown { Neutral, Red, Green, Other };
+    static Shown Looks(const QColor& color) {
+        const int r = color.red(), g = color.green(), b = color.blue();
+        if (g > 200 && r < 60 && b < 60) return Shown::Green;
+        if (r > 200 && g < 60 && b < 60) return Shown::Red;
+        if (std::max({r, g, b}) - std::min({r, g, b}) < 16) return Shown::Neutral;
+        return Shown::Other;
+    }
+    Shown OnScreen() const {
+        const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+        return Looks(shot.pixelColor(frame1->x() / 2, window->height() / 2));
+    }
     void ScanAndEnter(const QString& barcode) {
         box->setFocus();
         QTest::keyClicks(box, barcode);
@@ -269,21 +293,89 @@ std::string StatementText(const SQLCHAR* text, SQLINTEGER length) {
     const char* chars = reinterpret_cast<const char*>(text);
     return length == SQL_NTS ? std::string(chars) : std::string(chars, static_cast<size_t>(length));
 }
+
+// What the server does beyond that, as a test sets it.
+struct ServerTrouble {
+    // The first statement whose text holds slowAt takes slowMs more; whileSlow runs as it begins.
+    std::string slowAt;
+    int slowMs = 0;
+    std::function<void()> whileSlow;
+    // The first statement whose text holds loseLinkAt loses its connection's
+    // link: it fails, as every later statement on that connection does, with
+    // the communication-link failure a driver reports.
+    std::string loseLinkAt;
+    std::map<SQLHSTMT, SQLHDBC> connectionOf;
+    std::map<SQLHSTMT, std::string> prepared;
+    std::set<SQLHDBC> lostLinks;
+    std::set<SQLHSTMT> unreadFailures;
+};
+ServerTrouble& Trouble() {
+    static ServerTrouble trouble;
+    return trouble;
+}
+constexpr char kLinkFailure[] = "[test server] Communication link failure";
+
+SQLRETURN RunStatement(SQLHSTMT statement, const std::string& text, const std::function<SQLRETURN()>& run) {
+    ServerTrouble& trouble = Trouble();
+    ServerPause();
+    if (!trouble.slowAt.empty() && text.find(trouble.slowAt) != std::string::npos) {
+        trouble.slowAt.clear();
+        if (trouble.whileSlow) trouble.whileSlow();
+        std::this_thread::sleep_for(std::chrono::milliseconds(trouble.slowMs));
+    }
+    if (!trouble.loseLinkAt.empty() && text.find(trouble.loseLinkAt) != std::string::npos) {
+        trouble.loseLinkAt.clear();
+        trouble.lostLinks.insert(trouble.connectionOf[statement]);
+    }
+    if (trouble.lostLinks.count(trouble.connectionOf[statement])) {
+        trouble.unreadFailures.insert(statement);
+        return SQL_ERROR;
+    }
+    return run();
+}
+
 const OdbcApi& SlowServerApi() {
     static const OdbcApi api = [] {
         OdbcApi slow = DriverManagerApi();
+        slow.AllocStmt = [](SQLHDBC connection, SQLHSTMT* statement) {
+            const SQLRETURN rc = DriverManagerApi().AllocStmt(connection, statement);
+            if (SQL_SUCCEEDED(rc)) {
+                Trouble().connectionOf[*statement] = connection;
+                Trouble().unreadFailures.erase(*statement);
+            }
+            return rc;
+        };
+        // A handle freed takes its lost link with it: the driver manager may
+        // give its address to the next connection.
+        slow.FreeConnect = [](SQLHDBC connection) {
+            Trouble().lostLinks.erase(connection);
+            return DriverManagerApi().FreeConnect(connection);
+        };
         slow.Prepare = [](SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length) {
             Statements().push_back(StatementText(text, length));
+            Trouble().prepared[statement] = Statements().back();
             return DriverManagerApi().Prepare(statement, text, length);
         };
         slow.Execute = [](SQLHSTMT statement) {
-            ServerPause();
-            return DriverManagerApi().Execute(statement);
+            return RunStatement(statement, Trouble().prepared[statement],
+                                [&] { return DriverManagerApi().Execute(statement); });
         };
         slow.ExecDirect = [](SQLHSTMT statement, SQLCHAR* text, SQLINTEGER length) {
             Statements().push_back(StatementText(text, length));
-            ServerPause();
-            return DriverManagerApi().ExecDirect(statement, text, length);
+            return RunStatement(statement, Statements().back(),
+                                [&] { return DriverManagerApi().ExecDirect(statement, text, length); });
+        };
+        slow.Error = [](SQLHENV environment, SQLHDBC connection, SQLHSTMT statement, SQLCHAR* state,
+                        SQLINTEGER* nativeError, SQLCHAR* message, SQLSMALLINT messageLength,
+                        SQLSMALLINT* returnedLength) -> SQLRETURN {
+            if (statement == SQL_NULL_HSTMT || !Trouble().unreadFailures.erase(statement))
+                return DriverManagerApi().Error(environment, connection, statement, state, nativeError, message,
+                                                messageLength, returnedLength);
+            std::memcpy(state, "08S01", 6);
+            *nativeError = 0;
+            std::snprintf(reinterpret_cast<char*>(message), static_cast<size_t>(messageLength), "%s", kLinkFailure);
+            *returnedLength = static_cast<SQLSMALLINT>(std::strlen(kLinkFailure));
+            return SQL_SUCCESS;
         };
         return slow;
     }();
@@ -308,6 +400,31 @@ const Key kTab{Qt::Key_Tab, "\t"};
 const Key kKeypadEnter{Qt::Key_Enter, "\r", Qt::KeypadModifier};
 const Key kClick{Qt::Key_unknown, "", Qt::NoModifier, false, true};
 
+// Each paint of the outer panel, with its colour then and when it came (on
+// the given clock): what the panel put on screen, paint by paint.
+class PaintLog : public QObject {
+public:
+    struct Paint {
+        int64_t ms;
+        QColor color;
+    };
+    PaintLog(QWidget* panel, const QElapsedTimer& clock) : panel_(panel), clock_(clock) {
+        panel->installEventFilter(this);
+    }
+    std::vector<Paint> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == panel_ && event->type() == QEvent::Paint)
+            paints.push_back({clock_.elapsed(), panel_->palette().color(QPalette::Window)});
+        return false;
+    }
+
+private:
+    QWidget* panel_;
+    const QElapsedTimer& clock_;
+};
+
 // The window at a scanner's pace: statements of 20 to 40 ms, a sound that
 // blocks for 150 ms, keys sent as a keyboard-wedge scanner sends them.
 class Desk : public Window {
@@ -319,9 +436,14 @@ protected:
     }
     const OdbcApi& ReaderApi() const override { return SlowServerApi(); }
     void SetUp() override {
+        Trouble() = {};
         Window::SetUp();
         if (HasFatalFailure()) return;
         Statements().clear();
+    }
+    void TearDown() override {
+        Window::TearDown();
+        Trouble() = {};
     }
 
     // Sends a key, pressed and released, through the platform's key path to
@@ -493,6 +615,127 @@ TEST_F(Desk, AScanOfAnyLengthGetsItsVerdictAtOnce) {
     WaitUntilIdle(1);
     EXPECT_EQ(LookedUp(), std::vector<std::string>{kGreen});
     EXPECT_EQ(box->text().toStdString(), kOkText);
+}
+
+const std::string kNoAnswerText = "Check failed: library database did not answer";
+const QColor kGreenColor(0, 255, 0);
+const QColor kRedColor(255, 0, 0);
+
+// A green item, then a carrel item scanned during the green verdict's sound,
+// whose first statement takes 2 s: from the moment the carrel's check asks
+// the database the screen shows the neutral panel, and no green is painted
+// until its red verdict.
+TEST_F(Desk, NoGreenIsOnScreenWhileTheNextItemIsChecked) {
+    PaintLog log(frame2, clock);
+    Shown onScreen = Shown::Other;
+    QString boxWhileSlow;
+    size_t paintsBefore = 0;
+    Trouble().slowAt = "'" + kCarrel + "'";
+    Trouble().slowMs = 2000;
+    Trouble().whileSlow = [&] {
+        onScreen = OnScreen();
+        boxWhileSlow = box->text();
+        paintsBefore = log.paints.size();
+    };
+    const int64_t ms = Scan(clock.elapsed() + 20, kGreen, {kCr});
+    Scan(ms + 20, kCarrel, {kCr});
+    WaitUntilIdle(2, 30000);
+    ASSERT_EQ(LookedUp(), (std::vector<std::string>{kGreen, kCarrel}));
+    EXPECT_EQ(verdicts, (std::vector<std::string>{kOkText, kCarrelText}));
+    // While the carrel's look-up waits on the database: the neutral panel on
+    // screen, the barcode in the box.
+    EXPECT_EQ(onScreen, Shown::Neutral);
+    EXPECT_EQ(boxWhileSlow.toStdString(), kCarrel);
+    // The green was painted, then the neutral panel before the statement, and
+    // after it nothing green, up to the red verdict.
+    ASSERT_GT(paintsBefore, 0u);
+    EXPECT_TRUE(std::any_of(log.paints.begin(), log.paints.begin() + static_cast<std::ptrdiff_t>(paintsBefore),
+                            [](const PaintLog::Paint& paint) { return paint.color == kGreenColor; }));
+    EXPECT_EQ(log.paints[paintsBefore - 1].color, TrestleWindow::ToQColor(TrestleColor::ButtonFace));
+    for (size_t i = paintsBefore; i < log.paints.size(); ++i)
+        EXPECT_NE(log.paints[i].color, kGreenColor) << "paint " << i << " at " << log.paints[i].ms << " ms";
+    EXPECT_EQ(log.paints.back().color, kRedColor);
+    EXPECT_EQ(OnScreen(), Shown::Red);
+}
+
+// A look-up that takes longer than the display time: its verdict stays on
+// screen the whole display time from when it was painted.
+TEST_F(Desk, AVerdictAfterALongLookUpStaysItsWholeDisplayTime) {
+    form->MyCode.SecondsBeforeReset = 2;
+    PaintLog log(frame2, clock);
+    Trouble().slowAt = "'" + kCarrel + "'";
+    Trouble().slowMs = 3000;
+    Scan(clock.elapsed() + 20, kCarrel, {kCr});
+    WaitUntilIdle(1, 30000);
+    EXPECT_EQ(verdicts, std::vector<std::string>{kCarrelText});
+    // Until the reset has cleared the window.
+    QTRY_VERIFY_WITH_TIMEOUT(box->text().isEmpty(), 10000);
+    const auto shown = std::find_if(log.paints.begin(), log.paints.end(),
+                                    [](const PaintLog::Paint& paint) { return paint.color == kRedColor; });
+    ASSERT_NE(shown, log.paints.end());
+    const auto cleared = std::find_if(shown, log.paints.end(),
+                                      [](const PaintLog::Paint& paint) { return paint.color != kRedColor; });
+    ASSERT_NE(cleared, log.paints.end());
+    EXPECT_GE(cleared->ms - shown->ms, 2000);
+    EXPECT_EQ(OnScreen(), Shown::Neutral);
+}
+
+// The link to the database lost between the item look-up and the circulation
+// query: a red verdict of its own with the Bad sound, no message box, the
+// window stays, and the next scan connects anew and gets its own verdict.
+TEST_F(Desk, ALostLinkIsARedVerdictAndTheNextScanConnectsAnew) {
+    std::vector<QString> boxes;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            boxes.push_back(modal->windowTitle());
+            modal->close();
+        }
+    });
+    watcher.start(50);
+    Scan(clock.elapsed() + 20, kGreen, {kCr});
+    WaitUntilIdle(1);
+    Trouble().loseLinkAt = "CIRC_TRANSACTIONS";
+    Scan(clock.elapsed() + 20, kCarrel, {kCr});
+    WaitUntilIdle(2);
+    EXPECT_EQ(PanelColor(), kRedColor);
+    EXPECT_EQ(box->text().toStdString(), kNoAnswerText);
+    EXPECT_EQ(box->selectedText(), box->text());
+    EXPECT_EQ(Trouble().lostLinks.size(), 1u);
+    Scan(clock.elapsed() + 20, kGreen, {kCr});
+    WaitUntilIdle(3);
+    EXPECT_EQ(verdicts, (std::vector<std::string>{kOkText, kNoAnswerText, kOkText}));
+    EXPECT_EQ(sounds, (std::vector<std::string>{"good.wav", "bad.wav", "good.wav"}));
+    EXPECT_EQ(PanelColor(), kGreenColor);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(window->isVisible());
+}
+
+// A click in the box on a shown verdict (and the caret moved off it), then a
+// scan: the scan replaces the whole verdict and gets its own verdict.
+TEST_F(Desk, AClickInTheBoxNeverJoinsTheVerdictToAScan) {
+    struct Case {
+        std::string what;
+        std::vector<Qt::Key> keys;  // after the click
+    };
+    const Case cases[] = {{"a click", {}}, {"a click and Home", {Qt::Key_Home}}, {"a click and End", {Qt::Key_End}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sounds.clear();
+        verdicts.clear();
+        Scan(clock.elapsed() + 20, kCarrel, {kCr});
+        WaitUntilIdle(1);
+        ASSERT_EQ(box->text().toStdString(), kCarrelText);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          box->mapTo(window.get(), QPoint(box->width() / 3, box->height() / 2)));
+        for (Qt::Key key : c.keys) QTest::keyClick(box, key);
+        ASSERT_FALSE(box->hasSelectedText());
+        Scan(clock.elapsed() + 20, kGreen, {kCr});
+        WaitUntilIdle(2);
+        EXPECT_EQ(verdicts, (std::vector<std::string>{kCarrelText, kOkText}));
+        EXPECT_EQ(PanelColor(), kGreenColor);
+    }
 }
 
 }  // namespace

@@ -301,6 +301,11 @@ public:
     std::string RetrieveOperatorCatLocations(const std::string& sOperatorID);
     std::string RetrieveOperatorCatHappeningLocations(const std::string& sOperatorID);
 
+    // Appends one line to the debug file when debugging is on; a line that
+    // cannot be appended switches debugging off. The reader's own steps and
+    // its callers trace through it.
+    void Trace(const std::string& sLine);
+
     // ---- state that tests look at ----
 
     bool DebuggingOn() const { return DebuggingOn_; }
@@ -343,7 +348,6 @@ private:
     void LoadSettings();
     void SaveSettings();
     void StartDebugFile();
-    void Trace(const std::string& sLine);
     Utf8MarcRecordClass& MarcRecord();
     std::shared_ptr<VgerReaderDllClass6> SessionPtr() const;
     // One query on the retrieval statement, with set 0 in force: run, set the column count, fetch the first row.

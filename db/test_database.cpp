@@ -129,4 +129,22 @@ void LibraryTestDatabase::Execute(const std::string& sql) const {
     db.Execute(sql);
 }
 
+DatabaseWriteLock::DatabaseWriteLock(const LibraryTestDatabase& database) {
+    sqlite3* db = nullptr;
+    const bool locked = sqlite3_open(database.DatabasePath().c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!locked) {
+        std::string text = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error("Cannot lock " + database.DatabasePath() + ": " + text);
+    }
+    connection_ = db;
+}
+
+DatabaseWriteLock::~DatabaseWriteLock() {
+    auto* db = static_cast<sqlite3*>(connection_);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 }  // namespace testsupport

@@ -70,4 +70,18 @@ private:
     std::vector<std::string> unsetEnvironment_;
 };
 
+// Another program's write on the database while the object lives: a
+// connection of its own holds SQLite's exclusive lock, so that a reader waits
+// the data source's Timeout (5 s) and then fails with "database is locked".
+class DatabaseWriteLock {
+public:
+    explicit DatabaseWriteLock(const LibraryTestDatabase& database);
+    ~DatabaseWriteLock();
+    DatabaseWriteLock(const DatabaseWriteLock&) = delete;
+    DatabaseWriteLock& operator=(const DatabaseWriteLock&) = delete;
+
+private:
+    void* connection_ = nullptr;
+};
+
 }  // namespace testsupport
