@@ -754,6 +754,44 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     return true;
 }
 
+std::optional<Utf8MarcRecordClass::KeptOrderRules> Utf8MarcRecordClass::InstallPendingOrderRules() {
+    if (!m.OrderSetupPending) return std::nullopt;
+    FldOrderTableRef fields = FldOrderTableFor(m.MarcRecordFormat);
+    SfdOrderTableRef subfields = SfdOrderTableFor(m.MarcRecordFormat);
+    std::optional<KeptOrderRules> kept(KeptOrderRules{
+        fields,
+        subfields,
+        fields.Rules,
+        subfields.Rules,
+        {fields.Count, fields.Slots, subfields.Count, subfields.Slots},
+        {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedLcBib}});
+    m.OrderSetupPending = false;
+    try {
+        FldOrderInstall(m.MarcRecordFormat);
+        SfdOrderInstall(m.MarcRecordFormat);
+    } catch (...) {
+        PutBackOrderRules(*kept);
+        throw;
+    }
+    return kept;
+}
+
+void Utf8MarcRecordClass::PutBackOrderRules(KeptOrderRules& kept) {
+    kept.fields.Rules.swap(kept.fieldRules);
+    kept.subfields.Rules.Swap(kept.subfieldRules);
+    kept.fields.Count = kept.counts[0];
+    kept.fields.Slots = kept.counts[1];
+    kept.subfields.Count = kept.counts[2];
+    kept.subfields.Slots = kept.counts[3];
+    m.FldOrderPairedAuth = kept.paired[0];
+    m.FldOrderPairedBib = kept.paired[1];
+    m.FldOrderPairedHold = kept.paired[2];
+    m.FldOrderPairedLcBib = kept.paired[3];
+    m.OrderSetupPending = true;
+    ++m.FldOrderRulesGeneration;
+    SfdOrderMemo::RulesChanged(m);
+}
+
 void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     // What a load that fails on its way into the output set gives back.
     const SetsBefore setsBefore = SetsOf(m);
@@ -796,55 +834,10 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
     m.CharacterSetInEffective = m.CharacterSetIn;
     m.IsAuthority = GetLeaderValue(6, 1) == "z";
     m.MarcRecordFormat = SetFormatCode(m.Leader);
-    // Both halves of the family's order rules installed whole, and put back
-    // with the pending mark when the load raises later (an allocation
-    // failure): what they may change is kept first (the subfield table
-    // shared, not copied).
-    struct KeptOrderRules {
-        FldOrderTableRef fields;
-        SfdOrderTableRef subfields;
-        std::vector<FieldOrderRule> fieldRules;
-        SubfieldOrderRules subfieldRules;
-        int16_t counts[4];
-        bool paired[4];
-    };
-    std::optional<KeptOrderRules> keptRules;
+    std::optional<KeptOrderRules> keptRules = InstallPendingOrderRules();
     const auto putBackOrderRules = [&] {
-        if (!keptRules) return;
-        KeptOrderRules& kept = *keptRules;
-        kept.fields.Rules.swap(kept.fieldRules);
-        kept.subfields.Rules.Swap(kept.subfieldRules);
-        kept.fields.Count = kept.counts[0];
-        kept.fields.Slots = kept.counts[1];
-        kept.subfields.Count = kept.counts[2];
-        kept.subfields.Slots = kept.counts[3];
-        m.FldOrderPairedAuth = kept.paired[0];
-        m.FldOrderPairedBib = kept.paired[1];
-        m.FldOrderPairedHold = kept.paired[2];
-        m.FldOrderPairedLcBib = kept.paired[3];
-        m.OrderSetupPending = true;
-        ++m.FldOrderRulesGeneration;
-        SfdOrderMemo::RulesChanged(m);
+        if (keptRules) PutBackOrderRules(*keptRules);
     };
-    if (m.OrderSetupPending) {
-        FldOrderTableRef fields = FldOrderTableFor(m.MarcRecordFormat);
-        SfdOrderTableRef subfields = SfdOrderTableFor(m.MarcRecordFormat);
-        keptRules.emplace(KeptOrderRules{fields,
-                                         subfields,
-                                         fields.Rules,
-                                         subfields.Rules,
-                                         {fields.Count, fields.Slots, subfields.Count, subfields.Slots},
-                                         {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold,
-                                          m.FldOrderPairedLcBib}});
-        m.OrderSetupPending = false;
-        try {
-            FldOrderInstall(m.MarcRecordFormat);
-            SfdOrderInstall(m.MarcRecordFormat);
-        } catch (...) {
-            putBackOrderRules();
-            throw;
-        }
-    }
 
     // The leader as loaded (24 octets), kept without an allocation.
     char sLoadedLeader[kLeaderLength];

@@ -2638,6 +2638,22 @@ private:
         int16_t& Slots;
     };
     SfdOrderTableRef SfdOrderTableFor(const std::string& sMarcFormat);
+    // The family's order rules as they stood before a load installed them
+    // (the subfield table shared, not copied).
+    struct KeptOrderRules {
+        FldOrderTableRef fields;
+        SfdOrderTableRef subfields;
+        std::vector<FieldOrderRule> fieldRules;
+        SubfieldOrderRules subfieldRules;
+        int16_t counts[4];
+        bool paired[4];
+    };
+    // Installs both halves of the format family's order rules whole where
+    // they are pending; what they may change is kept first, and given back
+    // so that a load that raises later can put it back.
+    std::optional<KeptOrderRules> InstallPendingOrderRules();
+    // Puts back what InstallPendingOrderRules kept, with the pending mark.
+    void PutBackOrderRules(KeptOrderRules& kept);
     // ---- marc/record/: the cursor put back on every way out (cursor_guard.h) ----
     class CursorGuard;
     // ---- marc/record/: a change that raises changes nothing (change_guard.h) ----
