@@ -1137,10 +1137,12 @@ public:
     bool SfdMovePrev();
     bool SfdMoveTop();
     bool SfdMoveBottom();
-    // Finds by a list of codes ("" reuses the last list) and a prefix of the
-    // comparison form ("" applies none). A find with a text reads the form of
-    // each candidate: at an 8-bit subfield too long for its forms it raises
-    // the overflow error (6), as every read of those forms does.
+    // Finds by a list of codes ("" reuses the last list; each code one
+    // character of the record's set, so a lone octet of a UTF-8 record matches
+    // only itself) and a prefix of the comparison form ("" applies none). A
+    // find with a text reads the form of each candidate: at an 8-bit subfield
+    // too long for its forms it raises the overflow error (6), as every read
+    // of those forms does.
     bool SfdFindFirst(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
     bool SfdFindNext(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
     bool SfdFindLast(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
@@ -1194,7 +1196,8 @@ public:
     std::string FldText() const;
     void FldText(const std::string& vNewValue);
     // The live subfields whose code is in the include list (empty: digits and
-    // lower-case letters) and not in the exclude list.
+    // lower-case letters) and not in the exclude list, each list read as
+    // characters of the record's set.
     std::string FldTextWithOnlyCertainSubfields(const std::string& sSubfieldsToInclude,
                                                 const std::string& sSubfieldsToExclude) const;
     std::string FldTag() const;
