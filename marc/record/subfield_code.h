@@ -133,9 +133,10 @@ void RestoreMarc8Codes(const std::string& sCodes, std::string& sField) noexcept;
 
 // Gives the field its codes back and writes each in its UTF-8 reading sOut in place of its
 // stand-in: the octet read alone in the basic sets (of set "V" when bSetV), as Shown shows it; a
-// fault (U+FFFD) sets bError. The reader keeps every delimiter and its code's place, so the codes
-// of the UTF-8 text are those of the field's, one for one.
-void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError);
+// fault (U+FFFD) sets bError, and the result tells whether there was one. The reader keeps every
+// delimiter and its code's place, so the codes of the UTF-8 text are those of the field's, one
+// for one.
+bool PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError);
 
 // ---- the moves into and between the 8-bit sets (marc8/marc8_subfield_codes.cpp)
 
