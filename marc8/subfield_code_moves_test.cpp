@@ -366,6 +366,11 @@ TEST(EveryStandInIsTold, OncePerFieldByTheLoadIntoUtf8AndByEveryMove) {
     Load(held, 'V', "\x1F\x93Title\x1F" "bSecond");
     held.CharacterSetOut("M");
     EXPECT_EQ(held.LoadWarningText(), "");
+    // A document of an 8-bit record is built from a copy moved into "U": the record's warning stays.
+    Utf8MarcRecordClass marc8;
+    Load(marc8, 'M', "\x1F\x14Title\x1F" "bSecond");
+    ASSERT_NE(marc8.XMLRecordOut(0), "");
+    EXPECT_EQ(marc8.LoadWarningText(), "");
     // Out of Windows-1252: 0x81 is no character there.
     Utf8MarcRecordClass windows1252;
     Load(windows1252, 'L', "\x1F\x81Title\x1F" "bSecond");

@@ -834,8 +834,8 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     // The tags of the fields, each once in the order of the walk and followed by a field
     // terminator, of which the move running (or last run) wrote a code as the stand-in, and the
     // index of the last such field; the move names them in the load's warning (TellCodeStandIns).
-    std::string CodeStandInTags;
     int16_t CodeStandInField = -1;
+    std::string CodeStandInTags;
 };
 
 // The forms of XMLRecordOut, by name (the numbers work as well).
