@@ -940,7 +940,8 @@ void Utf8MarcRecordClass::ReadMarc8Field(const std::string& sMarcRecordFormat, c
     // Also "&" with marks behind it and then "#": the marks before a reference.
     if (sOut.find('&') != std::string::npos && sOut.find('#') != std::string::npos) ReadReferencesLeft(sOut, decoded);
     if (m.OutputIsUlc) sOut = TranslateMarc2Utf8OneFieldLcPattern(sTag, sOut);
-    if (!sCodesApart.empty()) subfield_code::PutMarc8CodesBack(SameCode(sSetIn, "V"), sCodesApart, sField, sOut, bError);
+    if (!sCodesApart.empty() && subfield_code::PutMarc8CodesBack(SameCode(sSetIn, "V"), sCodesApart, sField, sOut, bError))
+        NoteCodeStandIn(sTag);
     restoreCodes.Release();
     if (sOut != sField) {
         bChanged = true;

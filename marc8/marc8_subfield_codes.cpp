@@ -65,7 +65,7 @@ void RestoreMarc8Codes(const std::string& sCodes, std::string& sField) noexcept 
     });
 }
 
-void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError) {
+bool PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError) {
     // One table reads both halves of the basic sets.
     const marc8::SetTable& latin = marc8::SetTableOf(marc8::Marc8Set::Latin, bSetV);
     const auto subfieldOf = [&sCodes](std::size_t k) { return SubfieldOf(sCodes, k); };
@@ -73,13 +73,14 @@ void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sFiel
     std::string sText;
     std::size_t copied = 0;
     std::size_t next = 0;
+    bool bStandIn = false;
     EachCode(sOut, [&](std::size_t subfield, std::size_t at) {
         if (next >= sCodes.size() || subfieldOf(next) != subfield || sOut[at] != kCodeStandIn) return;
         const char32_t cp = latin[static_cast<unsigned char>(sCodes[next + 2])];
         char utf8[3];
         const std::string_view read(utf8, cp == 0 ? 0 : marc8::EncodeUtf8(cp, utf8));
         const std::string_view shown = Shown(read);
-        if (shown != read) bError = true;
+        if (shown != read) bStandIn = true;
         sText.append(sOut, copied, at - copied);
         sText += shown;
         copied = at + 1;
@@ -87,6 +88,8 @@ void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sFiel
     });
     sText.append(sOut, copied);
     sOut = std::move(sText);
+    if (bStandIn) bError = true;
+    return bStandIn;
 }
 
 namespace {

@@ -8,8 +8,12 @@
 // (TranslateRecordUtf8ToMarc8). A change to "L" from any other set is refused before anything
 // changes. The load holds the record in the set it arrived in (DecideCharacterSetInEffective,
 // HoldLoadInInputSet) and then gives it back to the output set (ReturnLoadToOutputSet).
+// Every move, the load's and the caller's, names in the load's warning each field of which it
+// wrote a code as the stand-in (U+FFFD into "U", 0x1A into an 8-bit set; TellCodeStandIns).
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include "common/flag_guard.h"
 #include "common/iso2709.h"
@@ -167,6 +171,8 @@ void Utf8MarcRecordClass::CharacterSetOut(const std::string& vNewValue) {
         const ScopeExit restore([this, sSaved = m.CharacterSetInEffective] { m.CharacterSetInEffective = sSaved; });
         m.CharacterSetInEffective = sOld;
         TranslateRecordCharacterSet();
+        // Every code the move wrote as a stand-in is told, the load's moves and the caller's alike.
+        if (!m.CodeStandInTags.empty()) TellCodeStandIns();
     }
 }
 
@@ -178,7 +184,8 @@ bool Utf8MarcRecordClass::RecordPresent() const { return !m.MarcRecordIn.empty()
 
 void Utf8MarcRecordClass::TranslateRecordCharacterSet() {
     m.MarcRecordTranslated = false;
-    m.CodeStandInTag.clear();
+    m.CodeStandInTags.clear();
+    m.CodeStandInField = -1;
     const RecordTranslation kind = RecordTranslationBetween(m.CharacterSetInEffective, m.CharacterSetOut);
     const std::string& sFrom = m.CharacterSetInEffective;
     const std::string& sTo = m.CharacterSetOut;
@@ -269,18 +276,35 @@ std::string Utf8MarcRecordClass::HoldLoadInInputSet() {
 }
 
 void Utf8MarcRecordClass::ReturnLoadToOutputSet(const std::string& sReturnTo) {
-    if (m.CharacterSetOut == sReturnTo) return;
-    m.CodeStandInTag.clear();
-    CharacterSetOut(sReturnTo);
-    // A code the output set holds no character for is named where no damage is.
-    if (!m.CodeStandInTag.empty() && m.LoadWarningText.empty())
-        m.LoadWarningText = "Field " + m.CodeStandInTag + " has a subfield code that character set " +
-                            m.CharacterSetOut + " does not hold; it stands as " +
-                            (m.RecordIsUtf8 ? std::string("U+FFFD") : "the octet 0x" + rt::Hex(static_cast<unsigned char>(subfield_code::kEightBitStandIn)));
+    // The move names every code the output set holds no character for after the load's damage.
+    if (m.CharacterSetOut != sReturnTo) CharacterSetOut(sReturnTo);
 }
 
 void Utf8MarcRecordClass::NoteCodeStandIn(const std::string& sTag) {
-    if (m.CodeStandInTag.empty()) m.CodeStandInTag = sTag.empty() ? std::string("?") : sTag;
+    if (!m.RecordMoveRunning || (!m.CodeStandInTags.empty() && m.CodeStandInField == m.FldPointer)) return;
+    m.CodeStandInTags += sTag.empty() ? std::string_view("?") : std::string_view(sTag);
+    m.CodeStandInTags += iso2709::kFieldTerminator;
+    m.CodeStandInField = m.FldPointer;
+}
+
+void Utf8MarcRecordClass::TellCodeStandIns() {
+    const std::string sStandIn =
+        m.RecordIsUtf8 ? std::string("U+FFFD")
+                       : "the octet 0x" + rt::Hex(static_cast<unsigned char>(subfield_code::kEightBitStandIn));
+    // Built aside and then taken whole: a failure tells nothing (and the move's guard puts it back).
+    std::string sWarning = m.LoadWarningText;
+    const std::size_t told = sWarning.size();
+    for (std::size_t at = 0, end; (end = m.CodeStandInTags.find(iso2709::kFieldTerminator, at)) != std::string::npos;
+         at = end + 1) {
+        // Without its capital, so that a clause is found wherever it stands.
+        const std::string sClause = "ield " + m.CodeStandInTags.substr(at, end - at) +
+                                    " has a subfield code that character set " + m.CharacterSetOut +
+                                    " does not hold; it stands as " + sStandIn;
+        if (std::string_view(sWarning).substr(0, told).find(sClause) != std::string_view::npos) continue;
+        sWarning += sWarning.empty() ? "F" : "; f";
+        sWarning += sClause;
+    }
+    m.LoadWarningText = std::move(sWarning);
 }
 
 std::string Utf8MarcRecordClass::CharacterizeCharacterSet(const std::string& sMarcRecord) {

@@ -296,6 +296,88 @@ TEST(SubfieldCodeIsOneCharacter, BetweenTheEightBitSetsACodeIsOneOctet) {
     }
 }
 
+// ---------------------------------------------------------------- every stand-in is told
+
+std::string StandInClause(const std::string& sTag, char cSet) {
+    return "ield " + sTag + " has a subfield code that character set " + Set(cSet) + " does not hold; it stands as " +
+           (cSet == 'U' ? "U+FFFD" : "the octet 0x1A");
+}
+
+// The load's warning names each field of which a move between sets wrote a code as the stand-in,
+// once per field, after the load's own damage: the load into "U" (U+FFFD) and every move of the
+// caller (0x1A into an 8-bit set, U+FFFD into "U"). A move that writes none tells nothing.
+TEST(EveryStandInIsTold, OncePerFieldByTheLoadIntoUtf8AndByEveryMove) {
+    testsupport::TempSettingsFolder folder;
+    // A MARC-8 record as bad-characters-in-various-fields.mrc holds them: the 010's code is 0x14;
+    // the 245 has two codes UTF-8 cannot hold as themselves (0x80 and ESC), the 500 none.
+    const std::vector<record_test::TaggedField> fields = {
+        {"001", "x"},
+        {"010", "  \x1F\x14  2011035923"},
+        {"245", "10\x1F\x80Title /\x1F\x1B" "by someone.\x1F" "cAuthor."},
+        {"500", "  \x1F" "aA note \xC3 1999."},
+    };
+    const std::string sTwoFields = "F" + StandInClause("010", 'U') + "; f" + StandInClause("245", 'U');
+    for (const char* sIn : {"U", "M"}) {  // the octets decide, or "M" as configured
+        Utf8MarcRecordClass record;
+        record.CharacterSetIn(sIn);
+        record.CharacterSetOut("U");
+        record.MarcRecordIn(record_test::Iso2709("00000nam  2200000 a 4500", fields));
+        ASSERT_EQ(record.IsMarcErrorText(), "") << sIn;
+        ASSERT_TRUE(record.FldFindFirst("010", "")) << sIn;
+        ASSERT_TRUE(record.SfdMoveFirst()) << sIn;
+        EXPECT_EQ(record.SfdCode(), kFffd) << sIn;
+        EXPECT_EQ(record.LoadWarningText(), sTwoFields) << sIn;
+    }
+
+    // After the load's own damage (a leader of no MARC 21 type of record), not in its place.
+    {
+        Utf8MarcRecordClass record;
+        record.MarcRecordIn(record_test::Iso2709("00000n#m  2200000 a 4500", fields));
+        ASSERT_EQ(record.IsMarcErrorText(), "");
+        EXPECT_TRUE(record.LoadWarningText().starts_with("Leader")) << record.LoadWarningText();
+        EXPECT_TRUE(record.LoadWarningText().ends_with("; f" + StandInClause("010", 'U') + "; f" + StandInClause("245", 'U')))
+            << record.LoadWarningText();
+    }
+
+    // The caller's moves of a UTF-8 record whose 260 has the code U+FFFD.
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(record_test::Iso2709(
+        "00000nam a2200000 a 4500",
+        {{"001", "x"}, {"245", "10\x1F" "aTitle."}, {"260", "  \x1F" + kFffd + "bAssociation,\x1F" "c1990."}}));
+    ASSERT_EQ(record.LoadWarningText(), "");
+    record.CharacterSetOut("M");
+    const std::string sIntoM = "F" + StandInClause("260", 'M');
+    EXPECT_EQ(record.LoadWarningText(), sIntoM);
+    // Back into "U" the stand-in is no character either; each clause is told once.
+    record.CharacterSetOut("U");
+    const std::string sBack = sIntoM + "; f" + StandInClause("260", 'U');
+    EXPECT_EQ(record.LoadWarningText(), sBack);
+    record.CharacterSetOut("M");
+    record.CharacterSetOut("U");
+    EXPECT_EQ(record.LoadWarningText(), sBack);
+
+    // Between the 8-bit sets: superscript two of "V" is an escape run in "M"; the copyright sign
+    // is one octet in both, and that move tells nothing.
+    Utf8MarcRecordClass eightBit;
+    Load(eightBit, 'V', "\x1F\xC2Title\x1F" "bSecond");
+    eightBit.CharacterSetOut("M");
+    EXPECT_EQ(eightBit.LoadWarningText(), "F" + StandInClause("245", 'M'));
+    Utf8MarcRecordClass held;
+    Load(held, 'V', "\x1F\x93Title\x1F" "bSecond");
+    held.CharacterSetOut("M");
+    EXPECT_EQ(held.LoadWarningText(), "");
+    // A document of an 8-bit record is built from a copy moved into "U": the record's warning stays.
+    Utf8MarcRecordClass marc8;
+    Load(marc8, 'M', "\x1F\x14Title\x1F" "bSecond");
+    ASSERT_NE(marc8.XMLRecordOut(0), "");
+    EXPECT_EQ(marc8.LoadWarningText(), "");
+    // Out of Windows-1252: 0x81 is no character there.
+    Utf8MarcRecordClass windows1252;
+    Load(windows1252, 'L', "\x1F\x81Title\x1F" "bSecond");
+    windows1252.CharacterSetOut("M");
+    EXPECT_EQ(windows1252.LoadWarningText(), "F" + StandInClause("245", 'M'));
+}
+
 // ---------------------------------------------------------------- normal forms after a move
 
 // The first record of Debian's libmarc-perl specials.001 (MARC-8): the NACO and normal forms of

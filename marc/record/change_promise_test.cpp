@@ -537,6 +537,52 @@ TEST(ARefusedChangeChangesNothing, AFieldWithCodesReadApartUnderEachAllocationFa
     }
 }
 
+// A move that writes codes as stand-ins names their fields in the load's
+// warning: under each allocation failure it raises with the record and the
+// warning as they were, or ends as a normal run does.
+TEST(ARefusedChangeChangesNothing, AMoveThatTellsItsStandInsUnderEachAllocationFailure) {
+    const auto state = [](const Utf8MarcRecordClass& r) { return WholeState(r) + "warning " + r.LoadWarningText(); };
+    const struct {
+        const char* from;
+        const char* to;
+        std::string field;  // a 245 after its indicators, in the set it is loaded in
+    } moves[] = {
+        {"M", "U", D("$") + "\x14Titl\xE2" "e" + D("$") + "\x1B" "(N" + D("$") + "cAuthor"},
+        {"U", "M", D("$") + "\xEF\xBF\xBD" "Title" + D("$") + "cAuthor"},
+        {"V", "M", D("$") + "\xC2Title" + D("$") + "cAuthor"},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(std::string(move.from) + " to " + move.to);
+        const std::string sRecord = record_test::Iso2709(std::string("00000nam ") + (move.from[0] == 'U' ? "a" : " ") +
+                                                             "2200000 a 4500",
+                                                         {{"001", "x"}, {"245", "10" + move.field}, {"500", "  " + D("$aNote")}});
+        const auto held = [&](Utf8MarcRecordClass& r) {
+            r.CharacterSetIn(move.from);
+            r.CharacterSetOut(move.from);
+            r.MarcRecordIn(sRecord);
+            ASSERT_EQ(r.LoadWarningText(), "");
+        };
+        std::string sNormal;
+        long lAllocations = 0;
+        {
+            Utf8MarcRecordClass r;
+            held(r);
+            const long lStart = tAllocations;
+            r.CharacterSetOut(move.to);
+            lAllocations = tAllocations - lStart;
+            sNormal = state(r);
+            ASSERT_NE(r.LoadWarningText(), "");
+        }
+        for (long k = 1; k <= lAllocations; ++k) {
+            Utf8MarcRecordClass r;
+            held(r);
+            const std::string sBefore = state(r);
+            const bool bRaised = RaisesWithAllocationFailing(k, [&] { r.CharacterSetOut(move.to); });
+            ASSERT_EQ(state(r), bRaised ? sBefore : sNormal) << "allocation " << k << " of " << lAllocations;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the object's own order rules
 
 // What an object gives for the records that follow: each of the bibliographic

@@ -42,6 +42,7 @@
 #include "marc/record/change_guard.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 #include "marc/record/subfield_walk.h"
 #include "platform/events.h"
 
@@ -714,7 +715,9 @@ std::string Utf8MarcRecordClass::FldTextWithoutCertainSubfields(const std::strin
     if (pInclude == nullptr && sSubfieldsToExclude.empty())
         return JoinSubfields(field, [](const std::string&) { return true; });
     return JoinSubfields(field, [&](const std::string& sCode) {
-        return (pInclude == nullptr || rt::InStr(*pInclude, sCode) > 0) && rt::InStr(sSubfieldsToExclude, sCode) == 0;
+        // Each list is read as characters of the record's set (subfield_code::Listed).
+        return (pInclude == nullptr || subfield_code::Listed(*pInclude, sCode, m.RecordIsUtf8)) &&
+               !subfield_code::Listed(sSubfieldsToExclude, sCode, m.RecordIsUtf8);
     });
 }
 

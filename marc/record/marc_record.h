@@ -831,9 +831,11 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     // those of the set it leaves until it ends (a read of forms then takes them as they stand).
     bool RecordMoveRunning = false;
     // ---- marc8/: subfield codes on the moves between sets ----
-    // The tag of the first field whose code the move running (or last run) wrote as the stand-in;
-    // a load names it in its warning.
-    std::string CodeStandInTag;
+    // The tags of the fields, each once in the order of the walk and followed by a field
+    // terminator, of which the move running (or last run) wrote a code as the stand-in, and the
+    // index of the last such field; the move names them in the load's warning (TellCodeStandIns).
+    int16_t CodeStandInField = -1;
+    std::string CodeStandInTags;
 };
 
 // The forms of XMLRecordOut, by name (the numbers work as well).
@@ -1153,10 +1155,12 @@ public:
     bool SfdMovePrev();
     bool SfdMoveTop();
     bool SfdMoveBottom();
-    // Finds by a list of codes ("" reuses the last list) and a prefix of the
-    // comparison form ("" applies none). A find with a text reads the form of
-    // each candidate: at an 8-bit subfield too long for its forms it raises
-    // the overflow error (6), as every read of those forms does.
+    // Finds by a list of codes ("" reuses the last list; each code one
+    // character of the record's set, so a lone octet of a UTF-8 record matches
+    // only itself) and a prefix of the comparison form ("" applies none). A
+    // find with a text reads the form of each candidate: at an 8-bit subfield
+    // too long for its forms it raises the overflow error (6), as every read
+    // of those forms does.
     bool SfdFindFirst(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
     bool SfdFindNext(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
     bool SfdFindLast(const std::string& sSubfieldCode, const std::string& sNormalizedSubfieldText);
@@ -1210,7 +1214,8 @@ public:
     std::string FldText() const;
     void FldText(const std::string& vNewValue);
     // The live subfields whose code is in the include list (empty: digits and
-    // lower-case letters) and not in the exclude list.
+    // lower-case letters) and not in the exclude list, each list read as
+    // characters of the record's set.
     std::string FldTextWithOnlyCertainSubfields(const std::string& sSubfieldsToInclude,
                                                 const std::string& sSubfieldsToExclude) const;
     std::string FldTag() const;
@@ -2089,9 +2094,13 @@ private:
     // The combining-mark buffer in ascending class, equal classes in arrival order.
     std::string FlushCombiningMarksByClass();
 
-    // A move wrote a code of a field with tag sTag as the stand-in (kept for the load's warning:
-    // the first such field of the move).
+    // A move wrote a code of the current field (tag sTag) as the stand-in: the field is kept,
+    // once, for the warning (nothing outside a move between sets).
     void NoteCodeStandIn(const std::string& sTag);
+    // Names each field the move just run noted in the load's warning, after what it holds: "Field
+    // 245 has a subfield code that character set U does not hold; it stands as U+FFFD", the
+    // clauses joined by "; ". A clause the warning holds already is not told again.
+    void TellCodeStandIns();
 
     // Both translations of a record delete every 066: the record as
     // `while (FldFindFirst("066", "")) FldDelete();` leaves it.

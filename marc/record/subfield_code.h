@@ -52,6 +52,28 @@ inline bool IsOneCharacter(std::string_view sCode, bool bUtf8) {
     return sCode.size() == 1 || (bUtf8 && IsWholeCharacter(sCode));
 }
 
+// Whether a code list (a caller's text of codes) holds the code, read character by character as
+// the split reads codes: in a UTF-8 record "é" is one code of the list and a lone octet another,
+// so a code matches only the same character. As a substring test, the empty code is in every
+// list but the empty one. (Out of line: the finds ask Listed, and such codes are rare.)
+[[gnu::noinline]] inline bool ListedAsCharacter(std::string_view sList, std::string_view sCode, bool bUtf8) {
+    if (sCode.empty()) return !sList.empty();
+    for (std::size_t at = 0; at < sList.size();) {
+        const std::size_t k = LengthAt(sList, at, bUtf8);
+        if (sList.substr(at, k) == sCode) return true;
+        at += k;
+    }
+    return false;
+}
+
+// The same; a code of one octet that no character of the list can hold as part of a longer one
+// (any octet in an 8-bit record, one below 0x80 in a UTF-8 record) is looked for as it is.
+inline bool Listed(std::string_view sList, std::string_view sCode, bool bUtf8) {
+    if (sCode.size() == 1 && (!bUtf8 || static_cast<unsigned char>(sCode[0]) < 0x80))
+        return sList.find(sCode[0]) != std::string_view::npos;
+    return ListedAsCharacter(sList, sCode, bUtf8);
+}
+
 // The code as it shows in UTF-8 text.
 inline std::string_view Shown(std::string_view sCode) {
     if (sCode.size() == 1) {
@@ -111,9 +133,10 @@ void RestoreMarc8Codes(const std::string& sCodes, std::string& sField) noexcept;
 
 // Gives the field its codes back and writes each in its UTF-8 reading sOut in place of its
 // stand-in: the octet read alone in the basic sets (of set "V" when bSetV), as Shown shows it; a
-// fault (U+FFFD) sets bError. The reader keeps every delimiter and its code's place, so the codes
-// of the UTF-8 text are those of the field's, one for one.
-void PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError);
+// fault (U+FFFD) sets bError, and the result tells whether there was one. The reader keeps every
+// delimiter and its code's place, so the codes of the UTF-8 text are those of the field's, one
+// for one.
+bool PutMarc8CodesBack(bool bSetV, const std::string& sCodes, std::string& sField, std::string& sOut, bool& bError);
 
 // ---- the moves into and between the 8-bit sets (marc8/marc8_subfield_codes.cpp)
 

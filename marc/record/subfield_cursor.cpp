@@ -7,6 +7,7 @@
 #include "common/runtime.h"
 #include "marc/record/change_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/subfield_code.h"
 
 // ---------------------------------------------------------------- assignment
 
@@ -99,12 +100,13 @@ bool Utf8MarcRecordClass::SfdMoveBottom() {
 // ---------------------------------------------------------------- finds
 
 // Walks from the cursor, which stands on the first candidate (or nowhere),
-// to the first live subfield with a listed code and, with the filter, a
-// normal form that begins with the saved search text.
+// to the first live subfield with a listed code (one character of the list,
+// subfield_code::Listed) and, with the filter, a normal form that begins with
+// the saved search text.
 bool Utf8MarcRecordClass::SfdFindFrom(bool bForward, bool bFilter) {
     while (m.SfdWasFound) {
         const SubfieldEntry* subfield = CurrentSubfieldEntry();
-        if (subfield && !subfield->Deleted && rt::InStr(m.SfdSearchCodes, subfield->Code) > 0 &&
+        if (subfield && !subfield->Deleted && subfield_code::Listed(m.SfdSearchCodes, subfield->Code, m.RecordIsUtf8) &&
             (!bFilter || (SfdFormsReady(*subfield, CurrentFieldEntry()->Tag), subfield->Norm.compare(0, m.SfdSearchText.size(), m.SfdSearchText) == 0)))
             return true;
         if (bForward) {

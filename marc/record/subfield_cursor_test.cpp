@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "common/test_support.h"
+#include "marc/record/iso2709_test_support.h"
 #include "marc/record/subfield_test_support.h"
 
 namespace {
@@ -166,6 +169,94 @@ TEST(SubfieldCursorOnAFieldWithoutSubfields, FirstIsTrueAndTheTopLeadsNowhere) {
     EXPECT_FALSE(record.SfdMoveLast());
     EXPECT_FALSE(record.SfdMoveBottom());
     EXPECT_FALSE(RecordTestAccess::State(record).SfdAtBottom);
+}
+
+// ---------------------------------------------------------------- a code is one character
+
+// A UTF-8 record whose 776 has the codes é, a lone 0xC3, a lone 0xA9, a lone 0xB9 and ѹ (D1 B9),
+// each with a text of its own, as damaged records hold them.
+struct OneCharacterCode {
+    std::string code;
+    std::string text;
+};
+
+const std::vector<OneCharacterCode>& UnusualCodes() {
+    static const std::vector<OneCharacterCode> codes = {
+        {"\xC3\xA9", "e-acute"}, {"\xC3", "lone-c3"}, {"\xA9", "lone-a9"}, {"\xB9", "lone-b9"}, {"\xD1\xB9", "uk"},
+    };
+    return codes;
+}
+
+void LoadUnusualCodes(Utf8MarcRecordClass& record) {
+    std::string s776 = "0 ";
+    for (const OneCharacterCode& c : UnusualCodes()) s776 += "\x1F" + c.code + c.text;
+    record.CharacterSetIn("U");
+    record.CharacterSetOut("U");
+    record.MarcRecordIn(record_test::Iso2709("00000nam a2200000 a 4500", {{"001", "x"}, {"776", s776}}));
+    ASSERT_TRUE(record.FldFindFirst("776", ""));
+}
+
+// Lists of codes that hold a code's octets but not the code: in a UTF-8 record a list is read as
+// characters, as the split reads a code after its delimiter.
+TEST(SubfieldCodeIsMatchedAsOneCharacter, EveryFindAndTheCertainSubfieldsMatchOnlyTheSameCharacter) {
+    testsupport::TempSettingsFolder folder;
+    Utf8MarcRecordClass record;
+    LoadUnusualCodes(record);
+    std::string sWhole;
+    for (const OneCharacterCode& c : UnusualCodes()) sWhole += "\x1F" + c.code + c.text;
+    ASSERT_EQ(record.FldText(), sWhole);
+    // Every code once in a list of its own, the lone octets kept apart by ASCII letters.
+    const std::string sEvery = "\xC3\xA9" "z\xC3" "z\xA9" "z\xB9" "z\xD1\xB9";
+
+    for (const OneCharacterCode& c : UnusualCodes()) {
+        const std::string where = testsupport::Hex(c.code);
+        ASSERT_TRUE(record.SfdFindFirst(c.code, "")) << where;
+        EXPECT_EQ(record.SfdCode(), c.code) << where;
+        EXPECT_EQ(record.SfdText(), c.text) << where;
+        EXPECT_FALSE(record.SfdFindNext(c.code, "")) << where;
+        ASSERT_TRUE(record.SfdFindLast(c.code, "")) << where;
+        EXPECT_EQ(record.SfdText(), c.text) << where;
+        EXPECT_FALSE(record.Sfdfindprev(c.code, "")) << where;
+        EXPECT_TRUE(record.SfdTestFirst(c.code)) << where;
+        EXPECT_EQ(record.FldTextWithOnlyCertainSubfields(c.code, ""), "\x1F" + c.code + c.text) << where;
+        std::string sOthers;
+        for (const OneCharacterCode& other : UnusualCodes())
+            if (other.code != c.code) sOthers += "\x1F" + other.code + other.text;
+        EXPECT_EQ(record.FldTextWithOnlyCertainSubfields(sEvery, c.code), sOthers) << where;
+    }
+
+    // Characters that share an octet with a code: ¹ (C2 B9), © (C2 A9), Ã (C3 83), ¹ with ѹ's
+    // lead (a list "\xD1" that begins ѹ but is no character of it).
+    for (const std::string& sList : {std::string("\xC2\xB9"), std::string("\xC2\xA9"), std::string("\xC3\x83"),
+                                     std::string("\xD1")}) {
+        const std::string where = testsupport::Hex(sList);
+        record.SfdMoveFirst();
+        EXPECT_FALSE(record.SfdFindFirst(sList, "")) << where;
+        EXPECT_FALSE(record.SfdFindLast(sList, "")) << where;
+        record.SfdMoveTop();
+        EXPECT_FALSE(record.SfdFindNext(sList, "")) << where;
+        EXPECT_FALSE(record.SfdTestFirst(sList)) << where;
+        EXPECT_EQ(record.FldTextWithOnlyCertainSubfields(sList, ""), "") << where;
+        EXPECT_EQ(record.FldTextWithOnlyCertainSubfields(sEvery, sList), sWhole) << where;
+    }
+
+    // A walk with é finds é alone; one with é and ѹ finds both, in their order.
+    std::vector<std::string> found;
+    for (bool b = record.SfdFindFirst("\xC3\xA9", ""); b; b = record.SfdFindNext("", "")) found.push_back(record.SfdCode());
+    EXPECT_EQ(found, std::vector<std::string>({"\xC3\xA9"}));
+    found.clear();
+    record.SfdMoveTop();
+    while (record.SfdFindNext("\xD1\xB9\xC3\xA9", "")) found.push_back(record.SfdCode());
+    EXPECT_EQ(found, std::vector<std::string>({"\xC3\xA9", "\xD1\xB9"}));
+
+    // In an 8-bit record a code is one octet and a list is read octet by octet.
+    record.CharacterSetOut("M");
+    ASSERT_TRUE(record.FldFindFirst("776", ""));
+    record.SfdMoveFirst();
+    ASSERT_EQ(record.SfdCode().size(), 1u);
+    const std::string sOctet = record.SfdCode();
+    EXPECT_TRUE(record.SfdFindFirst("z" + sOctet, ""));
+    EXPECT_EQ(record.FldTextWithOnlyCertainSubfields("z" + sOctet, "").substr(0, 2), "\x1F" + sOctet);
 }
 
 }  // namespace
