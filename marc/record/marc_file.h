@@ -97,6 +97,13 @@ public:
     // stretch's length), so that their records were divided by their own
     // length fields. A sound or lightly damaged file gives 0.
     int32_t StretchesDividedByLength() const;
+    // Stretches, since the file was opened, that run past the largest
+    // (kLargestStretch octets without a record terminator while the file goes
+    // on): their records are read as their length fields say until the
+    // terminator lies within the largest stretch, so that a record among
+    // them that lost its terminator or whose length field is off comes out as
+    // an unreadable piece. A file whose records keep their terminators gives 0.
+    int32_t StretchesPastLargest() const;
 
 private:
     // Reads the first 29 octets into the buffer, and on up to the first digit
@@ -201,5 +208,9 @@ private:
     size_t PlannedBehind = 0;
     bool PlannedTrueLength = true;
     int32_t StretchesDividedByLength_ = 0;
+    // The stretches past the largest, and whether the reading is in one
+    // (counted at its first record).
+    int32_t StretchesPastLargest_ = 0;
+    bool PastLargest = false;
     std::unique_ptr<MarcFileDivision> Division;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -228,13 +229,18 @@ protected:
     // The pages of memory that one reading of each file to its end touches:
     // the page faults of a child process that maps every large block afresh
     // and hands its free memory back before each reading. Empty where the
-    // child fails.
+    // child fails. The child takes no huge pages, so that a page is 4 KiB
+    // whatever the machine's setting (with huge pages always on, a fault
+    // maps 2 MiB of a large block and the count says little). A page that
+    // the reader reads before it writes it faults twice (the shared zero
+    // page, then a copy): the count holds that too.
     std::vector<long> PagesTouched(const std::vector<std::string>& paths) {
         int channel[2];
         if (pipe(channel) != 0) return {};
         const pid_t child = fork();
         if (child < 0) return {};
         if (child == 0) {
+            prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
             mallopt(M_MMAP_THRESHOLD, 65536);
             std::vector<long> faults;
             for (const std::string& path : paths) {
