@@ -331,7 +331,7 @@ void Utf8MarcFileClass::ProbeLayout() {
     // A record's head at the first digit, whole or cut short in its leader
     // or directory (five digits and a leader's codes), makes a plain file:
     // what follows it is records, not segments.
-    if (IsPlainRecordStart(sBuffered.substr(first)) || BeginsAsRecordHead(sBuffered.substr(first))) return;
+    if (BeginsAsRecordHead(sBuffered.substr(first))) return;
     const std::string_view sBeforeField = sBuffered.substr(0, sBuffered.find(kFieldTerminator, first));
     const size_t searched = std::min(sBeforeField.size(), sBeforeField.find(kRecordTerminator, first));
     for (size_t at = first + 1; at + kSegmentStartLength <= searched; ++at) {
