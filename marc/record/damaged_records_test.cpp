@@ -2120,8 +2120,9 @@ TEST(DamagedRecords, ARecordWithABlankStatusIsFoundAfterDamageAsAnyOther) {
 // A file that begins with a remnant of a record, cut in its leader or
 // directory or left with its five length digits alone, then sound records,
 // is read as plain: each sample with a blank status cut at every octet of
-// its leader and directory, and each sample's first five octets, each a file
-// of its own before the next two samples: the two are delivered whole.
+// its leader and directory, each a file of its own before the next two
+// samples, and each sample's first five octets before the next two as they
+// are and with a blank status: the two are delivered whole.
 TEST(DamagedRecords, ARemnantOfARecordBeforeSoundRecordsMakesNoSegmentedFile) {
     testsupport::TempSettingsFolder folder;
     const std::vector<std::string> samples = EverySampleRecordAndZebras(folder);
@@ -2147,6 +2148,9 @@ TEST(DamagedRecords, ARemnantOfARecordBeforeSoundRecordsMakesNoSegmentedFile) {
             read("sample " + std::to_string(s) + " with a blank status cut at octet " + std::to_string(cut),
                  r.substr(0, cut) + next + after, {next, after});
         read("the five digits of sample " + std::to_string(s), samples[s].substr(0, 5) + next + after, {next, after});
+        read("the five digits of sample " + std::to_string(s) + " before samples with a blank status",
+             samples[s].substr(0, 5) + WithBlankStatus(next) + WithBlankStatus(after),
+             {WithBlankStatus(next), WithBlankStatus(after)});
     }
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << files << " files, the first:\n"
                                   << testing::PrintToString(std::vector<std::string>(

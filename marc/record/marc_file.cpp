@@ -197,25 +197,28 @@ bool WholePlainRecordAt(std::string_view s, size_t at) {
 }
 
 // The octets at a record's first digit begin a segmented file: they begin
-// as a record's first segment with a letter at leader/05 that agrees with its
-// record length (FirstSegmentAgrees), where after its header there is no
-// whole plain record, or the segment holds just its record, or the segments
-// after it follow (SegmentFollows) and no record's head follows the plain
-// record inside the segment (five digits left of a record cut short, before
-// plain records, read as a segment longer than the record after them); or
-// with another octet there that is neither a digit nor one of structure (so
-// that no piece of a directory, whose entries end on a field terminator,
-// reads as one) and the segments after it follow.
+// as a record's first segment, but not where a whole plain record follows
+// its header and a record's head follows that inside the segment (five
+// digits left of a record cut short, before plain records, read as a
+// segment longer than the record after them); with a letter at leader/05
+// that agrees with its record length (FirstSegmentAgrees), where after its
+// header there is no whole plain record, or the segment holds just its
+// record, or the segments after it follow (SegmentFollows); or with another
+// octet there that is neither a digit nor one of structure (so that no piece
+// of a directory, whose entries end on a field terminator, reads as one) and
+// the segments after it follow.
 bool BeginsSegmentedFile(std::string_view s, bool bFileEnds) {
     if (!BeginsAsRecordSegment(s) || rt::IsAsciiDigit(s[10])) return false;
-    if (rt::IsAsciiLetter(s[10])) {
-        if (!FirstSegmentAgrees(s)) return false;
-        const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
-        const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
-        if (!WholePlainRecordAt(s, kNumberWidth) || (s[0] == '0' && segment == record + kNumberWidth)) return true;
+    const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
+    const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
+    const bool bWholePlain = WholePlainRecordAt(s, kNumberWidth);
+    if (bWholePlain) {
         const size_t next = NextDigitAt(s, kNumberWidth + record);
-        return !(next < segment && BeginsAsRecordHead(s.substr(next))) && SegmentFollows(s, bFileEnds);
+        if (next < segment && BeginsAsRecordHead(s.substr(next))) return false;
     }
+    if (rt::IsAsciiLetter(s[10]))
+        return FirstSegmentAgrees(s) &&
+               (!bWholePlain || (s[0] == '0' && segment == record + kNumberWidth) || SegmentFollows(s, bFileEnds));
     return s[10] != kFieldTerminator && s[10] != kRecordTerminator && s[10] != kSubfieldDelimiter &&
            SegmentFollows(s, bFileEnds);
 }
