@@ -1863,6 +1863,37 @@ std::vector<std::string> EverySampleRecord() {
     return records;
 }
 
+// Every sample record, and then Debian's zebra sample records (unpacked into
+// the folder).
+std::vector<std::string> EverySampleRecordAndZebras(const testsupport::TempSettingsFolder& folder) {
+    const std::string zebra = folder.File("sample-marc.mrc");
+    EXPECT_EQ(std::system(("zcat /usr/share/doc/idzebra-2.0/examples/marc21/sample-marc.gz > '" + zebra + "'").c_str()),
+              0);
+    std::vector<std::string> records = EverySampleRecord();
+    for (std::string& r : RecordsIn({zebra}))
+        if (r.size() > 24) records.push_back(std::move(r));
+    return records;
+}
+
+// The sample with a blank at leader/05 (its record status), as many
+// catalogue records hold it.
+std::string WithBlankStatus(std::string r) {
+    r[5] = ' ';
+    return r;
+}
+
+// The owed records that a file does not deliver, each as often as it is
+// missed, shown by its leader ("" where none is missed).
+std::string MissedIn(const std::vector<std::string>& delivered, const std::vector<std::string>& owed) {
+    std::map<std::string, size_t> left;
+    for (const std::string& r : delivered) ++left[r];
+    std::string missed;
+    for (const std::string& r : owed)
+        if (left[r] == 0) missed += "\"" + Shown(r.substr(0, 24)) + "\" ";
+        else --left[r];
+    return missed;
+}
+
 // A record whose leader holds digits where its codes belong (level, coding
 // scheme, indicator count) but whose directory is whole, each entry starting
 // where the last ended, is a record, not a piece of a directory: what the
@@ -2032,12 +2063,7 @@ TEST(DamagedRecords, ALeaderPutTogetherFromTwoRecordsIsNeverReadSilently) {
 // no word of its leader.
 TEST(DamagedRecords, NoSoundRecordsLeaderIsNamed) {
     testsupport::TempSettingsFolder folder;
-    const std::string zebra = folder.File("sample-marc.mrc");
-    ASSERT_EQ(std::system(("zcat /usr/share/doc/idzebra-2.0/examples/marc21/sample-marc.gz > '" + zebra + "'").c_str()),
-              0);
-    std::vector<std::string> records = EverySampleRecord();
-    for (std::string& r : RecordsIn({zebra}))
-        if (r.size() > 24) records.push_back(std::move(r));
+    const std::vector<std::string> records = EverySampleRecordAndZebras(folder);
     ASSERT_GE(records.size(), 190u);
     RecordObjects objects;
     for (const std::string& r : records) {
@@ -2047,6 +2073,118 @@ TEST(DamagedRecords, NoSoundRecordsLeaderIsNamed) {
         EXPECT_EQ(record.LoadWarningText().find("Leader"), std::string::npos)
             << Shown(r.substr(0, 24)) << ": " << record.LoadWarningText();
     }
+}
+
+// A record whose leader/05 (its status) is blank is found after damage as a
+// record with a letter there is: every sample record with a blank status
+// after the sample before it cut at each octet (all the cuts in one file,
+// each before the record), after that sample without its record terminator,
+// and after a line "1" (at the file's start and between records), is
+// delivered whole, each time.
+TEST(DamagedRecords, ARecordWithABlankStatusIsFoundAfterDamageAsAnyOther) {
+    testsupport::TempSettingsFolder folder;
+    std::vector<std::string> samples = EverySampleRecordAndZebras(folder);
+    ASSERT_GE(samples.size(), 190u);
+    for (std::string& r : samples) r = WithBlankStatus(std::move(r));
+    std::vector<std::string> failures;
+    const auto read = [&](const std::string& what, const std::string& content, const std::vector<std::string>& owed) {
+        const std::string path = folder.File("blank-status.mrc");
+        testsupport::WriteFile(path, content);
+        if (const std::string missed = MissedIn(DeliveredFrom(path), owed); !missed.empty())
+            failures.push_back(what + ": lost " + missed.substr(0, 200));
+    };
+    std::string lostTerminators = samples.back();
+    std::string lines = "1\n";
+    std::vector<std::string> all = {samples.back()};
+    for (size_t s = 0; s < samples.size(); ++s) {
+        const std::string& before = samples[(s + samples.size() - 1) % samples.size()];
+        const std::string& r = samples[s];
+        std::string cuts = samples.back();
+        std::vector<std::string> owed = {samples.back()};
+        for (size_t cut = 1; cut < before.size(); ++cut) {
+            cuts += before.substr(0, cut) + r;
+            owed.push_back(r);
+        }
+        read("sample " + std::to_string(s) + " after the one before it cut at each octet", cuts, owed);
+        lostTerminators += before.substr(0, before.size() - 1) + r;
+        all.push_back(r);
+        lines += r + "1\n";
+    }
+    read("each sample after the one before it without its terminator", lostTerminators, all);
+    read("each sample after a line \"1\"", lines, std::vector<std::string>(all.begin() + 1, all.end()));
+    EXPECT_TRUE(failures.empty()) << failures.size() << " files, the first:\n"
+                                  << testing::PrintToString(std::vector<std::string>(
+                                         failures.begin(), failures.begin() + std::min<size_t>(failures.size(), 10)));
+}
+
+// A file that begins with a remnant of a record, cut in its leader or
+// directory or left with its five length digits alone, then sound records,
+// is read as plain: each sample with a blank status cut at every octet of
+// its leader and directory, each a file of its own before the next two
+// samples, and each sample's first five octets before the next two as they
+// are and with a blank status: the two are delivered whole.
+TEST(DamagedRecords, ARemnantOfARecordBeforeSoundRecordsMakesNoSegmentedFile) {
+    testsupport::TempSettingsFolder folder;
+    const std::vector<std::string> samples = EverySampleRecordAndZebras(folder);
+    ASSERT_GE(samples.size(), 190u);
+    Utf8MarcFileClass reader;
+    std::vector<std::string> failures;
+    size_t files = 0;
+    const auto read = [&](const std::string& what, const std::string& content, const std::vector<std::string>& owed) {
+        const std::string path = folder.File("remnant-" + std::to_string(files++) + ".mrc");
+        testsupport::WriteFile(path, content);
+        reader.OpenFile(path, false);
+        std::vector<std::string> delivered;
+        for (std::string sRecord; reader.ReadNextRecord(sRecord, false);) delivered.push_back(sRecord);
+        std::remove(path.c_str());
+        if (const std::string missed = MissedIn(delivered, owed); !missed.empty())
+            failures.push_back(what + (reader.FileIsSegmented() ? " (read as segmented)" : "") + ": lost " + missed);
+    };
+    for (size_t s = 0; s < samples.size(); ++s) {
+        const std::string r = WithBlankStatus(samples[s]);
+        const std::string& next = samples[(s + 1) % samples.size()];
+        const std::string& after = samples[(s + 2) % samples.size()];
+        for (size_t cut = 1; cut < std::min(Number(r, 12, 5), r.size()); ++cut)
+            read("sample " + std::to_string(s) + " with a blank status cut at octet " + std::to_string(cut),
+                 r.substr(0, cut) + next + after, {next, after});
+        read("the five digits of sample " + std::to_string(s), samples[s].substr(0, 5) + next + after, {next, after});
+        read("the five digits of sample " + std::to_string(s) + " before samples with a blank status",
+             samples[s].substr(0, 5) + WithBlankStatus(next) + WithBlankStatus(after),
+             {WithBlankStatus(next), WithBlankStatus(after)});
+    }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << files << " files, the first:\n"
+                                  << testing::PrintToString(std::vector<std::string>(
+                                         failures.begin(), failures.begin() + std::min<size_t>(failures.size(), 10)));
+}
+
+// The sound record after a record cut short is delivered whole for every cut
+// octet of every sample record, the sound record being the next sample or
+// the same one again (whose fields, shifted by the cut, may fall where the
+// cut record's entries place its fields): all the cuts of a sample in one
+// file, after a sound record.
+TEST(DamagedRecords, TheSoundRecordAfterACutAtAnyOctetIsDeliveredWhole) {
+    testsupport::TempSettingsFolder folder;
+    const std::vector<std::string> samples = EverySampleRecordAndZebras(folder);
+    ASSERT_GE(samples.size(), 190u);
+    std::vector<std::string> failures;
+    for (size_t s = 0; s < samples.size(); ++s) {
+        const std::string& r = samples[s];
+        for (const bool bItself : {false, true}) {
+            const std::string& next = bItself ? r : samples[(s + 1) % samples.size()];
+            std::string cuts = samples.back();
+            std::vector<std::string> owed = {samples.back()};
+            for (size_t cut = 1; cut < r.size(); ++cut) {
+                cuts += r.substr(0, cut) + next;
+                owed.push_back(next);
+            }
+            const std::string path = folder.File("cuts.mrc");
+            testsupport::WriteFile(path, cuts);
+            if (const std::string missed = MissedIn(DeliveredFrom(path), owed); !missed.empty())
+                failures.push_back("sample " + std::to_string(s) + (bItself ? " before itself" : " before the next") +
+                                   ": lost " + missed.substr(0, 200));
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
 }
 
 }  // namespace

@@ -102,53 +102,123 @@ bool BeginsAsRecordSegment(std::string_view s) {
     return true;
 }
 
+// A leader's codes at leader/05-11, `at` octets into s (whatever leader/05
+// holds: iso2709::HoldsLeaderCodes).
+bool LeaderCodesAt(std::string_view s, size_t at) {
+    return at + 7 <= s.size() && iso2709::HoldsLeaderCodes(s.data() + at);
+}
+
 // Where a record's first segment begins: it begins so, its segment length
-// holds a record length and leader/05 is a letter. Reading resumes there
+// holds a record length, and a leader's codes follow (a letter at leader/05,
+// or, whatever leader/05 holds, the codes' structure). Reading resumes there
 // after a bad segment.
 bool IsRecordSegmentStart(std::string_view s) {
     return BeginsAsRecordSegment(s) && rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing) >= 10 &&
-           rt::IsAsciiLetter(s[10]);
+           (rt::IsAsciiLetter(s[10]) || LeaderCodesAt(s, 10));
 }
 
-// Whether the record's first segment at the start of `s` agrees with what
-// follows it: a whole record (type "0") holds its record length in its data
-// and is followed by what begins as another record's first segment (no digit
-// at its leader/05); a first one (type "1")
-// does not, and is followed by a middle or last segment's header (a type and
-// a segment length); either may be followed by the end of the file. What the
-// reader passes over between segments is passed over.
-bool SegmentFollows(std::string_view s, bool bFileEnds) {
+// The first segment at the start of s agrees with its record length: a
+// whole record (type "0") holds it in its data, a first one (type "1") does
+// not.
+bool FirstSegmentAgrees(std::string_view s) {
     const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
     const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
-    const bool bWhole = s[0] == '0';
-    if (segment < kSegmentStartLength) return false;
-    if (bWhole != (record <= segment - kNumberWidth)) return false;
-    size_t at = segment;
-    while (at < s.size() && !rt::IsAsciiDigit(s[at])) ++at;
-    if (at == s.size()) return bFileEnds;
-    if (bWhole)
-        return at + kSegmentStartLength <= s.size() && BeginsAsRecordSegment(s.substr(at)) &&
-               !rt::IsAsciiDigit(s[at + 10]);
-    size_t length = 0;
-    return (s[at] == '2' || s[at] == '3') && at + kNumberWidth <= s.size() && iso2709::DigitsAt(s, at + 1, 4, length) &&
-           length >= kNumberWidth;
+    return segment >= kSegmentStartLength && (s[0] == '0') == (record <= segment - kNumberWidth);
 }
 
-// Five digits and a letter at leader/05: where a plain record begins.
+// The first digit from `at` on, what the reader passes over between
+// segments; s.size() where none.
+size_t NextDigitAt(std::string_view s, size_t at) {
+    while (at < s.size() && !rt::IsAsciiDigit(s[at])) ++at;
+    return std::min(at, s.size());
+}
+
+// Whether the record's first segment at the start of `s` agrees with its
+// neighbours over whole segments: it agrees with its record length
+// (FirstSegmentAgrees); a whole record (type "0") is followed by what begins
+// as another record's first segment (no digit at its leader/05) that agrees
+// with its own; a first one (type "1") by middle segments (type "2") that
+// leave the record unfinished and then its last segment (type "3"), each a
+// header of a type and a segment length. Any of them may be followed by the
+// end of the file; what lies past the octets in s is not weighed. So a
+// piece of a record cut short, or five digits alone, followed by a plain
+// record does not read as a segment: the segment length it takes from
+// directory digits or from the next record's length puts the next header in
+// that record's text, where no run of headers follows.
+bool SegmentFollows(std::string_view s, bool bFileEnds) {
+    if (!FirstSegmentAgrees(s)) return false;
+    const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
+    const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
+    // (A segment that runs past the octets in s is followed by nothing seen.)
+    if (segment > s.size()) return false;
+    size_t at = NextDigitAt(s, segment);
+    if (at == s.size()) return bFileEnds;
+    if (s[0] == '0')
+        return at + kSegmentStartLength <= s.size() && BeginsAsRecordSegment(s.substr(at)) &&
+               !rt::IsAsciiDigit(s[at + 10]) && FirstSegmentAgrees(s.substr(at));
+    for (size_t assembled = segment - kNumberWidth;;) {
+        size_t length = 0;
+        if (!((s[at] == '2' || s[at] == '3') && at + kNumberWidth <= s.size() && iso2709::DigitsAt(s, at + 1, 4, length) &&
+              length >= kNumberWidth))
+            return false;
+        if (s[at] == '3') return true;
+        assembled += length - kNumberWidth;
+        if (assembled >= record) return false;
+        // (Where the octets end before the record's last segment, what
+        // follows is not weighed.)
+        at = NextDigitAt(s, at + length);
+        if (at == s.size()) return true;
+    }
+}
+
+// Where a plain record begins: five digits and a letter at leader/05, or,
+// whatever leader/05 holds, a leader's codes and a base address whose
+// directory ends on a field terminator where it says (within s).
 bool IsPlainRecordStart(std::string_view s) {
     size_t length = 0;
-    return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) &&
-           rt::IsAsciiLetter(s[kNumberWidth]);
+    if (s.size() <= kNumberWidth || !iso2709::DigitsAt(s, 0, kNumberWidth, length)) return false;
+    if (rt::IsAsciiLetter(s[kNumberWidth])) return true;
+    return iso2709::LeaderStructureAt(s, 0);
+}
+
+// Five digits and a leader's codes at the start of s: the head of a record,
+// whole or cut short in its leader or directory.
+bool BeginsAsRecordHead(std::string_view s) {
+    size_t length = 0;
+    return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) && LeaderCodesAt(s, kNumberWidth);
+}
+
+// A whole plain record at `at` of s: its record terminator where its
+// length field says.
+bool WholePlainRecordAt(std::string_view s, size_t at) {
+    size_t length = 0;
+    return at + kNumberWidth <= s.size() && iso2709::DigitsAt(s, at, kNumberWidth, length) && length > kLeaderLength &&
+           length <= s.size() - at && s[at + length - 1] == kRecordTerminator;
 }
 
 // The octets at a record's first digit begin a segmented file: they begin
-// as a record's first segment with a letter at leader/05, or with another
+// as a record's first segment, but not where a whole plain record follows
+// its header and a record's head follows that inside the segment (five
+// digits left of a record cut short, before plain records, read as a
+// segment longer than the record after them); with a letter at leader/05
+// that agrees with its record length (FirstSegmentAgrees), where after its
+// header there is no whole plain record, or the segment holds just its
+// record, or the segments after it follow (SegmentFollows); or with another
 // octet there that is neither a digit nor one of structure (so that no piece
 // of a directory, whose entries end on a field terminator, reads as one) and
-// the next segment follows.
+// the segments after it follow.
 bool BeginsSegmentedFile(std::string_view s, bool bFileEnds) {
     if (!BeginsAsRecordSegment(s) || rt::IsAsciiDigit(s[10])) return false;
-    if (rt::IsAsciiLetter(s[10])) return true;
+    const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
+    const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
+    const bool bWholePlain = WholePlainRecordAt(s, kNumberWidth);
+    if (bWholePlain) {
+        const size_t next = NextDigitAt(s, kNumberWidth + record);
+        if (next < segment && BeginsAsRecordHead(s.substr(next))) return false;
+    }
+    if (rt::IsAsciiLetter(s[10]))
+        return FirstSegmentAgrees(s) &&
+               (!bWholePlain || (s[0] == '0' && segment == record + kNumberWidth) || SegmentFollows(s, bFileEnds));
     return s[10] != kFieldTerminator && s[10] != kRecordTerminator && s[10] != kSubfieldDelimiter &&
            SegmentFollows(s, bFileEnds);
 }
@@ -183,6 +253,7 @@ std::string Utf8MarcFileClass::MarcFileName() const { return MarcFileName_; }
 void Utf8MarcFileClass::MarcFileName(const std::string& vNewValue) { OpenFile(vNewValue, false); }
 int32_t Utf8MarcFileClass::RecordIndex() const { return RecordIndex_; }
 int32_t Utf8MarcFileClass::StretchesDividedByLength() const { return StretchesDividedByLength_; }
+int32_t Utf8MarcFileClass::StretchesPastLargest() const { return StretchesPastLargest_; }
 
 Utf8MarcRecordClass& Utf8MarcFileClass::Record() {
     if (!RecordObject) RecordObject = std::make_unique<Utf8MarcRecordClass>();
@@ -209,6 +280,8 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     Planned = false;
     NextPlanned = 0;
     StretchesDividedByLength_ = 0;
+    StretchesPastLargest_ = 0;
+    PastLargest = false;
     if (sMarcFileName.empty()) return;
     try {
         FileNumber = platform::OpenFreeFile(sMarcFileName, platform::FileMode::Input);
@@ -258,7 +331,10 @@ void Utf8MarcFileClass::ProbeLayout() {
     // record's first segment followed by the next segment. A segmented file
     // is read from there; what stands before it is no record. A field or
     // record terminator ends the search: no line before a file holds one.
-    if (IsPlainRecordStart(sBuffered.substr(first))) return;
+    // A record's head at the first digit, whole or cut short in its leader
+    // or directory (five digits and a leader's codes), makes a plain file:
+    // what follows it is records, not segments.
+    if (BeginsAsRecordHead(sBuffered.substr(first))) return;
     const std::string_view sBeforeField = sBuffered.substr(0, sBuffered.find(kFieldTerminator, first));
     const size_t searched = std::min(sBeforeField.size(), sBeforeField.find(kRecordTerminator, first));
     for (size_t at = first + 1; at + kSegmentStartLength <= searched; ++at) {
@@ -574,10 +650,18 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     // as far as the file goes.
     const size_t at = FindRecordTerminator();
     if (at == npos) {
+        // A stretch longer than the largest (the file goes on past it without
+        // a terminator) is counted once, at its first record read so.
+        const size_t here = BufferStart + CarryOverPosition;
+        if (!PastLargest && (FileLength == npos || FileLength - here > kLargestStretch)) {
+            PastLargest = true;
+            if (StretchesPastLargest_ < INT32_MAX) ++StretchesPastLargest_;
+        }
         const size_t lLength = lengthField();
         Ensure(std::max(lLength, kNumberWidth));
         return DeliverBuffered(sRecord, 0, std::min(std::max(lLength, kNumberWidth), Buffered()), false);
     }
+    PastLargest = false;
     const size_t d = at + 1;
     const char* pHere = CarryOver.data() + CarryOverPosition;
     // The usual case, one whole record up to the terminator (its length field
@@ -659,7 +743,9 @@ void Utf8MarcFileClass::SkipToRecordSegment() {
             Consume(Buffered());
             return;
         }
-        if (IsRecordSegmentStart(std::string_view(CarryOver).substr(CarryOverPosition, kSegmentStartLength))) return;
+        // (Its leader's codes are looked at where the octets are buffered.)
+        if (Buffered() < kSegmentStartLength + 6) Fill(kBlockLength);
+        if (IsRecordSegmentStart(std::string_view(CarryOver).substr(CarryOverPosition, kSegmentStartLength + 6))) return;
         Consume(1);
     }
 }

@@ -13,10 +13,15 @@
 //   segment begins.
 // The layout is tested from the first digit of the file: segmented where it
 // begins as a record's first segment (type "0" or "1", nine digits, a letter
-// at leader/05, or another octet that is no digit nor one of structure where
-// the next segment follows), or where what stands there begins no record (a
-// line, a tar header) and the first record after it is a segmented one, which
-// is read from there; plain otherwise. The file is read once,
+// at leader/05 that agrees with the segment, or another octet that is no
+// digit nor one of structure where the next segments follow), or where what
+// stands there begins no record (a line, a tar header) and the first record
+// after it is a segmented one whose segments agree, which is read from
+// there; plain otherwise, and plain where a record's head stands there (a
+// record cut short in its leader or directory). A record is found by its
+// structure whatever its leader/05 (status) holds: its length digits, a
+// leader's codes, its base address and the directory terminator where that
+// says. The file is read once,
 // from its first octet on (the octets of the test are the first ones of the
 // buffer), so that a pipe, a FIFO or standard input gives the same records as
 // a file. A record cut short
@@ -24,7 +29,11 @@
 // bad segment) is delivered as far as it goes, for the load to refuse.
 // The file is read in blocks through the platform's numbered files; at most
 // one stretch up to a record terminator (kLargestStretch octets at the most),
-// and the block read ahead, is held at a time.
+// and the block read ahead, is held at a time. That is also the longest
+// stretch divided into whole records: where no record terminator stands
+// within 4 MiB (a run of records whose terminators were stripped), records
+// are read as their length fields say until the terminator lies within it,
+// and StretchesPastLargest tells the caller.
 // A reader may open one file after another; separate readers may be used on
 // separate threads, one reader never by two threads at once.
 
@@ -97,6 +106,13 @@ public:
     // stretch's length), so that their records were divided by their own
     // length fields. A sound or lightly damaged file gives 0.
     int32_t StretchesDividedByLength() const;
+    // Stretches, since the file was opened, that run past the largest
+    // (kLargestStretch octets without a record terminator while the file goes
+    // on): their records are read as their length fields say until the
+    // terminator lies within the largest stretch, so that a record among
+    // them that lost its terminator or whose length field is off comes out as
+    // an unreadable piece. A file whose records keep their terminators gives 0.
+    int32_t StretchesPastLargest() const;
 
 private:
     // Reads the first 29 octets into the buffer, and on up to the first digit
@@ -201,5 +217,9 @@ private:
     size_t PlannedBehind = 0;
     bool PlannedTrueLength = true;
     int32_t StretchesDividedByLength_ = 0;
+    // The stretches past the largest, and whether the reading is in one
+    // (counted at its first record).
+    int32_t StretchesPastLargest_ = 0;
+    bool PastLargest = false;
     std::unique_ptr<MarcFileDivision> Division;
 };

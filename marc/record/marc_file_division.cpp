@@ -194,10 +194,12 @@ void MarcFileDivision::FindStarts() {
     // their base addresses.)
     FindSpelled();
     ReserveForStarts();
+    SpelledShapes.clear();
     if (!FindShapes()) {
         StartVerdicts.clear();
         return;
     }
+    if (!SpelledShapes.empty()) AddSpelledShapes();
     if (Spelled.empty() && Shapes.empty()) return;
     MergeStarts();
 }
@@ -209,7 +211,9 @@ void MarcFileDivision::FindSpelled() {
     // By length: five digits that count the octets to the end, in the last
     // 99,999 octets; their last digit rules out most places, tested sixteen
     // places at a step where the processor allows it.
-    // (The letter at leader/05 is tested before, with the last digit.)
+    // (The letter at leader/05 is tested before, with the last digit. A
+    // leader of another status is found by its shape, FindShapes, which adds
+    // it here where its length counts the octets to the end.)
     const auto spelled = [&](size_t p) {
         size_t base = 0;
         if (p + kLeaderLength < n && SpellsLengthToEnd(s, p) && iso2709::FiveDigits(s.data() + p + kBaseAddressAt, base))
@@ -292,7 +296,15 @@ inline bool MarcFileDivision::FindShapes() {
                     const size_t shapesBefore = Shapes.size();
                     const size_t steps = iso2709::ForEachLeaderEndingAt(s, t, lowest, [&](size_t q) {
                         Shapes.push_back(q);
-                        StartVerdicts.push_back(Verdict{.Base = static_cast<uint32_t>(t - q + 1)});
+                        // Made whole, then stored as one word: a verdict
+                        // built in place reads the fresh room before writing
+                        // it, which faults its page twice (the shared zero
+                        // page, then a copy).
+                        const Verdict verdict{.Base = static_cast<uint32_t>(t - q + 1)};
+                        StartVerdicts.push_back(std::bit_cast<Verdict>(std::bit_cast<uint64_t>(verdict)));
+                        // A leader without a letter at leader/05 whose length
+                        // counts the octets to the end: a start by length too.
+                        if (!IsLetter(s[q + kNumberWidth]) && SpellsLengthToEnd(s, q)) SpelledShapes.push_back(q);
                     });
                     if (!Budget.Spend(steps * kEntryLength + 1)) return false;
                     if (Shapes.size() > shapesBefore) {
@@ -306,6 +318,17 @@ inline bool MarcFileDivision::FindShapes() {
         }
     }
     return Budget.Spend(stops);
+}
+
+void MarcFileDivision::AddSpelledShapes() {
+    // (Found from the nearest to each terminator back: a few, sorted once.)
+    std::sort(SpelledShapes.begin(), SpelledShapes.end());
+    const size_t before = Spelled.size();
+    Spelled.insert(Spelled.end(), SpelledShapes.begin(), SpelledShapes.end());
+    std::inplace_merge(Spelled.begin(), Spelled.begin() + static_cast<ptrdiff_t>(before), Spelled.end());
+    MergedStarts.reserve(Shapes.size() + Spelled.size());
+    StartVerdicts.reserve(Shapes.size() + Spelled.size());
+    EndList.reserve(Shapes.size() + Spelled.size() + 2);
 }
 
 inline void MarcFileDivision::MergeStarts() {
@@ -917,7 +940,7 @@ inline bool MarcFileDivision::ReadsBySpans(size_t at, size_t& owner) {
     // record. (A start is weighed as a quote followed by fields once it reads
     // by its spans: its fields' reach is known then.)
     Verdict& verdict = VerdictOf(at);
-    if (verdict.Way == Readable::No || (at > Origin && QuotedInFields(at)) ||
+    if (verdict.Way == Readable::No || (at > Origin && QuotedInFields(at) && !OwnsAgainstQuote(at, verdict)) ||
         ReadableToEnd(at, verdict) != Readable::BySpans || QuotedBefore(at))
         return false;
     // The fields of one that does not cover its data, for the starts after it.
@@ -931,6 +954,18 @@ inline bool MarcFileDivision::ReadsBySpans(size_t at, size_t& owner) {
         if (CurrentNoted) NoteFields(at, Stretch.size(), true, Current);
     }
     return true;
+}
+
+inline bool MarcFileDivision::OwnsAgainstQuote(size_t at, Verdict& verdict) {
+    // Only against the record at the origin, for a start by length; its own
+    // reading is asked first, the origin's (read by now) next, the quoter's
+    // entries last.
+    if (CurrentAt != npos || !std::binary_search(Spelled.begin(), Spelled.end(), static_cast<uint32_t>(at)) ||
+        ReadableToEnd(at, verdict) != Readable::BySpans || !verdict.Covered || Budget.Spent())
+        return false;
+    for (size_t behind = 0; behind <= Origin; ++behind)
+        if (IsOriginPlace(Origin - behind) && ReadableToEnd(Origin - behind) != Readable::No) return false;
+    return !FollowedByFieldsOf(First, at) && !Budget.Spent();
 }
 
 inline bool MarcFileDivision::QuotedInFields(size_t at) {

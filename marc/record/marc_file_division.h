@@ -24,7 +24,10 @@
 // judged on its octets up to where the next one begins. Records may start
 // where the searches find them: five digits that count the octets to the
 // stretch's end with a letter at leader/05 and digits at leader/12, or a
-// leader's shape; a place whose first five octets are not a length field
+// leader's shape (a leader's codes whatever leader/05 holds,
+// iso2709::HoldsLeaderCodes, and a directory that ends on a field terminator
+// where its base address says), counted among the first where its length
+// counts the octets to the end; a place whose first five octets are not a length field
 // starts nothing within the 23 octets after another leader begins (an octet
 // added to or lost from a leader shifts it, and the shifted leader must not
 // read as a record of its own). A first record whose length is one off from
@@ -219,6 +222,7 @@ private:
     void FindSpelled();
     void ReserveForStarts();
     bool FindShapes();
+    void AddSpelledShapes();
     void MergeStarts();
     // A record's leader and directory and the spans of its fields (places in
     // the stretch), so that a leader quoted there is known.
@@ -334,6 +338,15 @@ private:
     // CurrentReach as OwnerBySpans left them (marc_file::npos before it ran).
     size_t OwnerBySpans(size_t& tried);
     bool ReadsBySpans(size_t at, size_t& owner);
+    // A start that the record at the origin quotes (QuotedInFields) yet owns
+    // the terminator: its length counts the octets to the end and its fields
+    // cover its data, while the record at the origin reads neither by its
+    // spans nor at its terminators and its last entries do not run on over
+    // the fields after the start (FollowedByFieldsOf). So a record cut short
+    // whose field's span ends, by chance, on the directory terminator of the
+    // record after it, and whose next entry's span falls on that record's
+    // first field, does not take that record.
+    bool OwnsAgainstQuote(size_t at, Verdict& verdict);
     bool QuotedInFields(size_t at);
     bool QuotedBefore(size_t at);
     bool Quoted(size_t at);
@@ -383,8 +396,11 @@ private:
     // begin before the one that owns the terminator (the ends are written
     // over them once those records are known).
     std::vector<uint32_t> Shapes;
-    // Of those, the ones whose five digits count the octets to the end.
+    // Of those, the ones whose five digits count the octets to the end; the
+    // shapes among them without a letter at leader/05 (FindShapes finds
+    // them, FindSpelled does not).
     std::vector<uint32_t> Spelled;
+    std::vector<uint32_t> SpelledShapes;
     std::vector<Verdict> StartVerdicts;
     size_t LiveStarts = 0;
     size_t LastAsked = 0;

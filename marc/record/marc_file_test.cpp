@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -228,13 +229,18 @@ protected:
     // The pages of memory that one reading of each file to its end touches:
     // the page faults of a child process that maps every large block afresh
     // and hands its free memory back before each reading. Empty where the
-    // child fails.
+    // child fails. The child takes no huge pages, so that a page is 4 KiB
+    // whatever the machine's setting (with huge pages always on, a fault
+    // maps 2 MiB of a large block and the count says little). A page that
+    // the reader reads before it writes it faults twice (the shared zero
+    // page, then a copy): the count holds that too.
     std::vector<long> PagesTouched(const std::vector<std::string>& paths) {
         int channel[2];
         if (pipe(channel) != 0) return {};
         const pid_t child = fork();
         if (child < 0) return {};
         if (child == 0) {
+            prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
             mallopt(M_MMAP_THRESHOLD, 65536);
             std::vector<long> faults;
             for (const std::string& path : paths) {
@@ -953,6 +959,40 @@ TEST_F(MarcFileTest, RunsOfRecordsWithoutTerminators) {
     ExpectRecords(ReadFile(file), pieces);
 }
 
+// A run of records that lost their terminators (stripped in transfer) longer
+// than the largest stretch the reader divides whole is told to the caller:
+// StretchesPastLargest counts it once, however many of its records are read
+// by their length fields. A shorter run, each record delivered whole, and a
+// sound file count none.
+TEST_F(MarcFileTest, AStretchPastTheLargestIsCounted) {
+    // (Each record of a run is delivered as read, without its terminator.)
+    const auto run = [](size_t size) {
+        std::string file;
+        Records records;
+        for (size_t i = 0; file.size() < size; ++i) {
+            const std::string r = RecordOfLength(900 + i % 200, "r" + std::to_string(i));
+            records.push_back(r.substr(0, r.size() - 1));
+            file += records.back();
+        }
+        records.push_back(RecordOfLength(500, "last"));
+        return std::pair{file + records.back(), records};
+    };
+    const auto counted = [&](const std::string& content, Records* pRecords = nullptr) {
+        Utf8MarcFileClass reader;
+        reader.OpenFile(Write(content), false);
+        Records records = ReadAll(reader);
+        if (pRecords != nullptr) *pRecords = std::move(records);
+        return reader.StretchesPastLargest();
+    };
+    const auto [longRun, longRecords] = run(Utf8MarcFileClass::kLargestStretch + 1000000);
+    EXPECT_EQ(counted(longRun + SoundSmallRecords(10000) + longRun), 2);
+    const auto [shortRun, shortRecords] = run(Utf8MarcFileClass::kLargestStretch - 1000000);
+    Records records;
+    EXPECT_EQ(counted(shortRun, &records), 0);
+    ExpectRecords(records, shortRecords);
+    EXPECT_EQ(counted(SoundSmallRecords(6000000)), 0);
+}
+
 // A record of `length` octets (its length field 99999 past five digits)
 // with its terminator right and its base address past its end, holding
 // every 12 octets a leader's shape whose length field spells its distance
@@ -1195,13 +1235,23 @@ TEST_F(MarcFileTest, AFileReadThroughAPipeAFifoOrStandardInputGivesTheSameRecord
     }
 }
 
+// The first ten microlif records; with bBlankStatus, each with a blank at
+// leader/05, as many catalogue records hold it.
+Records TenRecords(bool bBlankStatus) {
+    Records ten(MicrolifRecords().begin(), MicrolifRecords().begin() + 10);
+    for (std::string& r : ten)
+        if (bBlankStatus) r[5] = ' ';
+    return ten;
+}
+
 // A line before plain records (a count or a title) makes no segmented file:
-// the ten records after it are delivered whole, and whatever is delivered of
-// the line is refused by the load.
+// the ten records after it are delivered whole, with a letter or a blank at
+// their leader/05, and whatever is delivered of the line is refused by the
+// load.
 TEST_F(MarcFileTest, AHeaderLineBeforeTheRecordsLosesNoRecord) {
-    const Records ten(MicrolifRecords().begin(), MicrolifRecords().begin() + 10);
+    for (const Records& ten : {TenRecords(false), TenRecords(true)})
     for (const std::string& sHeader : Records{"1\n", "12\n", "10\r\n", "Records: 10\n"}) {
-        SCOPED_TRACE(testing::PrintToString(sHeader));
+        SCOPED_TRACE(testing::PrintToString(sHeader + ten[0].substr(0, 24)));
         bool bSegmented = true;
         Records records = ReadFile(sHeader + Join(ten), &bSegmented);
         EXPECT_FALSE(bSegmented);
@@ -1247,14 +1297,14 @@ std::string TarHeader(const std::string& sName, size_t size) {
 
 // A line before a segmented file (a count, a date, a title, two lines) or a
 // tar header: the layout test looks past it to the first segment, and the ten
-// records are delivered whole, with nothing before them.
+// records are delivered whole, with nothing before them, with a letter or a
+// blank at their leader/05.
 TEST_F(MarcFileTest, AHeaderLineBeforeASegmentedFileLosesNoRecord) {
-    const Records ten(MicrolifRecords().begin(), MicrolifRecords().begin() + 10);
-    const std::string segmented = Segmented(ten, 300);
-    for (const std::string& sHeader :
+    for (const Records& ten : {TenRecords(false), TenRecords(true)})
+    for (const std::string segmented = Segmented(ten, 300); const std::string& sHeader :
          Records{"1\n", "12\n", "10\r\n", "Records: 10\n", "   10 records\n", "00010\n", "2024-01-05\n",
                  "Records: 10\r\nWritten 2024-01-05\r\n", TarHeader("records.mrc", segmented.size())}) {
-        SCOPED_TRACE(testing::PrintToString(sHeader.substr(0, 40)));
+        SCOPED_TRACE(testing::PrintToString(sHeader.substr(0, 40) + ten[0].substr(0, 24)));
         bool bSegmented = false;
         const Records records = ReadFile(sHeader + segmented, &bSegmented);
         EXPECT_TRUE(bSegmented);

@@ -286,8 +286,36 @@ void ReadRecordTextLayout(std::string_view sRecord, size_t base, const FieldTerm
                           const std::vector<uint32_t>* pShapeEnds, size_t offset, RecordLayout& layout,
                           WorkBudget* pBudget = nullptr);
 
+// Leader/05-11 at p (status, type of record, level, type of control, coding
+// scheme, indicator count, subfield code length) as a record's codes, told
+// by their structure whatever its status holds: a letter at leader/05; or
+// no control octet among them (a terminator, a delimiter, a line break), the
+// two counts digits, and 05-09 not all digits, as a run of directory digits
+// would be.
+inline bool HoldsLeaderCodes(const char* p) {
+    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
+    if (static_cast<unsigned>((static_cast<unsigned char>(p[0]) | 0x20) - 'a') < 26) return true;
+    bool bAllDigits = true;
+    for (size_t i = 0; i < 7; ++i) {
+        if (static_cast<unsigned char>(p[i]) < 0x20) return false;
+        if (i < 5) bAllDigits = bAllDigits && digit(p[i]);
+    }
+    return !bAllDigits && digit(p[5]) && digit(p[6]);
+}
+
+// A record's leader at p of s, told without a status letter: a leader's
+// codes (HoldsLeaderCodes), a base address in five digits, and the field
+// terminator that ends the directory where the base address says, within s.
+inline bool LeaderStructureAt(std::string_view s, size_t p) {
+    size_t base = 0;
+    return p + kLeaderLength <= s.size() && HoldsLeaderCodes(s.data() + p + kNumberWidth) &&
+           FiveDigits(s.data() + p + kBaseAddressAt, base) && base > kLeaderLength && base <= s.size() - p &&
+           s[p + base - 1] == kFieldTerminator;
+}
+
 // The leaders whose directory ends on the field terminator at t: places p
-// from `lowest` on with a letter at leader/05 and a base address (five digits
+// from `lowest` on with a leader's codes at leader/05-11 (HoldsLeaderCodes)
+// and a base address (five digits
 // at leader/12) of 24 + 12m + 1 (m at least 1) that puts the directory's
 // terminator at t (99999 or its low digits where it is past 99,999), each
 // entry's length and start digits or blanks. The
@@ -314,12 +342,12 @@ size_t ForEachLeaderEndingAt(std::string_view s, size_t t, size_t lowest, const 
         }
         if (!bEntry) break;
         const size_t p = t - back;
-        const auto letter = static_cast<unsigned>((static_cast<unsigned char>(s[p + 5]) | 0x20) - 'a');
         size_t base = 0;
         // A directory past 99,999 octets has its base address written 99999
         // or as its low digits.
-        if (letter < 26 && FiveDigits(s.data() + p + kBaseAddressAt, base) &&
-            (base == back + 1 || (back >= kLargestNumber && (base == kLargestNumber || base == (back + 1) % (kLargestNumber + 1)))))
+        if (FiveDigits(s.data() + p + kBaseAddressAt, base) &&
+            (base == back + 1 || (back >= kLargestNumber && (base == kLargestNumber || base == (back + 1) % (kLargestNumber + 1)))) &&
+            HoldsLeaderCodes(s.data() + p + kNumberWidth))
             visit(p);
     }
     return steps;
