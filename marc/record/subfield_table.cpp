@@ -1109,7 +1109,10 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
         return;
     }
     // A shift that breaks the rule is undone; a subfield that belongs further
-    // on keeps moving.
+    // on keeps moving. The nested shift clears the flag once it has
+    // exchanged; where it raises before that (the journal of a change
+    // growing), the flag's guard clears it, so that no later shift of the
+    // object only exchanges.
     for (;;) {
         const int16_t iVerdict = SfdOrderTest(field->Subfields, iMoved);
         const bool bBack = bLeft ? iVerdict == 1 : iVerdict == -1;
@@ -1117,12 +1120,12 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
         const bool bHasBack = bLeft ? at(iMoved).NextSubfield >= 0 : at(iMoved).PrevSubfield >= 0;
         const bool bHasOn = bLeft ? at(iMoved).PrevSubfield >= 0 : at(iMoved).NextSubfield >= 0;
         if (bOn && bHasOn) {
-            m.SfdShiftInProgress = true;
+            const FlagGuard nested(m.SfdShiftInProgress);
             SfdShift(bLeft);
             continue;
         }
         if (bBack && bHasBack) {
-            m.SfdShiftInProgress = true;
+            const FlagGuard nested(m.SfdShiftInProgress);
             SfdShift(!bLeft);
         }
         return;
