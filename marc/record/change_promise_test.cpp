@@ -897,6 +897,44 @@ TEST(ARefusedCallLeavesTheObjectSound, AnAddToAFullSlotTable) {
     std::printf("[ promise ] %ld allocation faults injected into adds to full slot tables\n", lFaults);
 }
 
+// An add or an insertion whose subfield the rule moves two places, so that
+// the shift into place shifts again inside itself (and the change's journal
+// grows there): refused at any allocation, it leaves the shifts as they are
+// on a fresh object, where a shift that breaks the rule is undone.
+TEST(ARefusedCallLeavesTheObjectSound, AnAddOrInsertionShiftedIntoPlace) {
+    const std::vector<std::pair<std::string, std::function<void(Utf8MarcRecordClass&)>>> adds = {
+        {"SfdAdd", [](Utf8MarcRecordClass& r) { r.SfdAdd("a", "Other title"); }},
+        {"SfdInsertAfter", [](Utf8MarcRecordClass& r) { r.SfdInsertAfter("a", "Other title"); }},
+        {"SfdInsertBefore", [](Utf8MarcRecordClass& r) { r.SfdInsertBefore("6", "880-01"); }},
+    };
+    long lFaults = 0;
+    for (const char* set : {"U", "M"})
+        for (const auto& [name, add] : adds) {
+            lFaults += DriveLife({name + " shifted two places in " + set,
+                                  [set](Utf8MarcRecordClass& r) {
+                                      LoadInto(r, "U", set, SampleNamed("bib-utf8.mrc #1").text);
+                                      r.FldAdd("245", "10", D("$aTitle :$bSubtitle /$cAuthor."), false);
+                                      ASSERT_TRUE(r.SfdFindFirst("c", ""));
+                                  },
+                                  add,
+                                  [](Utf8MarcRecordClass& r) {
+                                      std::string shown;
+                                      const auto shift = [&](const char* code, bool bRight) {
+                                          if (!r.SfdFindFirst(code, "")) return;
+                                          if (bRight) r.SfdShiftRight();
+                                          else r.SfdShiftLeft();
+                                          shown += r.FldText() + "\n";
+                                      };
+                                      shift("a", true);
+                                      shift("b", false);
+                                      shift("c", true);
+                                      shift("a", true);
+                                      return shown + Shown(r);
+                                  }});
+        }
+    std::printf("[ promise ] %ld allocation faults injected into adds shifted into place\n", lFaults);
+}
+
 // The add completes the emptied table on its first look-up; the load
 // installs the family's rules anew.
 TEST(ARefusedCallLeavesTheObjectSound, AnAddOrALoadAfterClearSfdOrder) {

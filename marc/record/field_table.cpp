@@ -25,7 +25,11 @@
 // indicators and text; the carried leading numeric subfields are the live
 // ones. Every add, insertion and rewrite counts the subfields of its text
 // before it changes anything (FldRaiseIfTooManySubfields, error 6; the load's
-// add is told instead, and refuses the record).
+// add is told instead, and refuses the record). A caller's text of a control
+// field is one subfield's text, refused with error 5 when it holds a
+// delimiter or a terminator (SfdRaiseIfNotOneSubfield; the add and the
+// insertions drop a leading delimiter and code first, the rewrite does not);
+// a data field's text is read as subfields at its delimiters.
 //
 // FldAdd brings an 008 to 40 characters (32 for "H"; "Q" and "W" are padded
 // to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of
@@ -35,6 +39,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "common/iso2709.h"
 #include "common/raised_error.h"
@@ -51,6 +56,14 @@ namespace {
 using iso2709::kSubfieldDelimiter;
 
 bool IsControlTag(const std::string& sTag) { return sTag.size() >= 2 && sTag[0] == '0' && sTag[1] == '0'; }
+
+// A caller's text of a control field without the delimiter and code it may
+// begin with, which the add and the insertions drop: the field's one text.
+std::string_view ControlTextOf(const std::string& sText) {
+    std::string_view s = sText;
+    if (!s.empty() && s[0] == kSubfieldDelimiter) s.remove_prefix(std::min<size_t>(2, s.size()));
+    return s;
+}
 
 bool IsIndicator(char c) { return c == ' ' || rt::IsAsciiDigit(c); }
 
@@ -149,6 +162,8 @@ void SplitOrderKey(std::string sKey, const std::string& sMarker, std::string& sO
 
 void Utf8MarcRecordClass::FldAdd(const std::string& sNewTag, const std::string& sNewIndicators,
                                  const std::string& sNewFieldText, bool bForceToFirstPosition) {
+    // A control field's text is one subfield's; a data field's is read as subfields.
+    if (IsControlTag(sNewTag)) SfdRaiseIfNotOneSubfield(ControlTextOf(sNewFieldText));
     std::string sText = sNewFieldText;
     FldAddOfKind(sNewTag, sNewIndicators, sText, bForceToFirstPosition, FieldKind::ByTag);
 }
@@ -401,6 +416,7 @@ void Utf8MarcRecordClass::FldLinkAfter(int16_t n, int16_t c) {
 
 void Utf8MarcRecordClass::FldInsert(const std::string& sNewTag, const std::string& sNewInd,
                                     const std::string& sNewFieldText, bool bBefore) {
+    if (IsControlTag(sNewTag)) SfdRaiseIfNotOneSubfield(ControlTextOf(sNewFieldText));
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     if (m.FldCount == 0 || (sNewTag == "880" && FindSubfield6(sNewFieldText) != std::string::npos)) {
         FldAdd(sNewTag, sNewInd, sNewFieldText, false);
@@ -493,7 +509,7 @@ void Utf8MarcRecordClass::FldInsertAfter(const std::string& sNewTag, const std::
 // ---- the rewrite ----
 
 void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::string& sNewIndicators,
-                                     const std::string& sNewFieldText) {
+                                     const std::string& sNewFieldText, bool bCallersText) {
     const int16_t fld = CurrentField();
     if (fld < 0) return;
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
@@ -517,6 +533,7 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     // A digit tag says whether the field is a control field; any other tag
     // keeps the kind the field has.
     const bool bControl = IsDigitTag(sTag) ? IsControlTag(sTag) : m.Fields[static_cast<size_t>(fld)].IsControl;
+    if (bCallersText && bControl && !bKeep) SfdRaiseIfNotOneSubfield(sNewFieldText);
     // A data field's text begins with a subfield, as FldAdd makes it.
     if (!bControl && !pText->empty() && (*pText)[0] != kSubfieldDelimiter) {
         if (pText != &sOwnText) sOwnText = *pText;
@@ -616,7 +633,7 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
 
 void Utf8MarcRecordClass::FldChange(const std::string& sTag, const std::string& sIndicators,
                                     const std::string& sField) {
-    if (CurrentField() >= 0) FldReplace(sTag, sIndicators, sField);
+    if (CurrentField() >= 0) FldReplace(sTag, sIndicators, sField, true);
 }
 
 void Utf8MarcRecordClass::FldReset(const std::string& sTag, const std::string& sIndicators,
@@ -691,9 +708,9 @@ void Utf8MarcRecordClass::FldText(const std::string& vNewValue) {
     const FieldEntry& field = m.Fields[static_cast<size_t>(CurrentField())];
     const std::string& sIndicators = ReadsNoIndicators(field) ? kNoIndicators : field.Indicators;
     if (vNewValue[0] != kSubfieldDelimiter && !field.IsControl)
-        FldReplace(field.Tag, sIndicators, std::string(1, kSubfieldDelimiter) + "a" + vNewValue);
+        FldReplace(field.Tag, sIndicators, std::string(1, kSubfieldDelimiter) + "a" + vNewValue, true);
     else
-        FldReplace(field.Tag, sIndicators, vNewValue);
+        FldReplace(field.Tag, sIndicators, vNewValue, true);
 }
 
 std::string Utf8MarcRecordClass::FldTextWithOnlyCertainSubfields(const std::string& sSubfieldsToInclude,

@@ -698,7 +698,10 @@ TEST(FieldRewrite, TooManySubfieldsRaiseBeforeAnythingChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Utf8MarcRecordClass r;
-        r.FldAdd("009", "", "x" + sTooMany, false);  // a control field keeps its delimiters
+        // A control field whose text holds delimiters (no caller's text
+        // gives one, so it is put in the table itself).
+        r.FldAdd("009", "", "x", false);
+        State(r).Fields[0].Subfields[0].Text = "x" + sTooMany;
         r.FldAdd("245", "10", D("$aTitle$bSub"), false);
         r.FldAdd("650", " 0", D("$aTopic"), false);
         r.FldChangedClearAll();

@@ -1113,7 +1113,11 @@ public:
     // of 035 OCLC numbers, $6 while editing, a control field's one subfield and
     // the first subfield of a field. A subfield that a field of 32,767
     // subfields cannot take raises error 6 before anything changes (also for
-    // the insertions).
+    // the insertions). A text holding a delimiter, a field or a record
+    // terminator raises error 5 before anything changes (also for the
+    // insertions, SfdChange, the SfdText let, and a control field's text
+    // given to FldAdd, the field insertions, FldChange and the FldText let;
+    // a data field's text is read as subfields at its delimiters).
     void SfdAdd(const std::string& sSubfieldCode, const std::string& sSubfieldText);
     // Insert before or after the current subfield (before the first or after
     // the last one when there is none), then let the order rule place it.
@@ -2265,6 +2269,17 @@ private:
     // Error 6 for a data field that holds as many subfields as a field can:
     // an add or an insertion that would take one more slot asks first.
     void SfdRaiseIfFieldFull(const FieldEntry& field) const;
+    // Error 5 for a caller's text of one subfield (a control field's text
+    // too) that holds a delimiter, a field or a record terminator: read or
+    // written again it would open a subfield or end the field. Asked before
+    // anything changes, by every member that takes such a text.
+    static void SfdRaiseIfNotOneSubfield(std::string_view sText);
+    // SfdChange; a text the record holds already (bCallersText false: a
+    // part of its own subfields' texts) is taken as it is, the code checked.
+    void SfdChangeTo(const std::string& sSubfieldCode, const std::string& sSubfieldText, bool bCallersText);
+    // Cuts the current subfield's text to its first `keep` octets (a label
+    // after a TAB, punctuation that moves), through SfdChangeTo.
+    void SfdCutText(size_t keep);
     // The step of the current subfield-order rule that holds a code.
     void SfdOrderPosition(const std::string& sCode, bool bTitleSeen, int16_t& iPosition, int16_t& iStepType,
                           std::string& sStepCodes, int16_t& iMatchCount);
@@ -2495,8 +2510,11 @@ private:
     // With pInclude, only the codes it lists are taken.
     std::string FldTextWithoutCertainSubfields(const std::string& sSubfieldsToExclude,
                                                const std::string* pInclude = nullptr) const;
-    // The rewrite behind every member that changes the current field.
-    void FldReplace(const std::string& sNewTag, const std::string& sNewIndicators, const std::string& sNewFieldText);
+    // The rewrite behind every member that changes the current field. With
+    // bCallersText (FldChange, FldText let), a text that a control field is
+    // to hold is a caller's text of one subfield (SfdRaiseIfNotOneSubfield).
+    void FldReplace(const std::string& sNewTag, const std::string& sNewIndicators, const std::string& sNewFieldText,
+                    bool bCallersText = false);
     // Places the new last entry n by its order key (FldAdd); bKeysSorted: the
     // keys stood in list order before n was appended.
     void FldPlace(int16_t n, const std::string& sTag, bool bPairing, bool bForceToFirstPosition, bool bKeysSorted);

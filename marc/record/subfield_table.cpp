@@ -33,6 +33,13 @@
 // first $a come from RemoveNonfilingCharacters, called (on copies) only when
 // NonfilingChangesText says the removal takes something away.
 //
+// A caller's text (SfdAdd, the insertions, SfdChange, the SfdText let) that
+// holds a delimiter or a terminator is refused with error 5 before anything
+// changes (SfdRaiseIfNotOneSubfield), as a code that is not one character of
+// the record is by the members that set a code; a split's pieces, and a part
+// of a subfield's own text given back (SfdCutText, the $h punctuation), are
+// taken as they are.
+//
 // Every trim of a subfield's text (the split, the insertions, SfdChange) goes
 // through SfdTrimBlanks, which drops no blank whose loss changes how the
 // field reader reads the rest: at the start the last blank before a mark that
@@ -43,6 +50,8 @@
 // blank that only completes octets read as no character goes. The reader is
 // asked only where an escape, an octet from 0x80 or "&#x" makes it matter.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -316,6 +325,38 @@ bool Utf8MarcRecordClass::SfdBlankChangesMarc8Reading(std::string_view sThroughB
     sBefore.resize(sBefore.size() - marks);
     sThrough.resize(sThrough.size() - marks);
     return sThrough != sBefore + ' ';
+}
+
+// ---------------------------------------------------------------- a caller's subfield
+
+// A caller's text of one subfield must hold none of the octets that give a
+// record its structure (0x1D to 0x1F): it would open a subfield, or end the
+// field, the next time the field is read or written, so the call is refused
+// before anything changes.
+void Utf8MarcRecordClass::SfdRaiseIfNotOneSubfield(std::string_view sText) {
+    static_assert(iso2709::kRecordTerminator + 2 == iso2709::kSubfieldDelimiter &&
+                  iso2709::kFieldTerminator + 1 == iso2709::kSubfieldDelimiter);
+    // An octet o is one of the three when o ^ 0x1F is below 3. Eight octets
+    // are tested at once: a block x holds an octet below 3 exactly when
+    // (x - 0x0303...) & ~x & 0x8080... is not zero. A text of eight octets
+    // or more ends with the block of its last eight.
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    const auto holds = [&](size_t at) {
+        uint64_t block;
+        std::memcpy(&block, sText.data() + at, 8);
+        const uint64_t x = block ^ (kOnes * static_cast<unsigned char>(iso2709::kSubfieldDelimiter));
+        return ((x - kOnes * 3) & ~x & kHighs) != 0;
+    };
+    const size_t n = sText.size();
+    bool bStructure = false;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n && !bStructure; i += 8) bStructure = holds(i);
+        bStructure = bStructure || holds(n - 8);
+    } else {
+        for (const char c : sText) bStructure |= static_cast<unsigned char>(c ^ iso2709::kSubfieldDelimiter) < 3;
+    }
+    if (bStructure) RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
 }
 
 // ---------------------------------------------------------------- splitting
@@ -600,6 +641,7 @@ void Utf8MarcRecordClass::SfdAdd(const std::string& sSubfieldCode, const std::st
         return;
     }
     if (!CurrentFieldEntry()) return;
+    SfdRaiseIfNotOneSubfield(sSubfieldText);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     // A control field's text and a $6's key are changed in place; any other
     // add only takes a slot and links it (kept where it is taken).
@@ -778,11 +820,13 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
 // ---------------------------------------------------------------- insertion
 
 void Utf8MarcRecordClass::SfdInsertBefore(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
+    if (CurrentFieldEntry()) SfdRaiseIfNotOneSubfield(sSubfieldText);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     SfdInsert(sSubfieldCode, sSubfieldText, false);
 }
 
 void Utf8MarcRecordClass::SfdInsertAfter(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
+    if (CurrentFieldEntry()) SfdRaiseIfNotOneSubfield(sSubfieldText);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     SfdInsert(sSubfieldCode, sSubfieldText, true);
 }
@@ -792,6 +836,8 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     FieldEntry* field = CurrentFieldEntry();
     if (!field || field->IsControl) return;
     if (sSubfieldCode.empty()) return;
+    // (The text is a caller's, asked about by SfdAdd and the insertions, or
+    // a piece of the field's own that a split read at its delimiters.)
     RaiseIfNotOneCode(sSubfieldCode, m.RecordIsUtf8);
     if (sSubfieldText.empty() && !(bAfter && IsChar(sSubfieldCode, 'a') && IsTag(field->Tag, "853"))) return;
     SfdRaiseIfFieldFull(*field);
@@ -1109,7 +1155,10 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
         return;
     }
     // A shift that breaks the rule is undone; a subfield that belongs further
-    // on keeps moving.
+    // on keeps moving. The nested shift clears the flag once it has
+    // exchanged; where it raises before that (the journal of a change
+    // growing), the flag's guard clears it, so that no later shift of the
+    // object only exchanges.
     for (;;) {
         const int16_t iVerdict = SfdOrderTest(field->Subfields, iMoved);
         const bool bBack = bLeft ? iVerdict == 1 : iVerdict == -1;
@@ -1117,12 +1166,12 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
         const bool bHasBack = bLeft ? at(iMoved).NextSubfield >= 0 : at(iMoved).PrevSubfield >= 0;
         const bool bHasOn = bLeft ? at(iMoved).PrevSubfield >= 0 : at(iMoved).NextSubfield >= 0;
         if (bOn && bHasOn) {
-            m.SfdShiftInProgress = true;
+            const FlagGuard nested(m.SfdShiftInProgress);
             SfdShift(bLeft);
             continue;
         }
         if (bBack && bHasBack) {
-            m.SfdShiftInProgress = true;
+            const FlagGuard nested(m.SfdShiftInProgress);
             SfdShift(!bLeft);
         }
         return;
@@ -1132,10 +1181,21 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
 // ---------------------------------------------------------------- change and deletion
 
 void Utf8MarcRecordClass::SfdChange(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
+    SfdChangeTo(sSubfieldCode, sSubfieldText, true);
+}
+
+void Utf8MarcRecordClass::SfdCutText(size_t keep) {
+    if (!CurrentSubfieldEntry()) return;
+    SfdChangeTo(SfdCode(), SfdText().substr(0, keep), false);
+}
+
+void Utf8MarcRecordClass::SfdChangeTo(const std::string& sSubfieldCode, const std::string& sSubfieldText,
+                                      bool bCallersText) {
     FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!field || !subfield || field->IsControl) return;
     RaiseIfNotOneCode(sSubfieldCode, m.RecordIsUtf8);
+    if (bCallersText) SfdRaiseIfNotOneSubfield(sSubfieldText);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     // The rewrite below makes every subfield's forms anew (those of a long
     // 8-bit subfield deferred again), so none is made from the old text.
@@ -1192,7 +1252,7 @@ void Utf8MarcRecordClass::SfdDelete(bool bConsider245HPunctuation) {
         const std::string sPrevious = SfdText();
         if (sPrevious.size() < sPunctuation.size() ||
             sPrevious.compare(sPrevious.size() - sPunctuation.size(), sPunctuation.size(), sPunctuation) != 0)
-            SfdText(sPrevious + sPunctuation);
+            SfdChangeTo(SfdCode(), sPrevious + sPunctuation, false);
     }
     SfdPointer(iRemembered);
 }
@@ -1220,7 +1280,7 @@ std::string Utf8MarcRecordClass::SfdCode() const {
 
 void Utf8MarcRecordClass::SfdCode(const std::string& vNewValue) {
     if (!CurrentSubfieldEntry()) return;
-    SfdChange(vNewValue, SfdText());
+    SfdChangeTo(vNewValue, SfdText(), false);
 }
 
 std::string Utf8MarcRecordClass::SfdText() const {

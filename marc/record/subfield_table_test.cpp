@@ -582,6 +582,103 @@ TEST(SfdChange, RewritesTheFieldWithTheNewCodeAndText) {
     EXPECT_EQ(Listing(record), "$9123");
 }
 
+// A caller's text of one subfield that holds a delimiter, a field or a
+// record terminator would open a subfield, or end the field, once the field
+// is read or written again (a control field's delimiter is read as a fill
+// character): every member that takes one, a control field's text among
+// them, refuses it with error 5 and changes nothing, the subfield after the
+// cursor's included.
+TEST(ACallersSubfieldTextNeverOpensASubfield, EveryWriterRefusesADelimiterOrTerminatorInIt) {
+    using Edit = void (*)(Utf8MarcRecordClass&, const std::string&);
+    struct Writer {
+        const char* name;
+        Edit edit;
+        const char* field;  // the field the cursor stands on
+        // The writer reads a delimiter first as a code's mark (covered by the
+        // writer that puts one in front): texts that begin with one are left out.
+        bool bLeadingMark = false;
+    };
+    const std::vector<Writer> writers = {
+        {"SfdChange", [](Utf8MarcRecordClass& r, const std::string& t) { r.SfdChange("b", t); }, "245"},
+        {"SfdText let", [](Utf8MarcRecordClass& r, const std::string& t) { r.SfdText(t); }, "245", true},
+        {"SfdText let with a code", [](Utf8MarcRecordClass& r, const std::string& t) { r.SfdText(D("$b") + t); }, "245"},
+        {"SfdAdd", [](Utf8MarcRecordClass& r, const std::string& t) { r.SfdAdd("d", t); }, "245"},
+        {"SfdAdd $6", [](Utf8MarcRecordClass& r, const std::string& t) { r.SfdAdd("6", t); }, "245"},
+        {"SfdInsertAfter", [](Utf8MarcRecordClass& r, const std::string& t) { r.SfdInsertAfter("d", t); }, "245"},
+        {"SfdInsertBefore", [](Utf8MarcRecordClass& r, const std::string& t) { r.SfdInsertBefore("d", t); }, "245"},
+        {"SfdAdd to a control field", [](Utf8MarcRecordClass& r, const std::string& t) { r.SfdAdd("", t); }, "001"},
+        // A control field's text is one subfield's text.
+        {"FldAdd of a control field", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldAdd("007", "", t, false); },
+         "245", true},
+        {"FldAdd of a control field with a code",
+         [](Utf8MarcRecordClass& r, const std::string& t) { r.FldAdd("007", "", D("$a") + t, false); }, "245"},
+        {"FldInsertAfter of a control field",
+         [](Utf8MarcRecordClass& r, const std::string& t) { r.FldInsertAfter("007", "", t); }, "001", true},
+        {"FldInsertBefore of a control field",
+         [](Utf8MarcRecordClass& r, const std::string& t) { r.FldInsertBefore("007", "", D("$a") + t); }, "245"},
+        {"FldText let of a control field", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldText(t); }, "001"},
+        {"FldChange of a control field",
+         [](Utf8MarcRecordClass& r, const std::string& t) { r.FldChange("001", "", t); }, "001"},
+    };
+    std::vector<std::string> texts;
+    for (const char octet : {'\x1D', '\x1E', '\x1F'}) {
+        const std::string o(1, octet);
+        for (const std::string& t : {o, "New" + o, "New " + o, o + "New", "Ne" + o + "w", o + o})
+            texts.push_back(t);
+        // Longer texts, the octet at each place of two blocks of eight and after them.
+        for (const size_t at : {size_t{0}, size_t{5}, size_t{7}, size_t{8}, size_t{13}, size_t{15}, size_t{16}})
+            texts.push_back(std::string("A longer new text").replace(at, 1, o));
+    }
+    const std::string s245 = D("$aTitle :$bSubtitle /$cAuthor.");
+    // An 001 and a 245, the cursor on the writer's field (on $b of the 245).
+    const auto prepare = [&s245](Utf8MarcRecordClass& record, const char* set, const Writer& writer) {
+        record.CharacterSetOut(set);
+        record.NewRecord("a", "m");
+        record.FldAdd("001", "", "ocm00001", false);
+        record.FldAdd("245", "10", s245, false);
+        ASSERT_TRUE(record.FldFindFirst(writer.field, ""));
+        if (std::string(writer.field) == "245") {
+            ASSERT_TRUE(record.SfdFindFirst("b", ""));
+        }
+    };
+    for (const char* set : {"U", "M"}) {
+        for (const Writer& writer : writers) {
+            for (const std::string& text : texts) {
+                if (writer.bLeadingMark && text[0] == '\x1F') continue;
+                const std::string what = std::string(writer.name) + " in " + set + " of " + testsupport::Hex(text);
+                Utf8MarcRecordClass record;
+                prepare(record, set, writer);
+                const std::string sBefore = record.MarcRecordOut();
+                ASSERT_FALSE(sBefore.empty());
+                try {
+                    writer.edit(record, text);
+                    ADD_FAILURE() << what << ": not refused";
+                } catch (const RaisedError& e) {
+                    EXPECT_EQ(e.Number(), ErrorNumber::InvalidProcedureCall) << what;
+                }
+                EXPECT_EQ(record.MarcRecordOut(), sBefore) << what;
+                // The subfield after the cursor's is as it was, and so is the rest.
+                ASSERT_TRUE(record.FldFindFirst("245", "")) << what;
+                ASSERT_TRUE(record.SfdFindFirst("c", "")) << what;
+                EXPECT_EQ(record.SfdText(), "Author.") << what;
+                EXPECT_EQ(record.FldText(), s245) << what;
+                ASSERT_TRUE(record.FldFindFirst("001", "")) << what;
+                EXPECT_EQ(record.FldText(), "ocm00001") << what;
+                EXPECT_FALSE(record.FldFindFirst("007", "")) << what;
+            }
+            // The octets beside them, and those that differ from them in one
+            // bit, are text like any other.
+            for (const std::string& text : {std::string("New\x1C"), std::string("New\x20" "end"),
+                                             std::string("Long \x1C\x20\x3D\x3E\x3F\x9D\x9E\x9F\xFF\x0D\x0E\x0F text")}) {
+                Utf8MarcRecordClass record;
+                prepare(record, set, writer);
+                EXPECT_NO_THROW(writer.edit(record, text)) << writer.name << " " << testsupport::Hex(text);
+                EXPECT_NE(record.MarcRecordOut().find(text), std::string::npos) << writer.name;
+            }
+        }
+    }
+}
+
 TEST(SfdDelete, HandsTheHPunctuationToTheSubfieldBefore) {
     struct Case {
         const char* tag;
@@ -803,7 +900,7 @@ TEST(SfdForms, OfAnAddAreThoseOfTheAddOrAfterAMoveOfTheRecordNow) {
     const std::vector<Add> adds = {{"add", "d", "1900-"},
                                    {"after", "q", "(John Q.),"},
                                    {"before", "6", "880-01"},
-                                   {"add", "c", "Sir" + D("$x") + "y"},
+                                   {"add", "c", "Sir"},
                                    {"add", "a", "Smith@home, is"}};  // ASCII, which every move keeps as it is
     auto formsOf = [](Utf8MarcRecordClass& record) {
         std::vector<std::string> forms;

@@ -53,7 +53,7 @@ void Utf8MarcRecordClass::FldInsertSubfieldH(std::string sSubfieldHText) {
         while (keep > 0 && kMovingPunctuation.find(sText[keep - 1]) != std::string_view::npos) --keep;
         sPunctuation = sText.substr(keep);
         if (sPunctuation.empty() && bClosesField) sPunctuation.push_back('.');
-        if (keep < sText.size()) SfdText(sText.substr(0, keep));
+        if (keep < sText.size()) SfdCutText(keep);
     }
 
     std::string sDesignation = sSubfieldHText;

@@ -112,7 +112,9 @@ TEST(FieldTextFormatted, BarsAfterEditsOfSubfields) {
         {"emptied", [](Utf8MarcRecordClass& r) { r.SfdText(""); }, "|a One |c Three"},
         {"added without code", [](Utf8MarcRecordClass& r) { r.SfdAdd("", "none"); },
          "|a One |b Two |c Three |9 none"},
-        {"delimiter in text", [](Utf8MarcRecordClass& r) { r.SfdText(T("T$wo")); }, "|a One |b T |w o |c Three"},
+        // A delimiter in a text would open a subfield: refused, nothing changed.
+        {"delimiter in text", [](Utf8MarcRecordClass& r) { EXPECT_THROW(r.SfdText(T("T$wo")), RaisedError); },
+         "|a One |b Two |c Three"},
         // A delimiter as a code shows as MARCXML shows it, the text whole.
         {"delimiter as code", [](Utf8MarcRecordClass& r) { r.SfdCode(T("$")); }, T("|a One |<EF BF BD> Two |c Three")},
     };

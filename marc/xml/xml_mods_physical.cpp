@@ -297,7 +297,7 @@ void Utf8MarcRecordClass::XmlModsNote(std::string& sOut) {
     const std::string sText = SfdText();
     const std::string sLabel = XmlModsLabelAttribute(sText);
     const size_t tab = sText.find('\t');
-    if (tab != std::string::npos) SfdText(sText.substr(0, tab));
+    if (tab != std::string::npos) SfdCutText(tab);
     sOut += m.XmlCrlfTabTab;
     sOut += "<note type=" + AddQuotes("statement of responsibility") + sLabel + ">" + XmlRecordTextEscaped(SfdText()) +
             "</note>";

@@ -122,7 +122,7 @@ void Utf8MarcRecordClass::XmlModsRelatedItem(std::string& sOut) {
         if (bHost && !bLabelled && has("t")) {
             const std::string sTitle = SfdText();
             const size_t tab = sTitle.find('\t');
-            if (tab != std::string::npos) SfdText(sTitle.substr(0, tab));
+            if (tab != std::string::npos) SfdCutText(tab);
         }
         sContent += "<titleInfo>" + buildAll("title", "t") + buildAll("partNumber", "g") + "</titleInfo>";
         const std::string sAbbreviated = "<titleInfo type=" + AddQuotes("abbreviated") + ">";

@@ -80,7 +80,7 @@ void Utf8MarcRecordClass::XmlModsTitleInfo(std::string& sOut) {
             const size_t tab = sText.find('\t');
             if (tab != std::string::npos) {
                 sLabel = " displayLabel=" + AddQuotes(XmlRecordTextEscaped(sText.substr(tab + 1)));
-                SfdText(sText.substr(0, tab));
+                SfdCutText(tab);
             }
         }
         if (SfdFindFirst("b", ""))
