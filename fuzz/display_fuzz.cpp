@@ -50,6 +50,9 @@
 
 namespace {
 
+// The octets of a record's structure, which no one subfield's text holds.
+const std::string kStructureOctets{iso2709::kSubfieldDelimiter, iso2709::kFieldTerminator, iso2709::kRecordTerminator};
+
 bool HasHighOctet(const std::string& s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80) return true;
@@ -193,7 +196,13 @@ void CheckFormattedText(const char* set, const std::string& text) {
     Utf8MarcRecordClass r;
     r.CharacterSetOut(set);
     r.NewRecord("a", "m");
-    r.FldAdd("001", "", text, false);
+    // A control field's text holding a delimiter or terminator is refused
+    // whole (error 5); the 001 then stays out.
+    try {
+        r.FldAdd("001", "", text, false);
+    } catch (const RaisedError& e) {
+        Check(e.Number() == 5 && text.find_first_of(kStructureOctets) != std::string::npos);
+    }
     r.FldAdd("245", "10", iso2709::kSubfieldMark<'a'> + text, false);
     // Every form's row and the numbers of none.
     static const std::vector<int32_t> kForms =

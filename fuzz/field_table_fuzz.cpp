@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/iso2709.h"
+#include "common/raised_error.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -63,73 +64,79 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t iMaxEntries = 0;
     for (int step = 0; step < 200 && in.More(); ++step) {
         const uint8_t op = in.Next();
-        switch (op % 20) {
-            case 0: {
-                const std::string tag = in.Tag(), ind = in.Text(3);
-                r.FldAdd(tag, ind, in.Text(60), (op & 0x20) != 0);
-                ++iMaxEntries;
-                break;
-            }
-            case 1: {
-                const std::string tag = in.Tag(), ind = in.Text(3);
-                r.FldInsertBefore(tag, ind, in.Text(60));
-                ++iMaxEntries;
-                break;
-            }
-            case 2: {
-                const std::string tag = in.Tag(), ind = in.Text(3);
-                r.FldInsertAfter(tag, ind, in.Text(60));
-                ++iMaxEntries;
-                break;
-            }
-            case 3: {
-                const std::string tag = (op & 0x20) ? std::string() : in.Tag(), ind = in.Text(3);
-                r.FldChange(tag, ind, in.Text(60));
-                ++iMaxEntries;
-                break;
-            }
-            case 4:
-                r.FldText(in.Text(60));
-                ++iMaxEntries;
-                break;
-            case 5:
-                r.FldTag(in.Tag());
-                ++iMaxEntries;
-                break;
-            case 6:
-                if (op & 0x20) r.FldInd1(in.Text(2));
-                else r.FldInd2(in.Text(2));
-                ++iMaxEntries;
-                break;
-            case 7: r.FldDelete(); break;
-            case 8: r.FldPointer(static_cast<int16_t>(static_cast<int8_t>(in.Next()) % 40)); break;
-            case 9: r.FldMoveNext((op & 0x20) != 0); break;
-            case 10: r.FldMovePrev((op & 0x20) != 0); break;
-            case 11: (op & 0x20) ? r.FldMoveTop() : r.FldMoveBottom(); break;
-            case 12: {
-                const std::string tags = in.Text(12);
-                const std::string text = in.Text(12);
-                switch (in.Next() % 4) {
-                    case 0: r.FldFindFirst(tags, text); break;
-                    case 1: r.FldFindNext(tags, text); break;
-                    case 2: r.FldFindLast(tags, text); break;
-                    default: r.FldFindPrev(tags, text); break;
+        // A caller's control-field text holding a delimiter or terminator is
+        // refused with error 5; nothing else raises.
+        try {
+            switch (op % 20) {
+                case 0: {
+                    const std::string tag = in.Tag(), ind = in.Text(3);
+                    r.FldAdd(tag, ind, in.Text(60), (op & 0x20) != 0);
+                    ++iMaxEntries;
+                    break;
                 }
-                break;
+                case 1: {
+                    const std::string tag = in.Tag(), ind = in.Text(3);
+                    r.FldInsertBefore(tag, ind, in.Text(60));
+                    ++iMaxEntries;
+                    break;
+                }
+                case 2: {
+                    const std::string tag = in.Tag(), ind = in.Text(3);
+                    r.FldInsertAfter(tag, ind, in.Text(60));
+                    ++iMaxEntries;
+                    break;
+                }
+                case 3: {
+                    const std::string tag = (op & 0x20) ? std::string() : in.Tag(), ind = in.Text(3);
+                    r.FldChange(tag, ind, in.Text(60));
+                    ++iMaxEntries;
+                    break;
+                }
+                case 4:
+                    r.FldText(in.Text(60));
+                    ++iMaxEntries;
+                    break;
+                case 5:
+                    r.FldTag(in.Tag());
+                    ++iMaxEntries;
+                    break;
+                case 6:
+                    if (op & 0x20) r.FldInd1(in.Text(2));
+                    else r.FldInd2(in.Text(2));
+                    ++iMaxEntries;
+                    break;
+                case 7: r.FldDelete(); break;
+                case 8: r.FldPointer(static_cast<int16_t>(static_cast<int8_t>(in.Next()) % 40)); break;
+                case 9: r.FldMoveNext((op & 0x20) != 0); break;
+                case 10: r.FldMovePrev((op & 0x20) != 0); break;
+                case 11: (op & 0x20) ? r.FldMoveTop() : r.FldMoveBottom(); break;
+                case 12: {
+                    const std::string tags = in.Text(12);
+                    const std::string text = in.Text(12);
+                    switch (in.Next() % 4) {
+                        case 0: r.FldFindFirst(tags, text); break;
+                        case 1: r.FldFindNext(tags, text); break;
+                        case 2: r.FldFindLast(tags, text); break;
+                        default: r.FldFindPrev(tags, text); break;
+                    }
+                    break;
+                }
+                case 13: (op & 0x20) ? r.FldTestNext(in.Text(8)) : r.FldTestPrev(in.Text(8)); break;
+                case 14: (op & 0x20) ? r.FldShiftUp() : r.FldShiftDown(); break;
+                case 15: r.Change008Value(static_cast<int16_t>(static_cast<int8_t>(in.Next())), in.Text(45)); break;
+                case 16:
+                    r.NewRecord(in.Text(1), in.Text(1));
+                    iMaxEntries = 2;
+                    break;
+                case 17: r.PreserveLeadingNumericSubfields(!r.PreserveLeadingNumericSubfields()); break;
+                case 18:
+                    r.TestFieldOrder((op & 0x20) != 0);
+                    r.MakeNoChange((op & 0x40) != 0);
+                    break;
+                default: r.FldChangedClearAll(); break;
             }
-            case 13: (op & 0x20) ? r.FldTestNext(in.Text(8)) : r.FldTestPrev(in.Text(8)); break;
-            case 14: (op & 0x20) ? r.FldShiftUp() : r.FldShiftDown(); break;
-            case 15: r.Change008Value(static_cast<int16_t>(static_cast<int8_t>(in.Next())), in.Text(45)); break;
-            case 16:
-                r.NewRecord(in.Text(1), in.Text(1));
-                iMaxEntries = 2;
-                break;
-            case 17: r.PreserveLeadingNumericSubfields(!r.PreserveLeadingNumericSubfields()); break;
-            case 18:
-                r.TestFieldOrder((op & 0x20) != 0);
-                r.MakeNoChange((op & 0x40) != 0);
-                break;
-            default: r.FldChangedClearAll(); break;
+        } catch (const RaisedError& e) {
+            if (e.Number() != 5) std::abort();
         }
         r.FldText();
         r.FldTextWithOnlyCertainSubfields(in.Text(3), "");

@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
         } catch (const RaisedError&) {
-            // An 8-bit text too long for its comparison form; the record stays usable.
+            // An 8-bit text too long for its comparison form, or a caller's text
+            // holding a delimiter or terminator; the record stays usable.
         }
         CheckWalks(record);
     }
