@@ -580,6 +580,38 @@ void Utf8MarcFileClass::LookAhead(size_t to) {
     if (!platform::SeekChars(FileNumber, readingPlace)) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
 }
 
+size_t Utf8MarcFileClass::PastLargestPiece(size_t n) {
+    const auto buffered = [&](size_t at) { return at < Buffered() || Ensure(at + 1); };
+    size_t length = 0;
+    if (!iso2709::DigitsAt(std::string_view(CarryOver).substr(CarryOverPosition), 0, kNumberWidth, length)) {
+        // No length field: the reading stands inside a record (the one
+        // before took its first octets); the piece runs to the next place
+        // where a record begins, so that it holds none and the reading
+        // finds it, or to the end of the file.
+        for (size_t at = 1; at < kLargestStretch && buffered(at); ++at) {
+            if (!rt::IsAsciiDigit(CarryOver[CarryOverPosition + at])) continue;
+            Ensure(at + kLargestNumber);
+            if (IsPlainRecordStart(std::string_view(CarryOver).substr(CarryOverPosition + at))) return at;
+        }
+        return std::min(Buffered(), kLargestStretch);
+    }
+    // The non-digits after the n octets, up to the largest stretch, are
+    // searched for the next digit; the piece takes them all (a blank inside
+    // a record's data is as much the record's as a letter), but for filler
+    // alone (blanks, tabs, line breaks, NULs) at the end of the file, which
+    // is no record.
+    const auto isFiller = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
+    bool bFiller = true;
+    size_t at = n;
+    for (; at - n < kLargestStretch; ++at) {
+        if (!buffered(at)) return bFiller ? n : at;
+        const char c = CarryOver[CarryOverPosition + at];
+        if (rt::IsAsciiDigit(c)) break;
+        bFiller = bFiller && isFiller(c);
+    }
+    return at;
+}
+
 bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
     const size_t here = BufferStart + CarryOverPosition;
     const size_t end = PlannedOrigin + Division->Ends[NextPlanned];
@@ -659,7 +691,8 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         }
         const size_t lLength = lengthField();
         Ensure(std::max(lLength, kNumberWidth));
-        return DeliverBuffered(sRecord, 0, std::min(std::max(lLength, kNumberWidth), Buffered()), false);
+        const size_t n = std::min(std::max(lLength, kNumberWidth), Buffered());
+        return DeliverBuffered(sRecord, 0, PastLargest ? PastLargestPiece(n) : n, false);
     }
     PastLargest = false;
     const size_t d = at + 1;

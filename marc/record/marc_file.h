@@ -87,7 +87,9 @@ public:
     // are a length field or the record is readable; what precedes it (a
     // record that lost its terminator, one cut short, junk) as read, for the
     // load to refuse or warn about. Without a terminator in that stretch, a
-    // record is as long as its length field says. bDebug has no effect.
+    // record is as long as its length field says, with the non-digits after
+    // it; a piece without a length field runs to the next record's start.
+    // bDebug has no effect.
     bool ReadNextRecord(std::string& sRecord, bool bDebug = false);
     void CloseFile();
     // The file's character set, "M", "O", "V" or "U", from the verdicts of
@@ -164,6 +166,15 @@ private:
     // reading place back after (raising 75 where that fails). A file that
     // cannot be positioned (a pipe) is not searched: Seekable becomes false.
     void LookAhead(size_t to);
+    // The length of a piece read past the largest stretch, whose length
+    // field (or the end of the file) gives n octets from the reading place,
+    // such that no octet of the run is lost and no record goes into another:
+    // where it has no length field (five digits), up to the next place where
+    // a record begins; otherwise with the octets after the n that the search
+    // for the next length field would pass over (the rest of a record whose
+    // length field says too little, blanks), but for blanks, line breaks and
+    // NULs alone at the end of the file, which are no record.
+    size_t PastLargestPiece(size_t n);
     // The next record of a divided stretch.
     bool DeliverPlanned(std::string& sRecord);
     // The first record terminator from `from` up to `to`, places counted from

@@ -414,9 +414,10 @@ TEST_F(MarcFileTest, PlainLayouts) {
         // Each search for a terminator goes on where the last one stopped.
         {"200,000 length fields without terminators", [] { return std::string(1000000, '0'); },
          [] { return Records(200000, "00000"); }, false},
+        // (The octets past its length field, up to the next digit, with it.)
         {"understated, no terminator within the largest stretch",
          [&] { return "00010abcde" + std::string(Utf8MarcFileClass::kLargestStretch, 'x') + mic[0]; },
-         [&] { return Records{"00010abcde", mic[0]}; }, false},
+         [&] { return Records{"00010abcde" + std::string(Utf8MarcFileClass::kLargestStretch, 'x'), mic[0]}; }, false},
     };
     ReadLayouts(cases);
 }
@@ -959,24 +960,26 @@ TEST_F(MarcFileTest, RunsOfRecordsWithoutTerminators) {
     ExpectRecords(ReadFile(file), pieces);
 }
 
+// A run of records of `size` octets that lost their terminators, then a
+// sound one: the file and its records (each as read, without its terminator).
+std::pair<std::string, Records> RunWithoutTerminators(size_t size) {
+    std::string file;
+    Records records;
+    for (size_t i = 0; file.size() < size; ++i) {
+        const std::string r = RecordOfLength(900 + i % 200, "r" + std::to_string(i));
+        records.push_back(r.substr(0, r.size() - 1));
+        file += records.back();
+    }
+    records.push_back(RecordOfLength(500, "last"));
+    return std::pair{file + records.back(), records};
+}
+
 // A run of records that lost their terminators (stripped in transfer) longer
 // than the largest stretch the reader divides whole is told to the caller:
 // StretchesPastLargest counts it once, however many of its records are read
 // by their length fields. A shorter run, each record delivered whole, and a
 // sound file count none.
 TEST_F(MarcFileTest, AStretchPastTheLargestIsCounted) {
-    // (Each record of a run is delivered as read, without its terminator.)
-    const auto run = [](size_t size) {
-        std::string file;
-        Records records;
-        for (size_t i = 0; file.size() < size; ++i) {
-            const std::string r = RecordOfLength(900 + i % 200, "r" + std::to_string(i));
-            records.push_back(r.substr(0, r.size() - 1));
-            file += records.back();
-        }
-        records.push_back(RecordOfLength(500, "last"));
-        return std::pair{file + records.back(), records};
-    };
     const auto counted = [&](const std::string& content, Records* pRecords = nullptr) {
         Utf8MarcFileClass reader;
         reader.OpenFile(Write(content), false);
@@ -984,13 +987,33 @@ TEST_F(MarcFileTest, AStretchPastTheLargestIsCounted) {
         if (pRecords != nullptr) *pRecords = std::move(records);
         return reader.StretchesPastLargest();
     };
-    const auto [longRun, longRecords] = run(Utf8MarcFileClass::kLargestStretch + 1000000);
+    const auto [longRun, longRecords] = RunWithoutTerminators(Utf8MarcFileClass::kLargestStretch + 1000000);
     EXPECT_EQ(counted(longRun + SoundSmallRecords(10000) + longRun), 2);
-    const auto [shortRun, shortRecords] = run(Utf8MarcFileClass::kLargestStretch - 1000000);
+    const auto [shortRun, shortRecords] = RunWithoutTerminators(Utf8MarcFileClass::kLargestStretch - 1000000);
     Records records;
     EXPECT_EQ(counted(shortRun, &records), 0);
     ExpectRecords(records, shortRecords);
     EXPECT_EQ(counted(SoundSmallRecords(6000000)), 0);
+}
+
+// Every octet of a run past the largest stretch is delivered, and no piece
+// holds two records: where a record read by its length field takes the next
+// one's first digits, the rest of that one, which the search for the next
+// length field would pass over, is a piece up to the record after it. The
+// pieces, joined, give the file back (but for the true lengths written over
+// the first five octets of those read whole).
+TEST_F(MarcFileTest, EveryOctetOfARunPastTheLargestIsDelivered) {
+    const std::string file = RunWithoutTerminators(Utf8MarcFileClass::kLargestStretch + 1000000).first;
+    Utf8MarcFileClass reader;
+    reader.OpenFile(Write(file), false);
+    size_t at = 0;
+    for (const std::string& piece : ReadAll(reader)) {
+        const size_t head = std::min<size_t>(piece.size(), 5);
+        ASSERT_EQ(file.compare(at + head, piece.size() - head, piece, head), 0) << "piece at octet " << at;
+        EXPECT_LT(piece.size(), 1100U) << "piece at octet " << at;
+        at += piece.size();
+    }
+    EXPECT_EQ(at, file.size());
 }
 
 // A record of `length` octets (its length field 99999 past five digits)
