@@ -203,7 +203,13 @@ void CheckFormattedText(const char* set, const std::string& text) {
     } catch (const RaisedError& e) {
         Check(e.Number() == 5 && text.find_first_of(kStructureOctets) != std::string::npos);
     }
-    r.FldAdd("245", "10", iso2709::kSubfieldMark<'a'> + text, false);
+    // A data field's text holding a terminator is refused whole too; the 245
+    // then stays out.
+    try {
+        r.FldAdd("245", "10", iso2709::kSubfieldMark<'a'> + text, false);
+    } catch (const RaisedError& e) {
+        Check(e.Number() == 5 && text.find_first_of(kStructureOctets.substr(1)) != std::string::npos);
+    }
     // Every form's row and the numbers of none.
     static const std::vector<int32_t> kForms =
         text_forms_test::FormsWhere([](const text_forms::TextForm&) { return true; });

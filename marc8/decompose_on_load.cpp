@@ -11,7 +11,7 @@
 // ReadRegistryValue and platform::QueryRegistryValue (the file itself only
 // when it may have changed since: platform::SettingsFileMemo), returns at once when no
 // octet of the record's data can begin such a character, and otherwise
-// rewrites each changed variable field through the FldText let.
+// rewrites each changed variable field through the FldText let (as the record's own text, unchecked).
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -137,7 +137,7 @@ void Utf8MarcRecordClass::AutoDecomposeFields() {
         // A field that its new text moves elsewhere in the order leaves its
         // old slot behind, still linked: the walk goes on from there.
         FldPointer(iField);
-        FldText(sDecomposed);
+        FldTextTo(sDecomposed, false);
     }
     FldPointer(-1);
 }

@@ -1024,7 +1024,7 @@ void Utf8MarcRecordClass::TranslateRecordMarc8ToUtf8() {
         // written back.
         TranslateMarc2Utf8OneField(sFormat, sTag, sIndicators, sField, bChanged, bError);
         if (bChanged) {
-            FldChange(sTag, sIndicators, sField);
+            FldReplace(sTag, sIndicators, sField);
             m.MarcRecordTranslated = true;
         }
         FldPointer(iField);

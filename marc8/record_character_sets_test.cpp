@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "chars/test_octets.h"
 #include "common/raised_error.h"
+#include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
 
@@ -311,6 +313,89 @@ TEST(CharacterizeCharacterSet, AnEmptyTextMeansTheRecordLastLoaded) {
     EXPECT_EQ(record.CharacterizeCharacterSet(""), "V");
     s.CharacterEncodingScheme = "a";
     EXPECT_EQ(record.CharacterizeCharacterSet(""), "U");
+}
+
+// The fields of the current record in list order, each as its tag, "=" and
+// its text as FldText gives it.
+std::string FieldsOf(Utf8MarcRecordClass& record) {
+    std::string out;
+    for (bool b = record.FldMoveFirst(true); b; b = record.FldMoveNext(true))
+        out += (out.empty() ? "" : "|") + record.FldTag() + "=" + record.FldText();
+    return out;
+}
+
+// Some damaged fields are held by the load as control fields with delimiters
+// in them (a tag with a blank or a letter whose data begins with a
+// delimiter, as a test file of another MARC library holds one), and a 001
+// may hold a record terminator. The library's own moves rewrite such a field
+// as the record holds it: the load from every 8-bit set into UTF-8, the move
+// of a record held in its set, its documents and the leader/09 change never
+// raise; only MarcRecordOut refuses a field that holds a terminator, with its
+// reason, as before.
+TEST(ARecordAsAFileHoldsItIsNeverRefusedAsACallersText, TheMovesTakeEveryFieldAsItStands) {
+    const std::string s0_2 = "\x1F" "a9780253325525 (alk. paper)";
+    const std::string s008 = "850101s1990    inu           000 0 eng d";
+    const std::string sRecord = record_test::Iso2709(
+        "00000nam  2200000   4500", {{"0 2", s0_2}, {"008", s008}, {"100", "10\x1F" "aCaf\xE2" "e, Jean."}});
+    const std::string sTwin =
+        record_test::Iso2709("00000nam  2200000   4500", {{"001", "ocm\xE9" "1\x1D" "23"}, {"008", s008}});
+    struct Case {
+        std::string name, record, in, held;
+        std::string kept;  // the damaged field as UTF-8 holds it
+    };
+    const std::vector<Case> cases = {
+        {"the 0 2 field from M", sRecord, "M", "M", "0 2=" + s0_2},
+        {"the 0 2 field from O", sRecord, "O", "O", "0 2=" + s0_2},
+        {"the 0 2 field from V", sRecord, "V", "V", "0 2=" + s0_2},
+        {"the 0 2 field from L", sRecord, "L", "M", "0 2=" + s0_2},
+        {"the 001 twin from L", sTwin, "L", "M", "001=ocm\xC3\xA9" "1\x1D" "23"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Loaded into UTF-8.
+        Utf8MarcRecordClass loaded;
+        loaded.CharacterSetIn(c.in);
+        ASSERT_NO_THROW(loaded.MarcRecordIn(c.record));
+        ASSERT_FALSE(loaded.MarcRecordIn().empty()) << loaded.IsMarcErrorText();
+        EXPECT_EQ(loaded.IsMarcErrorText(), "");
+        const std::string sFields = FieldsOf(loaded);
+        EXPECT_NE(sFields.find(c.kept), std::string::npos) << sFields;
+        // Held in its 8-bit set: the documents, the move and the leader/09 change.
+        const auto held = [&c] {
+            auto record = std::make_unique<Utf8MarcRecordClass>();
+            record->CharacterSetIn(c.in);
+            record->CharacterSetOut(c.held);
+            record->MarcRecordIn(c.record);
+            EXPECT_FALSE(record->MarcRecordIn().empty());
+            return record;
+        };
+        for (int32_t form = 0; form <= 5; ++form) {
+            std::string sDocument;
+            EXPECT_NO_THROW(sDocument = held()->XMLRecordOut(form)) << "form " << form;
+            EXPECT_FALSE(sDocument.empty()) << "form " << form;
+        }
+        // Moved into UTF-8 in the object: as loaded into it (Windows-1252
+        // text held in MARC-8 comes back decomposed, its damaged field whole).
+        const auto expectMovedWhole = [&](Utf8MarcRecordClass& record) {
+            const std::string sMoved = FieldsOf(record);
+            if (c.in == c.held) EXPECT_EQ(sMoved, sFields);
+            else EXPECT_NE(sMoved.find(c.kept.substr(c.kept.size() - 3)), std::string::npos) << sMoved;
+        };
+        auto moved = held();
+        ASSERT_NO_THROW(moved->CharacterSetOut("U"));
+        expectMovedWhole(*moved);
+        auto changed = held();
+        ASSERT_NO_THROW(changed->ChangeLeaderValue(9, "a"));
+        expectMovedWhole(*changed);
+        // Written out: the 0 2 field as it stands; the 001 twin refused, with the reason.
+        const std::string sOut = loaded.MarcRecordOut();
+        if (c.kept.find('\x1D') == std::string::npos) {
+            EXPECT_NE(sOut.find(s0_2 + "\x1E"), std::string::npos);
+        } else {
+            EXPECT_EQ(sOut, "");
+            EXPECT_EQ(loaded.MarcRecordOutErrorText(), "Field 001 contains a field or record terminator");
+        }
+    }
 }
 
 }  // namespace

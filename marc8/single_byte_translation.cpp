@@ -85,8 +85,9 @@ void Utf8MarcRecordClass::SetUpTranslation(int32_t& Translation) {
     if (sMode == "M2V" || sMode == "O2V") {
         for (unsigned n = 0; n < 7; ++n)
             if (kSymbolsV[n] != 0) row(0xC0 + n, Octet(kSymbolsV[n]));
-        if (sMode == "M2V") row(0xC1, Octet(0xA0));
-        else row(0xBE, Octet(0xA0));
+        // "M" and "O" both read 0xBE and 0xC1 as the script small l, which "V" holds at 0xA0.
+        row(0xBE, Octet(0xA0));
+        row(0xC1, Octet(0xA0));
         // "V" holds superscripts where MARC-8 has the sharp s and the euro sign: they become
         // references, which read back as the same characters.
         row(0xC7, "&#x00df;");
@@ -433,7 +434,7 @@ void Utf8MarcRecordClass::TranslateRecordL2U() {
         if (iField >= iExisting || sTag == "005" || sTag == "006" || sTag == "007" || sTag == "008") continue;
         const std::string sNew = display_text::Windows1252ToUtf8(sField);
         if (sNew != sField) {
-            FldChange(sTag, sIndicators, sNew);
+            FldReplace(sTag, sIndicators, sNew);
             m.MarcRecordTranslated = true;
         }
         FldPointer(iField);

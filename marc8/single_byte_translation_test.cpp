@@ -102,8 +102,9 @@ TEST(ApplyTranslation, RewritesOnlyOctetsReadInTheLatinSets) {
         {"M2V", T("x^p2 3^s"), "x\xC2 \xC3", true},
         {"M2V", T("^(2a^p1 2^s"), T("^(2a\xC1 \xC2^s"), true},
         {"M2V", T("^$1!0!^p 1^s"), T("^$1!0!^s \xC1"), true},
-        {"O2V", "\xBE\xC1", "\xA0\xC1", true},
-        {"M2V", "\xBE\xC1", "\xBE\xA0", true},
+        // "M" and "O" read both octets as the script small l, "V" holds it at 0xA0
+        {"O2V", "\xBE\xC1", "\xA0\xA0", true},
+        {"M2V", "\xBE\xC1", "\xA0\xA0", true},
         // runs of other scripts are copied with their escapes and the escape that leaves them
         {"M2V", T("^(Nabv^(B x"), T("^(Nabv^(B x"), false},
         {"M2V", T("^(2abc^s\xC0"), T("^(2abc^s\x90"), true},
@@ -475,6 +476,53 @@ TEST(RecordTranslation, Marc8ThroughVReadsAsMarc8) {
         EXPECT_EQ(load(sData, {"O", "V", "U"}), direct) << testing::PrintToString(sData);
     }
     EXPECT_EQ(load(D("$aStra\xC7" "e 10\xC8"), {"U"})[0], D("$aStra\xC3\x9F" "e 10\xE2\x82\xAC"));
+}
+
+// "M" and "O" read both 0xBE and 0xC1 as the script small l, which "V" holds
+// at 0xA0: every octet of "M" and of "O" that reads as a character reads as
+// the same character after the move into "V", whether the record is moved
+// in the object or written in "V" and loaded from there (an octet that no
+// set reads stays a stand-in, left out here).
+TEST(RecordTranslation, EveryCharacterKeepsItsMeaningOnTheMoveIntoV) {
+    const auto field245 = [](Utf8MarcRecordClass& record) {
+        EXPECT_TRUE(record.FldFindFirst("245", ""));
+        return record.FldText();
+    };
+    int iCompared = 0;
+    for (const char* in : {"M", "O"}) {
+        for (unsigned octet = 0x20; octet <= 0xFF; ++octet) {
+            if (octet == 0x7F) continue;
+            const std::string sData = D("10$aA") + static_cast<char>(octet) + "b z" + D("$cAn ") +
+                                      static_cast<char>(octet) + ".";
+            const std::string sRecord = Iso2709(kLeader, {{"001", "1"}, {"245", sData}});
+            const std::string what = std::string(in) + " octet " + std::to_string(octet);
+            Utf8MarcRecordClass direct;
+            direct.CharacterSetIn(in);
+            direct.MarcRecordIn(sRecord);
+            const std::string sDirect = field245(direct);
+            if (sDirect.find("[MARC+") != std::string::npos) continue;
+            // Moved in the object.
+            Utf8MarcRecordClass moved;
+            moved.CharacterSetIn(in);
+            moved.CharacterSetOut(in);
+            moved.MarcRecordIn(sRecord);
+            moved.CharacterSetOut("V");
+            moved.CharacterSetOut("U");
+            EXPECT_EQ(field245(moved), sDirect) << what;
+            // Written in "V" and read from there.
+            Utf8MarcRecordClass written;
+            written.CharacterSetIn(in);
+            written.CharacterSetOut("V");
+            written.MarcRecordIn(sRecord);
+            Utf8MarcRecordClass read;
+            read.CharacterSetIn("V");
+            read.MarcRecordIn(written.MarcRecordOut());
+            EXPECT_EQ(field245(read), sDirect) << what;
+            ++iCompared;
+        }
+    }
+    // ASCII and every ANSEL character of both sets.
+    EXPECT_GT(iCompared, 2 * (95 + 80));
 }
 
 }  // namespace

@@ -711,7 +711,7 @@ void Utf8MarcRecordClass::TranslateRecordUtf8ToMarc8() {
                 // The same octets: the field only takes its changed mark.
                 FldChanged(true);
             } else {
-                FldText(sNew);
+                FldTextTo(sNew, false);
             }
             m.MarcRecordTranslated = true;
         }

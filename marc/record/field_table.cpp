@@ -27,9 +27,12 @@
 // before it changes anything (FldRaiseIfTooManySubfields, error 6; the load's
 // add is told instead, and refuses the record). A caller's text of a control
 // field is one subfield's text, refused with error 5 when it holds a
-// delimiter or a terminator (SfdRaiseIfNotOneSubfield; the add and the
-// insertions drop a leading delimiter and code first, the rewrite does not);
-// a data field's text is read as subfields at its delimiters.
+// delimiter or a terminator (the add and the insertions drop a leading
+// delimiter and code first, the rewrite does not); a data field's text is
+// read as subfields at its delimiters and refused when it holds a terminator
+// (FldRaiseIfNotOneField). The library's own rewrites of a record's text (the
+// moves between sets, decomposition, the rules) go through FldReplace and
+// FldTextTo without the check: a loaded field is moved as it stands.
 //
 // FldAdd brings an 008 to 40 characters (32 for "H"; "Q" and "W" are padded
 // to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of
@@ -58,10 +61,11 @@ using iso2709::kSubfieldDelimiter;
 bool IsControlTag(const std::string& sTag) { return sTag.size() >= 2 && sTag[0] == '0' && sTag[1] == '0'; }
 
 // A caller's text of a control field without the delimiter and code it may
-// begin with, which the add and the insertions drop: the field's one text.
-std::string_view ControlTextOf(const std::string& sText) {
+// begin with, which the add and the insertions drop: the field's one text. A
+// data field's text is taken whole.
+std::string_view ControlTextOf(const std::string& sTag, const std::string& sText) {
     std::string_view s = sText;
-    if (!s.empty() && s[0] == kSubfieldDelimiter) s.remove_prefix(std::min<size_t>(2, s.size()));
+    if (IsControlTag(sTag) && !s.empty() && s[0] == kSubfieldDelimiter) s.remove_prefix(std::min<size_t>(2, s.size()));
     return s;
 }
 
@@ -162,8 +166,7 @@ void SplitOrderKey(std::string sKey, const std::string& sMarker, std::string& sO
 
 void Utf8MarcRecordClass::FldAdd(const std::string& sNewTag, const std::string& sNewIndicators,
                                  const std::string& sNewFieldText, bool bForceToFirstPosition) {
-    // A control field's text is one subfield's; a data field's is read as subfields.
-    if (IsControlTag(sNewTag)) SfdRaiseIfNotOneSubfield(ControlTextOf(sNewFieldText));
+    FldRaiseIfNotOneField(IsControlTag(sNewTag), ControlTextOf(sNewTag, sNewFieldText));
     std::string sText = sNewFieldText;
     FldAddOfKind(sNewTag, sNewIndicators, sText, bForceToFirstPosition, FieldKind::ByTag);
 }
@@ -416,7 +419,7 @@ void Utf8MarcRecordClass::FldLinkAfter(int16_t n, int16_t c) {
 
 void Utf8MarcRecordClass::FldInsert(const std::string& sNewTag, const std::string& sNewInd,
                                     const std::string& sNewFieldText, bool bBefore) {
-    if (IsControlTag(sNewTag)) SfdRaiseIfNotOneSubfield(ControlTextOf(sNewFieldText));
+    FldRaiseIfNotOneField(IsControlTag(sNewTag), ControlTextOf(sNewTag, sNewFieldText));
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     if (m.FldCount == 0 || (sNewTag == "880" && FindSubfield6(sNewFieldText) != std::string::npos)) {
         FldAdd(sNewTag, sNewInd, sNewFieldText, false);
@@ -533,7 +536,7 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     // A digit tag says whether the field is a control field; any other tag
     // keeps the kind the field has.
     const bool bControl = IsDigitTag(sTag) ? IsControlTag(sTag) : m.Fields[static_cast<size_t>(fld)].IsControl;
-    if (bCallersText && bControl && !bKeep) SfdRaiseIfNotOneSubfield(sNewFieldText);
+    if (bCallersText && !bKeep) FldRaiseIfNotOneField(bControl, sNewFieldText);
     // A data field's text begins with a subfield, as FldAdd makes it.
     if (!bControl && !pText->empty() && (*pText)[0] != kSubfieldDelimiter) {
         if (pText != &sOwnText) sOwnText = *pText;
@@ -691,7 +694,9 @@ std::string Utf8MarcRecordClass::FldText() const {
     return JoinSubfields(field, [](const std::string&) { return true; });
 }
 
-void Utf8MarcRecordClass::FldText(const std::string& vNewValue) {
+void Utf8MarcRecordClass::FldText(const std::string& vNewValue) { FldTextTo(vNewValue, true); }
+
+void Utf8MarcRecordClass::FldTextTo(const std::string& vNewValue, bool bCallersText) {
     if (CurrentField() < 0) return;
     if (vNewValue.empty()) {
         // (A text is rewritten under the rewrite's own guard.)
@@ -708,9 +713,9 @@ void Utf8MarcRecordClass::FldText(const std::string& vNewValue) {
     const FieldEntry& field = m.Fields[static_cast<size_t>(CurrentField())];
     const std::string& sIndicators = ReadsNoIndicators(field) ? kNoIndicators : field.Indicators;
     if (vNewValue[0] != kSubfieldDelimiter && !field.IsControl)
-        FldReplace(field.Tag, sIndicators, std::string(1, kSubfieldDelimiter) + "a" + vNewValue, true);
+        FldReplace(field.Tag, sIndicators, std::string(1, kSubfieldDelimiter) + "a" + vNewValue, bCallersText);
     else
-        FldReplace(field.Tag, sIndicators, vNewValue, true);
+        FldReplace(field.Tag, sIndicators, vNewValue, bCallersText);
 }
 
 std::string Utf8MarcRecordClass::FldTextWithOnlyCertainSubfields(const std::string& sSubfieldsToInclude,

@@ -726,6 +726,69 @@ TEST(FieldRewrite, TooManySubfieldsRaiseBeforeAnythingChanges) {
     }
 }
 
+// A caller's text of a data field is read as subfields at its delimiters,
+// but a field or record terminator in it would end the field when it is
+// written (and a 0x1E at its end would be read back as the terminator, the
+// octet lost): every data-field writer refuses it with error 5 and changes
+// nothing, the record written out included.
+TEST(ACallersFieldTextNeverCarriesATerminatorOut, EveryDataFieldWriterRefusesIt) {
+    using Edit = std::function<void(Utf8MarcRecordClass&, const std::string&)>;
+    const std::vector<std::pair<std::string, Edit>> writers = {
+        {"FldText let", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldText(t); }},
+        {"FldChange in place", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldChange("245", "10", t); }},
+        {"FldChange moved", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldChange("700", "1 ", t); }},
+        {"FldReset", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldReset("245", "10", t); }},
+        {"FldAdd", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldAdd("500", "  ", t, false); }},
+        {"FldAddGeneric", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldAddGeneric("500", "  ", t, 3); }},
+        {"FldInsertAfter", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldInsertAfter("246", "3 ", t); }},
+        {"FldInsertBefore", [](Utf8MarcRecordClass& r, const std::string& t) { r.FldInsertBefore("240", "10", t); }},
+    };
+    std::vector<std::string> texts;
+    for (const char octet : {'\x1D', '\x1E'}) {
+        const std::string o(1, octet);
+        for (const std::string& t : {o, D("$aNew") + o, D("$aNe") + o + D("w$bMore"), "Plain" + o, o + D("$aNew"),
+                                     D("$aA longer new text$bwith a second subfield") + o})
+            texts.push_back(t);
+    }
+    for (const char* set : {"U", "M"}) {
+        for (const auto& [name, edit] : writers) {
+            for (const std::string& text : texts) {
+                const std::string what = name + " in " + set + " of " + testsupport::Hex(text);
+                Utf8MarcRecordClass r;
+                r.CharacterSetOut(set);
+                r.NewRecord("a", "m");
+                r.FldAdd("245", "10", D("$aTitle :$bSubtitle /$cAuthor."), false);
+                r.FldChangedClearAll();
+                ASSERT_TRUE(r.FldFindFirst("245", ""));
+                const std::string sBefore = ListOrder(r);
+                const std::string sOut = r.MarcRecordOut();
+                ASSERT_FALSE(sOut.empty());
+                try {
+                    edit(r, text);
+                    ADD_FAILURE() << what << ": not refused";
+                } catch (const RaisedError& e) {
+                    EXPECT_EQ(e.Number(), ErrorNumber::InvalidProcedureCall) << what;
+                }
+                EXPECT_EQ(ListOrder(r), sBefore) << what;
+                EXPECT_EQ(r.MarcRecordOut(), sOut) << what;
+                EXPECT_FALSE(r.FldChanged()) << what;
+                ExpectLinked(r);
+            }
+            // Delimiters still open subfields, and the octets beside the
+            // terminators are text.
+            Utf8MarcRecordClass r;
+            r.CharacterSetOut(set);
+            r.NewRecord("a", "m");
+            r.FldAdd("245", "10", D("$aTitle"), false);
+            ASSERT_TRUE(r.FldFindFirst("245", ""));
+            const std::string sText = D("$aNew \x1C\x20text$bSecond");
+            EXPECT_NO_THROW(edit(r, sText)) << name;
+            EXPECT_NE(Dollar(ListOrder(r)).find("=$aNew \x1C text$bSecond"), std::string::npos)
+                << name << ": " << Dollar(ListOrder(r));
+        }
+    }
+}
+
 TEST(FieldText, GetAndLet) {
     Utf8MarcRecordClass r;
     EXPECT_EQ(r.FldText(), "");

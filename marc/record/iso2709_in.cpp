@@ -881,6 +881,10 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
             m.IsMarcErrorText = std::move(sRefusal);
             return;
         }
+        // The order rules' moves are read off the slots before a rewrite
+        // (decomposition, the move into the output set) lays a field's
+        // subfields out anew in list order; a rewrite's own moves after.
+        MarkModifiedIfReordered();
         if (bUtf8) AutoDecomposeFields();
         ReturnLoadToOutputSet(sReturnTo);
         MarkModifiedIfReordered();
@@ -1041,6 +1045,7 @@ std::string Utf8MarcRecordClass::MarcRecordFormat() const { return m.MarcRecordF
 bool Utf8MarcRecordClass::IsAuthority() const { return m.IsAuthority; }
 
 void Utf8MarcRecordClass::MarkModifiedIfReordered() {
+    if (m.MarcRecordModified) return;
     // Walked in list order, fields and subfields come in the order of their
     // slots unless the order rules moved one.
     int16_t expected = 0;

@@ -1116,9 +1116,11 @@ TEST(RecordOutput, DeletedEmptyAndTerminatedFields) {
     EXPECT_EQ(out.substr(12, 5), "00025");
     EXPECT_EQ(out.substr(24), "\x1E\x1D");
 
-    // a text already ending with the terminator gets no second one; an
-    // emptied field is left out
-    record.FldAdd("500", "  ", D("$aNote\x1E"), false);
+    // a text already ending with the terminator gets no second one (no
+    // caller's text holds one, so it is put in the table itself); an emptied
+    // field is left out
+    record.FldAdd("500", "  ", D("$aNote"), false);
+    RecordTestAccess::MutableState(record).Fields[1].Subfields[0].Text = "Note\x1E";
     record.FldAdd("520", "  ", D("$aGone"), false);
     record.FldText("");
     out = record.MarcRecordOut();
@@ -1167,12 +1169,14 @@ TEST(RecordOutput, RefusesARecordThatDoesNotFit) {
         EXPECT_EQ(out.empty(), !c.message.empty()) << c.name;
     }
     // a terminator inside a field, in its text or its indicators, would end it
-    // early for every reader; one at the very end is the field's own
+    // early for every reader; one at the very end is the field's own (no
+    // caller's text holds one, so it is put in the table itself)
     const std::vector<std::pair<std::string, std::string>> terminators = {
-        {"10", D("$aA\x1E$bB")}, {"10", D("$aA\x1D")}, {"1\x1E", D("$aA")}};
+        {"10", "A\x1E"}, {"10", "A\x1D"}, {"1\x1E", "A"}};
     for (const auto& [indicators, text] : terminators) {
         Marc8Record record;
-        record.FldAdd("245", "10", text, false);
+        record.FldAdd("245", "10", D("$aA$bB"), false);
+        RecordTestAccess::MutableState(record).Fields[0].Subfields[0].Text = text;
         RecordTestAccess::MutableState(record).Fields[0].Indicators = indicators;
         EXPECT_EQ(record.MarcRecordOut(), "");
         EXPECT_EQ(record.MarcRecordOutErrorText(), "Field 245 contains a field or record terminator");

@@ -1211,6 +1211,11 @@ public:
     // was loaded. A data field's text gets "$a" in front when it does not
     // begin with a subfield. A text needing more than 32,767 subfields raises
     // error 6 before anything changes (also for FldText let and FldTag let).
+    // A caller's text given to the field members (FldAdd, FldAddGeneric, the
+    // insertions, FldChange, FldReset, the FldText let) that holds a field or
+    // a record terminator raises error 5 before anything changes, and so does
+    // a control field's text holding a delimiter; a data field's delimiters
+    // read as subfields.
     void FldChange(const std::string& sTag, const std::string& sIndicators, const std::string& sField);
     void FldReset(const std::string& sTag, const std::string& sIndicators, const std::string& sField);
     // The current field's text: delimiter, code and text of every live
@@ -2274,6 +2279,10 @@ private:
     // written again it would open a subfield or end the field. Asked before
     // anything changes, by every member that takes such a text.
     static void SfdRaiseIfNotOneSubfield(std::string_view sText);
+    // Error 5 for a caller's text of a field: a control field's is one
+    // subfield's (SfdRaiseIfNotOneSubfield), a data field's holds no field or
+    // record terminator (its delimiters read as subfields).
+    static void FldRaiseIfNotOneField(bool bControl, std::string_view sText);
     // SfdChange; a text the record holds already (bCallersText false: a
     // part of its own subfields' texts) is taken as it is, the code checked.
     void SfdChangeTo(const std::string& sSubfieldCode, const std::string& sSubfieldText, bool bCallersText);
@@ -2511,10 +2520,14 @@ private:
     std::string FldTextWithoutCertainSubfields(const std::string& sSubfieldsToExclude,
                                                const std::string* pInclude = nullptr) const;
     // The rewrite behind every member that changes the current field. With
-    // bCallersText (FldChange, FldText let), a text that a control field is
-    // to hold is a caller's text of one subfield (SfdRaiseIfNotOneSubfield).
+    // bCallersText (FldChange, FldText let), the text is a caller's
+    // (FldRaiseIfNotOneField); without it, the record's own text rewritten by
+    // the library (the moves between sets, decomposition, the rules), taken
+    // as it stands.
     void FldReplace(const std::string& sNewTag, const std::string& sNewIndicators, const std::string& sNewFieldText,
                     bool bCallersText = false);
+    // The FldText let; without bCallersText the record's own text, as above.
+    void FldTextTo(const std::string& vNewValue, bool bCallersText);
     // Places the new last entry n by its order key (FldAdd); bKeysSorted: the
     // keys stood in list order before n was appended.
     void FldPlace(int16_t n, const std::string& sTag, bool bPairing, bool bForceToFirstPosition, bool bKeysSorted);

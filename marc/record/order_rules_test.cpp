@@ -449,6 +449,37 @@ TEST(MarcRecordIn, LoadsOrderFieldsAndSubfieldsByTheRules) {
     }
 }
 
+// A load whose rules moved a subfield says so in MarcRecordModified whatever
+// the code, also where the record's text is rewritten afterwards (an 8-bit
+// record moved into UTF-8, a UTF-8 record decomposed): the 776 of a real
+// catalogue record, $i$a$<code>$d$w, whose code the pattern does not name.
+// The same field in order is no change.
+TEST(MarcRecordIn, TheModifiedFlagTellsEveryMoveOfTheRulesWhateverTheCode) {
+    const std::vector<std::string> codes = {"v", "\xB9", "\xC2\xB9", "\xE2\x80\x99", "\xC3"};
+    for (const std::string& code : codes) {
+        for (const char* leader : {"nam a", "nam  "}) {
+            for (const char* in : {"U", "M"}) {
+                for (const char* note : {"$aNote", "$aCaf\xC3\xA9"}) {  // the second decomposed in UTF-8
+                    const std::string what = "code " + testsupport::Hex(code) + ", leader " + leader + ", in " + in +
+                                             ", note " + note;
+                    const std::string moved = "77608$iOnline$aAuthor$" + code + "x$dPub$w(OCoLC)1";
+                    const std::string inOrder = "77608$iOnline$aAuthor$dPub$w(OCoLC)1$" + code + "x";
+                    Utf8MarcRecordClass record;
+                    record.CharacterSetIn(in);
+                    record.MarcRecordIn(Iso2709(leader, {"001x", std::string("500  ") + note, moved}));
+                    ASSERT_FALSE(record.MarcRecordIn().empty()) << what;
+                    EXPECT_TRUE(record.SfdOrderChanged()) << what;
+                    EXPECT_TRUE(record.MarcRecordModified()) << what;
+                    record.MarcRecordIn(Iso2709(leader, {"001x", std::string("500  ") + note, inOrder}));
+                    ASSERT_FALSE(record.MarcRecordIn().empty()) << what;
+                    EXPECT_FALSE(record.SfdOrderChanged()) << what;
+                    EXPECT_FALSE(record.MarcRecordModified()) << what;
+                }
+            }
+        }
+    }
+}
+
 // Fields with equal order keys keep the order given, under every way 880
 // pairing is switched on: a load of such a record moves nothing, and load,
 // output, load is a fixpoint.

@@ -35,7 +35,7 @@
 //
 // A caller's text (SfdAdd, the insertions, SfdChange, the SfdText let) that
 // holds a delimiter or a terminator is refused with error 5 before anything
-// changes (SfdRaiseIfNotOneSubfield), as a code that is not one character of
+// changes (SfdRaiseIfNotOneSubfield; a field's text: FldRaiseIfNotOneField), as a code that is not one character of
 // the record is by the members that set a code; a split's pieces, and a part
 // of a subfield's own text given back (SfdCutText, the $h punctuation), are
 // taken as they are.
@@ -357,6 +357,19 @@ void Utf8MarcRecordClass::SfdRaiseIfNotOneSubfield(std::string_view sText) {
         for (const char c : sText) bStructure |= static_cast<unsigned char>(c ^ iso2709::kSubfieldDelimiter) < 3;
     }
     if (bStructure) RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
+}
+
+// A caller's field text: a control field's is one subfield's; a data field's
+// delimiters open its subfields, but a field or record terminator in it would
+// end the field when it is written, so the call is refused.
+void Utf8MarcRecordClass::FldRaiseIfNotOneField(bool bControl, std::string_view sText) {
+    if (bControl) {
+        SfdRaiseIfNotOneSubfield(sText);
+        return;
+    }
+    if (std::memchr(sText.data(), iso2709::kFieldTerminator, sText.size()) != nullptr ||
+        std::memchr(sText.data(), iso2709::kRecordTerminator, sText.size()) != nullptr)
+        RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
 }
 
 // ---------------------------------------------------------------- splitting
@@ -741,7 +754,8 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
             std::string sFieldTag, sIndicators, sField;
             FldLoadInfo(sFieldTag, sIndicators, sField);
             FldDelete();
-            FldAdd(sFieldTag, sIndicators, sField, false);
+            // (The field's own text, added as the record holds it.)
+            FldAddOfKind(sFieldTag, sIndicators, sField, false, FieldKind::ByTag);
         }
     }
 }

@@ -152,7 +152,7 @@ void Utf8MarcRecordClass::ReCast502Field() {
                                       {"c", &sInstitution},
                                       {"d", &sDate}})
         if (!value->empty()) sText += sDelimiter + code + *value;
-    FldText(sText);
+    FldTextTo(sText, false);
 }
 
 void Utf8MarcRecordClass::ReCastAll502Fields() {

@@ -16,6 +16,7 @@
 #include "common/raised_error.h"
 #include "common/test_support.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/record_test_access.h"
 #include "marc/record/subfield_code.h"
 #include "marc/text/text_forms.h"
 #include "marc/xml/xml_test_support.h"
@@ -52,7 +53,14 @@ void Fill(Utf8MarcRecordClass& record, const std::string& sSet, const std::strin
     record.CharacterSetIn(sSet);
     record.CharacterSetOut(sSet);
     record.MarcRecordIn(Iso2709(sLeader, {{"001", "x"}, {"245", "10\x1F" "aTitle"}}));
-    record.FldAdd("500", "  ", s500, false);
+    // A caller's field text holds no terminator (error 5): a code that is one
+    // is written into the table after the add.
+    const bool bTerminatorCode = s500.size() > 1 && (s500[1] == '\x1D' || s500[1] == '\x1E');
+    record.FldAdd("500", "  ", bTerminatorCode ? "\x1F" "q" + s500.substr(2) : s500, false);
+    if (bTerminatorCode) {
+        Utf8MarcRecordState& state = RecordTestAccess::MutableState(record);
+        state.Fields[static_cast<size_t>(record.FldPointer())].Subfields[0].Code = s500.substr(1, 1);
+    }
 }
 
 // The first subfield of a field as MARCXML shows it: its code (one UTF-8

@@ -37,7 +37,10 @@ bool XmlCollectionWriter::Add(Utf8MarcRecordClass& record, std::string& sOut) {
         return false;
     }
     if (!record.RecordPresent()) {
-        addErrorText_ = "The object holds no record: none loaded or started with NewRecord";
+        // A failed load leaves its reason; an object never loaded has none.
+        const std::string sLoadError = record.IsMarcErrorText();
+        addErrorText_ = sLoadError.empty() ? "The object holds no record: none loaded or started with NewRecord"
+                                           : "The object holds no record: its last load failed (" + sLoadError + ")";
         return false;
     }
     // A kind the form does not cover gets no document, or another one (an

@@ -174,7 +174,7 @@ TEST(XmlCollection, RecordsWithoutAnElementAndFormsWithoutACollectionAreRefusedW
              record.MarcRecordIn(bib[0]);
              record.MarcRecordIn("00049nam a2200000 a 4500");
          },
-         sNoRecord},
+         "The object holds no record: its last load failed (Too short to be a MARC record)"},
         {"an authority record in MODS", xml_forms::kModsOrMads, load(auth[0]),
          "A record of kind A has no MODS document"},
         {"a holdings record in MODS", xml_forms::kModsLocal,

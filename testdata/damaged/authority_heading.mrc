@@ -1,0 +1,1 @@
+00146nz   2200061n  4500008004100000100002100041400002200062850101n| acannaabn          |a aaa      1 aSmith, J.d1900-1 aSmith, Johnwnnaa

@@ -1,0 +1,1 @@
+00151nam a2200061 a 4500008004100000245001000041776003800051850101s1990    inu           000 0 eng d00aTitle08iOnlineaAuthor¹xdPubw(OCoLC)1

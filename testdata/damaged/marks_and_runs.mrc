@@ -1,0 +1,1 @@
+00144nam  2200049   4500008004100000245005300041850101s1990    inu           000 0 eng d10aˆThe ‰title âbStraÇe 10ÈcHb2sO xp2s gabs

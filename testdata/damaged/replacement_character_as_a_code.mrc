@@ -1,0 +1,1 @@
+00134nam a2200049 a 4500008004100000260004300041850101s1990    inu           000 0 eng d  �bAssociation for Computing Machinery

@@ -1,0 +1,555 @@
+// Runs the record object's public members over files of records and prints
+// what each returns, so that two builds of the library can be compared line
+// by line (scripts/compare_builds.sh builds this file against each).
+//
+// Usage: record_members [--digest | --keys KEYFILE] [--whole] FILE...
+//   Every file is read with Utf8MarcFileClass (its pieces are one group), or
+//   with --whole taken as one record text. Every record is loaded from each
+//   input set (M U O V L) into each output set (M U O V) and run through the
+//   member groups: the load, ISO 2709 out, the XML documents, the record's
+//   text forms, each field and subfield with their forms and displays, the
+//   normal and sorting forms, the finds and tests, a fixed edit script (with
+//   the state after each call), the moves between sets and a collection.
+//   --digest prints one line per record, set pair and group: a hash of the
+//   group's lines and their count. --keys prints the lines of the keys
+//   ("FILE#N IN>OUT", or "FILE reader" for the pieces) that KEYFILE lists,
+//   one a line; without either, every line.
+//
+// Only members that every build since the comparison began has are called,
+// so that an older build compiles this file as it stands. The clock is fixed
+// and the settings folder is the caller's (the script gives an empty one).
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/raised_error.h"
+#include "marc/record/marc_file.h"
+#include "marc/record/marc_record.h"
+#include "marc/xml/xml_collection.h"
+#include "platform/clock.h"
+
+namespace {
+
+const char* const kSetsIn[] = {"M", "U", "O", "V", "L"};
+const char* const kSetsOut[] = {"M", "U", "O", "V"};
+constexpr int32_t kTextForms = 15;  // text forms 0 to 14
+constexpr int32_t kXmlForms = 6;    // XML forms 0 to 5
+
+enum class Mode { All, Digest, Detail };
+
+// A value on one line: octets below 0x20, 0x7F and from 0x80 as \xNN, a
+// backslash doubled.
+std::string Shown(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    char hex[8];
+    for (const unsigned char c : s) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// 64-bit FNV-1a.
+uint64_t Hash(const std::string& s, uint64_t h = 1469598103934665603ull) {
+    for (const unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// The lines of one record, set pair and group: printed whole, or as a digest.
+class Printer {
+public:
+    Printer(Mode mode, std::set<std::string> keys) : mode_(mode), keys_(std::move(keys)) {}
+
+    void Begin(const std::string& key, const std::string& group) {
+        key_ = key;
+        group_ = group;
+        hash_ = Hash("");
+        lines_ = 0;
+    }
+    void Line(const std::string& label, const std::string& value) {
+        const std::string line = key_ + " " + group_ + ": " + label + " = " + Shown(value);
+        if (mode_ == Mode::Digest) {
+            hash_ = Hash(line + "\n", hash_);
+            ++lines_;
+        } else if (mode_ == Mode::All || keys_.count(key_) != 0) {
+            std::cout << line << "\n";
+        }
+    }
+    void End() {
+        if (mode_ != Mode::Digest) return;
+        char digest[32];
+        std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(hash_));
+        std::cout << key_ << " " << group_ << ": #" << digest << " (" << lines_ << " lines)\n";
+    }
+    bool Wanted(const std::string& key) const { return mode_ != Mode::Detail || keys_.count(key) != 0; }
+
+private:
+    Mode mode_;
+    std::set<std::string> keys_;
+    std::string key_, group_;
+    uint64_t hash_ = 0;
+    int lines_ = 0;
+};
+
+// What a call returns, or what it raised.
+std::string Try(const std::function<std::string()>& call) {
+    try {
+        return call();
+    } catch (const RaisedError& e) {
+        return "raised " + std::to_string(e.Number()) + " (" + e.Description() + ")";
+    } catch (const std::exception& e) {
+        return std::string("threw ") + e.what();
+    }
+}
+
+std::string B(bool b) { return b ? "1" : "0"; }
+
+// The record's flags and results, read without moving its cursor, a line
+// for each kind so that one flag's difference shows alone.
+void StateLines(Printer& p, const std::string& label, Utf8MarcRecordClass& r) {
+    p.Line(label + " cursor", "fld " + std::to_string(r.FldPointer()) + " sfd " + std::to_string(r.SfdPointer()));
+    p.Line(label + " modified", B(r.MarcRecordModified()));
+    p.Line(label + " order", "fld " + B(r.FldOrderChanged()) + " sfd " + B(r.SfdOrderChanged()) + " fldsout " +
+                                 B(r.FldsOutOfOrder()) + " sfdsout " + B(r.SubfieldsOutOfOrder()) + " [" +
+                                 r.FldsWithSfdsOutOfOrder() + "]");
+    p.Line(label + " sets", "present " + B(r.RecordPresent()) + " translated " + B(r.MarcRecordTranslated()) +
+                                " sets " + r.CharacterSetIn() + r.CharacterSetOut() + " scheme [" +
+                                r.CharacterEncodingScheme() + "] format " + r.MarcRecordFormat());
+    p.Line(label + " leader", r.Leader());
+}
+
+// ISO 2709 out and its reason.
+std::string Out(Utf8MarcRecordClass& r) {
+    return Try([&] {
+        const std::string s = r.MarcRecordOut();
+        return s + " | " + r.MarcRecordOutErrorText();
+    });
+}
+
+void LoadGroup(Printer& p, Utf8MarcRecordClass& r, const std::string& sRaised) {
+    p.Line("raised", sRaised);
+    p.Line("in", r.MarcRecordIn());
+    p.Line("error", r.IsMarcErrorText());
+    p.Line("warning", r.LoadWarningText());
+    StateLines(p, "state", r);
+    p.Line("authority", B(r.IsAuthority()));
+    p.Line("directory", r.Directory());
+    p.Line("008 length", std::to_string(r.Fld008Length()));
+    p.Line("leader 05-09", Try([&] { return r.GetLeaderValue(5, 5); }));
+    p.Line("008 07-14", Try([&] { return r.Get008Value(7, 8); }));
+    p.Line("characterize", Try([&] { return r.CharacterizeCharacterSet(""); }));
+}
+
+void FieldGroups(Printer& p, const std::string& key, Utf8MarcRecordClass& r) {
+    // Every field: its data, its forms and displays, its subfields.
+    p.Begin(key, "fields");
+    int n = 0;
+    for (bool b = r.FldMoveFirst(true); b; b = r.FldMoveNext(true), ++n) {
+        const std::string at = "field " + std::to_string(n) + " " + r.FldTag();
+        p.Line(at, r.FldTag() + "|" + r.FldInd() + "|" + r.FldText() + "|control " + B(r.FldIsControl()) +
+                       " changed " + B(r.FldChanged()) + " next " + r.FldNextTag() + " prev " + r.FldPrevTag());
+        std::string sTag, sInd, sField;
+        r.FldLoadInfo(sTag, sInd, sField);
+        p.Line(at + " info", sTag + "|" + sInd + "|" + sField);
+        p.Line(at + " only a-c", r.FldTextWithOnlyCertainSubfields("abc", ""));
+        p.Line(at + " vernacular", Try([&] {
+                   std::string sSets;
+                   const bool b1 = r.FldCharacterizeVernacularData(sSets);
+                   return B(b1) + " " + sSets + " " + B(r.FldContainsVernacularData());
+               }));
+        for (int32_t form = 0; form < kTextForms; ++form)
+            p.Line(at + " form " + std::to_string(form), Try([&] { return r.FldTextFormatted(form, true, 10, "", ""); }));
+        int k = 0;
+        for (bool s = r.SfdMoveFirst(); s; s = r.SfdMoveNext(), ++k) {
+            const std::string sat = at + " sfd " + std::to_string(k);
+            p.Line(sat, r.SfdCode() + "|" + r.SfdText() + "|deleted " + B(r.SfdDeleted()));
+            for (int32_t form = 0; form < kTextForms; ++form)
+                p.Line(sat + " form " + std::to_string(form), Try([&] { return r.SfdTextFormatted(form); }));
+        }
+    }
+    p.End();
+
+    // The displays of each field's text, and their reverse members.
+    p.Begin(key, "display");
+    n = 0;
+    for (bool b = r.FldMoveFirst(true); b; b = r.FldMoveNext(true), ++n) {
+        const std::string at = "field " + std::to_string(n) + " " + r.FldTag();
+        const std::string sText = r.FldText();
+        for (const int32_t flavour : {0, 1, 2, 9}) {
+            const std::string shown = Try([&] { return r.Marc2MsoftAscii(sText, flavour); });
+            p.Line(at + " windows-1252 " + std::to_string(flavour), shown);
+            p.Line(at + " windows-1252 " + std::to_string(flavour) + " back", Try([&] { return r.MsoftAscii2Marc(shown); }));
+        }
+        const std::string hex = Try([&] { return r.Marc2HexDisplay(sText); });
+        p.Line(at + " hex", hex);
+        p.Line(at + " hex back", Try([&] { return r.HexDisplay2Marc(hex); }));
+        const std::string font = Try([&] { return r.Marc2OclcScreenFont(sText); });
+        p.Line(at + " screen font", font);
+        p.Line(at + " screen font back", Try([&] { return r.OclcScreenFont2Marc(font); }));
+        const std::string labels = Try([&] { return r.TranslateDiacriticsIntoLabels(sText); });
+        p.Line(at + " labels", labels);
+        p.Line(at + " labels back", Try([&] { return r.TranslateLabelsIntoDiacritics(labels); }));
+        const std::string rtf = Try([&] { return r.TranslateMarc2RTF(sText, false, 10); });
+        p.Line(at + " rtf", rtf);
+        p.Line(at + " rtf back", Try([&] { return r.TranslateRTF2Marc(rtf); }));
+        p.Line(at + " plain letters", Try([&] { return r.SubstituteRegularCharacters(sText); }));
+        p.Line(at + " no diacritics", Try([&] { return r.RemoveDiacritics(sText); }));
+        p.Line(at + " plain text", Try([&] { return r.Marc2PlainText(sText); }));
+        p.Line(at + " proposal", Try([&] { return r.Marc2SacoProposal(sText); }));
+        p.Line(at + " spaced", Try([&] { return r.AddSpacesAroundDelimiters(sText); }));
+    }
+    p.End();
+
+    // The normal and sorting forms.
+    p.Begin(key, "norm");
+    n = 0;
+    for (bool b = r.FldMoveFirst(true); b; b = r.FldMoveNext(true), ++n) {
+        const std::string at = "field " + std::to_string(n) + " " + r.FldTag();
+        p.Line(at + " norm", Try([&] { return r.FldNorm(); }));
+        p.Line(at + " naco", Try([&] { return r.FldNormNaco(); }));
+        p.Line(at + " almost naco", Try([&] { return r.FldNormNacoAlmost(); }));
+        p.Line(at + " normalizable", Try([&] { return r.FldTextNormalizable(); }));
+        p.Line(at + " sorting", Try([&] { return r.FldSortingForm(false) + " | " + r.FldSortingForm(true); }));
+        const std::string sText = r.FldText();
+        p.Line(at + " norm string V", Try([&] { return r.NormString(sText, true, "V"); }));
+        p.Line(at + " norm string P", Try([&] { return r.NormString(sText, true, "P"); }));
+        p.Line(at + " standard number", Try([&] { return r.NormalizeStandardNumber(r.FldTag(), sText); }));
+        int k = 0;
+        for (bool s = r.SfdMoveFirst(); s; s = r.SfdMoveNext(), ++k) {
+            const std::string sat = at + " sfd " + std::to_string(k);
+            p.Line(sat + " norm", Try([&] { return r.SfdNorm() + " | " + r.SfdNormNaco(); }));
+            p.Line(sat + " sorting", Try([&] { return r.SfdSortingForm(false) + " | " + r.SfdSortingForm(true); }));
+        }
+    }
+    p.End();
+
+    // The finds and tests.
+    p.Begin(key, "finds");
+    n = 0;
+    for (bool b = r.FldMoveFirst(true); b; b = r.FldMoveNext(true), ++n) {
+        const int16_t here = r.FldPointer();
+        const std::string sTag = r.FldTag();
+        const std::string sNorm = Try([&] { return r.FldNorm(); });
+        std::string sCode;
+        std::string sSfdNorm;
+        if (r.SfdMoveFirst()) {
+            sCode = r.SfdCode();
+            sSfdNorm = r.SfdNorm();
+        }
+        const std::string at = "field " + std::to_string(n) + " " + sTag;
+        p.Line(at + " by tag", Try([&] { return B(r.FldFindFirst(sTag, "")) + " " + std::to_string(r.FldPointer()); }));
+        p.Line(at + " by text", Try([&] { return B(r.FldFindFirst(sTag, sNorm)) + " " + std::to_string(r.FldPointer()); }));
+        p.Line(at + " last", Try([&] { return B(r.FldFindLast(sTag, "")) + " " + std::to_string(r.FldPointer()); }));
+        p.Line(at + " test", Try([&] { return B(r.FldTestFirst(sTag)) + " " + std::to_string(r.FldPointer()); }));
+        r.FldPointer(here);
+        p.Line(at + " sfd by code",
+               Try([&] { return B(r.SfdFindFirst(sCode, "")) + " " + std::to_string(r.SfdPointer()); }));
+        p.Line(at + " sfd by text",
+               Try([&] { return B(r.SfdFindFirst(sCode, sSfdNorm)) + " " + std::to_string(r.SfdPointer()); }));
+        p.Line(at + " sfd last", Try([&] { return B(r.SfdFindLast(sCode, "")) + " " + std::to_string(r.SfdPointer()); }));
+        p.Line(at + " sfd test", Try([&] { return B(r.SfdTestFirst(sCode)) + " " + std::to_string(r.SfdPointer()); }));
+        r.FldPointer(here);
+    }
+    p.Line("empty subfields", Try([&] {
+               std::string s;
+               return B(r.TestRecordForEmptySubfields(s)) + " " + s;
+           }));
+    p.Line("leading subfield", Try([&] {
+               std::string s;
+               return B(r.TestRecordForLeadingSubfield(s)) + " " + s;
+           }));
+    p.Line("blank codes", Try([&] {
+               std::string s;
+               return B(r.TestRecordForBlankSubfieldCodes(s)) + " " + s;
+           }));
+    p.Line("national authority", Try([&] {
+               std::string s;
+               return B(r.NationalAuthorityRecord(s)) + " " + s;
+           }));
+    p.End();
+}
+
+// A fixed script of edits, each followed by the state and the record out.
+void EditGroup(Printer& p, Utf8MarcRecordClass& r) {
+    int step = 0;
+    const auto call = [&](const std::string& what, const std::function<std::string()>& edit) {
+        const std::string label = "step " + std::to_string(step++) + " " + what;
+        p.Line(label, Try(edit));
+        StateLines(p, label, r);
+        p.Line(label + " out", Out(r));
+    };
+    const std::string D(1, '\x1F');
+    call("find 245", [&] { return B(r.FldFindFirst("245", "")); });
+    call("sfd a", [&] { return B(r.SfdFindFirst("a", "")); });
+    call("SfdChange", [&] {
+        r.SfdChange("a", r.SfdText() + " [edited]");
+        return r.FldText();
+    });
+    call("SfdAdd", [&] {
+        r.SfdAdd("z", "added");
+        return r.FldText();
+    });
+    call("SfdInsertBefore", [&] {
+        r.SfdInsertBefore("b", "before");
+        return r.FldText();
+    });
+    call("SfdDelete", [&] {
+        r.SfdDelete(true);
+        return r.FldText();
+    });
+    call("SfdUndelete", [&] {
+        r.SfdUndelete();
+        return r.FldText();
+    });
+    call("SfdShiftLeft", [&] {
+        r.SfdShiftLeft();
+        return r.FldText();
+    });
+    call("SfdText let", [&] {
+        r.SfdText("let text");
+        return r.FldText();
+    });
+    call("FldAdd 500", [&] {
+        r.FldAdd("500", "  ", D + "aAdded note", false);
+        return r.FldText();
+    });
+    call("FldInsertAfter 650", [&] {
+        r.FldInsertAfter("650", " 0", D + "aTopic" + D + "xSub");
+        return r.FldText();
+    });
+    call("FldChange 246", [&] {
+        r.FldChange("246", "3 ", r.FldText());
+        return r.FldText();
+    });
+    call("FldText let", [&] {
+        r.FldText(D + "aLet text" + D + "bmore");
+        return r.FldText();
+    });
+    call("FldDelete", [&] {
+        r.FldDelete();
+        return B(r.FldDeleted());
+    });
+    call("FldUndelete", [&] {
+        r.FldUndelete();
+        return B(r.FldDeleted());
+    });
+    call("FldShiftUp", [&] {
+        r.FldShiftUp();
+        return r.FldTag();
+    });
+    call("FldTag let", [&] {
+        r.FldTag("590");
+        return r.FldTag();
+    });
+    call("FldInd let", [&] {
+        r.FldInd("01");
+        return r.FldInd();
+    });
+    call("Change008Value", [&] {
+        r.Change008Value(7, "2001");
+        return r.Get008Value(7, 4);
+    });
+    call("ChangeLeaderValue 9", [&] {
+        r.ChangeLeaderValue(9, "a");
+        return r.Leader();
+    });
+    call("FldInsertSubfieldH", [&] {
+        if (!r.FldFindFirst("245", "")) return std::string("no 245");
+        r.FldInsertSubfieldH("[electronic resource]");
+        return r.FldText();
+    });
+    call("FldChangedClearAll", [&] {
+        r.FldChangedClearAll();
+        return B(r.FldChanged());
+    });
+}
+
+// A caller's texts that hold a delimiter or a terminator, each given to a
+// fresh copy of the record on the current 245 (or first field): what the call
+// returns and whether the record written out is as before.
+void CallerGroup(Printer& p, const std::function<void(Utf8MarcRecordClass&)>& load) {
+    const std::string D(1, '\x1F');
+    const std::vector<std::pair<std::string, std::function<void(Utf8MarcRecordClass&)>>> calls = {
+        {"SfdAdd", [&](Utf8MarcRecordClass& r) { r.SfdAdd("y", "a\x1E" "b"); }},
+        {"SfdChange", [&](Utf8MarcRecordClass& r) { r.SfdChange("a", "a\x1F" "bc"); }},
+        {"FldText let", [&](Utf8MarcRecordClass& r) { r.FldText(D + "aEnds\x1E"); }},
+        {"FldText let inside", [&](Utf8MarcRecordClass& r) { r.FldText(D + "aA\x1D" "B" + D + "bC"); }},
+        {"FldChange", [&](Utf8MarcRecordClass& r) { r.FldChange("246", "3 ", D + "aEnds\x1E"); }},
+        {"FldReset", [&](Utf8MarcRecordClass& r) { r.FldReset("246", "3 ", D + "aA\x1E" "B"); }},
+        {"FldAdd", [&](Utf8MarcRecordClass& r) { r.FldAdd("500", "  ", D + "aNote\x1D" "more", false); }},
+        {"FldAddGeneric", [&](Utf8MarcRecordClass& r) { r.FldAddGeneric("500", "  ", D + "aNote\x1E", 3); }},
+        {"FldInsertAfter", [&](Utf8MarcRecordClass& r) { r.FldInsertAfter("500", "  ", "Note\x1E"); }},
+        {"FldInsertBefore", [&](Utf8MarcRecordClass& r) { r.FldInsertBefore("500", "  ", "Note\x1D"); }},
+        {"FldAdd control delimiter", [&](Utf8MarcRecordClass& r) { r.FldAdd("007", "", "ta" + D + "b", false); }},
+    };
+    for (const auto& [name, call] : calls) {
+        Utf8MarcRecordClass r;
+        load(r);
+        if (!r.FldFindFirst("245", "")) r.FldMoveFirst(true);
+        r.SfdMoveFirst();
+        const std::string sBefore = Out(r);
+        const std::string sResult = Try([&] {
+            call(r);
+            return "taken: " + r.FldText();
+        });
+        p.Line(name, sResult + " | out " + (Out(r) == sBefore ? "unchanged" : "changed"));
+    }
+}
+
+void RecordGroups(Printer& p, const std::string& name, const std::string& sRecord) {
+    for (const char* in : kSetsIn) {
+        for (const char* out : kSetsOut) {
+            const std::string key = name + " " + in + ">" + out;
+            if (!p.Wanted(key)) continue;
+            const auto load = [&](Utf8MarcRecordClass& r) {
+                return Try([&] {
+                    r.CharacterSetIn(in);
+                    r.CharacterSetOut(out);
+                    r.MarcRecordIn(sRecord);
+                    return std::string("no");
+                });
+            };
+            Utf8MarcRecordClass r;
+            const std::string sRaised = load(r);
+            p.Begin(key, "load");
+            LoadGroup(p, r, sRaised);
+            p.End();
+
+            p.Begin(key, "iso2709");
+            p.Line("out", Out(r));
+            StateLines(p, "after", r);
+            p.End();
+
+            p.Begin(key, "xml");
+            for (int32_t form = 0; form < kXmlForms; ++form)
+                p.Line("form " + std::to_string(form), Try([&] { return r.XMLRecordOut(form); }));
+            StateLines(p, "after", r);
+            p.End();
+
+            p.Begin(key, "text");
+            for (int32_t form = 0; form < kTextForms; ++form)
+                for (int32_t fixed = 0; fixed <= 2; ++fixed)
+                    p.Line("form " + std::to_string(form) + " fixed " + std::to_string(fixed),
+                           Try([&] { return r.TextFormatted(form, fixed, "", true, 10); }));
+            p.Line("raw", Try([&] { return r.TextRaw(); }));
+            StateLines(p, "after", r);
+            p.End();
+
+            FieldGroups(p, key, r);
+
+            Utf8MarcRecordClass edited;
+            load(edited);
+            p.Begin(key, "edit");
+            EditGroup(p, edited);
+            p.End();
+
+            p.Begin(key, "caller");
+            CallerGroup(p, load);
+            p.End();
+
+            // The moves: the record held in its output set, then into every set in turn.
+            p.Begin(key, "moves");
+            for (const char* to : kSetsOut) {
+                Utf8MarcRecordClass moved;
+                load(moved);
+                for (const char* next : {to, "U"}) {
+                    const std::string label = std::string("to ") + to + " then " + next;
+                    p.Line(label, Try([&] {
+                               moved.CharacterSetOut(next);
+                               return std::string("ok");
+                           }));
+                    StateLines(p, label, moved);
+                    p.Line(label + " out", Out(moved));
+                }
+            }
+            p.End();
+
+            // A collection: the record, then a failed load.
+            p.Begin(key, "collection");
+            for (const int32_t form : {0, 1}) {
+                Utf8MarcRecordClass held;
+                load(held);
+                XmlCollectionWriter writer(form);
+                std::string sOut;
+                p.Line("add " + std::to_string(form), Try([&] { return B(writer.Add(held, sOut)); }) + " " + writer.AddErrorText());
+                held.MarcRecordIn("00049nam a2200000 a 4500");
+                p.Line("add after a failed load " + std::to_string(form),
+                       Try([&] { return B(writer.Add(held, sOut)); }) + " " + writer.AddErrorText());
+                writer.Finish(sOut);
+                p.Line("collection " + std::to_string(form), sOut);
+            }
+            p.End();
+        }
+    }
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::SetTestClock([] { return rt::DateTime::FromParts(2026, 1, 2, 3, 4, 5); }, [] { return 1000u; });
+    Mode mode = Mode::All;
+    std::set<std::string> keys;
+    bool bWhole = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--digest") {
+            mode = Mode::Digest;
+        } else if (arg == "--keys" && i + 1 < argc) {
+            mode = Mode::Detail;
+            std::ifstream in(argv[++i]);
+            for (std::string key; std::getline(in, key);) keys.insert(key);
+        } else if (arg == "--whole") {
+            bWhole = true;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "usage: record_members [--digest | --keys KEYFILE] [--whole] FILE...\n";
+        return 2;
+    }
+    Printer p(mode, std::move(keys));
+    for (const std::string& file : files) {
+        std::vector<std::string> records;
+        if (bWhole) {
+            records.push_back(ReadWhole(file));
+        } else {
+            // The file reader's pieces are a group of their own.
+            Utf8MarcFileClass reader;
+            reader.OpenFile(file);
+            std::string sRecord;
+            while (reader.ReadNextRecord(sRecord)) records.push_back(sRecord);
+            const std::string key = file + " reader";
+            if (p.Wanted(key)) {
+                p.Begin(key, "file");
+                p.Line("segmented", B(reader.FileIsSegmented()));
+                p.Line("pieces", std::to_string(records.size()));
+                for (size_t n = 0; n < records.size(); ++n) p.Line("piece " + std::to_string(n), records[n]);
+                p.End();
+            }
+        }
+        for (size_t n = 0; n < records.size(); ++n)
+            RecordGroups(p, file + "#" + std::to_string(n), records[n]);
+    }
+    return 0;
+}
