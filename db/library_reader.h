@@ -13,8 +13,12 @@
 // and each of their queries selects set 0 again in retrieval mode, so that a
 // caller's query run during one of their yields keeps its row; the searches
 // run on the caller's result set instead.
-// Readers on several threads each have their own session; a debug file named
-// by several living readers is shared: the first of them starts it afresh,
+// Readers on several threads each have their own session, and no reader
+// waits on another's statement while both trace alike (neither, or both to
+// one file): the driver manager keeps one trace for the whole process, so a
+// call under another trace than the one in force waits until no call is
+// running, then switches it. A debug file named by several living readers is
+// shared: the first of them starts it afresh,
 // the others add their headers to it, and every line is written whole under
 // one lock of the process.
 // The session is held by a shared_ptr that every call copies: a handler run

@@ -67,11 +67,13 @@ using DriverManagerGuard = std::lock_guard<std::recursive_mutex>;
 
 // The driver manager's trace, one file name and one switch for the process,
 // which every call reads (a traced call opens the file by that name; setting
-// the name frees the one before). Calls enter in turns, in order of arrival:
-// a call whose trace is the one in force enters beside those in flight;
-// another waits until none is in flight, and then the trace is set to its
-// own. A call made alone enters when none is in flight and keeps the others
-// out until it ends. Entering and leaving cost a lock each.
+// the name frees the one before). A call whose trace is the one in force
+// enters at once, beside the calls in flight, even while a switch waits: no
+// reader waits on another's statement when both trace alike. A call under
+// another trace (a switch, "" for none included) waits until no call is in
+// flight, then sets the trace to its own and enters. Entering and leaving cost
+// a lock each; a thread never waits here while it holds the driver manager's
+// lock (DriverManagerSection takes the turn first).
 class DriverManagerTrace {
 public:
     // Never destroyed: a session that ends after the process's statics still takes turns.
@@ -81,24 +83,15 @@ public:
     }
 
     // Enters a call that runs under `trace` ("" none), setting the trace in
-    // force through `api` when it differs. A call made `alone` is one that
-    // sets the trace itself to `trace`.
-    void Enter(const std::string& trace, const OdbcApi& api, bool alone) {
+    // force through `api` when it differs.
+    void Enter(const std::string& trace, const OdbcApi& api) {
         std::unique_lock<std::mutex> lock(mutex_);
-        const uint64_t ticket = nextTicket_++;
-        const auto mayEnter = [&] {
-            return ticket == admitted_ &&
-                   (inFlight_ == 0 || (!alone && !aloneInFlight_ && trace == inForce_));
-        };
-        if (!mayEnter()) {
+        if (trace != inForce_) {
             ++waiting_;
-            turn_.wait(lock, mayEnter);
+            switchWaits_.wait(lock, [&] { return trace == inForce_ || inFlight_ == 0; });
             --waiting_;
         }
-        if (alone) {
-            aloneInFlight_ = true;
-            inForce_ = trace;
-        } else if (trace != inForce_) {
+        if (trace != inForce_) {
             // No call is in flight: none reads the name or the switch.
             if (trace.empty()) {
                 api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
@@ -108,38 +101,33 @@ public:
                 api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_ON);
             }
             inForce_ = trace;
+            // Calls waiting under the new trace may enter beside this one.
+            if (waiting_ > 0) switchWaits_.notify_all();
         }
         ++inFlight_;
-        ++admitted_;
-        if (waiting_ > 0) turn_.notify_all();
     }
 
     void Leave() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        --inFlight_;
-        aloneInFlight_ = false;
-        if (waiting_ > 0 && inFlight_ == 0) turn_.notify_all();
+        if (--inFlight_ == 0 && waiting_ > 0) switchWaits_.notify_all();
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable turn_;
+    std::condition_variable switchWaits_;
     std::string inForce_;  // the driver manager starts untraced
     int inFlight_ = 0;
-    bool aloneInFlight_ = false;
     int waiting_ = 0;
-    uint64_t nextTicket_ = 0;
-    uint64_t admitted_ = 0;
 };
 
 // A turn, from entering to leaving: one call's, or that of a run of one
-// session's calls (a row's fetch and column reads, an execution), which
-// their own turns join. A run neither yields nor takes the driver manager's
-// lock, so a thread in a turn never waits for another thread's turn.
+// session's calls (a row's fetch and column reads, an execution, the steps of
+// a connection between its yields), which their own turns join. A run never
+// yields, so a thread in a turn never waits for another thread's turn.
 class TraceTurn {
 public:
-    TraceTurn(const std::string& trace, const OdbcApi& api, bool alone = false) {
-        if (ThreadTurns()++ == 0) DriverManagerTrace::Process().Enter(trace, api, alone);
+    TraceTurn(const std::string& trace, const OdbcApi& api) {
+        if (ThreadTurns()++ == 0) DriverManagerTrace::Process().Enter(trace, api);
     }
     ~TraceTurn() {
         if (--ThreadTurns() == 0) DriverManagerTrace::Process().Leave();
@@ -152,6 +140,19 @@ private:
         thread_local int turns = 0;
         return turns;
     }
+};
+
+// The calls that touch the driver manager's process state, in a turn of the
+// session's trace taken before its lock: a thread that holds the lock is in a
+// turn already, so it never waits for a switch of the trace while others wait
+// for the lock.
+class DriverManagerSection {
+public:
+    DriverManagerSection(const std::string& trace, const OdbcApi& api) : turn_(trace, api), guard_(DriverManagerLock()) {}
+
+private:
+    TraceTurn turn_;
+    DriverManagerGuard guard_;
 };
 
 // The length of a value's first `length` octets without an incomplete UTF-8
@@ -184,10 +185,11 @@ SQLRETURN VgerReaderDllClass6::Dm(Call OdbcApi::*call, Args... args) {
     return (Api.*call)(args...);
 }
 
-void VgerReaderDllClass6::TraceOffAlone() {
+void VgerReaderDllClass6::TraceOff() {
+    // A call under no trace: it enters at once where none is in force, and
+    // switches the trace off first where another session's is.
     CallTrace.clear();
-    const TraceTurn turn(CallTrace, Api, true);
-    Api.SetConnectOption(Connection, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
+    Dm(&OdbcApi::SetConnectOption, Connection, SQL_OPT_TRACE, SQLULEN{SQL_OPT_TRACE_OFF});
 }
 
 int16_t HexTextColumn(int16_t searchType) {
@@ -348,7 +350,7 @@ bool VgerReaderDllClass6::TraceOn() {
 
 void VgerReaderDllClass6::TraceOn(bool vNewValue) {
     TraceOn_ = vNewValue;
-    if (!vNewValue) TraceOffAlone();
+    if (!vNewValue) TraceOff();
 }
 
 std::string VgerReaderDllClass6::Version() const {
@@ -378,40 +380,44 @@ void VgerReaderDllClass6::ConnectToVoyager() {
 }
 
 // Environment, trace options, connection handle, the yield and SQLConnect.
-// All but the yield under the driver manager's lock.
+// All but the yield in driver-manager sections.
 void VgerReaderDllClass6::ConnectSteps() {
     // A single handle held is not used (a lent environment without a lent connection).
     Environment = SQL_NULL_HENV;
     Connection = SQL_NULL_HDBC;
 
-    std::unique_lock<std::recursive_mutex> guard(DriverManagerLock());
-    SQLHENV environment = SQL_NULL_HENV;
-    if (!Succeeded(Dm(&OdbcApi::AllocEnv, &environment)))
-        RaiseSession(SessionErrorCode::EnvironmentHandle, "Could not allocate an environment handle");
-    Environment = environment;
-    OwnHandles = true;
-
-    // The session's calls are traced to the file from here on: the next call
-    // sets the driver manager's trace file and switch when they differ.
-    if (TraceOn_ && !TraceFileName_.empty()) CallTrace = platform::MapWindowsPath(TraceFileName_);
-
-    SQLHDBC connection = SQL_NULL_HDBC;
-    if (!Succeeded(Dm(&OdbcApi::AllocConnect, Environment, &connection))) {
-        Dm(&OdbcApi::FreeEnv, Environment);
-        Environment = SQL_NULL_HENV;
-        RaiseSession(SessionErrorCode::ConnectionHandle, "Could not allocate a connection handle");
+    {
+        const DriverManagerSection section(CallTrace, Api);
+        SQLHENV environment = SQL_NULL_HENV;
+        if (!Succeeded(Dm(&OdbcApi::AllocEnv, &environment)))
+            RaiseSession(SessionErrorCode::EnvironmentHandle, "Could not allocate an environment handle");
+        Environment = environment;
+        OwnHandles = true;
     }
-    Connection = connection;
 
-    guard.unlock();
+    // The session's calls are traced to the file from here on: the next
+    // section's turn sets the driver manager's trace file and switch when
+    // they differ.
+    if (TraceOn_ && !TraceFileName_.empty()) CallTrace = platform::MapWindowsPath(TraceFileName_);
+    {
+        const DriverManagerSection section(CallTrace, Api);
+        SQLHDBC connection = SQL_NULL_HDBC;
+        if (!Succeeded(Dm(&OdbcApi::AllocConnect, Environment, &connection))) {
+            Dm(&OdbcApi::FreeEnv, Environment);
+            Environment = SQL_NULL_HENV;
+            RaiseSession(SessionErrorCode::ConnectionHandle, "Could not allocate a connection handle");
+        }
+        Connection = connection;
+    }
+
     try {
         platform::DoEvents();
     } catch (...) {
         FreeOwnHandles();
         throw;
     }
-    guard.lock();
 
+    const DriverManagerSection section(CallTrace, Api);
     std::string dsn = DSN_, user = uID_, password = PWD_;
     const SQLRETURN rc = Dm(&OdbcApi::Connect, Connection, reinterpret_cast<SQLCHAR*>(dsn.data()), TextLength16(dsn),
                                      reinterpret_cast<SQLCHAR*>(user.data()), TextLength16(user),
@@ -423,12 +429,12 @@ void VgerReaderDllClass6::ConnectSteps() {
                                                        LineFeed + ErrorText_ + LineFeed + SignedText(rc));
     }
 
-    if (!TraceOn_) TraceOffAlone();
+    if (!TraceOn_) TraceOff();
 }
 
 // Frees and forgets a connection handle and environment the session allocated itself.
 void VgerReaderDllClass6::FreeOwnHandles() {
-    const DriverManagerGuard guard(DriverManagerLock());
+    const DriverManagerSection section(CallTrace, Api);
     if (Connection != SQL_NULL_HDBC) Dm(&OdbcApi::FreeConnect, Connection);
     if (Environment != SQL_NULL_HENV) Dm(&OdbcApi::FreeEnv, Environment);
     Connection = SQL_NULL_HDBC;
@@ -460,7 +466,7 @@ void VgerReaderDllClass6::Disconnect() {
     ResultSets.clear();
     ResultSets.emplace_back();
 
-    const DriverManagerGuard guard(DriverManagerLock());
+    const DriverManagerSection section(CallTrace, Api);
     if (Connection != SQL_NULL_HDBC) {
         Dm(&OdbcApi::Disconnect, Connection);
         Dm(&OdbcApi::FreeConnect, Connection);

@@ -246,9 +246,10 @@ private:
     // Every driver-manager call: Api's member `call`, under the session's trace.
     template <typename Call, typename... Args>
     SQLRETURN Dm(Call OdbcApi::*call, Args... args);
-    // Switches the driver manager's trace off through the connection, with no
-    // other call in flight; the session's calls are untraced from then on.
-    void TraceOffAlone();
+    // Switches the driver manager's trace off through the connection, a call
+    // under no trace (it waits only where another session's trace is in
+    // force); the session's calls are untraced from then on.
+    void TraceOff();
 
     const OdbcApi& Api;
     // The trace this session's calls run under: the driver-manager trace file

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -354,6 +356,119 @@ TEST(ReadersWithTheirOwnTraceSettings, EachReadersCallsAreTracedToItsOwnFileOnly
     std::set<std::string> expected;
     for (const std::string& file : debugFiles) expected.insert(std::filesystem::path(file).filename());
     EXPECT_EQ(FileNames(traces), expected);
+}
+
+// A reader logged in to a data source, made on the calling thread.
+std::unique_ptr<VgerReaderClass7> LoggedIn(const std::string& dsn) {
+    auto reader = std::make_unique<VgerReaderClass7>();
+    reader->DSN(dsn);
+    reader->uID("reader");
+    reader->PWD("secret");
+    reader->TableNamePrefix("main");
+    return reader;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A statement that counts to `n` in SQLite.
+std::string CountingStatement(long long n) {
+    return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(n) +
+           ") SELECT COUNT(*) FROM c";
+}
+
+// Readers that trace alike never wait on one another's statements: while
+// reader A runs a statement of five seconds or more (a slow one, or one that
+// waits on another program's write lock on its database), reader C fetches
+// the rows of a result it already holds, one every 50 ms, and a fresh reader
+// connects one second in and looks up an item. Each of C's fetches, and the
+// fresh reader's connection with its look-up, take well under half a second.
+TEST(ReadersOnThreads, NoReaderWaitsOnAnothersStatement) {
+    testsupport::TempSettingsFolder settings;
+    // A's locked database, then the shared one; one odbc.ini names both.
+    testsupport::LibraryTestDatabase lockedDb;
+    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
+    const std::string odbcIni = db.Folder() + "/odbc.ini";
+    testsupport::WriteFile(odbcIni, testsupport::ReadFile(odbcIni) + "\n" +
+                                        testsupport::ReadFile(lockedDb.Folder() + "/odbc.ini"));
+
+    // The slow statement counts for about eight seconds on this machine.
+    long long n = 1000000;
+    {
+        auto reader = LoggedIn(db.Dsn());
+        int16_t set = 0;
+        reader->ExecuteSQL("SELECT 1", set);
+        const auto start = std::chrono::steady_clock::now();
+        reader->ExecuteSQL(CountingStatement(n), set);
+        reader->GetNextRow(set);
+        n = static_cast<long long>(static_cast<double>(n) * 8.0 / std::max(SecondsSince(start), 0.001));
+    }
+    const struct {
+        const char* name;
+        std::string dsn;
+        std::string sql;
+    } cases[] = {
+        {"a slow statement", db.Dsn(), CountingStatement(n)},
+        {"a statement waiting on a write lock", lockedDb.Dsn(), "SELECT COUNT(*) FROM BIB_MASTER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // C's result of 200 rows, its first row read, and A connected, before A's statement.
+        auto readerC = LoggedIn(db.Dsn());
+        int16_t setC = 0;
+        readerC->ExecuteSQL(
+            "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200) SELECT x FROM r", setC);
+        ASSERT_TRUE(readerC->GetNextRow(setC));
+        auto readerA = LoggedIn(c.dsn);
+        int16_t setA = 0;
+        readerA->ExecuteSQL("SELECT 1", setA);
+        std::optional<testsupport::DatabaseWriteLock> lock;
+        if (c.dsn == lockedDb.Dsn()) lock.emplace(lockedDb);
+        std::atomic<bool> started{false}, ended{false};
+        double secondsA = 0, longestFetch = 0, secondsFresh = 0;
+        std::string foundFresh;
+        int fetched = 1;
+        std::thread a([&] {
+            const auto start = std::chrono::steady_clock::now();
+            started.store(true);
+            Outcome([&] {
+                readerA->ExecuteSQL(c.sql, setA);
+                readerA->GetNextRow(setA);
+                return std::string();
+            });
+            secondsA = SecondsSince(start);
+            ended.store(true);
+        });
+        while (!started.load()) std::this_thread::yield();
+        std::thread fetcher([&] {
+            while (!ended.load() && fetched < 200) {
+                const auto start = std::chrono::steady_clock::now();
+                if (readerC->GetNextRow(setC)) ++fetched;
+                longestFetch = std::max(longestFetch, SecondsSince(start));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        std::thread fresh([&] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const auto start = std::chrono::steady_clock::now();
+            foundFresh = Outcome([&] {
+                auto reader = LoggedIn(db.Dsn());
+                reader->RetrieveItemRecordByBarcode("39001");
+                return reader->ItemRecordNumber();
+            });
+            secondsFresh = SecondsSince(start);
+        });
+        fresh.join();
+        fetcher.join();
+        a.join();
+        lock.reset();
+        EXPECT_GE(secondsA, 4.5);
+        EXPECT_GT(fetched, 40);
+        EXPECT_LT(longestFetch, 0.5);
+        EXPECT_EQ(foundFresh, "100");
+        EXPECT_LT(secondsFresh, 0.5);
+    }
 }
 
 // The file readers: ten on ten threads, each of the five files twice, and

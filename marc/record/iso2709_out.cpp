@@ -8,8 +8,8 @@
 // recast (marc/rules/thesis_recast.cpp); the CharacterSetOut let composes the
 // record too, for its effects, without the recast. A field over 9999 octets,
 // a start beyond 99999, a record over 99999, or a field or record terminator
-// anywhere in a field but as its last octet is refused with
-// MarcRecordOutErrorText. Indicators are always written as two characters; a
+// anywhere in a field but as its last octet, or anywhere in the leader, is
+// refused with MarcRecordOutErrorText. Indicators are always written as two characters; a
 // leader shorter than 24 is completed from DefaultLeader.
 #include <cstdint>
 #include <cstring>
@@ -72,6 +72,13 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     const bool bFixLeader = m.Leader.size() < kLeaderLength || m.Leader.compare(22, 2, "00") != 0;
     if (bFixLeader) sFixedLeader = FixedLeader(m.Leader, m.DefaultLeader);
     const std::string& sLeader = bFixLeader ? sFixedLeader : m.Leader;
+    // A terminator in the leader (a caller's leader value) would end the
+    // record, or its directory, inside the leader for every reader.
+    if (std::memchr(sLeader.data(), kFieldTerminator, sLeader.size()) != nullptr ||
+        std::memchr(sLeader.data(), kRecordTerminator, sLeader.size()) != nullptr) {
+        sErrorText = "Leader contains a field or record terminator";
+        return "";
+    }
 
     // The walk follows the links; the count bounds it even over a broken list.
     const auto walk = [this](auto&& visit) {

@@ -1181,6 +1181,21 @@ TEST(RecordOutput, RefusesARecordThatDoesNotFit) {
         EXPECT_EQ(record.MarcRecordOut(), "");
         EXPECT_EQ(record.MarcRecordOutErrorText(), "Field 245 contains a field or record terminator");
     }
+    // a terminator in the leader (a caller's value) would end the record or
+    // its directory there; the leader stays as it is
+    for (const char* value : {"\x1D", "\x1E"}) {
+        for (const int16_t at : {int16_t{5}, int16_t{17}, int16_t{18}}) {
+            Marc8Record record;
+            record.FldAdd("245", "10", D("$aA"), false);
+            record.Leader("00000nam  2200000   4500");
+            record.ChangeLeaderValue(at, value);
+            ASSERT_EQ(record.Leader().find(value), static_cast<size_t>(at));
+            EXPECT_EQ(record.MarcRecordOut(), "");
+            EXPECT_EQ(record.MarcRecordOutErrorText(), "Leader contains a field or record terminator");
+            record.ChangeLeaderValue(at, "a");
+            EXPECT_NE(record.MarcRecordOut(), "");
+        }
+    }
     Marc8Record record;
     record.FldAdd("500", "  ", D("$a") + std::string(9995, 'x'), false);
     EXPECT_EQ(record.MarcRecordOut(), "");
