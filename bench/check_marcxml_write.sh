@@ -34,7 +34,10 @@ PY
     args=()
     [ "$form" = mods ] && args=(--mods)
     "$program" "${args[@]}" "$work/records.mrc" > "$work/out.xml" 2> "$work/err.txt"
-    read -r _ read_ _ written _ < "$work/err.txt"
+    # The last line counts; each refused record has a line of its own before it.
+    read -r _ read_ _ written _ refused _ < <(tail -n 1 "$work/err.txt")
+    reported=$(grep -c '^record [0-9]* refused: ..*' "$work/err.txt" || true)
+    [ "$reported" = "$refused" ] || { echo "$n records, $form: $refused refused, $reported named"; exit 1; }
     if [ "$form" = marcxml ]; then
       [ "$written" = "$n" ] || { echo "$n records: MARCXML wrote $written of $read_"; exit 1; }
       xmllint --noout --nonet --stream --schema "$schema" "$work/out.xml" 2> "$work/lint.txt" ||

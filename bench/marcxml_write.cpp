@@ -2,8 +2,10 @@
 // record object and writes them to standard output as one MARCXML collection
 // (or, with --mods, one MODS collection of its bibliographic records)
 // through XmlCollectionWriter, as `yaz-marcdump -i marc -o marcxml` converts
-// a file. Prints to standard error the records read, written and refused,
-// the time of the whole loop and the time spent writing the XML alone.
+// a file. Prints to standard error a line for each record it refused (its
+// number in the file, from 1, and the reason), then, on the last line, the
+// records read, written and refused, the time of the whole loop and the time
+// spent writing the XML alone.
 //
 // Usage: marcxml_write [--mods] FILE
 #include <chrono>
@@ -48,12 +50,15 @@ int main(int argc, char** argv) {
             writing += Clock::now() - before;
             if (!bAdded) {
                 ++refused;
+                std::fprintf(stderr, "record %ld refused: %s\n", read, writer.AddErrorText().c_str());
                 continue;
             }
             std::fwrite(sOut.data(), 1, sOut.size(), stdout);
             sOut.clear();
-        } catch (const RaisedError&) {
+        } catch (const RaisedError& e) {
             ++refused;
+            std::fprintf(stderr, "record %ld refused: error %d %s\n", read, static_cast<int>(e.Number()),
+                         e.Description().c_str());
         }
     }
     const long written = writer.Records();

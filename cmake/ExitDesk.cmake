@@ -2,7 +2,11 @@
 
 # exitdesk_test(<lib> <sources>...): adds the sources to the test executable <lib>_tests,
 # which is made on first use and linked with <lib> and GoogleTest's main.
+# Without GoogleTest (the class library alone, EXITDESK_TESTS off) it adds nothing.
 function(exitdesk_test lib)
+  if(NOT EXITDESK_TESTS)
+    return()
+  endif()
   set(exe ${lib}_tests)
   if(NOT TARGET ${exe})
     add_executable(${exe})
@@ -17,7 +21,9 @@ endfunction()
 # exitdesk_serial_tests(<lib> <filter>): the test cases of <lib>_tests that the GoogleTest
 # filter names (timing tests, which compare readings) run while no other test runs.
 function(exitdesk_serial_tests lib filter)
-  set_property(TARGET ${lib}_tests PROPERTY EXITDESK_SERIAL_FILTER "${filter}")
+  if(TARGET ${lib}_tests)
+    set_property(TARGET ${lib}_tests PROPERTY EXITDESK_SERIAL_FILTER "${filter}")
+  endif()
 endfunction()
 
 # Called once at the end of the top-level list: every test case becomes a ctest test.
@@ -48,9 +54,15 @@ function(exitdesk_fuzz name)
   endif()
 endfunction()
 
-# exitdesk_bench(<name> <sources>... LIBS <libs>...): a Google Benchmark program.
+# exitdesk_bench(<name> <sources>... LIBS <libs>...): a Google Benchmark program,
+# left out where one of its libraries is not built (the desk's, the reader's).
 function(exitdesk_bench name)
   cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
+  foreach(lib IN LISTS B_LIBS)
+    if(NOT TARGET ${lib})
+      return()
+    endif()
+  endforeach()
   if(EXITDESK_BENCH)
     find_package(benchmark QUIET)
     if(benchmark_FOUND)

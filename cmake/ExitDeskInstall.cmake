@@ -13,23 +13,38 @@ set(EXITDESK_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/exitdesk)
 set(EXITDESK_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/exitdesk)
 set(EXITDESK_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/ExitDesk)
 
-foreach(lib common chars marc db)
+# The reader, where it is built (the class library alone leaves it out
+# without ODBC).
+set(EXITDESK_INSTALLED_LIBS common chars marc)
+set(EXITDESK_INSTALLED_DIRS common platform chars marc8 normalize marc)
+set(EXITDESK_INSTALLED_PCS exitdesk)
+set(EXITDESK_INSTALLED_EXPORTS ExitDeskTargets)
+if(TARGET db)
+  list(APPEND EXITDESK_INSTALLED_LIBS db)
+  list(APPEND EXITDESK_INSTALLED_DIRS db)
+  list(APPEND EXITDESK_INSTALLED_PCS exitdesk-db)
+  list(APPEND EXITDESK_INSTALLED_EXPORTS ExitDeskDbTargets)
+endif()
+
+foreach(lib IN LISTS EXITDESK_INSTALLED_LIBS)
   target_include_directories(${lib} INTERFACE $<INSTALL_INTERFACE:${EXITDESK_INSTALL_INCLUDEDIR}>)
 endforeach()
 
 # The reader's target in a file of its own, read only where ODBC is found.
 install(TARGETS common chars marc EXPORT ExitDeskTargets
   ARCHIVE DESTINATION ${EXITDESK_INSTALL_LIBDIR})
-install(TARGETS db EXPORT ExitDeskDbTargets
-  ARCHIVE DESTINATION ${EXITDESK_INSTALL_LIBDIR})
-foreach(set ExitDeskTargets ExitDeskDbTargets)
+if(TARGET db)
+  install(TARGETS db EXPORT ExitDeskDbTargets
+    ARCHIVE DESTINATION ${EXITDESK_INSTALL_LIBDIR})
+endif()
+foreach(set IN LISTS EXITDESK_INSTALLED_EXPORTS)
   install(EXPORT ${set} NAMESPACE ExitDesk:: DESTINATION ${EXITDESK_INSTALL_CMAKEDIR})
 endforeach()
 
 # The headers of the libraries' folders, without the tests' own, their
 # helpers' and the sound player's (installed_package checks that every header
 # installed is used by the installed libraries).
-foreach(dir common platform chars marc8 normalize marc db)
+foreach(dir IN LISTS EXITDESK_INSTALLED_DIRS)
   install(DIRECTORY ${dir}/ DESTINATION ${EXITDESK_INSTALL_INCLUDEDIR}/${dir}
     FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "*.inc"
     PATTERN "*test*" EXCLUDE PATTERN "*fake*" EXCLUDE PATTERN "record_test_access.h" EXCLUDE
@@ -46,7 +61,7 @@ install(FILES ${PROJECT_BINARY_DIR}/ExitDeskConfig.cmake ${PROJECT_BINARY_DIR}/E
 
 # The prefix as seen from the .pc file's folder, so that the installed tree may move.
 file(RELATIVE_PATH EXITDESK_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-foreach(pc exitdesk exitdesk-db)
+foreach(pc IN LISTS EXITDESK_INSTALLED_PCS)
   configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
@@ -56,9 +71,15 @@ endforeach()
 # copy of this system without the development files its library does not need
 # (not in the sanitizer and fuzz builds, whose libraries want their own link
 # options).
+# The reader's program runs on a demo library made with the build's SQLite
+# ODBC driver, extension and normal-forms program where they are built.
 if(NOT EXITDESK_SANITIZE AND NOT EXITDESK_TSAN AND NOT EXITDESK_FUZZ)
+  set(EXITDESK_DEMO_TOOLS)
+  if(TARGET db_testsupport)
+    set(EXITDESK_DEMO_TOOLS ${SQLITEODBC_DRIVER} $<TARGET_FILE:sqlite_compat> $<TARGET_FILE:normal_forms>)
+  endif()
   add_test(NAME installed_package
     COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/check_installed_package.sh ${PROJECT_BINARY_DIR}
-      ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND})
+      ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND} ${EXITDESK_DEMO_TOOLS})
   set_tests_properties(installed_package PROPERTIES COST 500)
 endif()

@@ -7,12 +7,17 @@
 # - The MARC program (the README's example, ExitDesk::marc, exitdesk) on a
 #   system without those of ODBC, libsndfile, ALSA and GoogleTest; it must
 #   write the example's MARCXML and ISO 2709 files as the build's own does.
-# - The database program (ExitDesk::db, exitdesk-db) on a system with ODBC's.
+# - The README's reader example (db/reader_example.cpp: ExitDesk::db,
+#   exitdesk-db) on a system with ODBC's, where the build has the reader: with
+#   an empty settings folder it names the missing setting and exits 1; on a
+#   demo library made with the build's SQLite ODBC driver, extension and
+#   normal-forms program (when given) it looks an item up.
 # Every installed header is one the installed libraries' own sources use, and
 # compiles alone with the package's flags on the system of its library.
-# Usage: check_installed_package.sh BUILD SOURCE CXX CMAKE
+# Usage: check_installed_package.sh BUILD SOURCE CXX CMAKE [DRIVER EXTENSION NORMAL_FORMS]
 set -euo pipefail
 build=$1 source=$2 cxx=$3 cmake=$4
+driver=${5:-} extension=${6:-} normal_forms=${7:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -25,6 +30,8 @@ fail() { echo "$*"; exit 1; }
 # Nothing but the library's headers and libraries, its package and pkg-config files.
 test -f "$prefix/include/exitdesk/marc/record/marc_record.h"
 test -f "$prefix/lib/exitdesk/libmarc.a"
+has_db=0
+[ -f "$prefix/lib/exitdesk/libdb.a" ] && has_db=1
 if find "$prefix" -name '*test*' | grep -q .; then
   echo "test files installed:"; find "$prefix" -name '*test*'; exit 1
 fi
@@ -98,7 +105,7 @@ header_check() {  # SYSTEM MODULE < HEADERS
 }
 cd "$prefix/include/exitdesk"
 find . -name '*.h' ! -path './db/*' | header_check "$marc_system" exitdesk
-find ./db -name '*.h' | header_check "$db_system" exitdesk-db
+if [ "$has_db" = 1 ]; then find ./db -name '*.h' | header_check "$db_system" exitdesk-db; fi
 cd "$work"
 
 check() {  # PROGRAM WHAT
@@ -143,7 +150,7 @@ configure "$marc_system" "$work/marc-cmake" -DEXAMPLE_SOURCE="$source/marc/recor
 links_none "$work/build.log" "ExitDesk::marc" odbc sndfile asound
 check "$work/marc-cmake/record_example" "find_package"
 # There, the database reader is refused for want of ODBC, and says so.
-if configure "$marc_system" "$work/db-cmake-no" -DEXAMPLE_DB_SOURCE="$example/db_example.cpp" \
+if configure "$marc_system" "$work/db-cmake-no" -DEXAMPLE_DB_SOURCE="$source/db/reader_example.cpp" \
   > "$work/configure.log" 2>&1; then
   fail "find_package(ExitDesk COMPONENTS db) found without ODBC"
 fi
@@ -158,18 +165,46 @@ links_none "$work/link.log" "pkg-config exitdesk" odbc sndfile asound
 check "$work/record_example_pc" "pkg-config"
 if on "$marc_system" pkg-config --exists exitdesk-db; then fail "exitdesk-db found without ODBC"; fi
 
+if [ "$has_db" = 0 ]; then
+  echo "the class library was installed without the database reader"
+  exit 0
+fi
+
+# reader_check PROGRAM WHAT: with an empty settings folder the reader names
+# the setting it lacks; on the demo library one look-up works.
+reader_check() {
+  local program=$1 what=$2 out
+  mkdir -p "$work/no-settings"
+  if out=$(EXITDESK_SETTINGS_DIR=$work/no-settings "$program" 31234000000016 2>&1); then
+    fail "$what: looked up with no settings"
+  fi
+  echo "$out" | grep -q "No TableNamePrefix supplied" || fail "$what: \"$out\" names no missing setting"
+  if [ -n "$driver" ]; then
+    if [ ! -d "$work/demo" ]; then
+      python3 "$source/tools/demo/make_demo.py" --schema "$source/testdata/library_schema.sql" --driver "$driver" \
+        --extension "$extension" --normal-forms "$normal_forms" --out "$work/demo" --items 20 --records 0 > /dev/null
+    fi
+    out=$(ODBCSYSINI=$work/demo ODBCINI=$work/demo/odbc.ini EXITDESK_SETTINGS_DIR=$work/demo/settings \
+      "$program" 31234000000016 2>&1) || fail "$what: the look-up on the demo library failed: $out"
+    [[ $out == "item 100001, "* ]] || fail "$what: the demo library's item gave \"$out\""
+    echo "$what: the reader example names a missing setting and looks an item up on a demo library"
+  else
+    echo "$what: the reader example names a missing setting (no demo library: the build has no SQLite ODBC driver)"
+  fi
+}
+
 # The database program on a system with ODBC's development files (and no sound's).
-configure "$db_system" "$work/db-cmake" -DEXAMPLE_DB_SOURCE="$example/db_example.cpp" \
+configure "$db_system" "$work/db-cmake" -DEXAMPLE_DB_SOURCE="$source/db/reader_example.cpp" \
   > "$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "find_package(ExitDesk COMPONENTS db) failed"; }
 "$cmake" --build "$work/db-cmake" -v > "$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 links_none "$work/build.log" "ExitDesk::db" sndfile asound
 links_odbc "$work/build.log" "ExitDesk::db"
-"$work/db-cmake/db_example"
+reader_check "$work/db-cmake/reader_example" "find_package"
 flags=$(on "$db_system" pkg-config --cflags exitdesk-db)
 libs=$(on "$db_system" pkg-config --libs exitdesk-db)
-"$cxx" -std=c++20 --sysroot="$db_system" $flags "$example/db_example.cpp" $libs \
-  -Wl,--trace -o "$work/db_example_pc" > "$work/link.log"
+"$cxx" -std=c++20 --sysroot="$db_system" $flags "$source/db/reader_example.cpp" $libs \
+  -Wl,--trace -o "$work/reader_example_pc" > "$work/link.log"
 links_none "$work/link.log" "pkg-config exitdesk-db" sndfile asound
 links_odbc "$work/link.log" "pkg-config exitdesk-db"
-"$work/db_example_pc"
+reader_check "$work/reader_example_pc" "pkg-config"
 echo "the database reader builds with find_package and pkg-config where ODBC is, without sound libraries"

@@ -252,7 +252,13 @@ void VgerReaderClass7::WriteSettings() {
 
 void VgerReaderClass7::LoadSettings() {
     const std::string file = ReaderSettingsFile;
-    if (INI::ReadIniValueOrEmpty(file, "General", "Version", 30).empty()) return;
+    // A file without a version is not read; where it names a data source all
+    // the same, the errors of a missing login say why it was passed over.
+    if (INI::ReadIniValueOrEmpty(file, "General", "Version", 30).empty()) {
+        SettingsPassedOver_ = !INI::ReadIniValueOrEmpty(file, "Login", "DSN", 500).empty();
+        return;
+    }
+    SettingsPassedOver_ = false;
 
     if (MarcRecord().IsTrue(INI::ReadIniValue(file, "General", "SettingsAreAutomatic", "FALSE", 500))) {
         SettingsAreAutomatic_ = true;
@@ -300,10 +306,16 @@ void VgerReaderClass7::CheckConnection() {
 
 void VgerReaderClass7::TestConnectionData() {
     if (ConnectionDataChecked) return;
-    if (TableNamePrefix_.empty()) RaiseReaderError(ReaderErrorCode::NoTableNamePrefix);
-    if (DSN_.empty()) RaiseReaderError(ReaderErrorCode::NoDSN);
-    if (uID_.empty()) RaiseReaderError(ReaderErrorCode::NoUID);
-    if (PWD_.empty()) RaiseReaderError(ReaderErrorCode::NoPWD);
+    // A settings file passed over for want of its version is named in each
+    // error of a missing login, and its data source was not supplied.
+    const std::string note =
+        SettingsPassedOver_ ? std::string(" (") + ReaderSettingsFile +
+                                  " names [Login] DSN but has no [General] Version, so none of its settings were read)"
+                            : std::string();
+    if (TableNamePrefix_.empty()) RaiseReaderError(ReaderErrorCode::NoTableNamePrefix, note);
+    if (DSN_.empty() || (SettingsPassedOver_ && DSN_ == kPlaceholderLogin)) RaiseReaderError(ReaderErrorCode::NoDSN, note);
+    if (uID_.empty()) RaiseReaderError(ReaderErrorCode::NoUID, note);
+    if (PWD_.empty()) RaiseReaderError(ReaderErrorCode::NoPWD, note);
     ConnectionDataChecked = true;
 }
 

@@ -5,6 +5,30 @@
 // stored records' character set once, and offers the caller's own queries,
 // table dumps, locations, the base currency and item records (all read-only).
 //
+// A reader needs an ODBC data source and its settings file VGERREAD.INI in
+// the settings folder ($EXITDESK_SETTINGS_DIR, else $XDG_CONFIG_HOME/exitdesk,
+// else ~/.config/exitdesk), which it reads when it is made, only where
+// [General] Version stands in it (a file that names a data source without
+// it is passed over, and the first look-up's error says so):
+//
+//     [General]
+//     Version=1.0.0
+//     [Login]
+//     DSN=EXITDESK_DEMO
+//     UID=circread
+//     PWD=exitdesk
+//     [Tables]
+//     TableNamePrefix=main
+//
+// (or the same given in code: DSN, uID, PWD, TableNamePrefix). It connects on
+// its first look-up; a missing setting raises an error naming it:
+//
+//     VgerReaderClass7 reader;
+//     reader.RetrieveItemRecordByBarcode("31234000000016");
+//     std::string item = reader.ItemRecordNumber();  // "" where no item has it
+//
+// The whole program is db/reader_example.cpp, shown in the README.
+//
 // This header is the one declaration of the class. Its members are grouped in
 // commented sections by concern; each section is implemented in its own
 // library_reader_*.cpp file.
@@ -139,7 +163,10 @@ public:
     // written empty). So that each line is one row and each tab ends a column,
     // a label or value is written escaped: a backslash as two backslashes, a
     // tab as backslash and "t", a carriage return as backslash and "r", a line
-    // feed as backslash and "n"; every other octet as it is.
+    // feed as backslash and "n"; every other octet as it is. Every value is
+    // read whole, however long. A fetch that fails before the rows end
+    // removes the file and raises ObjectErrorBase + 1053 "Could not read every
+    // row of " + the table's name + ": " + the driver's text.
     void DumpTable(const std::string& sTableName, const std::string& sOutputFileName, int32_t lDumpTableLimit);
     void IsRetrieval(bool vNewValue);
     void BindParameter(int16_t iSequence, int16_t iInOut, int16_t iValueType, const SessionValue& vValue);
@@ -409,6 +436,9 @@ private:
     bool DatabaseTestedForUnicode_ = false;
     bool TestingForUnicode_ = false;
     bool ExplicitSettingsCall = false;
+    // The last read of the settings file passed it over for want of [General]
+    // Version though it names [Login] DSN (TestConnectionData says so).
+    bool SettingsPassedOver_ = false;
 
     int16_t RememberedResultSet = 0;
     std::string LastSqlText;

@@ -1,6 +1,7 @@
 // VgerReaderClass7: the caller's queries, rows and values, column labels,
 // output parameters, the SQL-text rewriting and the two dumps.
 
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -235,26 +236,34 @@ void VgerReaderClass7::DumpTable(const std::string& sTableName, const std::strin
         session->AssignStatementHandle();
         // The table name is the caller's identifier, used as given.
         session->MyExecuteSQL("SELECT * FROM " + sTableName, session->ResultSetStatement(), false);
+        session->ResultSetWholeColumn(VgerReaderDllClass6::kEveryColumnWhole);
 
-        DumpFile out(sOutputFileName);
+        std::optional<DumpFile> out(std::in_place, sOutputFileName);
         const auto pointer = KeepMousePointer();
         session->DisplayResultHeaders();
         const std::vector<std::string> labels = session->ColumnLabels();
         std::string header;
         for (size_t i = 0; i < labels.size(); ++i) header += (i > 0 ? Tab : "") + DumpText(labels[i]);
-        out.Line(header);
+        out->Line(header);
         for (int32_t rows = 0; rows < limit; ++rows) {
             platform::DoEvents();
             // The table ends where the fetch delivers no row; an empty first
-            // value is a row like any other.
-            if (!session->RealNextRow(session->ResultSetStatement())) break;
+            // value is a row like any other. A fetch that fails leaves no
+            // file that looks complete.
+            if (!session->RealNextRow(session->ResultSetStatement())) {
+                if (!session->LastFetchFailed()) break;
+                out.reset();
+                std::error_code ec;
+                std::filesystem::remove(sOutputFileName, ec);
+                RaiseReaderError(ReaderErrorCode::DumpIncomplete, sTableName + ": " + session->ErrorText());
+            }
             const int16_t columns = ColumnCount(-1);
             std::string line;
             for (int16_t j = 1; j <= columns; ++j) {
                 if (j > 1) line += Tab;
                 line += DumpText(CurrentRow(j, -1));
             }
-            out.Line(line);
+            out->Line(line);
         }
     } catch (...) {
         // The caller's set is in force again also when the dump fails. Not a

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "db/library_reader.h"
 #include "db/library_reader_test_support.h"
+#include "db/odbc_fake.h"
 #include "platform/events.h"
 
 namespace {
@@ -259,6 +262,62 @@ TEST_F(ReaderQueryTest, DumpTableWritesEveryRowOnALineOfItsOwn) {
     // The limit counts the rows with an empty first value as well.
     reader->DumpTable("main.BASE_CURRENCY", file, 4);
     EXPECT_EQ(ReadFile(file), firstFour);
+}
+
+// A dump says whether it read the whole table: every value whole, however
+// long, and a fetch that fails after three of five rows (a lost link, a
+// server error) removes the file and raises with the driver's text, the
+// caller's set in force again.
+TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithNoFileLeft) {
+    const std::string file = settings.File("dump.txt");
+    const std::string sLong = std::string(4999, 'x') + "\xC3\xA9" + std::string(4999, 'y');  // 10,000 octets
+    db.Execute("INSERT INTO BASE_CURRENCY VALUES ('" + sLong + "', 'LNG', 'Long', 0, '.')");
+    reader->DumpTable("main.BASE_CURRENCY", file, 0);
+    EXPECT_NE(ReadFile(file).find("\r\n" + sLong + "\tLNG\tLong\t0\t.\r\n"), std::string::npos);
+
+    for (int extra = 0; extra < 3; ++extra)
+        db.Execute("INSERT INTO BASE_CURRENCY VALUES ('Row " + std::to_string(extra) + "', 'R', 'R', 0, '.')");
+    ScriptedOdbc odbc;
+    int fetches = 0;
+    SQLHSTMT failed = nullptr;
+    odbc.Fetch = [&](SQLHSTMT statement) -> SQLRETURN {
+        if (++fetches <= 3) return DriverManagerApi().Fetch(statement);
+        failed = statement;
+        return SQL_ERROR;
+    };
+    odbc.Error = [&](SQLHENV, SQLHDBC, SQLHSTMT statement, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text,
+                     SQLSMALLINT length, SQLSMALLINT* returned) -> SQLRETURN {
+        if (statement == nullptr || statement != failed) return SQL_NO_DATA;
+        failed = nullptr;
+        std::memcpy(state, "08S01", 6);
+        *native = 0;
+        SQLLEN full = 0;
+        ScriptedOdbc::PutText("[Driver]Communication link failure", text, length, &full);
+        *returned = static_cast<SQLSMALLINT>(full);
+        return SQL_SUCCESS;
+    };
+    VgerReaderClass7 scripted(odbc.Api());
+    scripted.DSN(db.Dsn());
+    scripted.uID("reader");
+    scripted.PWD("secret");
+    scripted.TableNamePrefix("main");
+    int16_t set = 0;
+    scripted.ExecuteSQL("SELECT 1", set);
+    fetches = -100;  // the look-ups of the connection fetch as they please
+    ASSERT_TRUE(scripted.GetNextRow(set));
+    fetches = 0;
+    try {
+        scripted.DumpTable("main.BASE_CURRENCY", file, 0);
+        ADD_FAILURE() << "not raised";
+    } catch (const RaisedError& e) {
+        EXPECT_EQ(e.Number(), kBase + 1053);
+        EXPECT_EQ(e.Source(), "VgerRead");
+        EXPECT_EQ(e.Description().rfind("Could not read every row of main.BASE_CURRENCY: ", 0), 0u) << e.Description();
+        EXPECT_NE(e.Description().find("Communication link failure"), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(fetches, 4);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(scripted.ResultSet(), set);
 }
 
 TEST_F(ReaderQueryTest, DumpDatabaseStructureListsTheOwnersTablesAndColumns) {

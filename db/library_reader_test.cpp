@@ -96,6 +96,42 @@ TEST_F(ReaderSettingsTest, SettingsAreLoadedOnlyWithAVersionAndUnlessAutomaticIs
     }
 }
 
+// A settings file that names a data source but has no [General] Version is
+// still not read; the errors of the login it would have given name the key,
+// so that a new user sees why the data source was not taken.
+TEST_F(ReaderSettingsTest, AFileWithADataSourceAndNoVersionIsNamedInTheLoginErrors) {
+    const std::string note =
+        " (VGERREAD.INI names [Login] DSN but has no [General] Version, so none of its settings were read)";
+    WriteReaderSettings("[Login]\r\nDSN=LIBRARY\r\nUID=u\r\nPWD=p\r\n[Tables]\r\nTableNamePrefix=main\r\n");
+    {
+        VgerReaderClass7 reader;
+        EXPECT_EQ(reader.DSN(), "NotConfigured");
+        ExpectRaised([&] { reader.RetrieveItemRecordByBarcode("123"); }, kBase + 1061,
+                     "No TableNamePrefix supplied" + note);
+        reader.TableNamePrefix("main");
+        ExpectRaised([&] { reader.RetrieveItemRecordByBarcode("123"); }, kBase + 1063, "No DSN supplied" + note);
+    }
+    // Without a data source in the file the errors are the plain ones.
+    WriteReaderSettings("[Login]\r\nUID=u\r\n");
+    VgerReaderClass7 reader;
+    ExpectRaised([&] { reader.RetrieveItemRecordByBarcode("123"); }, kBase + 1061, "No TableNamePrefix supplied");
+}
+
+// The README's reader example is db/reader_example.cpp (its second C++
+// block; the installed package's check builds and runs the program).
+TEST(ReaderExample, TheReadmeBlockIsTheProgram) {
+    const std::string readme = ReadFile(std::string(EXITDESK_SOURCE_DIR) + "/README.md");
+    const std::string open = "```cpp\n";
+    const size_t first = readme.find(open);
+    ASSERT_NE(first, std::string::npos);
+    const size_t begin = readme.find(open, first + open.size());
+    ASSERT_NE(begin, std::string::npos);
+    const size_t end = readme.find("\n```\n", begin);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(readme.substr(begin + open.size(), end + 1 - begin - open.size()),
+              ReadFile(std::string(EXITDESK_SOURCE_DIR) + "/db/reader_example.cpp"));
+}
+
 TEST_F(ReaderSettingsTest, ItemFlagsComeFromTheSettingsFile) {
     WriteReaderSettings(
         "[General]\r\nVersion=1.0.0\r\nItemBarcodeIsNumeric=FALSE\r\nItemSequenceNewItemsAtTop=Yes\r\n"

@@ -742,6 +742,7 @@ void VgerReaderDllClass6::RealNextRowScroll(SQLHSTMT lStmt, int32_t lFetchDirect
 // True when the fetch delivered a row. A failed fetch raises nothing; after a
 // statement without rows its output parameters are collected.
 bool VgerReaderDllClass6::FetchDelivered(SQLRETURN rc, SQLHSTMT lStmt) {
+    LastFetchFailed_ = !Succeeded(rc) && rc != SQL_NO_DATA;
     if (Succeeded(rc)) return true;
     if (rc == SQL_ERROR) {
         GetErrorText();
@@ -761,7 +762,7 @@ void VgerReaderDllClass6::ReadColumns(SQLHSTMT lStmt) {
     for (int16_t column = 1; column <= columns; ++column) {
         const int16_t type = set.ColumnTypes[static_cast<size_t>(column)];
         const bool bCharacter = type == 0 || type == SQL_C_CHAR;
-        const bool bWhole = column == set.WholeColumn || column == hexColumn;
+        const bool bWhole = column == set.WholeColumn || set.WholeColumn == kEveryColumnWhole || column == hexColumn;
         std::string& value = set.Values[static_cast<size_t>(column)];
         for (bool bFirst = true;; bFirst = false) {
             SQLLEN length = 0;

@@ -29,13 +29,15 @@
 // manager's trace is one file name and one switch for the process, read by
 // every call: each session's calls run under the trace it asked for when it
 // connected (its TraceFileName with TraceOn, or none; TraceOn set false makes
-// it none), in turns. Calls that want the same trace run side by side; a call
-// that wants another waits until the calls in flight have ended, the trace is
-// changed while no call runs, and turns are taken in order of arrival. So a
-// session's driver-manager trace file holds the calls of the sessions tracing
-// to that file and of no other, and an untraced session's calls are traced
-// nowhere; sessions with different traces take turns call by call (a row's
-// fetch and reads, or an execution, is one turn).
+// it none), in turns. A call under the trace in force enters at once, beside
+// the calls in flight, even while a call under another trace waits; that one
+// waits until no call runs, and the trace is changed then. So a session's
+// driver-manager trace file holds the calls of the sessions tracing to that
+// file and of no other, an untraced session's calls are traced nowhere,
+// sessions that trace alike never wait on one another, and sessions with
+// different traces take turns call by call (a row's fetch and reads, or an
+// execution, is one turn). The process-wide lock is always taken inside a
+// turn, so no thread waits for a switch of the trace while holding it.
 
 #include <array>
 #include <cstdint>
@@ -133,8 +135,8 @@ struct ResultSetEntry {
     std::vector<char> BlockBuffer;
     std::vector<SQLLEN> BlockIndicators;
     // A column read whole, over as many reads as the driver needs, where every
-    // other column keeps what fits the row buffer; 0 for none. A new
-    // execution on the set clears it.
+    // other column keeps what fits the row buffer; 0 for none,
+    // kEveryColumnWhole for all. A new execution on the set clears it.
     int16_t WholeColumn = 0;
 };
 
@@ -143,6 +145,8 @@ public:
     static constexpr int16_t kBlockRows = 25;
     static constexpr int16_t kBlockCellLength = 300;
     static constexpr SQLLEN kRowBufferLength = 2048;
+    // ResultSetWholeColumn's value for reading every column whole (a dump).
+    static constexpr int16_t kEveryColumnWhole = -1;
 
     // The driver manager unless a test gives its own table of calls.
     explicit VgerReaderDllClass6(const OdbcApi& api = DriverManagerApi());
@@ -173,8 +177,11 @@ public:
     void PopResultSet();
     void PushResultSet();
     // Fetches the next row into the current set's values; true when the fetch
-    // delivered a row (a row of empty or NULL values included).
+    // delivered a row (a row of empty or NULL values included). A failed
+    // fetch raises nothing: after a one-row fetch LastFetchFailed tells it from
+    // the end of the rows, with the driver's text in ErrorText.
     bool RealNextRow(SQLHSTMT lStmt);
+    bool LastFetchFailed() const { return LastFetchFailed_; }
     bool IsRetrieval() const { return IsRetrieval_; }
     void IsRetrieval(bool vNewValue);
     std::string SQLString() const;
@@ -191,7 +198,8 @@ public:
     int16_t ColumnCount(int16_t ixSet);
     int16_t ResultSetSearchType() const;
     void ResultSetSearchType(int16_t vNewValue);
-    // The column of the current set that the next fetches read whole.
+    // The column of the current set that the next fetches read whole
+    // (kEveryColumnWhole: all of them).
     void ResultSetWholeColumn(int16_t iColumn);
     SQLHSTMT RetrieveStatement() const { return RetrieveStatement_; }
     void FreeStatement(SQLHSTMT lStmt);
@@ -254,6 +262,8 @@ private:
     const OdbcApi& Api;
     // The trace this session's calls run under: the driver-manager trace file
     // (mapped to this platform), or "" for none.
+    // The last one-row fetch failed (a code other than success or no data).
+    bool LastFetchFailed_ = false;
     std::string CallTrace;
 
     std::string DSN_, uID_, PWD_;

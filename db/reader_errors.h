@@ -69,6 +69,9 @@ inline constexpr ReaderError NoSubdivision = Object(1045, "No Subdivision suppli
 inline constexpr ReaderError NoHeading = Object(1045, "No Heading supplied");
 inline constexpr ReaderError NoTableName = Object(1051, "No table name supplied");
 inline constexpr ReaderError NoOutputFileName = Object(1052, "No output file name supplied");
+// A dump whose fetch failed (its file removed); followed by the table's name,
+// ": " and the driver's text.
+inline constexpr ReaderError DumpIncomplete = Object(1053, "Could not read every row of ");
 // Followed by the property's name.
 inline constexpr ReaderError ItemObjectLacksProperty =
     Object(1056, "cItem object does not have the expected property: ");

@@ -37,7 +37,7 @@ yaz=$(best yaz-marcdump -i marc -o marcxml "$input")
 # XMLRecordOut alone: the best of three of the time the command reports.
 xml=""
 for _ in 1 2 3; do
-  t=$(build/bin/marcxml_write "$input" 2>&1 > /dev/null | sed 's/.*xml_seconds //')
+  t=$(build/bin/marcxml_write "$input" 2>&1 > /dev/null | tail -n 1 | sed 's/.*xml_seconds //')
   xml=$(python3 -c "import sys; t=float(sys.argv[1]); b=sys.argv[2]; print(t if b=='' or t<float(b) else b)" "$t" "$xml")
 done
 python3 - "$records" "$ours" "$xml" "$yaz" <<'PY'

@@ -16,7 +16,8 @@ Writes into the folder:
                         loading the compatibility extension; it never makes
                         a database file that is missing)
   settings/             ClearedForExit.INI (password in its scrambled form),
-                        VGERREAD.INI
+                        VGERREAD.INI (the same data source, login and
+                        table-name prefix, for the reader's own programs)
   sounds/               good.wav and bad.wav
   demo-barcodes.txt     a few barcodes of each kind, with the verdict each gives
   sample-barcodes.txt   with --sample-barcodes N: N scans for the benchmark
@@ -726,8 +727,12 @@ def main():
                "[Circulation]\r\nPatronGroupsExcluded=%s\r\n\r\n"
                "[Texts]\r\nProgramDisplayTitle=Cleared for exit? (demo library)\r\n"
                % (DSN, USER, scramble_password(PASSWORD, rng), good, bad, args.seconds_before_reset, groups))
+    # The reader's own settings: a program of the class library's users reads
+    # the data source, the login and the prefix from them (the desk gives its own).
     write_text(os.path.join(settings, "VGERREAD.INI"),
-               "[General]\r\nSettingsAreAutomatic=TRUE\r\nDebuggingOn=FALSE\r\n")
+               "[General]\r\nVersion=1.0.0\r\nSettingsAreAutomatic=TRUE\r\nDebuggingOn=FALSE\r\n\r\n"
+               "[Login]\r\nDSN=%s\r\nUID=%s\r\nPWD=%s\r\n\r\n[Tables]\r\nTableNamePrefix=main\r\n"
+               % (DSN, USER, PASSWORD))
 
     db = sqlite3.connect(db_path)
 
