@@ -208,19 +208,11 @@ bool BeginsWithLeader(const std::string& sText) {
 // hold there), or its type of record at 06 does not fit the record it
 // heads. `length008` is the record's 008's (0 for none).
 std::string LeaderCodesWarning(std::string_view sLeader, int32_t length008) {
-    static constexpr std::string_view kCodes[] = {
-        "acdnposx", "abcdefgijkmopqrtuvwxyz", "abcdims ", " a0123456789", " a", "2", "2"};
-    // Each place's codes as a table of octets.
-    static constexpr auto kTables = [] {
-        std::array<std::array<bool, 256>, std::size(kCodes)> tables{};
-        for (size_t i = 0; i < std::size(kCodes); ++i)
-            for (const char c : kCodes[i]) tables[i][static_cast<unsigned char>(c)] = true;
-        return tables;
-    }();
-    for (size_t i = 0; i < std::size(kCodes); ++i)
-        if (!kTables[i][static_cast<unsigned char>(sLeader[kNumberWidth + i])])
+    constexpr size_t kCodes = std::size(iso2709::kMarc21LeaderCodes);
+    for (size_t i = 0; i < kCodes; ++i)
+        if (!iso2709::IsMarc21LeaderCode(i, sLeader[kNumberWidth + i]))
             return "Leader holds codes no MARC 21 leader holds at 05-11 (\"" +
-                   std::string(sLeader.substr(kNumberWidth, std::size(kCodes))) + "\"); read as it stands";
+                   std::string(sLeader.substr(kNumberWidth, kCodes)) + "\"); read as it stands";
     // The type against the record: a holdings record's 008 has 32
     // characters, every other's as the load brings it 40, so that an 008 of
     // 40 under a holdings type, or of 32 under another, is another record's

@@ -87,18 +87,33 @@ constexpr size_t kKeptBehind = kNumberWidth - 1;
 constexpr size_t kLookAheadFrom = kLargestNumber + kBlockLength;
 
 // A segment header, the record length and leader/05: what shows where a
-// record's first segment begins, and what the layout test looks at from the
-// file's first digit on.
+// record's first segment begins.
 constexpr size_t kSegmentStartLength = 11;
+// The segments weighed together where a record's first segment may begin,
+// and the blanks and line breaks that may stand between two of them there.
+constexpr size_t kAgreeingSegments = 4;
+constexpr size_t kSegmentGap = 16;
+// The octets those segments may take: a segment is at most 9,999 octets.
+constexpr size_t kLongestSegment = 9999;
+constexpr size_t kAgreementWindow = kAgreeingSegments * (kLongestSegment + kSegmentGap) + kSegmentStartLength + 7;
+// Octets looked at past what stands at the file's first digit for the first
+// record of either layout: a record and its segments' headers, and a block.
+constexpr size_t kProbeSearch = kLargestNumber + kLargestNumber / 8 + kBlockLength;
 
 bool IsHighOctet(char c) { return static_cast<unsigned char>(c) > 127; }
 
-// Eleven octets that begin as a record's first segment: type "0" or "1" and
-// nine digits, a segment length and the record length.
-bool BeginsAsRecordSegment(std::string_view s) {
-    if (s.size() < kSegmentStartLength || (s[0] != '0' && s[0] != '1')) return false;
-    for (size_t i = 1; i < 10; ++i)
-        if (!rt::IsAsciiDigit(s[i])) return false;
+// A segment's header at `at`: its type ("0" to "3") and its length, four
+// digits counting the header, of at least 5.
+struct SegmentHeader {
+    int Type = -1;
+    size_t Length = 0;
+};
+bool ReadSegmentHeader(std::string_view s, size_t at, SegmentHeader& header) {
+    size_t length = 0;
+    if (at + kNumberWidth > s.size() || s[at] < '0' || s[at] > '3' || !iso2709::DigitsAt(s, at + 1, 4, length) ||
+        length < kNumberWidth)
+        return false;
+    header = {s[at] - '0', length};
     return true;
 }
 
@@ -108,67 +123,33 @@ bool LeaderCodesAt(std::string_view s, size_t at) {
     return at + 7 <= s.size() && iso2709::HoldsLeaderCodes(s.data() + at);
 }
 
-// Where a record's first segment begins: it begins so, its segment length
-// holds a record length, and a leader's codes follow (a letter at leader/05,
-// or, whatever leader/05 holds, the codes' structure). Reading resumes there
-// after a bad segment.
-bool IsRecordSegmentStart(std::string_view s) {
-    return BeginsAsRecordSegment(s) && rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing) >= 10 &&
-           (rt::IsAsciiLetter(s[10]) || LeaderCodesAt(s, 10));
+// A record's first segment by its shape: type "0" or "1", a segment length
+// of at least ten and the record's five length digits, a leader's codes
+// after them.
+bool IsRecordSegmentShape(std::string_view s, size_t at) {
+    SegmentHeader header;
+    size_t length = 0;
+    return ReadSegmentHeader(s, at, header) && header.Type <= 1 && header.Length >= 2 * kNumberWidth &&
+           iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length) && LeaderCodesAt(s, at + 2 * kNumberWidth);
 }
 
-// The first segment at the start of s agrees with its record length: a
-// whole record (type "0") holds it in its data, a first one (type "1") does
-// not.
-bool FirstSegmentAgrees(std::string_view s) {
-    const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
-    const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
-    return segment >= kSegmentStartLength && (s[0] == '0') == (record <= segment - kNumberWidth);
-}
-
-// The first digit from `at` on, what the reader passes over between
-// segments; s.size() where none.
-size_t NextDigitAt(std::string_view s, size_t at) {
-    while (at < s.size() && !rt::IsAsciiDigit(s[at])) ++at;
-    return std::min(at, s.size());
-}
-
-// Whether the record's first segment at the start of `s` agrees with its
-// neighbours over whole segments: it agrees with its record length
-// (FirstSegmentAgrees); a whole record (type "0") is followed by what begins
-// as another record's first segment (no digit at its leader/05) that agrees
-// with its own; a first one (type "1") by middle segments (type "2") that
-// leave the record unfinished and then its last segment (type "3"), each a
-// header of a type and a segment length. Any of them may be followed by the
-// end of the file; what lies past the octets in s is not weighed. So a
-// piece of a record cut short, or five digits alone, followed by a plain
-// record does not read as a segment: the segment length it takes from
-// directory digits or from the next record's length puts the next header in
-// that record's text, where no run of headers follows.
-bool SegmentFollows(std::string_view s, bool bFileEnds) {
-    if (!FirstSegmentAgrees(s)) return false;
-    const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
-    const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
-    // (A segment that runs past the octets in s is followed by nothing seen.)
-    if (segment > s.size()) return false;
-    size_t at = NextDigitAt(s, segment);
-    if (at == s.size()) return bFileEnds;
-    if (s[0] == '0')
-        return at + kSegmentStartLength <= s.size() && BeginsAsRecordSegment(s.substr(at)) &&
-               !rt::IsAsciiDigit(s[at + 10]) && FirstSegmentAgrees(s.substr(at));
-    for (size_t assembled = segment - kNumberWidth;;) {
-        size_t length = 0;
-        if (!((s[at] == '2' || s[at] == '3') && at + kNumberWidth <= s.size() && iso2709::DigitsAt(s, at + 1, 4, length) &&
-              length >= kNumberWidth))
-            return false;
-        if (s[at] == '3') return true;
-        assembled += length - kNumberWidth;
-        if (assembled >= record) return false;
-        // (Where the octets end before the record's last segment, what
-        // follows is not weighed.)
-        at = NextDigitAt(s, at + length);
-        if (at == s.size()) return true;
+// Where the next segment's header stands after a segment that ends at
+// `end`, past a few blanks, tabs, line breaks or NULs; s.size() where the
+// octets end first, npos where another octet stands.
+size_t NextHeaderAt(std::string_view s, size_t end) {
+    for (size_t at = end; at < s.size() && at <= end + kSegmentGap; ++at) {
+        const char c = s[at];
+        if (rt::IsAsciiDigit(c)) return at;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') return npos;
     }
+    return end + kSegmentGap < s.size() ? npos : s.size();
+}
+
+// Five digits and a leader's codes at the start of s: the head of a record,
+// whole or cut short in its leader or directory.
+bool BeginsAsRecordHead(std::string_view s) {
+    size_t length = 0;
+    return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) && LeaderCodesAt(s, kNumberWidth);
 }
 
 // Where a plain record begins: five digits and a letter at leader/05, or,
@@ -181,46 +162,77 @@ bool IsPlainRecordStart(std::string_view s) {
     return iso2709::LeaderStructureAt(s, 0);
 }
 
-// Five digits and a leader's codes at the start of s: the head of a record,
-// whole or cut short in its leader or directory.
-bool BeginsAsRecordHead(std::string_view s) {
+// A plain record read whole at `at`, as the layout test weighs one against
+// a record's segments: five digits and a leader's codes, and its directory
+// ending on a field terminator where its base address says, or its record
+// terminator where its length field says (a letter at leader/05 alone is
+// not enough: the leader of a record carried in segments has one too).
+bool IsWholePlainRecordAt(std::string_view s, size_t at) {
     size_t length = 0;
-    return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) && LeaderCodesAt(s, kNumberWidth);
+    if (!BeginsAsRecordHead(s.substr(at))) return false;
+    iso2709::DigitsAt(s, at, kNumberWidth, length);
+    return iso2709::LeaderStructureAt(s, at) ||
+           (length > kLeaderLength && length <= s.size() - at && s[at + length - 1] == kRecordTerminator);
 }
 
-// A whole plain record at `at` of s: its record terminator where its
-// length field says.
-bool WholePlainRecordAt(std::string_view s, size_t at) {
-    size_t length = 0;
-    return at + kNumberWidth <= s.size() && iso2709::DigitsAt(s, at, kNumberWidth, length) && length > kLeaderLength &&
-           length <= s.size() - at && s[at + length - 1] == kRecordTerminator;
-}
-
-// The octets at a record's first digit begin a segmented file: they begin
-// as a record's first segment, but not where a whole plain record follows
-// its header and a record's head follows that inside the segment (five
-// digits left of a record cut short, before plain records, read as a
-// segment longer than the record after them); with a letter at leader/05
-// that agrees with its record length (FirstSegmentAgrees), where after its
-// header there is no whole plain record, or the segment holds just its
-// record, or the segments after it follow (SegmentFollows); or with another
-// octet there that is neither a digit nor one of structure (so that no piece
-// of a directory, whose entries end on a field terminator, reads as one) and
-// the segments after it follow.
-bool BeginsSegmentedFile(std::string_view s, bool bFileEnds) {
-    if (!BeginsAsRecordSegment(s) || rt::IsAsciiDigit(s[10])) return false;
-    const auto segment = static_cast<size_t>(rt::Digits(s.substr(1, 4), rt::DigitSkip::Nothing));
-    const auto record = static_cast<size_t>(LengthValue(s.substr(kNumberWidth, kNumberWidth)));
-    const bool bWholePlain = WholePlainRecordAt(s, kNumberWidth);
-    if (bWholePlain) {
-        const size_t next = NextDigitAt(s, kNumberWidth + record);
-        if (next < segment && BeginsAsRecordHead(s.substr(next))) return false;
+// Whether the segments from a record's first segment at `at` agree with
+// one another, as those of a sound segmented file do: each header where the
+// segment before it ends (past a few blanks or line breaks); a record's
+// segments typed "1", "2" ... "3", or "0" alone; a record's last segment
+// holding the end of its record (its own length field's), and a whole
+// record in a segment of type "0"; after a record, a record's first segment
+// by its shape. A segment of filler alone ("2" or "3" after the record's
+// end) ends nothing and contradicts nothing; but a record's head right after
+// the record's end within its segments (plain records after five digits that
+// read as a header) is no filler. The first kAgreeingSegments segments are
+// weighed: two that agree make the place a record's first segment, or one
+// that the end of the file follows.
+bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
+    if (!IsRecordSegmentShape(s, at)) return false;
+    size_t agreeing = 0;
+    size_t record = 0;     // the record's length
+    size_t assembled = 0;  // its octets so far
+    bool bOpen = false;    // a record's last segment is still to come
+    for (size_t p = at; agreeing < kAgreeingSegments;) {
+        // (A header or a segment cut short by the end of the file ends it.)
+        SegmentHeader header;
+        if (p + kNumberWidth > s.size()) return bFileEnds || agreeing >= 2;
+        if (!ReadSegmentHeader(s, p, header)) break;
+        if (p + header.Length > s.size()) return (bFileEnds && agreeing >= 1) || agreeing >= 2;
+        const size_t data = header.Length - kNumberWidth;
+        const size_t before = assembled;
+        if (!bOpen) {
+            size_t length = 0;
+            if (header.Type > 1 || !IsRecordSegmentShape(s, p)) break;
+            iso2709::DigitsAt(s, p + kNumberWidth, kNumberWidth, length);
+            record = length;
+            assembled = data;
+            if (header.Type == 0 && data < record) break;
+            bOpen = header.Type == 1;
+        } else {
+            if (header.Type < 2) break;
+            assembled += data;
+            if (header.Type == 3 && assembled < record) break;
+            bOpen = header.Type == 2;
+        }
+        // Where the record ends in this segment, what follows it there
+        // begins no record.
+        if (before < record && assembled >= record) {
+            const size_t end = p + kNumberWidth + (record - before);
+            const size_t next = std::min(end + kSegmentGap, p + header.Length);
+            for (size_t q = end; q < next; ++q)
+                if (rt::IsAsciiDigit(s[q])) {
+                    if (BeginsAsRecordHead(s.substr(q))) return false;
+                    break;
+                }
+        }
+        ++agreeing;
+        const size_t next = NextHeaderAt(s, p + header.Length);
+        if (next == s.size()) return bFileEnds || agreeing >= 2;
+        if (next == npos) break;
+        p = next;
     }
-    if (rt::IsAsciiLetter(s[10]))
-        return FirstSegmentAgrees(s) &&
-               (!bWholePlain || (s[0] == '0' && segment == record + kNumberWidth) || SegmentFollows(s, bFileEnds));
-    return s[10] != kFieldTerminator && s[10] != kRecordTerminator && s[10] != kSubfieldDelimiter &&
-           SegmentFollows(s, bFileEnds);
+    return agreeing >= 2;
 }
 
 // Four characters that read as a segment length: digits, with the blanks,
@@ -312,37 +324,40 @@ void Utf8MarcFileClass::ProbeLayout() {
         Consume(Buffered() - std::min(Buffered(), kKeptBehind));
         if (!Fill(kBlockLength)) return;
     }
-    // The first block is looked at: a first segment's length, and a line
-    // before the records, lie within it.
-    Ensure(first + kBlockLength);
+    // What follows the first digit is looked at: a record and its segments'
+    // headers, and a block.
+    Ensure(first + kProbeSearch);
     const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
-    // Plain: characters 1-5 the record length, 6 leader/05 (a letter).
-    // Segmented: 1-5 the segment header, 6-10 the record length, 11 leader/05
-    // no digit; and the file begins as a record's first segment does, so that
-    // a line before plain records (a count, "10\n") makes no segmented file.
     const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-    if (BeginsSegmentedFile(sBuffered.substr(first), bFileEnds)) {
+    // Segmented where the first digit begins a record's first segment whose
+    // segments agree (SegmentsAgreeAt: two of them, or one and the end of
+    // the file), never on its shape alone.
+    if (SegmentsAgreeAt(sBuffered, first, bFileEnds)) {
         FileIsSegmented_ = true;
         return;
     }
-    // Where the first digit begins neither layout's record (a count, a date,
-    // a title line, a tar header before the records), the layout is that of
-    // the first place after it where a record begins: a plain record, or a
-    // record's first segment followed by the next segment. A segmented file
-    // is read from there; what stands before it is no record. A field or
-    // record terminator ends the search: no line before a file holds one.
     // A record's head at the first digit, whole or cut short in its leader
     // or directory (five digits and a leader's codes), makes a plain file:
     // what follows it is records, not segments.
     if (BeginsAsRecordHead(sBuffered.substr(first))) return;
-    const std::string_view sBeforeField = sBuffered.substr(0, sBuffered.find(kFieldTerminator, first));
-    const size_t searched = std::min(sBeforeField.size(), sBeforeField.find(kRecordTerminator, first));
-    for (size_t at = first + 1; at + kSegmentStartLength <= searched; ++at) {
-        const std::string_view sAt = sBuffered.substr(at);
-        if (IsPlainRecordStart(sAt)) return;
-        if (IsRecordSegmentStart(sAt) && SegmentFollows(sAt, bFileEnds)) {
+    // Where the first digit begins neither (a count, a date, a title line, a
+    // tar header, a damaged first segment, or a part of a file that begins
+    // inside a record or a segment), the layout is that of the first place
+    // after it where a whole plain record begins (its directory or its
+    // terminator where its leader says) or a record's first segment whose
+    // segments agree. A segmented file is read from there; what stands
+    // before it is no record. Plain where neither is found.
+    // (A plain record right after a record's first segment's header is that
+    // segment's data.) Where the first digit begins a record's first segment
+    // by its shape, that record is read from there, as far as it goes.
+    const bool bFirstSegmentShape = IsRecordSegmentShape(sBuffered, first);
+    for (size_t at = first + 1; at + kSegmentStartLength <= sBuffered.size(); ++at) {
+        if (!rt::IsAsciiDigit(sBuffered[at])) continue;
+        if (IsWholePlainRecordAt(sBuffered, at) && !(at >= first + kNumberWidth && IsRecordSegmentShape(sBuffered, at - kNumberWidth)))
+            return;
+        if (SegmentsAgreeAt(sBuffered, at, bFileEnds)) {
             FileIsSegmented_ = true;
-            Consume(at);
+            if (!bFirstSegmentShape) Consume(at);
             return;
         }
     }
@@ -395,13 +410,6 @@ bool Utf8MarcFileClass::TakeChars(size_t n, std::string& sOut) {
     sOut.append(CarryOver, CarryOverPosition, taken);
     Consume(taken);
     return bAll;
-}
-
-void Utf8MarcFileClass::PushBack(std::string_view sText) {
-    // Into the place of the characters taken, which the buffer still holds.
-    const size_t n = std::min(sText.size(), CarryOverPosition);
-    CarryOverPosition -= n;
-    CarryOver.replace(CarryOverPosition, n, sText.substr(sText.size() - n));
 }
 
 bool Utf8MarcFileClass::NextCharAfterHighOctets(char& c) {
@@ -721,65 +729,107 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
 bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {
     sRecord.clear();
     EndOfFile_ = true;
-    std::string sAssembled;
-    // A segment of this record has been read: from then on the record is
-    // delivered, whole or as far as it goes, so that a cut one reaches the
-    // load, which refuses it with its message.
-    bool bBegun = false;
-    // The record is as long as its own length field says; what follows is
-    // filler. A length field that is no number gives an empty record.
-    const auto deliver = [&] {
-        const auto lLength = static_cast<size_t>(LengthValue(sAssembled.substr(0, kNumberWidth)));
-        sAssembled.resize(std::min(lLength, sAssembled.size()));
-        return Deliver(sRecord, std::move(sAssembled));
-    };
-    const auto cut = [&] { return bBegun ? deliver() : EndReading(); };
     for (;;) {
-        // The segment header: the type after anything that is not a digit
-        // (blanks, line breaks, filler, junk, as in the plain layout), then
-        // four characters of length, which counts the header.
-        char cType = 0;
-        do {
-            if (!NextCharAfterHighOctets(cType)) return cut();
-        } while (!rt::IsAsciiDigit(cType));
-        std::string sLength;
-        if (!TakeChars(4, sLength)) return cut();
-        if (!IsSegmentLength(sLength)) {
-            // A bad segment: reading resumes where a record's first segment
-            // begins; the record it interrupted is cut.
-            PushBack(sLength);
-            SkipToRecordSegment();
-            if (bBegun) return deliver();
+        // The segment header after anything that is not a digit (blanks,
+        // line breaks, filler, junk, as in the plain layout).
+        if (!SkipToDigit()) return EndReading();
+        Ensure(kSegmentStartLength + 7);
+        if (!IsRecordSegmentShape(std::string_view(CarryOver).substr(CarryOverPosition), 0)) {
+            // No record's first segment here (a middle or last one whose
+            // record was lost, a bad header, junk): the reading resumes
+            // where a record's first segment agrees with the segments after it.
+            ResyncSegments(1);
             continue;
         }
-        const int iType = cType - '0';
-        if ((iType == 0 || iType == 1) && bBegun) {
-            // A new record begins before this one ended: this one is cut.
-            PushBack(cType + sLength);
-            return deliver();
-        }
-        bBegun = true;
-        const auto lData = static_cast<size_t>(LengthValue(sLength)) - kNumberWidth;
-        std::string sData;
-        const bool bWhole = TakeChars(lData, sData);
-        // No record is longer than 99,999 characters: the rest of an overlong
-        // assembly is read and dropped.
-        sAssembled.append(sData, 0, std::min(sData.size(), kLargestNumber - sAssembled.size()));
-        if (!bWhole || iType == 0 || iType == 3) return deliver();
+        return AssembleSegmentedRecord(sRecord);
     }
 }
 
-void Utf8MarcFileClass::SkipToRecordSegment() {
-    for (;;) {
-        if (Buffered() < kSegmentStartLength) Fill(kBlockLength);
-        if (Buffered() < kSegmentStartLength) {
-            Consume(Buffered());
-            return;
+bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
+    // The record's segments are read from the buffer and taken once the
+    // record is known; `at` is the next header's place, `lastData` where the
+    // data of the last segment read begins.
+    std::string sAssembled;
+    size_t at = 0;
+    size_t lastData = kNumberWidth;
+    for (bool bFirst = true;; bFirst = false) {
+        Ensure(at + kNumberWidth);
+        std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+        // A header: a digit and four characters of length, which counts the
+        // header (blanks, tabs and line feeds passed over in it).
+        if (at + kNumberWidth > sBuffered.size() || !rt::IsAsciiDigit(sBuffered[at])) break;
+        const std::string sLength(sBuffered.substr(at + 1, 4));
+        if (!IsSegmentLength(sLength)) break;
+        const int iType = sBuffered[at] - '0';
+        // A new record's first segment before this one ended: this one is cut.
+        if (!bFirst && iType <= 1) break;
+        const auto lData = static_cast<size_t>(LengthValue(sLength)) - kNumberWidth;
+        const bool bWhole = Ensure(at + kNumberWidth + lData);
+        sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+        const std::string_view sData = sBuffered.substr(at + kNumberWidth, lData);
+        // No record is longer than 99,999 characters: the rest of an overlong
+        // assembly is passed over.
+        sAssembled.append(sData.substr(0, std::min(sData.size(), kLargestNumber - sAssembled.size())));
+        lastData = at + kNumberWidth;
+        at += kNumberWidth + sData.size();
+        if (!bWhole) {
+            at = sBuffered.size();
+            break;
         }
-        // (Its leader's codes are looked at where the octets are buffered.)
-        if (Buffered() < kSegmentStartLength + 6) Fill(kBlockLength);
-        if (IsRecordSegmentStart(std::string_view(CarryOver).substr(CarryOverPosition, kSegmentStartLength + 6))) return;
+        if (iType == 0 || iType == 3) break;
+        // The next header, after anything that is not a digit.
+        for (;; ++at) {
+            if (!Ensure(at + 1)) break;
+            if (rt::IsAsciiDigit(CarryOver[CarryOverPosition + at])) break;
+        }
+    }
+    // Where the reading goes on: at the next header where a record's first
+    // segment stands there (or the file ends); else, as after a segment that
+    // does not fit, where a record's first segment agrees with the segments
+    // after it, looked for from the last segment's data on (a segment whose
+    // length says more than it holds has taken the next one's first octets).
+    size_t next = at;
+    while (Ensure(next + 1) && !rt::IsAsciiDigit(CarryOver[CarryOverPosition + next])) ++next;
+    Ensure(next + kSegmentStartLength + 7);
+    const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+    if (next >= sBuffered.size() || IsRecordSegmentShape(sBuffered, next)) {
+        Consume(std::min(next, sBuffered.size()));
+    } else {
+        Consume(lastData);
+        ResyncSegments(0);
+    }
+    // The record is as long as its own length field says; what follows is
+    // filler. A length field that is no number gives an empty record.
+    const auto lLength = static_cast<size_t>(LengthValue(std::string_view(sAssembled).substr(0, kNumberWidth)));
+    sAssembled.resize(std::min(lLength, sAssembled.size()));
+    return Deliver(sRecord, std::move(sAssembled));
+}
+
+bool Utf8MarcFileClass::SkipToDigit() {
+    for (;;) {
+        if (!Ensure(1)) return false;
+        const char c = CarryOver[CarryOverPosition];
+        if (SkipLeadingHighOctets && !IsHighOctet(c)) SkipLeadingHighOctets = false;
+        if (rt::IsAsciiDigit(c)) return true;
         Consume(1);
+    }
+}
+
+void Utf8MarcFileClass::ResyncSegments(size_t from) {
+    // Place by place from `from`, the buffer filled a window ahead of each;
+    // what is passed over is taken.
+    Consume(std::min(from, Buffered()));
+    for (;;) {
+        const bool bWindow = Ensure(kAgreementWindow);
+        const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+        const bool bFileEnds = !bWindow;
+        // Each place up to where the window ahead of it is buffered.
+        const size_t last = bFileEnds ? sBuffered.size() : sBuffered.size() - kAgreementWindow + 1;
+        size_t at = 0;
+        for (; at < last; ++at)
+            if ((sBuffered[at] == '0' || sBuffered[at] == '1') && SegmentsAgreeAt(sBuffered, at, bFileEnds)) break;
+        Consume(at);
+        if (at < last || bFileEnds) return;
     }
 }
 

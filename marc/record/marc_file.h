@@ -122,9 +122,18 @@ private:
     // after them. Raises when the file is too short or unreadable.
     void ProbeLayout();
     bool ReadSegmentedRecord(std::string& sRecord);
-    // Passes over characters up to the next place where a record's first
-    // segment begins, or to the end of the file.
-    void SkipToRecordSegment();
+    // The record whose first segment stands at the reading place, its
+    // segments joined up to its last one, or as far as they go where a
+    // header is bad, a new record's first segment comes first, or the file
+    // ends; the reading goes on at the next record's first segment, or
+    // where one agrees with the segments after it (ResyncSegments).
+    bool AssembleSegmentedRecord(std::string& sRecord);
+    // Passes over what is not a digit; false at the end of the file.
+    bool SkipToDigit();
+    // Passes over `from` characters, then up to the next place where a
+    // record's first segment begins and agrees with the segments after it,
+    // or to the end of the file.
+    void ResyncSegments(size_t from);
 
     // The reading source: CarryOver, which holds a block read ahead and, in
     // front of it, the last few octets taken; reading goes on from
@@ -132,8 +141,6 @@ private:
     // and is false when the file ends first (what there was is appended).
     bool NextChar(char& c);
     bool TakeChars(size_t n, std::string& sOut);
-    // Puts back characters just taken, in front of what is still to be read.
-    void PushBack(std::string_view sText);
     // Characters in CarryOver not yet taken; taking n of them; reading up to
     // n more from the file behind them (false when the file ends first);
     // making n of them buffered (false when the file ends first).

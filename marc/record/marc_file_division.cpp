@@ -490,6 +490,11 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
         if (!QuoterDirectoryEnds(at, d, place)) continue;
         const std::vector<iso2709::FieldPlace>& read = QuoterEntries[d];
         const size_t directory = at + kDirectories[d];
+        // A directory that reads as entries right up to the place, the entry
+        // the place's length digits complete included, is one cut there and
+        // run into by the next record: the place is its own record's, not a
+        // quote in the data (whatever field ends its entries happen to give).
+        if (DirectoryRunsInto(read, directory, place)) continue;
         // The entries before the place, where the directory begins here.
         const size_t before = std::min(read.size(), place > directory ? (place - directory) / kEntryLength : 0);
         // The directory ends after the last entry before the place, or one
@@ -511,6 +516,20 @@ bool MarcFileDivision::FollowedByFieldsOf(size_t at, size_t place) {
         }
     }
     return false;
+}
+
+bool MarcFileDivision::DirectoryRunsInto(const std::vector<iso2709::FieldPlace>& read, size_t directory,
+                                         size_t place) const {
+    if (place <= directory) return false;
+    const size_t whole = (place - directory) / kEntryLength;
+    if (read.size() < whole) return false;
+    for (size_t k = 0; k < whole; ++k)
+        if (read[k].Start == kFailed) return false;
+    // The octets of the entry the place cuts: digits where an entry's length
+    // and start stand (its tag may be any three octets).
+    for (size_t p = directory + whole * kEntryLength + kFieldLengthAt; p < place; ++p)
+        if (!rt::IsAsciiDigit(Stretch[p])) return false;
+    return true;
 }
 
 inline void MarcFileDivision::ReadQuoterDirectories(size_t at, size_t place) {
@@ -714,13 +733,28 @@ void MarcFileDivision::DivideAfterSpending(size_t owner) {
     Behind = owner != npos && owner <= Origin ? Origin - owner : Origin - First;
     if (owner == npos || owner > Origin) DivideByLength(First, owner != npos ? owner : Stretch.size());
     if (owner != npos) EndList.push_back(Stretch.size());
-    LastTrueLength = owner != npos;
+    LastTrueLength = owner != npos && HoldsOwnCodes(owner);
 }
 
 void MarcFileDivision::TellLastLength(size_t last) {
     const Verdict* verdict = FindVerdict(last);
-    LastTrueLength = IsLengthField(last) || (verdict != nullptr && (verdict->Way == Readable::BySpans ||
-                                                                   verdict->Way == Readable::AtTerminators));
+    LastTrueLength = (IsLengthField(last) || (verdict != nullptr && (verdict->Way == Readable::BySpans ||
+                                                                    verdict->Way == Readable::AtTerminators))) &&
+                     HoldsOwnCodes(last);
+}
+
+bool MarcFileDivision::HoldsOwnCodes(size_t at) const {
+    const size_t n = Stretch.size();
+    if (at + kLeaderLength > n) return true;
+    // Its length field tells its length: the octets after it are its own.
+    if (IsLengthField(at) && static_cast<size_t>(LengthValue(Stretch.substr(at, kNumberWidth))) == n - at) return true;
+    // Otherwise the record was found by its structure, and the octets before
+    // its codes may be another record's (a record that lost its first octets
+    // after one cut in its directory): its status, type and level are its
+    // own only where they are a MARC 21 leader's (a blank status too).
+    const char* codes = Stretch.data() + at + kNumberWidth;
+    return (codes[0] == ' ' || iso2709::IsMarc21LeaderCode(0, codes[0])) && iso2709::IsMarc21LeaderCode(1, codes[1]) &&
+           iso2709::IsMarc21LeaderCode(2, codes[2]);
 }
 
 bool MarcFileDivision::CoversWithOneOctetOff(size_t at) {

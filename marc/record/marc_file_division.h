@@ -283,6 +283,10 @@ private:
     // ends before the place; where a run of last entries may begin; whether
     // the last entries of a directory whose data begins at `dataStart`
     // follow the fields from `from` on.
+    // The entries of a quoter's directory beginning at `directory` read
+    // whole up to `place`, and the octets of the entry it cuts are digits
+    // where an entry's numbers stand.
+    bool DirectoryRunsInto(const std::vector<iso2709::FieldPlace>& read, size_t directory, size_t place) const;
     void ReadQuoterDirectories(size_t at, size_t place);
     void ReadQuoterDirectory(size_t at, size_t d);
     bool QuoterDirectoryEnds(size_t at, size_t d, size_t place) const;
@@ -310,6 +314,12 @@ private:
     void DivideAfterSpending(size_t owner);
     // The last record's length is told where its first five octets are a
     // length field or it is readable.
+    // Whether the record at `at`, to the stretch's end, holds its own
+    // status, type and level: its length field tells its length, or they are
+    // a MARC 21 leader's codes. One that does not is delivered as read, with
+    // the length field it has (the load refuses it): no record is read under
+    // codes taken from the octets before it.
+    bool HoldsOwnCodes(size_t at) const;
     void TellLastLength(size_t last);
     // Whether the record at `at`, whose length field tells one octet more or
     // one fewer than the octets up to the terminator, owes that octet to its

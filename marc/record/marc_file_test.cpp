@@ -452,9 +452,12 @@ TEST_F(MarcFileTest, SegmentedLayouts) {
          [&] { return Records{mic[0].substr(0, 300), mic[1], mic[2]}; }, true},
         {"NULs and blanks at the end", [&] { return Segmented(mic, 300) + std::string(700, '\0') + "  "; }, all,
          true},
-        {"a length field that is no number gives an empty record",
+        // A segment whose record's length field is no number begins no record
+        // (its header could as well stand inside another record's data): the
+        // reading resumes at the next record's first segment.
+        {"a segment whose length field is no number is passed over",
          [&] { return Segmented({mic[0]}, 9994) + "00030abcdefghijklmnopqrstuvwxy" + Segmented({mic[1]}, 9994); },
-         [&] { return Records{mic[0], "", mic[1]}; }, true},
+         [&] { return Records{mic[0], mic[1]}; }, true},
         {"ends after a type character", [&] { return Segmented({mic[0]}, 9994) + "1"; },
          [&] { return Records{mic[0]}; }, true},
         // Reading resumes at the next place where a record's segment begins.
@@ -496,9 +499,9 @@ TEST_F(MarcFileTest, CutRecordsAreRefusedByTheLoad) {
         {"plain, cut in the length field", mic[0] + "01", {"", "Too short to be a MARC record"}},
         {"segmented, cut", Segmented({mic[0], mic[1]}, 300).substr(0, 700),
          {"", "Record length in leader does not match actual record length"}},
-        {"segmented, a length field that is no number",
-         Segmented({mic[0]}, 9994) + "00030abcdefghijklmnopqrstuvwxy" + Segmented({mic[1]}, 9994),
-         {"", "Too short to be a MARC record", ""}},
+        {"segmented, a first segment cut short",
+         Segmented({mic[0]}, 300).substr(0, 305) + Segmented({mic[1]}, 9994),
+         {"Record length in leader does not match actual record length", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

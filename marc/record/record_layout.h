@@ -26,6 +26,7 @@
 // field over 9,999 octets, whose length was written with five digits: that
 // entry is read so where every later entry, read one octet later, has a
 // three-digit tag and a span that ends on a field terminator.
+#include <array>
 #include <cstddef>
 #include <bit>
 #include <cstdint>
@@ -301,6 +302,24 @@ inline bool HoldsLeaderCodes(const char* p) {
         if (i < 5) bAllDigits = bAllDigits && digit(p[i]);
     }
     return !bAllDigits && digit(p[5]) && digit(p[6]);
+}
+
+// The codes a MARC 21 leader of any format holds at 05-11: status, type of
+// record, level, type of control (or a digit, as some records written before
+// it was defined hold there), coding scheme, indicator count, subfield code
+// length.
+inline constexpr std::string_view kMarc21LeaderCodes[] = {
+    "acdnposx", "abcdefgijkmopqrtuvwxyz", "abcdims ", " a0123456789", " a", "2", "2"};
+// Whether c is one of the codes at leader/(05 + i), from a table of octets
+// for each place.
+inline bool IsMarc21LeaderCode(size_t i, char c) {
+    static constexpr auto kTables = [] {
+        std::array<std::array<bool, 256>, std::size(kMarc21LeaderCodes)> tables{};
+        for (size_t k = 0; k < std::size(kMarc21LeaderCodes); ++k)
+            for (const char code : kMarc21LeaderCodes[k]) tables[k][static_cast<unsigned char>(code)] = true;
+        return tables;
+    }();
+    return kTables[i][static_cast<unsigned char>(c)];
 }
 
 // A record's leader at p of s, told without a status letter: a leader's
