@@ -2187,4 +2187,95 @@ TEST(DamagedRecords, TheSoundRecordAfterACutAtAnyOctetIsDeliveredWhole) {
     EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
 }
 
+// The base address a record's leader says (0 where it holds no digits).
+size_t BaseAddressOf(const std::string& r) {
+    size_t base = 0;
+    for (size_t i = 12; i < 17 && i < r.size() && r[i] >= '0' && r[i] <= '9'; ++i) base = base * 10 + (r[i] - '0');
+    return base;
+}
+
+// Short sound records of three fields (an 001, a 245 and a 500), the 245's
+// text of nine lengths: what follows a record cut in its directory, so that
+// their field ends fall near the ends of the cut record's entries.
+std::vector<std::string> ShortSoundRecords() {
+    std::vector<std::string> records;
+    for (size_t extra = 0; extra < 9; ++extra)
+        records.push_back(record_test::Iso2709(
+            "00000nam a2200000 a 4500", {{"001", "SOUNDAFTER"},
+                                         {"245", "10\x1F" "aSound record after" + std::string(extra, '.') + "\x1F" "ctwo."},
+                                         {"500", "  \x1F" "aNote after."}}));
+    return records;
+}
+
+// Every sample record cut at every octet of its directory, then a short
+// sound record: the sound one is delivered whole, however the cut record's
+// last entries line up with its fields, and the length digits that complete
+// the cut record's entry (a cut at 127, 130 or 131 in some of microlif's
+// records, where the sound record's length digits finish an entry).
+TEST(DamagedRecords, TheSoundRecordAfterARecordCutInItsDirectoryIsDeliveredWhole) {
+    testsupport::TempSettingsFolder folder;
+    const std::vector<std::string> samples = EverySampleRecord();
+    const std::vector<std::string> sound = ShortSoundRecords();
+    ASSERT_EQ(sound[0].size(), 118u);
+    std::vector<std::string> failures;
+    for (size_t s = 0; s < samples.size(); ++s) {
+        const std::string& r = samples[s];
+        const size_t base = std::min<size_t>(r.size(), BaseAddressOf(r));
+        for (const std::string& next : sound) {
+            std::string cuts = next;
+            std::vector<std::string> owed = {next};
+            for (size_t cut = 24; cut < base; ++cut) {
+                cuts += r.substr(0, cut) + next;
+                owed.push_back(next);
+            }
+            const std::string path = folder.File("cuts.mrc");
+            testsupport::WriteFile(path, cuts);
+            if (const std::string missed = MissedIn(DeliveredFrom(path), owed); !missed.empty())
+                failures.push_back("sample " + std::to_string(s) + " before a sound record of " +
+                                   std::to_string(next.size()) + " octets: lost " + missed.substr(0, 200));
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
+}
+
+// A record that lost its first octets (5 to 11) right after a record cut in
+// its directory, between two sound records: whatever the reader makes of the
+// octets, no record loads under a status, type or level that no record of
+// the file has there (the cut directory's digits before the record's own
+// codes, read as leader/05-07); the sound records are delivered whole.
+TEST(DamagedRecords, NoRecordLoadsUnderLeaderCodesTakenFromTheOctetsBeforeIt) {
+    testsupport::TempSettingsFolder folder;
+    const std::vector<std::string> samples = EverySampleRecord();
+    const std::string first = ShortSoundRecords()[1], last = ShortSoundRecords()[2];
+    std::vector<std::string> failures;
+    size_t files = 0;
+    for (size_t s = 0; s + 1 < samples.size(); s += 3) {
+        const std::string& cut = samples[s];
+        const std::string& lost = samples[s + 1];
+        const size_t base = std::min<size_t>(cut.size(), BaseAddressOf(cut));
+        std::set<std::string> codes;
+        for (const std::string* r : {&first, &last, &cut, &lost}) codes.insert(r->substr(5, 3));
+        for (size_t at = 30; at < base; at += 7) {
+            for (size_t k = 5; k <= 11; ++k) {
+                const std::string path = folder.File("lost.mrc");
+                testsupport::WriteFile(path, first + cut.substr(0, at) + lost.substr(k) + last);
+                ++files;
+                const std::vector<std::string> delivered = DeliveredFrom(path);
+                const std::string what = "sample " + std::to_string(s) + " cut at " + std::to_string(at) +
+                                         ", the next lost " + std::to_string(k) + " octets";
+                if (const std::string missed = MissedIn(delivered, {first, last}); !missed.empty())
+                    failures.push_back(what + ": lost " + missed);
+                for (const std::string& piece : delivered) {
+                    Utf8MarcRecordClass record;
+                    record.MarcRecordIn(piece);
+                    if (!record.MarcRecordIn().empty() && codes.count(record.Leader().substr(5, 3)) == 0)
+                        failures.push_back(what + ": loaded under \"" + Shown(record.Leader().substr(5, 7)) + "\"");
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 1000u);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures: " << testing::PrintToString(failures);
+}
+
 }  // namespace

@@ -152,6 +152,17 @@ bool BeginsAsRecordHead(std::string_view s) {
     return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) && LeaderCodesAt(s, kNumberWidth);
 }
 
+// The same where a file's first digit stands, told from a number in a text
+// (a part of a file that begins inside a record's data): the indicator count
+// and subfield code length digits, and the base address's, where the octets
+// hold them.
+bool BeginsAsLeader(std::string_view s) {
+    if (!BeginsAsRecordHead(s)) return false;
+    for (size_t i = 10; i < std::min(s.size(), kBaseAddressAt + kNumberWidth); ++i)
+        if (!rt::IsAsciiDigit(s[i])) return false;
+    return true;
+}
+
 // Where a plain record begins: five digits and a letter at leader/05, or,
 // whatever leader/05 holds, a leader's codes and a base address whose
 // directory ends on a field terminator where it says (within s).
@@ -163,16 +174,40 @@ bool IsPlainRecordStart(std::string_view s) {
 }
 
 // A plain record read whole at `at`, as the layout test weighs one against
-// a record's segments: five digits and a leader's codes, and its directory
-// ending on a field terminator where its base address says, or its record
+// a record's segments: five digits and a leader's codes, its directory
+// ending on a field terminator where its base address says and its record
 // terminator where its length field says (a letter at leader/05 alone is
-// not enough: the leader of a record carried in segments has one too).
+// not enough: the leader of a record carried in segments has one too, and a
+// segment header read as a length field may count to a record's terminator).
 bool IsWholePlainRecordAt(std::string_view s, size_t at) {
     size_t length = 0;
     if (!BeginsAsRecordHead(s.substr(at))) return false;
     iso2709::DigitsAt(s, at, kNumberWidth, length);
-    return iso2709::LeaderStructureAt(s, at) ||
-           (length > kLeaderLength && length <= s.size() - at && s[at + length - 1] == kRecordTerminator);
+    return iso2709::LeaderStructureAt(s, at) && length > kLeaderLength && length <= s.size() - at &&
+           s[at + length - 1] == kRecordTerminator;
+}
+
+// A middle segment ("2") as long as its record's first one, whose length
+// is the file's segment width; a last one ("3") no longer.
+bool Continues(const SegmentHeader& header, size_t first) {
+    return (header.Type == 2 && header.Length == first) || (header.Type == 3 && header.Length <= first);
+}
+
+// Whether a middle or last segment of a record whose first segment is
+// `first` octets long stands at `at`: it continues the record, lies whole in
+// s, and is followed by a header (after a middle one, one that continues the
+// record), by nothing but blanks and NULs to the end of the file, or by the
+// end of the octets. Its header into `header`. The reader takes a segment,
+// and the layout test weighs it, by this one test.
+bool ContinuesRecordAt(std::string_view s, size_t at, size_t first, bool bFileEnds, SegmentHeader& header) {
+    if (!ReadSegmentHeader(s, at, header) || !Continues(header, first) || at + header.Length > s.size()) return false;
+    const size_t end = at + header.Length;
+    const size_t next = NextHeaderAt(s, end);
+    SegmentHeader following;
+    if (next == s.size()) return true;
+    if (next != npos && ReadSegmentHeader(s, next, following) && (header.Type == 3 || Continues(following, first)))
+        return true;
+    return bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
 }
 
 // Whether the segments from a record's first segment at `at` agree with
@@ -192,6 +227,7 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
     size_t agreeing = 0;
     size_t record = 0;     // the record's length
     size_t assembled = 0;  // its octets so far
+    size_t first = 0;      // its first segment's length
     bool bOpen = false;    // a record's last segment is still to come
     for (size_t p = at; agreeing < kAgreeingSegments;) {
         // (A header or a segment cut short by the end of the file ends it.)
@@ -200,17 +236,18 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
         if (!ReadSegmentHeader(s, p, header)) break;
         if (p + header.Length > s.size()) return (bFileEnds && agreeing >= 1) || agreeing >= 2;
         const size_t data = header.Length - kNumberWidth;
-        const size_t before = assembled;
+        const size_t before = bOpen ? assembled : 0;  // the record's octets before this segment
         if (!bOpen) {
             size_t length = 0;
             if (header.Type > 1 || !IsRecordSegmentShape(s, p)) break;
             iso2709::DigitsAt(s, p + kNumberWidth, kNumberWidth, length);
             record = length;
             assembled = data;
+            first = header.Length;
             if (header.Type == 0 && data < record) break;
             bOpen = header.Type == 1;
         } else {
-            if (header.Type < 2) break;
+            if (!ContinuesRecordAt(s, p, first, bFileEnds, header)) break;
             assembled += data;
             if (header.Type == 3 && assembled < record) break;
             bOpen = header.Type == 2;
@@ -233,14 +270,6 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
         p = next;
     }
     return agreeing >= 2;
-}
-
-// Four characters that read as a segment length: digits, with the blanks,
-// tabs and line feeds that the reading passes over, of at least the header's
-// own five.
-bool IsSegmentLength(const std::string& sLength) {
-    return sLength.find_first_not_of("0123456789 \t\n") == std::string::npos &&
-           LengthValue(sLength) >= static_cast<int64_t>(kNumberWidth);
 }
 
 // A length field telling d: five digits, zeros on the left; 99999 for a
@@ -339,7 +368,7 @@ void Utf8MarcFileClass::ProbeLayout() {
     // A record's head at the first digit, whole or cut short in its leader
     // or directory (five digits and a leader's codes), makes a plain file:
     // what follows it is records, not segments.
-    if (BeginsAsRecordHead(sBuffered.substr(first))) return;
+    if (BeginsAsLeader(sBuffered.substr(first))) return;
     // Where the first digit begins neither (a count, a date, a title line, a
     // tar header, a damaged first segment, or a part of a file that begins
     // inside a record or a segment), the layout is that of the first place
@@ -347,13 +376,15 @@ void Utf8MarcFileClass::ProbeLayout() {
     // terminator where its leader says) or a record's first segment whose
     // segments agree. A segmented file is read from there; what stands
     // before it is no record. Plain where neither is found.
-    // (A plain record right after a record's first segment's header is that
-    // segment's data.) Where the first digit begins a record's first segment
-    // by its shape, that record is read from there, as far as it goes.
+    // (A plain record right after a segment's header is that segment's
+    // data.) Where the first digit begins a record's first segment by its
+    // shape, that record is read from there, as far as it goes.
     const bool bFirstSegmentShape = IsRecordSegmentShape(sBuffered, first);
+    SegmentHeader header;
     for (size_t at = first + 1; at + kSegmentStartLength <= sBuffered.size(); ++at) {
         if (!rt::IsAsciiDigit(sBuffered[at])) continue;
-        if (IsWholePlainRecordAt(sBuffered, at) && !(at >= first + kNumberWidth && IsRecordSegmentShape(sBuffered, at - kNumberWidth)))
+        if (IsWholePlainRecordAt(sBuffered, at) &&
+            !(at >= first + kNumberWidth && ReadSegmentHeader(sBuffered, at - kNumberWidth, header)))
             return;
         if (SegmentsAgreeAt(sBuffered, at, bFileEnds)) {
             FileIsSegmented_ = true;
@@ -748,40 +779,44 @@ bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {
 bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
     // The record's segments are read from the buffer and taken once the
     // record is known; `at` is the next header's place, `lastData` where the
-    // data of the last segment read begins.
+    // data of the last segment taken begins.
     std::string sAssembled;
     size_t at = 0;
     size_t lastData = kNumberWidth;
+    size_t first = 0;  // the first segment's length
     for (bool bFirst = true;; bFirst = false) {
-        Ensure(at + kNumberWidth);
+        Ensure(at + kNumberWidth + kLongestSegment + kSegmentGap + kSegmentStartLength + 7);
         std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        // A header: a digit and four characters of length, which counts the
-        // header (blanks, tabs and line feeds passed over in it).
-        if (at + kNumberWidth > sBuffered.size() || !rt::IsAsciiDigit(sBuffered[at])) break;
-        const std::string sLength(sBuffered.substr(at + 1, 4));
-        if (!IsSegmentLength(sLength)) break;
-        const int iType = sBuffered[at] - '0';
-        // A new record's first segment before this one ended: this one is cut.
-        if (!bFirst && iType <= 1) break;
-        const auto lData = static_cast<size_t>(LengthValue(sLength)) - kNumberWidth;
-        const bool bWhole = Ensure(at + kNumberWidth + lData);
-        sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        const std::string_view sData = sBuffered.substr(at + kNumberWidth, lData);
+        const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
+        SegmentHeader header;
+        if (bFirst) {
+            // The record's first segment (its shape is known), as far as the
+            // file holds it.
+            ReadSegmentHeader(sBuffered, at, header);
+            first = header.Length;
+        } else {
+            // A middle or last segment that lies whole where the one before
+            // it ends, as long as the first (a last one no longer), followed
+            // by a header (after a middle one, one that continues the record)
+            // or by the end of the file: else this record is cut here (a bad
+            // header, a segment whose length is off, a new record's first
+            // segment).
+            // (One cut short by the end of the file is taken as far as it goes.)
+            const bool bCutByEnd = bFileEnds && ReadSegmentHeader(sBuffered, at, header) &&
+                                   Continues(header, first) && at + header.Length > sBuffered.size();
+            if (!bCutByEnd && !ContinuesRecordAt(sBuffered, at, first, bFileEnds, header)) break;
+        }
+        const size_t lData = std::min(header.Length - kNumberWidth, sBuffered.size() - at - kNumberWidth);
         // No record is longer than 99,999 characters: the rest of an overlong
         // assembly is passed over.
-        sAssembled.append(sData.substr(0, std::min(sData.size(), kLargestNumber - sAssembled.size())));
+        sAssembled.append(sBuffered.substr(at + kNumberWidth, std::min(lData, kLargestNumber - sAssembled.size())));
         lastData = at + kNumberWidth;
-        at += kNumberWidth + sData.size();
-        if (!bWhole) {
-            at = sBuffered.size();
-            break;
-        }
-        if (iType == 0 || iType == 3) break;
-        // The next header, after anything that is not a digit.
-        for (;; ++at) {
-            if (!Ensure(at + 1)) break;
-            if (rt::IsAsciiDigit(CarryOver[CarryOverPosition + at])) break;
-        }
+        at += kNumberWidth + lData;
+        if (header.Type == 0 || header.Type == 3 || lData < header.Length - kNumberWidth) break;
+        // The next header, past blanks and line breaks.
+        const size_t next = NextHeaderAt(sBuffered, at);
+        if (next == npos || next == sBuffered.size()) break;
+        at = next;
     }
     // Where the reading goes on: at the next header where a record's first
     // segment stands there (or the file ends); else, as after a segment that

@@ -139,6 +139,11 @@ MarcFileDivision::Readable MarcFileDivision::ReadableToEnd(size_t at, Verdict& v
 
 bool MarcFileDivision::MayBeRecord(size_t at, bool bShape) {
     if (at + kLeastRecord > Stretch.size()) return false;
+    // A start found by its shape whose status, type and level may be the
+    // octets of a record before it (a record that lost its first octets after
+    // one cut in its directory) starts nothing: its octets stay with the
+    // piece before it.
+    if (bShape && !HoldsOwnCodes(at)) return false;
     size_t value = 0;
     const char* pNumbers = Stretch.data() + at + kLeaderLength + kFieldLengthAt;
     // Octets that may stand in an entry's length and start.
@@ -746,15 +751,19 @@ void MarcFileDivision::TellLastLength(size_t last) {
 bool MarcFileDivision::HoldsOwnCodes(size_t at) const {
     const size_t n = Stretch.size();
     if (at + kLeaderLength > n) return true;
-    // Its length field tells its length: the octets after it are its own.
-    if (IsLengthField(at) && static_cast<size_t>(LengthValue(Stretch.substr(at, kNumberWidth))) == n - at) return true;
-    // Otherwise the record was found by its structure, and the octets before
-    // its codes may be another record's (a record that lost its first octets
-    // after one cut in its directory): its status, type and level are its
-    // own only where they are a MARC 21 leader's (a blank status too).
     const char* codes = Stretch.data() + at + kNumberWidth;
-    return (codes[0] == ' ' || iso2709::IsMarc21LeaderCode(0, codes[0])) && iso2709::IsMarc21LeaderCode(1, codes[1]) &&
-           iso2709::IsMarc21LeaderCode(2, codes[2]);
+    const bool bStatus = codes[0] == ' ' || iso2709::IsMarc21LeaderCode(0, codes[0]);
+    const bool bType = iso2709::IsMarc21LeaderCode(1, codes[1]);
+    // Its status, type and level are a MARC 21 leader's (a blank status too).
+    if (bStatus && bType && iso2709::IsMarc21LeaderCode(2, codes[2])) return true;
+    // Else its length field tells its length, and one of its status and type
+    // is a leader's code: a record whose leader was damaged where it stands.
+    // A record found by its structure whose length field is not its own, or
+    // whose status and type are neither a leader's (the digits of a
+    // directory), may have taken them from the octets before it (a record
+    // that lost its first octets after one cut in its directory).
+    return (bStatus || bType) && IsLengthField(at) &&
+           static_cast<size_t>(LengthValue(Stretch.substr(at, kNumberWidth))) == n - at;
 }
 
 bool MarcFileDivision::CoversWithOneOctetOff(size_t at) {
@@ -1065,7 +1074,8 @@ inline size_t MarcFileDivision::OwnerAtTerminators() {
 
 inline size_t MarcFileDivision::OwnerByLength() {
     for (auto it = Spelled.begin(); it != Spelled.end() && !Budget.Spent(); ++it)
-        if (!Quoted(*it) && !(ReadableToEnd(*it) == Readable::AtTerminators && PlacedInto(RecordBefore(*it), *it)))
+        if (HoldsOwnCodes(*it) && !Quoted(*it) &&
+            !(ReadableToEnd(*it) == Readable::AtTerminators && PlacedInto(RecordBefore(*it), *it)))
             return *it;
     return npos;
 }
@@ -1120,10 +1130,11 @@ inline void MarcFileDivision::DivideBeforeOwner(size_t owner) {
 }
 
 inline bool MarcFileDivision::StartsNothing(PrecedingRecord& record, size_t place) {
-    // A place that the record before holds by the rules above starts
-    // nothing; else one that it quotes with fields of its own after it,
+    // A place whose status, type and level may be the octets before it
+    // starts nothing; one that the record before holds by the rules above
+    // neither; else one that it quotes with fields of its own after it,
     // however damaged its leader or entries (weighed only then).
-    return HeldBefore(record, place) || FollowedByFieldsOf(record.At, place);
+    return !HoldsOwnCodes(place) || HeldBefore(record, place) || FollowedByFieldsOf(record.At, place);
 }
 
 inline bool MarcFileDivision::HeldBefore(PrecedingRecord& record, size_t place) {

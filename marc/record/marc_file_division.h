@@ -316,9 +316,9 @@ private:
     // length field or it is readable.
     // Whether the record at `at`, to the stretch's end, holds its own
     // status, type and level: its length field tells its length, or they are
-    // a MARC 21 leader's codes. One that does not is delivered as read, with
-    // the length field it has (the load refuses it): no record is read under
-    // codes taken from the octets before it.
+    // a MARC 21 leader's codes. A start found by its shape that does not
+    // starts nothing, and an owner that does not is delivered as read: no
+    // record is read under codes taken from the octets before it.
     bool HoldsOwnCodes(size_t at) const;
     void TellLastLength(size_t last);
     // Whether the record at `at`, whose length field tells one octet more or

@@ -1151,6 +1151,27 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
     });
 }
 
+// Segmented files of 10 MB whose damage is dense in what the reader weighs,
+// each read within 12 times a file of sound small records of its size (the
+// reader weighs every octet there that may begin a record's first segment,
+// a few octets each; a sound file is read a record at a time): after
+// one sound record, a record's first segment by its shape every 17 octets
+// that no segment after it agrees with (short segments, and 9,999-octet ones
+// whose next header is a new record's); first segments of 9,999 octets
+// every 20 octets, each followed where it ends by a last segment that agrees
+// with it (the records overlap); and segments of 5 octets.
+TEST_F(MarcFileTest, SegmentedFilesAreReadInLinearTime) {
+    constexpr size_t kSize = 10000000;
+    const std::string sound = Segmented(MicrolifRecords(), 300);
+    std::string overlapping = "1999900050nam a22  3";
+    ExpectReadInLinearTime({
+        {"a first segment's shape every 17 octets", sound + Repeated(kSize, "1005000050nam a22"), 12},
+        {"a 9,999-octet first segment's shape every 17 octets", sound + Repeated(kSize, "1999900050nam a22"), 12},
+        {"9,999-octet first segments that agree, every 20 octets", sound + Repeated(kSize, overlapping), 12},
+        {"empty segments", sound + Repeated(kSize, "20005"), 12},
+    });
+}
+
 // Small records that lost their terminators, each ended by a line feed or
 // with its length field telling what is left, are read by their length
 // fields; in the last stretch of the file each one looks for a terminator up

@@ -1,0 +1,246 @@
+// A segmented file is read as surely as a plain one: sound records in
+// segments of 99, 300 and 1,000 octets, with a letter or a blank at
+// leader/05, each file damaged at one segment in every way a segment is
+// damaged (its type changed, its length one more or less, written twice,
+// dropped, cut short): every record the damage does not touch is delivered
+// whole, and no record that is not in the file is delivered. Parts of a
+// segmented file split at every size give every record whose segments lie
+// whole in them. And the damaged files of testdata/file_reader_cases/ give
+// what their README says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/test_support.h"
+#include "marc/record/marc_file.h"
+#include "marc/record/marc_record.h"
+#include "marc/record/record_layout.h"
+
+namespace {
+
+using Records = std::vector<std::string>;
+
+const std::string kSource = EXITDESK_SOURCE_DIR;
+
+// A file's records as the reader delivers them.
+Records Delivered(const std::string& path, bool* pSegmented = nullptr) {
+    Utf8MarcFileClass reader;
+    reader.OpenFile(path);
+    if (pSegmented) *pSegmented = reader.FileIsSegmented();
+    Records records;
+    for (std::string sRecord; reader.ReadNextRecord(sRecord);) records.push_back(sRecord);
+    return records;
+}
+
+// One segment: its type, and its data.
+struct Segment {
+    char Type;
+    std::string Data;
+    size_t Record;  // the record it carries
+};
+
+// Records in segments of `length` octets (header included): type 0 for a
+// record in one segment, else 1, 2 ... 3.
+std::vector<Segment> Segments(const Records& records, size_t length) {
+    const size_t piece = length - 5;
+    std::vector<Segment> segments;
+    for (size_t r = 0; r < records.size(); ++r) {
+        const std::string& data = records[r];
+        if (data.size() <= piece) {
+            segments.push_back({'0', data, r});
+            continue;
+        }
+        for (size_t at = 0; at < data.size(); at += piece)
+            segments.push_back({at == 0 ? '1' : at + piece >= data.size() ? '3' : '2', data.substr(at, piece), r});
+    }
+    return segments;
+}
+
+std::string Header(char type, size_t length) {
+    char header[8];
+    std::snprintf(header, sizeof header, "%c%04zu", type, length);
+    return header;
+}
+
+std::string Written(const Segment& segment) { return Header(segment.Type, segment.Data.size() + 5) + segment.Data; }
+
+// Whether the records owed come out whole, in their order, among what was
+// delivered, and every delivered piece that is a sound record is one of the
+// file's: the first record missed or made up, "" where none.
+std::string Checked(const Records& delivered, const Records& owed, const Records& inFile) {
+    size_t next = 0;
+    for (const std::string& piece : delivered) {
+        if (next < owed.size() && piece == owed[next]) ++next;
+        if (iso2709::IsCoveredRecord(piece) && std::find(inFile.begin(), inFile.end(), piece) == inFile.end())
+            return "made up: " + testsupport::Hex(piece.substr(0, 40));
+    }
+    return next == owed.size() ? "" : "missed: " + owed[next].substr(0, 40);
+}
+
+// Ten records of the samples, their leader/05 as they have it or blank.
+Records TenRecords(bool bBlankStatus) {
+    Records records = testsupport::SplitRecords(testsupport::ReadFile(kSource + "/testdata/records/bib-utf8.mrc"));
+    records.resize(10);
+    if (bBlankStatus)
+        for (std::string& record : records) record[5] = ' ';
+    return records;
+}
+
+TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, OneDamagedSegmentCostsAtMostTheRecordItTouches) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("damaged.mrc");
+    std::vector<std::string> failures;
+    size_t files = 0;
+    for (const bool bBlankStatus : {false, true}) {
+        const Records records = TenRecords(bBlankStatus);
+        for (const size_t length : {size_t{99}, size_t{300}, size_t{1000}}) {
+            const std::vector<Segment> segments = Segments(records, length);
+            // The file with segment k written otherwise (or not at all).
+            const auto damaged = [&](size_t k, const std::string& sInstead) {
+                std::string file;
+                for (size_t i = 0; i < segments.size(); ++i) file += i == k ? sInstead : Written(segments[i]);
+                return file;
+            };
+            for (size_t k = 0; k < segments.size(); ++k) {
+                const Segment& segment = segments[k];
+                const std::string sWritten = Written(segment);
+                const size_t total = segment.Data.size() + 5;
+                struct Damage {
+                    std::string name;
+                    std::string instead;
+                };
+                std::vector<Damage> damages;
+                for (const char type : {'0', '1', '2', '3'})
+                    if (type != segment.Type)
+                        damages.push_back({std::string("typed ") + type, Header(type, total) + segment.Data});
+                damages.push_back({"length + 1", Header(segment.Type, total + 1) + segment.Data});
+                damages.push_back({"length - 1", Header(segment.Type, total - 1) + segment.Data});
+                damages.push_back({"written twice", sWritten + sWritten});
+                damages.push_back({"dropped", ""});
+                damages.push_back({"cut short", sWritten.substr(0, 5 + segment.Data.size() / 2)});
+                Records owed = records;
+                owed.erase(owed.begin() + static_cast<ptrdiff_t>(segment.Record));
+                for (const Damage& damage : damages) {
+                    testsupport::WriteFile(path, damaged(k, damage.instead));
+                    ++files;
+                    const std::string verdict = Checked(Delivered(path), owed, records);
+                    if (!verdict.empty())
+                        failures.push_back(std::to_string(length) + "-octet segments, status " +
+                                           (bBlankStatus ? "blank" : "letter") + ", segment " + std::to_string(k) +
+                                           " " + damage.name + ": " + verdict);
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 1500u);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " files, the first: " << testing::PrintToString(failures);
+}
+
+// A file of records in 990-octet segments split at sizes from 1 KiB to 256
+// KiB: each part, read alone, gives every record whose segments lie whole
+// in it (a part that begins inside a segment reads as segmented, as a part
+// of a plain file reads as plain).
+TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, APartOfTheFileGivesEveryRecordWhoseSegmentsItHolds) {
+    testsupport::TempSettingsFolder folder;
+    Records records;
+    for (const char* name : {"bib-utf8.mrc", "bib-marc8.mrc", "auth-utf8.mrc", "microlif.mrc"})
+        for (const std::string& record : testsupport::SplitRecords(testsupport::ReadFile(kSource + "/testdata/records/" + name)))
+            records.push_back(record);
+    // Each record twice, with a letter and a blank at leader/05.
+    const size_t count = records.size();
+    for (size_t r = 0; r < count; ++r) {
+        records.push_back(records[r]);
+        records.back()[5] = ' ';
+    }
+    std::string file;
+    std::vector<std::pair<size_t, size_t>> spans;  // of each record's segments in the file
+    for (const Segment& segment : Segments(records, 995)) {
+        if (segment.Type <= '1') spans.emplace_back(file.size(), 0);
+        file += Written(segment);
+        spans.back().second = file.size();
+    }
+    ASSERT_GT(file.size(), size_t{300000});
+    const std::string path = folder.File("part.mrc");
+    std::vector<std::string> failures;
+    for (size_t size = 1024; size <= 262144; size = size * 3 / 2) {
+        for (size_t at = 0; at < file.size(); at += size) {
+            const size_t end = std::min(file.size(), at + size);
+            Records owed;
+            for (size_t r = 0; r < records.size(); ++r)
+                if (spans[r].first >= at && spans[r].second <= end) owed.push_back(records[r]);
+            testsupport::WriteFile(path, file.substr(at, end - at));
+            const std::string verdict = Checked(Delivered(path), owed, records);
+            if (!verdict.empty())
+                failures.push_back("parts of " + std::to_string(size) + ", the one at " + std::to_string(at) + ": " +
+                                   verdict);
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " parts, the first: " << testing::PrintToString(failures);
+}
+
+// The damaged files of testdata/file_reader_cases/ (README there).
+TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, EveryCaseGivesWhatItsReadmeSays) {
+    const std::string folder = kSource + "/testdata/file_reader_cases/";
+    const auto whole = [](const Records& pieces) {
+        Records records;
+        for (const std::string& piece : pieces)
+            if (iso2709::IsCoveredRecord(piece)) records.push_back(piece);
+        return records;
+    };
+    const struct {
+        const char* file;
+        bool segmented;
+        size_t whole;  // the sound records it gives
+    } cases[] = {
+        {"d1_segmented_blank05_filler_segment.mrc", true, 10},
+        {"d2a_first_segment_typed_0.mrc", true, 9},
+        {"d2b_blank05_segment_2_twice.mrc", true, 9},
+        {"d3_last_segment_length_plus_1.mrc", true, 9},
+        {"r5_segmented_file_split_b_65536_part2.mrc", true, 14},
+        {"r3_testdata_record_cut_at_127_then_S2.mrc", false, 1},
+        {"r3b_S1_cut127_S2.mrc", false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        bool bSegmented = !c.segmented;
+        const Records pieces = Delivered(folder + c.file, &bSegmented);
+        EXPECT_EQ(bSegmented, c.segmented);
+        const Records records = whole(pieces);
+        EXPECT_GE(records.size(), c.whole);
+        // Nothing is read from inside a record's data: every piece begins
+        // with a record's length digits.
+        for (const std::string& piece : pieces)
+            EXPECT_TRUE(piece.size() >= 5 && piece.find_first_not_of("0123456789") >= 5) << piece.substr(0, 40);
+    }
+    // Record 3 of d3, of 3,451 octets, whole after the damaged one before it.
+    const Records d3 = whole(Delivered(folder + "d3_last_segment_length_plus_1.mrc"));
+    EXPECT_TRUE(std::any_of(d3.begin(), d3.end(), [](const std::string& r) { return r.size() == 3451; }));
+    // The sound records around a cut one, whole.
+    EXPECT_EQ(Delivered(folder + "r3_testdata_record_cut_at_127_then_S2.mrc").back().size(), 118u);
+    const Records r3b = whole(Delivered(folder + "r3b_S1_cut127_S2.mrc"));
+    ASSERT_EQ(r3b.size(), 2u);
+    EXPECT_EQ(r3b[0].size(), 121u);
+    EXPECT_EQ(r3b[1].size(), 118u);
+    // A record that lost its first octets after one cut in its directory
+    // loads only under its own leader codes: never under the directory
+    // digits before it.
+    for (const char* file : {"d4_cut_then_leader_lost_60_5.mrc", "d4_cut_then_leader_lost_60_8.mrc",
+                             "d4_cut_then_leader_lost_60_9.mrc", "d4_cut_then_leader_lost_100_8.mrc"}) {
+        SCOPED_TRACE(file);
+        const Records pieces = Delivered(folder + file);
+        EXPECT_EQ(whole(pieces).size() >= 2, true);
+        for (const std::string& piece : pieces) {
+            Utf8MarcRecordClass record;
+            record.MarcRecordIn(piece);
+            if (record.MarcRecordIn().empty()) continue;
+            const std::string codes = record.Leader().substr(5, 7);
+            EXPECT_TRUE(codes != "021 a22" && codes != "0021a22" && codes != "100 a22") << codes;
+            EXPECT_TRUE(codes[0] == ' ' || iso2709::IsMarc21LeaderCode(0, codes[0])) << codes;
+        }
+    }
+}
+
+}  // namespace
