@@ -28,10 +28,15 @@
 // warn about. Non-digits at the end of a file (NULs, blanks, padding) are no
 // record.
 //
-// Segmented records keep at most 99,999 assembled characters; a header whose
-// length is not four digits of at least 5 is bad, and a record begun is
-// delivered as far as it goes when a bad header, a new record's first
-// segment or the end of the file interrupts it.
+// Segmented records keep at most 99,999 assembled characters. A record's
+// segments are read from the buffer and taken once the record is known: a
+// segment that does not continue the record (ContinuesRecordAt, the test the
+// layout test weighs segments by too), a new record's first segment or the
+// end of the file cuts it, and it is delivered as far as it goes. The
+// reading goes on at the next record's first segment, or where a record's
+// first segment agrees with the segments after it (SegmentsAgreeAt), looked
+// for from the last segment's data on; every place looked at is weighed in
+// a few octets, so that a damaged file still reads in linear time.
 #include "marc/record/marc_file.h"
 
 #include <algorithm>

@@ -8,20 +8,30 @@
 //   byte-order mark);
 // - segmented: each record in segments with a five-character header (type
 //   "0" whole record, "1" first, "2" middle, "3" last; four-digit segment
-//   length counting the header), non-digits skipped before each segment;
-//   after a bad segment length reading resumes where a record's first
-//   segment begins.
-// The layout is tested from the first digit of the file: segmented where it
-// begins as a record's first segment (type "0" or "1", nine digits, a letter
-// at leader/05 that agrees with the segment, or another octet that is no
-// digit nor one of structure where the next segments follow), or where what
-// stands there begins no record (a line, a tar header) and the first record
-// after it is a segmented one whose segments agree, which is read from
-// there; plain otherwise, and plain where a record's head stands there (a
-// record cut short in its leader or directory). A record is found by its
+//   length counting the header), non-digits skipped before each segment. A
+//   record's middle segments are as long as its first (the file's segment
+//   width), its last no longer; a segment that does not continue its record
+//   so, or whose end is followed by no header, cuts the record there, and the
+//   reading resumes where a record's first segment agrees with the segments
+//   after it (looked for from the last segment's data on, never inside a
+//   record's data it has taken).
+// The layout is tested from the first digit of the file, never on a leader's
+// shape alone: segmented where a record's first segment begins there whose
+// segments agree (type "0" or "1", its segment length and the record's length
+// in digits and a leader's codes, then two to four segments whose types,
+// lengths and the record's own length agree, or fewer and the end of the
+// file; a segment of filler alone ends nothing); plain where a leader
+// stands there; otherwise the layout of the first place after it where a
+// whole plain record begins or a record's first segment agrees (a line, a
+// tar header, a damaged first segment, or a part of a file that begins
+// inside a record or a segment). A segmented file is read from there, or
+// from the first digit where a record's first segment stands by its shape.
+// A record is found by its
 // structure whatever its leader/05 (status) holds: its length digits, a
 // leader's codes, its base address and the directory terminator where that
-// says. The file is read once,
+// says; but one whose status and type may be the octets of a record before
+// it (its length digits not its own, its status, type and level no MARC 21
+// leader's) begins no record. The file is read once,
 // from its first octet on (the octets of the test are the first ones of the
 // buffer), so that a pipe, a FIFO or standard input gives the same records as
 // a file. A record cut short
