@@ -374,6 +374,7 @@ void Utf8MarcRecordClass::FldPlace(int16_t n, const std::string& sTag, bool bPai
 }
 
 void Utf8MarcRecordClass::FldMoveBefore(int16_t n, int16_t c) {
+    ++m.LinksOutOfSlotOrder;
     FieldEntry& entry = m.Fields[static_cast<size_t>(n)];
     ChangeGuard::KeepFieldLinks(m, entry.PrevField);
     ChangeGuard::KeepFieldLinks(m, c);
@@ -402,6 +403,7 @@ void Utf8MarcRecordClass::FldLinkAfter(int16_t n, int16_t c) {
         c = e;
     }
     if (entry.PrevField == c) return;
+    ++m.LinksOutOfSlotOrder;
     ChangeGuard::KeepFieldLinks(m, entry.PrevField);
     ChangeGuard::KeepFieldLinks(m, c);
     ChangeGuard::KeepFieldLinks(m, m.Fields[static_cast<size_t>(c)].NextField);
@@ -430,6 +432,7 @@ void Utf8MarcRecordClass::FldInsert(const std::string& sNewTag, const std::strin
         return;
     }
     if (!IsDigitTag(sNewTag)) return;
+    ++m.LinksOutOfSlotOrder;
 
     std::string sInd = sNewInd;
     std::string sText = sNewFieldText;
@@ -868,6 +871,7 @@ void Utf8MarcRecordClass::FldShiftUpAt(int16_t c) {
     FieldEntry& current = m.Fields[static_cast<size_t>(c)];
     FieldEntry& previous = m.Fields[static_cast<size_t>(p)];
     if (previous.OrderKey != current.OrderKey) return;
+    ++m.LinksOutOfSlotOrder;
     const bool bKeysSorted = FldKeysSorted();
     const int16_t before = previous.PrevField;
     const int16_t after = current.NextField;
