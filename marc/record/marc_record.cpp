@@ -132,7 +132,9 @@ void SubfieldEntry::ResetForAdd() {
     FormsTextSeparate = false;
     FormsTagLength = 0;
     FormsFormatLength = 0;
-    std::fill(std::begin(FormsTag), std::end(FormsTag), '\0');
+    // (Written one by one: a fill of three octets would call memset.)
+    static_assert(sizeof FormsTag == 3);
+    FormsTag[0] = FormsTag[1] = FormsTag[2] = '\0';
     FormsFormat = 0;
 }
 
