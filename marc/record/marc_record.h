@@ -182,39 +182,6 @@ struct CompiledSubfieldOrderRule {
     }
 };
 
-// The subfield-order rule in force: read through a plain pointer by every
-// test, kept alive by what holds it (the rule itself, or the shared table of
-// the defaults whose look-ups hold every rule of its own), which is taken
-// anew only where it differs, so that putting another rule of one table in
-// force counts no reference.
-class SubfieldOrderRuleInForce {
-public:
-    SubfieldOrderRuleInForce(std::shared_ptr<const CompiledSubfieldOrderRule> rule)
-        : rule_(rule.get()), keep_(std::move(rule)) {}
-    SubfieldOrderRuleInForce& operator=(std::shared_ptr<const CompiledSubfieldOrderRule> rule) {
-        rule_ = rule.get();
-        keep_ = std::move(rule);
-        return *this;
-    }
-    // A rule that `holder` keeps alive.
-    template <class Holder>
-    void Set(const CompiledSubfieldOrderRule* rule, const std::shared_ptr<Holder>& holder) {
-        if (keep_.get() != static_cast<const void*>(holder.get())) keep_ = holder;
-        rule_ = rule;
-    }
-    const CompiledSubfieldOrderRule* get() const { return rule_; }
-    explicit operator bool() const { return rule_ != nullptr; }
-    const CompiledSubfieldOrderRule* operator->() const { return rule_; }
-    const CompiledSubfieldOrderRule& operator*() const { return *rule_; }
-    friend bool operator==(const SubfieldOrderRuleInForce& a, const SubfieldOrderRuleInForce& b) {
-        return a.rule_ == b.rule_;
-    }
-
-private:
-    const CompiledSubfieldOrderRule* rule_;
-    std::shared_ptr<const void> keep_;
-};
-
 // A combining mark waiting in the canonical-order buffer of the translations.
 // Arrival numbers are 32-bit, so that a text of more than 32,767 marks on
 // one base character collects without overflow.
@@ -410,7 +377,7 @@ struct RecordChangeUndo {
         std::string Leader, CharacterEncodingScheme, MarcRecordFormat, FldSearchTags, FldSearchText,
             SfdSearchCodes, SfdSearchText, FldsWithSfdsOutOfOrder, CharacterSetIn, CharacterSetInEffective,
             CharacterSetOut, MarcRecordOutErrorText;
-        SubfieldOrderRuleInForce SfdOrderCurrent = CompiledSubfieldOrderRule::Empty();
+        std::shared_ptr<const CompiledSubfieldOrderRule> SfdOrderCurrent;
     } Kept;
     // Of each field then in the table whose links or flags a member under
     // the guard is about to change: its index, links and flags, kept once
@@ -714,7 +681,7 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     int16_t SfdOrderOtherSlots = 0;
     // The rule of the current field's tag (shared, never changed in place:
     // a change of the tables leaves it as it was until the next load).
-    SubfieldOrderRuleInForce SfdOrderCurrent = CompiledSubfieldOrderRule::Empty();
+    std::shared_ptr<const CompiledSubfieldOrderRule> SfdOrderCurrent = CompiledSubfieldOrderRule::Empty();
     bool FldOrderPairedBib = false;
     bool FldOrderPairedAuth = false;
     bool FldOrderPairedHold = false;
@@ -821,13 +788,6 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     bool SfdSplitSorted = false;
     uint32_t SfdSplitRuleGeneration = 0;
     std::vector<std::pair<int64_t, int16_t>> SfdSplitLastOfRank;
-    // ---- marc/record/: links out of slot order ----
-    // Counts the relinks that may leave a field or a subfield out of the
-    // order of its slot (a placement that moves an entry, an insertion, a
-    // shift, a change put back); an add at the end of a list or a field laid
-    // out anew in its text's order counts none. Where the count stands
-    // still, list order is still slot order wherever it was.
-    uint32_t LinksOutOfSlotOrder = 0;
     // Counts the changes of SfdOrderCurrent to another rule.
     uint32_t SfdOrderCurrentGeneration = 0;
     // ---- marc/record/: subfield-order rule look-up ----
@@ -896,6 +856,13 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     // index of the last such field; the move names them in the load's warning (TellCodeStandIns).
     int16_t CodeStandInField = -1;
     std::string CodeStandInTags;
+    // ---- marc/record/: links out of slot order ----
+    // Counts the relinks that may leave a field or a subfield out of the
+    // order of its slot (a placement that moves an entry, an insertion, a
+    // shift, a change put back); an add at the end of a list or a field laid
+    // out anew in its text's order counts none. Where the count stands
+    // still, list order is still slot order wherever it was.
+    uint32_t LinksOutOfSlotOrder = 0;
 };
 
 // The forms of XMLRecordOut, by name (the numbers work as well).

@@ -416,13 +416,14 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
                           : &table.Rules == &m.SfdOrderBib  ? 1
                           : &table.Rules == &m.SfdOrderHold ? 2
                                                             : 3;
-    // The rule found becomes the current one, kept alive by its holder; the
-    // look-up of a numeric tag is remembered once its rule is current, so a
-    // failure before leaves no note.
+    // The rule found becomes the current one, sharing its holder's count
+    // (the shared table's for a rule of the defaults: one count, in one
+    // place, for every rule of the table); the look-up of a numeric tag is
+    // remembered once its rule is current, so a failure before leaves no note.
     const auto MakeCurrent = [&](const CompiledSubfieldOrderRule* rule, const auto& holder) {
         if (rule != m.SfdOrderCurrent.get()) {
             ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
-            m.SfdOrderCurrent.Set(rule, holder);
+            m.SfdOrderCurrent = std::shared_ptr<const CompiledSubfieldOrderRule>(holder, rule);
             ++m.SfdOrderCurrentGeneration;
         }
         if (bNumeric) {
