@@ -19,8 +19,11 @@
 // whose type of record does not fit its 008's length or its encoding level,
 // is named in the warning.
 //
-// LoadFieldsFromDirectory reads the entries' spans. Unless every entry is
-// read and every span ends on a field terminator, it first asks the test it
+// LoadFieldsFromDirectory reads a sound directory (whole entries of digits,
+// the fields one after the other through the data, each ending on its own
+// terminator) in one pass, in directory order: every repair below would
+// leave it as it is. Any other it reads by the entries' spans. Unless every
+// entry is read and every span ends on a field terminator, it first asks the test it
 // shares with the file reader (record_layout.h): a directory that counts no
 // octets but describes the data is read at the data's terminators, one with a
 // five-digit length read so, and the warning names the first field not where

@@ -9,7 +9,8 @@
 // record too, for its effects, without the recast. A field over 9999 octets,
 // a start beyond 99999, a record over 99999, or a field or record terminator
 // anywhere in a field but as its last octet, or anywhere in the leader, is
-// refused with MarcRecordOutErrorText. Indicators are always written as two characters; a
+// refused with MarcRecordOutErrorText (the first field refused is named; the
+// terminators are looked for once over the data laid out, by counting them). Indicators are always written as two characters; a
 // leader shorter than 24 is completed from DefaultLeader.
 #include <cstdint>
 #include <cstring>

@@ -13,7 +13,10 @@
 // (CompiledSubfieldOrderRule) and kept per family table by rule index until a
 // rule table changes (SfdOrderMemo::RulesChanged); SfdOrderCurrent shares the
 // compiled rule, never changed in place, so a change of the tables leaves the
-// rule in force as it was until the next load, as a copy would.
+// rule in force as it was until the next load, as a copy would. It shares the
+// count of what holds the rule: a rule of the shared defaults keeps their
+// table alive, so that putting another of its rules in force counts on one
+// block, not on one of each rule.
 //
 // The test's $t switch (SfdTitleBeforeCursor) answers as a walk from the top
 // to the cursor would, and leaves the cursor and edge flags as that walk

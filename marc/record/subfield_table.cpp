@@ -12,8 +12,11 @@
 // SfdInsertAfter, which trims (not in 010, nor an authority record's $0),
 // stores both forms under the scheme in force and runs the order loop. A
 // later piece of a one-octet code with text is appended by SfdSplitAppend,
-// which leaves out the checks of a caller's add that cannot apply in a split
-// and ends in the same state. A split places a subfield at once where the
+// and a first piece of a one-octet code taken by SfdSplitFirst, which leave
+// out the checks of a caller's add that cannot apply in a split and end in
+// the same state; what every piece of a field shares (the blanks it keeps,
+// the OCLC test of an 035, how its forms are deferred) is read once for the
+// field (SfdSplitPlan). A split places a subfield at once where the
 // loop would shift it (SfdSplitPlace, by rank); the loop takes over for the
 // rest of the field when a repeated code follows a $t, a switch keeps
 // subfields in place, or the rule changed. The shifts exchange list links
