@@ -60,3 +60,36 @@ print(f"yaz:  {n / yaz:,.0f} records/s, {yaz * 1e6 / n:.2f} us/record")
 print(f"ratio (yaz time / our time): {yaz / ours:.2f}")
 PY
 }
+
+# paired_ratio PAIRS CPU OURS_OUT YAZ_OUT -- OUR COMMAND... -- YAZ COMMAND...:
+# the two commands as whole processes, each pinned to processor CPU, run in
+# turn (ours, yaz, ours, yaz, ...) PAIRS times, each writing its standard
+# output to its file; prints the median wall time of each, and the median of
+# the pairs' ratios, yaz's time over ours (1.0 or more: ours is no slower).
+paired_ratio() {
+  python3 - "$@" <<'PY'
+import os, statistics, subprocess, sys, time
+pairs, cpu, ours_out, yaz_out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
+rest = sys.argv[5:]
+first = rest.index("--")
+second = rest.index("--", first + 1)
+ours, yaz = rest[first + 1:second], rest[second + 1:]
+
+def timed(command, out_path):
+    with open(out_path, "wb") as out:
+        start = time.perf_counter()
+        subprocess.run(command, stdout=out, check=True, preexec_fn=lambda: os.sched_setaffinity(0, {cpu}))
+        return time.perf_counter() - start
+
+timed(ours, ours_out), timed(yaz, yaz_out)  # one pair to warm the caches, not counted
+ours_times, yaz_times = [], []
+for _ in range(pairs):
+    ours_times.append(timed(ours, ours_out))
+    yaz_times.append(timed(yaz, yaz_out))
+ratios = [y / o for o, y in zip(ours_times, yaz_times)]
+print(f"pairs {pairs}, each process pinned to processor {cpu}")
+print(f"ours: median {statistics.median(ours_times):.3f} s")
+print(f"yaz:  median {statistics.median(yaz_times):.3f} s")
+print(f"ratio (yaz time / our time), median of the pairs: {statistics.median(ratios):.2f}")
+PY
+}

@@ -265,6 +265,7 @@ void Utf8MarcRecordClass::ChangeGuard::End() noexcept {
 }
 
 void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
+    ++st_.LinksOutOfSlotOrder;
     RecordChangeUndo& undo = st_.ChangeUndo;
     const int16_t iCount = undo.Kept.FldCount;
     // A record put aside whole comes back first: what the journal kept

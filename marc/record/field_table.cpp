@@ -151,7 +151,10 @@ namespace {
 // The order key split at the first $6 marker into key and suffix.
 void SplitOrderKey(std::string sKey, const std::string& sMarker, std::string& sOrderKey,
                    std::string& sOrderKeySuffix) {
-    const size_t at = sKey.find(sMarker);
+    // (Most keys are a few octets without the marker's first: looked at in line.)
+    const bool bMayHold =
+        sMarker.empty() || std::any_of(sKey.begin(), sKey.end(), [&](char c) { return c == sMarker[0]; });
+    const size_t at = bMayHold ? sKey.find(sMarker) : std::string::npos;
     if (at == std::string::npos) {
         sOrderKey = std::move(sKey);
         sOrderKeySuffix.clear();
@@ -255,7 +258,16 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
     entry.Changed = true;
     SplitOrderKey(std::move(sKey), m.Subfield6Marker, entry.OrderKey, entry.OrderKeySuffix);
 
-    FldPointer(n);
+    // The cursor on the new field, as FldPointer leaves it; the key loaded
+    // the tag's rule, which only code the key ran could have changed since.
+    if (bKeyMayYield) {
+        FldPointer(n);
+    } else {
+        m.FldPointer = n;
+        m.FldWasFound = true;
+        m.SfdPointer = -1;
+        m.SfdWasFound = false;
+    }
     if (TagIs(sTag, "008") && m.Fld008Pointer < 0) m.Fld008Pointer = n;
 
     if (m.FldCount == 1) {
@@ -374,6 +386,7 @@ void Utf8MarcRecordClass::FldPlace(int16_t n, const std::string& sTag, bool bPai
 }
 
 void Utf8MarcRecordClass::FldMoveBefore(int16_t n, int16_t c) {
+    ++m.LinksOutOfSlotOrder;
     FieldEntry& entry = m.Fields[static_cast<size_t>(n)];
     ChangeGuard::KeepFieldLinks(m, entry.PrevField);
     ChangeGuard::KeepFieldLinks(m, c);
@@ -402,6 +415,7 @@ void Utf8MarcRecordClass::FldLinkAfter(int16_t n, int16_t c) {
         c = e;
     }
     if (entry.PrevField == c) return;
+    ++m.LinksOutOfSlotOrder;
     ChangeGuard::KeepFieldLinks(m, entry.PrevField);
     ChangeGuard::KeepFieldLinks(m, c);
     ChangeGuard::KeepFieldLinks(m, m.Fields[static_cast<size_t>(c)].NextField);
@@ -430,6 +444,7 @@ void Utf8MarcRecordClass::FldInsert(const std::string& sNewTag, const std::strin
         return;
     }
     if (!IsDigitTag(sNewTag)) return;
+    ++m.LinksOutOfSlotOrder;
 
     std::string sInd = sNewInd;
     std::string sText = sNewFieldText;
@@ -868,6 +883,7 @@ void Utf8MarcRecordClass::FldShiftUpAt(int16_t c) {
     FieldEntry& current = m.Fields[static_cast<size_t>(c)];
     FieldEntry& previous = m.Fields[static_cast<size_t>(p)];
     if (previous.OrderKey != current.OrderKey) return;
+    ++m.LinksOutOfSlotOrder;
     const bool bKeysSorted = FldKeysSorted();
     const int16_t before = previous.PrevField;
     const int16_t after = current.NextField;

@@ -19,8 +19,11 @@
 // whose type of record does not fit its 008's length or its encoding level,
 // is named in the warning.
 //
-// LoadFieldsFromDirectory reads the entries' spans. Unless every entry is
-// read and every span ends on a field terminator, it first asks the test it
+// LoadFieldsFromDirectory reads a sound directory (whole entries of digits,
+// the fields one after the other through the data, each ending on its own
+// terminator) in one pass, in directory order: every repair below would
+// leave it as it is. Any other it reads by the entries' spans. Unless every
+// entry is read and every span ends on a field terminator, it first asks the test it
 // shares with the file reader (record_layout.h): a directory that counts no
 // octets but describes the data is read at the data's terminators, one with a
 // five-digit length read so, and the warning names the first field not where
@@ -618,6 +621,38 @@ void MarkOverlaps(DirectorySpans& entries) {
     }
 }
 
+// The number of `width` octets known to be digits.
+inline size_t DigitsAt(const char* p, size_t width) {
+    size_t value = 0;
+    for (size_t i = 0; i < width; ++i) value = value * 10 + static_cast<size_t>(p[i] - '0');
+    return value;
+}
+
+// Whether a directory is sound: whole entries, each of a loadable tag with
+// digits for its length and start, the first field at the data's start and
+// each after the one before, each ending on its field terminator with none
+// before it, the last at the data's end. Every repair of the load leaves
+// such a directory as it is and names nothing.
+bool IsSoundDirectory(const std::string& sDirectory, const std::string& sData) {
+    if (sDirectory.size() % kEntryLength != 0) return false;
+    size_t next = 0;
+    for (size_t at = 0; at < sDirectory.size(); at += kEntryLength) {
+        const char* const entry = sDirectory.data() + at;
+        for (size_t i = 0; i < kTagLength; ++i)
+            if (entry[i] < ' ' || entry[i] > '~') return false;
+        for (size_t i = kFieldLengthAt; i < kEntryLength; ++i)
+            if (!rt::IsAsciiDigit(entry[i])) return false;
+        const size_t length = DigitsAt(entry + kFieldLengthAt, kFieldLengthWidth);
+        if (DigitsAt(entry + kFieldStartAt, kNumberWidth) != next || length == 0 || length > sData.size() - next)
+            return false;
+        const size_t end = next + length;
+        if (sData[end - 1] != kFieldTerminator || std::memchr(sData.data() + next, kFieldTerminator, length - 1) != nullptr)
+            return false;
+        next = end;
+    }
+    return next == sData.size();
+}
+
 // What an entry's span holds: the span, and the field's content, up to the
 // span's first field terminator or all of it. A terminator before the span's
 // last octet, after some content (InnerEnd), in a span that ends on a
@@ -857,6 +892,7 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
 
         // 13-15. A record from which no field can be read is refused, and so
         // is one that the field table cannot hold (AddLoadedField).
+        const uint32_t linksBefore = m.LinksOutOfSlotOrder;
         LoadFieldsFromDirectory();
         NameLengthBeyondLeader(m.LoadWarningText, sText);
         NameLeaderCodes(m.LoadWarningText, std::string_view(sLoadedLeader, loadedLeaderLength),
@@ -876,10 +912,13 @@ void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {
         // The order rules' moves are read off the slots before a rewrite
         // (decomposition, the move into the output set) lays a field's
         // subfields out anew in list order; a rewrite's own moves after.
-        MarkModifiedIfReordered();
+        // Without a link that may stand out of slot order since, list order
+        // is slot order and there is nothing to read.
+        if (m.LinksOutOfSlotOrder != linksBefore) MarkModifiedIfReordered();
+        const uint32_t linksLoaded = m.LinksOutOfSlotOrder;
         if (bUtf8) AutoDecomposeFields();
         ReturnLoadToOutputSet(sReturnTo);
-        MarkModifiedIfReordered();
+        if (m.LinksOutOfSlotOrder != linksLoaded) MarkModifiedIfReordered();
         FldMoveFirst(true);
 
         // 16.
@@ -914,6 +953,23 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const std::string& sData = m.RecordDataIn;
     const std::string& sDirectory = m.Directory;
     std::string sText;
+
+    // A sound directory, as a writer lays one out, needs none of the
+    // repairs below: its fields are read in directory order.
+    if (IsSoundDirectory(sDirectory, sData)) {
+        std::string sTag;
+        for (size_t at = 0, start = 0; at < sDirectory.size(); at += kEntryLength) {
+            const std::string_view sEntry = std::string_view(sDirectory).substr(at, kEntryLength);
+            const size_t length = DigitsAt(sEntry.data() + kFieldLengthAt, kFieldLengthWidth);
+            // The field's content, without its terminator; a terminator alone is no field.
+            if (length > 1) {
+                sTag.assign(sEntry.data(), kTagLength);
+                AddLoadedField(sTag, std::string_view(sData).substr(start, length - 1), sEntry, sText);
+            }
+            start += length;
+        }
+        return;
+    }
 
     // The spans the entries say; a directory that the shared test reads
     // otherwise is loaded so; every other span is placed, moved where it is

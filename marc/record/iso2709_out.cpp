@@ -9,7 +9,8 @@
 // record too, for its effects, without the recast. A field over 9999 octets,
 // a start beyond 99999, a record over 99999, or a field or record terminator
 // anywhere in a field but as its last octet, or anywhere in the leader, is
-// refused with MarcRecordOutErrorText. Indicators are always written as two characters; a
+// refused with MarcRecordOutErrorText (the first field refused is named; the
+// terminators are looked for once over the data laid out, by counting them). Indicators are always written as two characters; a
 // leader shorter than 24 is completed from DefaultLeader.
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,26 @@ void WriteDigits(std::string& s, size_t at, size_t value) {
         rest /= 100;
     }
     if (i == 1) digits[0] = static_cast<char>('0' + rest % 10);
+}
+
+// How often an octet stands in a text: sixteen octets compared at once,
+// each lane counting its matches (up to 255 blocks at a time).
+size_t CountOctet(const char* p, size_t n, char c) {
+    using Block = unsigned char __attribute__((vector_size(16)));
+    const auto octet = static_cast<unsigned char>(c);
+    size_t count = 0;
+    size_t i = 0;
+    while (n - i >= sizeof(Block)) {
+        Block lanes = {};
+        for (size_t k = 0; k < 255 && n - i >= sizeof(Block); ++k, i += sizeof(Block)) {
+            Block block;
+            std::memcpy(&block, p + i, sizeof block);
+            lanes -= reinterpret_cast<Block>(block == octet);  // a match is all ones: -1
+        }
+        for (size_t lane = 0; lane < sizeof(Block); ++lane) count += lanes[lane];
+    }
+    for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) == octet;
+    return count;
 }
 
 // The leader as written: one cut short completed from the default leader,
@@ -135,6 +156,8 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         end += s.size();
     };
     size_t written = 0;
+    size_t laid = 0;                        // fields laid out, the one refused among them
+    const FieldEntry* pRefused = nullptr;  // the field refused, if one was
 
     {
         // On every way out of the walk, back to the remembered field, its
@@ -167,12 +190,9 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
             if (buffer[end - 1] != kFieldTerminator) buffer[end++] = kFieldTerminator;
             const size_t length = end - start;
             const size_t position = start - dataStart;
-            // A terminator inside the field would end it early for every reader.
-            const char* const first = buffer + start;
-            const size_t inner = length - 1;
-            if (std::memchr(first, kFieldTerminator, inner) != nullptr || std::memchr(first, kRecordTerminator, inner) != nullptr) {
-                sErrorText = "Field " + field.Tag + " contains a field or record terminator";
-            } else if (length > kMaxFieldLength) {
+            // (A terminator inside the field is looked for once the walk ends.)
+            ++laid;
+            if (length > kMaxFieldLength) {
                 sErrorText = "Field " + field.Tag + " is longer than 9999 characters";
             } else if (position > kLargestNumber) {
                 sErrorText = "Field " + field.Tag + " starts beyond position 99999";
@@ -183,8 +203,37 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
                 WriteDigits<kNumberWidth>(sRecord, at + kFieldStartAt, position);
                 ++written;
             }
+            if (!sErrorText.empty()) pRefused = &field;
             return sErrorText.empty();
         });
+    }
+    // A terminator inside a field would end it early for every reader. Each
+    // field laid out ends on one field terminator: where the data holds no
+    // more than those and no record terminator, no field holds one inside;
+    // else the first field that does is named, before any other refusal of
+    // a field after it.
+    if (CountOctet(buffer + dataStart, end - dataStart, kFieldTerminator) != laid ||
+        std::memchr(buffer + dataStart, kRecordTerminator, end - dataStart) != nullptr) {
+        // The fields lie one after the other: those written as their
+        // directory entries say, then the one refused.
+        size_t from = dataStart;
+        for (size_t k = 0; k <= written; ++k) {
+            if (k == written && pRefused == nullptr) break;
+            const char* const entry = buffer + leaderLength + k * kEntryLength;
+            size_t length = end - from;
+            if (k < written) {
+                length = 0;
+                for (size_t i = kFieldLengthAt; i < kFieldStartAt; ++i) length = length * 10 + static_cast<size_t>(entry[i] - '0');
+            }
+            const char* const first = buffer + from;
+            if (std::memchr(first, kFieldTerminator, length - 1) != nullptr ||
+                std::memchr(first, kRecordTerminator, length - 1) != nullptr) {
+                sErrorText = "Field " + (k < written ? std::string(entry, kTagLength) : pRefused->Tag) +
+                             " contains a field or record terminator";
+                break;
+            }
+            from += length;
+        }
     }
     sRecord.resize(end);
     if (!sErrorText.empty()) return "";

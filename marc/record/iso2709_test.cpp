@@ -1181,6 +1181,26 @@ TEST(RecordOutput, RefusesARecordThatDoesNotFit) {
         EXPECT_EQ(record.MarcRecordOut(), "");
         EXPECT_EQ(record.MarcRecordOutErrorText(), "Field 245 contains a field or record terminator");
     }
+    // the first field refused is named, whatever refuses a later one; a
+    // field terminator that ends the last text is the field's own
+    struct Order { size_t terminatorAt, longAt; const char* message; };
+    for (const Order& order : {Order{0, 1, "Field 500 contains a field or record terminator"},
+                               Order{1, 0, "Field 500 is longer than 9999 characters"},
+                               Order{1, 1, "Field 520 contains a field or record terminator"}}) {
+        Marc8Record record;
+        record.FldAdd("500", "  ", D("$a") + std::string(order.longAt == 0 ? 9995 : 10, 'x'), false);
+        record.FldAdd("520", "  ", D("$a") + std::string(order.longAt == 1 ? 9995 : 10, 'x') + D("$bB"), false);
+        RecordTestAccess::MutableState(record).Fields[order.terminatorAt].Subfields[0].Text += "\x1D";
+        EXPECT_EQ(record.MarcRecordOut(), "");
+        EXPECT_EQ(record.MarcRecordOutErrorText(), order.message);
+    }
+    {
+        Marc8Record record;
+        record.FldAdd("245", "10", D("$aA$bB"), false);
+        RecordTestAccess::MutableState(record).Fields[0].Subfields[1].Text = "B\x1E";
+        EXPECT_NE(record.MarcRecordOut(), "");
+        EXPECT_EQ(record.MarcRecordOutErrorText(), "");
+    }
     // a terminator in the leader (a caller's value) would end the record or
     // its directory there; the leader stays as it is
     for (const char* value : {"\x1D", "\x1E"}) {

@@ -105,8 +105,7 @@ std::vector<const CombiningMark*> MarksByName(bool bAbove) {
 
 }  // namespace
 
-void SubfieldEntry::Recycle() {
-    if (!Written) return;
+void SubfieldEntry::ResetWritten() {
     // What an add writes anyway, then the rest. An empty string is left
     // alone: its clear would only touch its memory.
     for (std::string* s : {&Code, &Text, &OrderStepCodes})
@@ -116,12 +115,11 @@ void SubfieldEntry::Recycle() {
     OrderPosition = 0;
     OrderStepType = 0;
     Deleted = false;
-    RecycleForAdd();
+    ResetForAdd();
     Written = false;
 }
 
-void SubfieldEntry::RecycleForAdd() {
-    if (!Written) return;
+void SubfieldEntry::ResetForAdd() {
     if (FormsWritten) {
         for (std::string* s : {&Norm, &NormNaco, &FormsText})
             if (!s->empty()) s->clear();
@@ -134,7 +132,9 @@ void SubfieldEntry::RecycleForAdd() {
     FormsTextSeparate = false;
     FormsTagLength = 0;
     FormsFormatLength = 0;
-    std::fill(std::begin(FormsTag), std::end(FormsTag), '\0');
+    // (Written one by one: a fill of three octets would call memset.)
+    static_assert(sizeof FormsTag == 3);
+    FormsTag[0] = FormsTag[1] = FormsTag[2] = '\0';
     FormsFormat = 0;
 }
 
@@ -158,7 +158,7 @@ void FieldEntry::Recycle() {
     Subfields.clear();
 }
 
-int16_t FieldEntry::NewSubfieldSlot(int16_t* pFreshFrom) {
+int16_t FieldEntry::GrowSubfieldSlots(int16_t* pFreshFrom) {
     int16_t slot = rt::ToInt16(int32_t{SubfieldTop} + 1);
     if (slot > SubfieldSlots || SubfieldSlots < 1) {
         const auto iTaken = static_cast<int16_t>(Subfields.size());

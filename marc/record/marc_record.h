@@ -253,10 +253,18 @@ struct SubfieldEntry {
     // Back to a default entry, its strings keeping their memory (a member
     // added above is reset here too, or in RecycleForAdd when an add does
     // not write it); an entry not written since costs nothing.
-    void Recycle();
+    void Recycle() {
+        if (Written) ResetWritten();
+    }
     // Recycle for a slot whose code, text, order step, deletion flag and
     // links the add that takes it writes anyway: only the rest is reset.
-    void RecycleForAdd();
+    void RecycleForAdd() {
+        if (Written) ResetForAdd();
+    }
+
+private:
+    void ResetWritten();
+    void ResetForAdd();
 };
 
 // One field of the record.
@@ -287,13 +295,25 @@ struct FieldEntry {
     // left as they are, the first of them noted in *pFreshFrom (when -1),
     // and the slot handed out from there is recycled for the add; the caller
     // recycles the rest (RecycleFreshSlots) before they can be read.
-    int16_t NewSubfieldSlot(int16_t* pFreshFrom = nullptr);
+    int16_t NewSubfieldSlot(int16_t* pFreshFrom = nullptr) {
+        // (Inline where a slot is free: every subfield added asks.)
+        const int32_t slot = int32_t{SubfieldTop} + 1;
+        if (slot > SubfieldSlots || SubfieldSlots < 1) return GrowSubfieldSlots(pFreshFrom);
+        SubfieldEntry& entry = Subfields[static_cast<size_t>(slot)];
+        if (pFreshFrom && *pFreshFrom >= 0 && slot >= *pFreshFrom) entry.RecycleForAdd();
+        entry.Written = true;
+        return static_cast<int16_t>(slot);
+    }
     // Recycles the slots from iFreshFrom that no subfield took.
     void RecycleFreshSlots(int16_t iFreshFrom);
 
     // Back to a default entry, its strings and subfield slots keeping their
     // memory (a member added above is reset here too).
     void Recycle();
+
+private:
+    // NewSubfieldSlot where the table grows first.
+    int16_t GrowSubfieldSlots(int16_t* pFreshFrom);
 };
 
 // The record's short values: the counts, ends and cursor of the field
@@ -836,6 +856,13 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     // index of the last such field; the move names them in the load's warning (TellCodeStandIns).
     int16_t CodeStandInField = -1;
     std::string CodeStandInTags;
+    // ---- marc/record/: links out of slot order ----
+    // Counts the relinks that may leave a field or a subfield out of the
+    // order of its slot (a placement that moves an entry, an insertion, a
+    // shift, a change put back); an add at the end of a list or a field laid
+    // out anew in its text's order counts none. Where the count stands
+    // still, list order is still slot order wherever it was.
+    uint32_t LinksOutOfSlotOrder = 0;
 };
 
 // The forms of XMLRecordOut, by name (the numbers work as well).
@@ -2248,15 +2275,34 @@ private:
     // the same OCLC number; the cursor guard puts the cursor back after the
     // search.
     void SfdDeleteIfDuplicateOclcNumber(std::string_view sNumber);
-    // Of SfdAddText: the first subfield of a data field that has none.
-    void SfdAddFirst(FieldEntry& field, std::string_view sCode, std::string_view sText, bool bPiece);
+    // What the pieces of one field's split share, read once for the field
+    // (FldSplitText): whether the field is the current one (a data field,
+    // whose pieces may take the short way), the blanks its pieces keep, the
+    // OCLC number test of an 035, and whether every piece's forms are
+    // deferred alike, in which set.
+    struct SfdSplitPlan {
+        bool bCurrent = false;
+        bool bKeepBlanks = false;  // an 010 keeps every blank
+        bool bFormatA = false;     // an authority record's $0 keeps its blanks
+        bool bOclc035 = false;
+        bool bDeferForms = false;
+        char cFormsSet = 0;
+    };
+    SfdSplitPlan SfdSplitPlanOf(const FieldEntry& field, bool bCurrent) const;
+    // Of SfdAddText: the first subfield of a data field that has none; a
+    // split's piece with its field's plan.
+    void SfdAddFirst(FieldEntry& field, std::string_view sCode, std::string_view sText, bool bPiece,
+                     const SfdSplitPlan* pPlan);
+    // A split's first piece where SfdAddText would take it straight to
+    // SfdAddFirst; false, nothing changed, for any other.
+    bool SfdSplitFirst(FieldEntry& field, std::string_view sCode, std::string_view sText, const SfdSplitPlan& plan);
     // Fills a field's subfield table from its text (the field is current).
     // Raises error 6, the field unchanged, for more than 32,767 subfields.
     void FldSplitText(int16_t iFieldPointer, const std::string& sFieldText);
     // A split's add of a later subfield to the end of the current field, with
     // the results of SfdAddText for it; false, nothing changed, for a piece
     // that needs SfdAddText itself.
-    bool SfdSplitAppend(std::string_view sCode, std::string_view sText);
+    bool SfdSplitAppend(FieldEntry& field, std::string_view sCode, std::string_view sText, const SfdSplitPlan& plan);
     // Whether a data field's text would need more than 32,767 subfields, and
     // error 6 raised for it, so that an add or a rewrite can refuse it before
     // it changes anything. Every subfield that takes a slot begins with a
@@ -2295,6 +2341,8 @@ private:
     // The same for the slot of a new subfield: its OrderPosition,
     // OrderStepType and OrderStepCodes.
     void SfdOrderPositionInto(SubfieldEntry& entry, std::string_view sCode, bool bTitleSeen);
+    // The same from the answers of the current rule for the code.
+    void SfdOrderPositionOf(SubfieldEntry& entry, const SubfieldOrderCode& code, bool bTitleSeen) const;
     // A subfield text without the blanks at its start and, with bBack, at its
     // end; a blank that carries a mark is a character and stays: in UTF-8 the
     // blank before a combining mark, in "M", "O" and "V" the blank after mark
@@ -2340,6 +2388,14 @@ private:
     // place within a step whose codes are ordered. The test finds a subfield
     // out of order exactly when its neighbour's rank is on the wrong side.
     int64_t SfdOrderRank(const std::string& sCode) const;
+    // The same from the rule's answers for a code.
+    static int64_t SfdOrderRankOf(const SubfieldOrderCode& code) {
+        const SubfieldOrderCodePlace& at = code.Plain;
+        // As the test compares two codes of one step: in a plain step by their
+        // first places in its codes, in a "!" step the first code before the others.
+        const int64_t lPlace = at.StepType == 0 ? at.Place : at.StepType == 2 ? (at.Lead ? 0 : 1) : 0;
+        return int64_t{at.Step} * (int64_t{1} << 32) + lPlace;
+    }
     int16_t SfdNextPointer() const;
     int16_t SfdPrevPointer() const;
     // The current field's tag, "" without one.
@@ -2381,6 +2437,8 @@ private:
         return m.SplittingField && m.FldPointer == m.SfdSplitFreshField ? &m.SfdSplitFreshFrom : nullptr;
     }
     bool SfdSplitPlace(FieldEntry& field, int16_t iSlot);
+    // The same from the current rule's answers for the new subfield's code.
+    bool SfdSplitPlaceBy(FieldEntry& field, int16_t iSlot, const SubfieldOrderCode& code);
     void SfdSplitPlaced(const FieldEntry& field, int16_t iSlot, bool bPlacedDirectly);
     // The normal form and the NACO form of a subfield's text.
     void SfdStoreForms(SubfieldEntry& entry, const std::string& sText, bool bSwitchSchemes);

@@ -13,7 +13,10 @@
 // (CompiledSubfieldOrderRule) and kept per family table by rule index until a
 // rule table changes (SfdOrderMemo::RulesChanged); SfdOrderCurrent shares the
 // compiled rule, never changed in place, so a change of the tables leaves the
-// rule in force as it was until the next load, as a copy would.
+// rule in force as it was until the next load, as a copy would. It shares the
+// count of what holds the rule: a rule of the shared defaults keeps their
+// table alive, so that putting another of its rules in force counts on one
+// block, not on one of each rule.
 //
 // The test's $t switch (SfdTitleBeforeCursor) answers as a walk from the top
 // to the cursor would, and leaves the cursor and edge flags as that walk
@@ -416,12 +419,14 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
                           : &table.Rules == &m.SfdOrderBib  ? 1
                           : &table.Rules == &m.SfdOrderHold ? 2
                                                             : 3;
-    // The rule found becomes the current one; the look-up of a numeric tag is
+    // The rule found becomes the current one, sharing its holder's count
+    // (the shared table's for a rule of the defaults: one count, in one
+    // place, for every rule of the table); the look-up of a numeric tag is
     // remembered once its rule is current, so a failure before leaves no note.
-    const auto MakeCurrent = [&](const std::shared_ptr<const CompiledSubfieldOrderRule>& rule) {
-        if (rule != m.SfdOrderCurrent) {
+    const auto MakeCurrent = [&](const CompiledSubfieldOrderRule* rule, const auto& holder) {
+        if (rule != m.SfdOrderCurrent.get()) {
             ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
-            m.SfdOrderCurrent = rule;
+            m.SfdOrderCurrent = std::shared_ptr<const CompiledSubfieldOrderRule>(holder, rule);
             ++m.SfdOrderCurrentGeneration;
         }
         if (bNumeric) {
@@ -439,7 +444,8 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
         found = bNumeric ? shared->RuleOfTag[static_cast<size_t>((sTag[0] - '0') * 100 + (sTag[1] - '0') * 10 +
                                                                  (sTag[2] - '0'))]
                          : search();
-        MakeCurrent(shared->Compiled[static_cast<size_t>(found)]);
+        // (The shared table holds its compiled rules.)
+        MakeCurrent(shared->Compiled[static_cast<size_t>(found)].get(), table.Rules.Held());
         return;
     }
     if (bNumeric) {
@@ -462,7 +468,7 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
     if (compiled.size() <= static_cast<size_t>(found)) compiled.resize(static_cast<size_t>(found) + 1);
     std::shared_ptr<const CompiledSubfieldOrderRule>& rule = compiled[static_cast<size_t>(found)];
     if (!rule) rule = CompiledSubfieldOrderRule::Compile(table.Rules[static_cast<size_t>(found)]);
-    MakeCurrent(rule);
+    MakeCurrent(rule.get(), rule);
 }
 
 Utf8MarcRecordClass::SfdOrderMemo::SfdOrderMemo(Utf8MarcRecordState& state) : state_(state) {
@@ -596,11 +602,5 @@ int16_t Utf8MarcRecordClass::SfdOrderStepOf(const std::string& sCode, bool bTitl
 }
 
 int64_t Utf8MarcRecordClass::SfdOrderRank(const std::string& sCode) const {
-    return m.SfdOrderCurrent->With(sCode, [](const SubfieldOrderCode& code) {
-        const SubfieldOrderCodePlace& at = code.Plain;
-        // As the test compares two codes of one step: in a plain step by their
-        // first places in its codes, in a "!" step the first code before the others.
-        const int64_t lPlace = at.StepType == 0 ? at.Place : at.StepType == 2 ? (at.Lead ? 0 : 1) : 0;
-        return int64_t{at.Step} * (int64_t{1} << 32) + lPlace;
-    });
+    return m.SfdOrderCurrent->With(sCode, [](const SubfieldOrderCode& code) { return SfdOrderRankOf(code); });
 }

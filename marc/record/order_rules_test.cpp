@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <vector>
 #include <string>
 
@@ -478,6 +480,68 @@ TEST(MarcRecordIn, TheModifiedFlagTellsEveryMoveOfTheRulesWhateverTheCode) {
             }
         }
     }
+}
+
+// Whatever left a field or a subfield out of the order of its slot during a
+// load (a field placed before another, a linked 880 after its partner, a
+// subfield placed by its rank or shifted by the order loop after a $t, the
+// rewrites of decomposition and of the move into the output set), the load
+// marks the record modified: the record's tables are read after each load of
+// the records of testdata and of crafted ones, in every pair of sets.
+TEST(MarcRecordIn, ARecordLeftOutOfSlotOrderIsMarkedModifiedWhateverMovedIt) {
+    // Whether list order differs from slot order anywhere, read off the tables.
+    const auto outOfSlotOrder = [](const Utf8MarcRecordState& s) {
+        int16_t expected = 0;
+        for (int16_t i = s.FldFirst; i >= 0 && i < s.FldCount && expected <= s.FldCount;
+             i = s.Fields[static_cast<size_t>(i)].NextField, ++expected) {
+            if (i != expected) return true;
+            const FieldEntry& field = s.Fields[static_cast<size_t>(i)];
+            int16_t slot = 0;
+            for (int16_t j = field.FirstSubfield; j >= 0 && j <= field.SubfieldTop && slot <= field.SubfieldTop;
+                 j = field.Subfields[static_cast<size_t>(j)].NextSubfield, ++slot)
+                if (j != slot) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> records;
+    for (const char* file : {"bib-utf8.mrc", "bib-marc8.mrc", "auth-utf8.mrc", "auth-marc8.mrc", "microlif.mrc"}) {
+        std::ifstream in(std::string(EXITDESK_SOURCE_DIR "/testdata/records/") + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t at = 0, end; (end = text.find('\x1D', at)) != std::string::npos; at = end + 1)
+            records.push_back(text.substr(at, end + 1 - at));
+    }
+    const std::vector<std::pair<const char*, std::vector<std::string>>> crafted = {
+        {"nam a", {"001x", "650 0$aSubject", "24510$aTitle"}},
+        {"nam a", {"001x", "24510$6880-01$aTitle", "500  $aNote", "88010$6245-01$aTitre"}},
+        {"nam a", {"001x", "24510$bSub$aTitle", "500  $aCaf\xC3\xA9"}},
+        {"nam a", {"001x", "24510$bSub$aCaf\xC3\xA9"}},
+        {"nam a", {"001x", "70012$aAuthor$tTitle$dDate$aMore$tOther"}},
+        {"nam a", {"001x", "70012$aAuthor$tTitle$5Lib$kForm"}},
+        {"nqm a", {"001x", "24510$6880-01$aTitle", "500  $aNote", "88010$6245-01$aTitre"}},
+        {"nz  a", {"001x", "40010$aName$tTitle$dDate$aMore", "10010$dDate$aName"}},
+        {"nam a", {"001x", "24510$aTitle", "24500$bFirst$aSecond"}},
+    };
+    for (const auto& [leader, fields] : crafted) records.push_back(Iso2709(leader, fields));
+    size_t marked = 0;
+    for (const std::string& text : records) {
+        for (const char* in : {"M", "U", "O", "V", "L"}) {
+            for (const char* out : {"M", "U", "O", "V"}) {
+                Utf8MarcRecordClass record;
+                record.CharacterSetIn(in);
+                record.CharacterSetOut(out);
+                try {
+                    record.MarcRecordIn(text);
+                } catch (const RaisedError&) {
+                    continue;
+                }
+                if (!outOfSlotOrder(RecordTestAccess::State(record))) continue;
+                ++marked;
+                EXPECT_TRUE(record.MarcRecordModified()) << testsupport::Hex(text.substr(0, 40)) << " " << in << ">" << out;
+            }
+        }
+    }
+    // (The records and sets above leave some records out of slot order.)
+    EXPECT_GT(marked, 0u);
 }
 
 // Fields with equal order keys keep the order given, under every way 880

@@ -12,8 +12,11 @@
 // SfdInsertAfter, which trims (not in 010, nor an authority record's $0),
 // stores both forms under the scheme in force and runs the order loop. A
 // later piece of a one-octet code with text is appended by SfdSplitAppend,
-// which leaves out the checks of a caller's add that cannot apply in a split
-// and ends in the same state. A split places a subfield at once where the
+// and a first piece of a one-octet code taken by SfdSplitFirst, which leave
+// out the checks of a caller's add that cannot apply in a split and end in
+// the same state; what every piece of a field shares (the blanks it keeps,
+// the OCLC test of an 035, how its forms are deferred) is read once for the
+// field (SfdSplitPlan). A split places a subfield at once where the
 // loop would shift it (SfdSplitPlace, by rank); the loop takes over for the
 // rest of the field when a repeated code follows a $t, a switch keeps
 // subfields in place, or the rule changed. The shifts exchange list links
@@ -179,6 +182,13 @@ bool TagFrom011(std::string_view sTag) {
 void StoreCode(std::string& sStored, std::string_view sCode) {
     if (sStored.size() == 1 && sCode.size() == 1) sStored[0] = sCode[0];
     else sStored.assign(sCode);
+}
+
+// A slot's string written with a text from elsewhere (never its own): into
+// the memory it holds where the text fits.
+inline void AssignText(std::string& sStored, std::string_view sText) {
+    sStored.clear();
+    sStored.append(sText.data(), sText.size());
 }
 
 // The code that SfdAdd stores for a given code.
@@ -398,6 +408,32 @@ bool Utf8MarcRecordClass::FldCountsTooManySubfields(const std::string& sTag, con
     return static_cast<size_t>(lSlots) > kMostSubfieldsInField;
 }
 
+// (Inline: every subfield a split adds comes here.)
+inline void Utf8MarcRecordClass::SfdOrderPositionOf(SubfieldEntry& entry, const SubfieldOrderCode& code,
+                                             bool bTitleSeen) const {
+    // A repeated code after a $t belongs to a title step.
+    const int16_t iStep = m.IgnoreSfdOrder                ? int16_t{-1}
+                          : bTitleSeen && code.Repeated ? code.TitlePosition
+                                                        : code.Position;
+    if (iStep < 0) {
+        entry.OrderPosition = 1;
+        entry.OrderStepType = 2;
+        if (!entry.OrderStepCodes.empty()) entry.OrderStepCodes.clear();
+        return;
+    }
+    const SubfieldOrderStep& step = m.SfdOrderCurrent->Rule.Steps[static_cast<size_t>(iStep)];
+    entry.OrderPosition = iStep;
+    entry.OrderStepType = step.StepType;
+    AssignText(entry.OrderStepCodes, step.Codes);
+}
+
+inline void Utf8MarcRecordClass::SfdSplitPlaced(const FieldEntry& field, int16_t iSlot, bool bPlacedDirectly) {
+    m.SfdSplitCount = static_cast<int16_t>(m.SfdSplitCount + 1);
+    if (IsChar(field.Subfields[static_cast<size_t>(iSlot)].Code, 't')) m.SfdSplitTitle = true;
+    // The loop may have left the subfields in an order of its own.
+    if (!bPlacedDirectly) m.SfdSplitSorted = false;
+}
+
 void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string& sFieldText) {
     if (iFieldPointer < 0 || iFieldPointer >= m.FldCount) return;
     const FieldEntry& field = m.Fields[static_cast<size_t>(iFieldPointer)];
@@ -437,12 +473,63 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
                           [this, &sTag](std::string_view s, std::string_view sCode, bool bBack) {
         return HasEdgeBlank(s, bBack) ? SfdTrimBlanks(s, sCode, sTag, bBack) : s;
     });
+    // A field split while it is current takes its pieces the short way
+    // wherever it can (SfdSplitFirst, SfdSplitAppend), any other piece
+    // through SfdAddText.
+    const SfdSplitPlan plan = SfdSplitPlanOf(entry, m.FldPointer == iFieldPointer);
     std::string_view sCode, sText;
     while (reader.Next(sCode, sText)) {
         FlagGuard splitting(m.SplittingField);
-        if (!SfdSplitAppend(sCode, sText)) SfdAddText(sCode, sText, true);
+        if (plan.bCurrent && (entry.SubfieldTop < 0 ? SfdSplitFirst(entry, sCode, sText, plan)
+                                                    : SfdSplitAppend(entry, sCode, sText, plan)))
+            continue;
+        SfdAddText(sCode, sText, true);
     }
 }
+
+Utf8MarcRecordClass::SfdSplitPlan Utf8MarcRecordClass::SfdSplitPlanOf(const FieldEntry& field, bool bCurrent) const {
+    SfdSplitPlan plan;
+    plan.bCurrent = bCurrent && !field.IsControl;
+    plan.bKeepBlanks = IsTag(field.Tag, "010");
+    plan.bFormatA = IsChar(m.MarcRecordFormat, 'A');
+    plan.bOclc035 = m.RemoveDuplicateOclcNumbers && IsTag(field.Tag, "035");
+    // As SfdStoreOrDeferForms decides for a piece (which holds no
+    // delimiter): deferred under a valid scheme, in UTF-8 or an 8-bit set
+    // whose forms are made, while tag and format fit the slot.
+    const char cSet = FormsSetOf(m) == 'L' ? 0 : FormsSetOf(m);
+    plan.bDeferForms = (IsChar(m.NormalizationScheme, 'V') || IsChar(m.NormalizationScheme, 'P')) &&
+                       (m.RecordIsUtf8 || cSet != 0) && field.Tag.size() <= sizeof SubfieldEntry::FormsTag &&
+                       m.MarcRecordFormat.size() <= 1;
+    plan.cFormsSet = cSet;
+    return plan;
+}
+
+namespace {
+
+// The forms of a subfield marked to be made on first use, under the tag and
+// format given, in set cSet; pFormText: the text they are made from where it
+// is not the subfield's.
+void DeferForms(SubfieldEntry& entry, char cSet, std::string_view sTag, const std::string& sFormat,
+                const std::string* pFormText) {
+    if (entry.FormsWritten) {
+        if (!entry.Norm.empty()) entry.Norm.clear();
+        if (!entry.NormNaco.empty()) entry.NormNaco.clear();
+    }
+    entry.FormsPending = true;
+    entry.FormsSet = cSet;
+    entry.FormsTextSeparate = pFormText != nullptr;
+    if (pFormText) {
+        entry.FormsWritten = true;
+        entry.FormsText = *pFormText;
+    }
+    // (Both fit, as the callers tested: copied octet by octet.)
+    entry.FormsTagLength = static_cast<uint8_t>(sTag.size());
+    for (size_t i = 0; i < sTag.size(); ++i) entry.FormsTag[i] = sTag[i];
+    entry.FormsFormatLength = static_cast<uint8_t>(sFormat.size());
+    if (!sFormat.empty()) entry.FormsFormat = sFormat[0];
+}
+
+}  // namespace
 
 void Utf8MarcRecordClass::SfdFillSlot(SubfieldEntry& entry, std::string_view sCode, std::string_view sText,
                                       bool bKeepBlanks, bool bTitleSeen, bool bPiece) {
@@ -453,46 +540,55 @@ void Utf8MarcRecordClass::SfdFillSlot(SubfieldEntry& entry, std::string_view sCo
     SfdStoreOrDeferForms(entry, nullptr, false, bPiece);
 }
 
-bool Utf8MarcRecordClass::SfdSplitAppend(std::string_view sCode, std::string_view sText) {
+bool Utf8MarcRecordClass::SfdSplitAppend(FieldEntry& field, std::string_view sCode, std::string_view sText,
+                                         const SfdSplitPlan& plan) {
     // Only a later subfield of a one-octet code other than the blank, with
     // text, in a field whose placed subfields are tracked; any other piece
     // (and an OCLC number in 035 $a) takes the whole add. Nothing is changed
     // before that is known.
-    FieldEntry* field = CurrentFieldEntry();
-    if (!field || field->IsControl || field->SubfieldTop < 0 || sText.empty() || sCode.size() != 1 ||
-        sCode[0] == ' ')
-        return false;
-    const int16_t iAnchor = field->LastSubfield;
-    if (iAnchor < 0 || iAnchor > field->SubfieldTop) return false;
-    if (sCode[0] == 'a' && m.RemoveDuplicateOclcNumbers && IsTag(field->Tag, "035")) return false;
-    // (Where it answers false it has changed nothing.)
-    if (!SfdSplitTracked(*field)) return false;
+    if (sText.empty() || sCode.size() != 1 || sCode[0] == ' ') return false;
+    const char code = sCode[0];
+    const int16_t iAnchor = field.LastSubfield;
+    if (iAnchor < 0 || iAnchor > field.SubfieldTop) return false;
+    if (code == 'a' && plan.bOclc035) return false;
+    // (Where it answers false it has changed nothing; past the second
+    // subfield the test is read in place.)
+    const bool bTracked = field.SubfieldTop == 0 && field.FirstSubfield == 0
+                              ? SfdSplitTracked(field)
+                              : m.SfdSplitField == m.FldPointer && m.SfdSplitCount == int32_t{field.SubfieldTop} + 1;
+    if (!bTracked) return false;
 
-    // As the add leaves it: the cursor on the last subfield, then on the new one.
+    // As the add leaves it: the cursor on the new subfield.
     ChangeGuard::SetFieldChanged(m, m.FldPointer);
-    m.SfdPointer = iAnchor;
     m.SfdWasFound = true;
     m.SfdAtTop = false;
     m.SfdAtBottom = false;
-    const bool bKeepBlanks = IsTag(field->Tag, "010") || (sCode[0] == '0' && IsChar(m.MarcRecordFormat, 'A'));
-    const bool bTitleSeen = m.SfdSplitTitle && !m.IgnoreSfdOrder && m.SfdOrderCurrent->Code(sCode[0]).Repeated;
+    const bool bKeepBlanks = plan.bKeepBlanks || (code == '0' && plan.bFormatA);
+    const SubfieldOrderCode& answers = m.SfdOrderCurrent->Code(code);
+    const bool bTitleSeen = m.SfdSplitTitle && !m.IgnoreSfdOrder && answers.Repeated;
 
-    const int16_t iSlot = field->NewSubfieldSlot(SfdSplitFreshSlots());
-    field->SubfieldTop = iSlot;
+    const int16_t iSlot = field.NewSubfieldSlot(&m.SfdSplitFreshFrom);
+    field.SubfieldTop = iSlot;
     m.SfdPointer = iSlot;
 
-    SubfieldEntry& entry = field->Subfields[static_cast<size_t>(iSlot)];
-    SfdFillSlot(entry, sCode, sText, bKeepBlanks, bTitleSeen, true);
-    SubfieldEntry& anchor = field->Subfields[static_cast<size_t>(iAnchor)];
+    SubfieldEntry& entry = field.Subfields[static_cast<size_t>(iSlot)];
+    entry.Deleted = false;
+    SfdOrderPositionOf(entry, answers, bTitleSeen);
+    StoreCode(entry.Code, sCode);
+    AssignText(entry.Text, bKeepBlanks || !HasEdgeBlank(sText, true) ? sText
+                                                                     : SfdTrimBlanks(sText, sCode, field.Tag, true));
+    if (plan.bDeferForms) DeferForms(entry, plan.cFormsSet, field.Tag, m.MarcRecordFormat, nullptr);
+    else SfdStoreOrDeferForms(entry, nullptr, false, true);
+    SubfieldEntry& anchor = field.Subfields[static_cast<size_t>(iAnchor)];
     entry.PrevSubfield = iAnchor;
     entry.NextSubfield = anchor.NextSubfield;
-    if (anchor.NextSubfield >= 0) field->Subfields[static_cast<size_t>(anchor.NextSubfield)].PrevSubfield = iSlot;
-    else field->LastSubfield = iSlot;
+    if (anchor.NextSubfield >= 0) field.Subfields[static_cast<size_t>(anchor.NextSubfield)].PrevSubfield = iSlot;
+    else field.LastSubfield = iSlot;
     anchor.NextSubfield = iSlot;
 
-    const bool bPlacedDirectly = SfdSplitPlace(*field, iSlot);
+    const bool bPlacedDirectly = SfdSplitPlaceBy(field, iSlot, answers);
     if (!bPlacedDirectly) SfdOrderLoop(true);
-    SfdSplitPlaced(*field, iSlot, bPlacedDirectly);
+    SfdSplitPlaced(field, iSlot, bPlacedDirectly);
     return true;
 }
 
@@ -550,22 +646,7 @@ void Utf8MarcRecordClass::SfdStoreOrDeferForms(SubfieldEntry& entry, const std::
         SfdStoreForms(entry, sText, bSwitchSchemes);
         return;
     }
-    if (entry.FormsWritten) {
-        if (!entry.Norm.empty()) entry.Norm.clear();
-        if (!entry.NormNaco.empty()) entry.NormNaco.clear();
-    }
-    entry.FormsPending = true;
-    entry.FormsSet = cSet;
-    entry.FormsTextSeparate = pFormText != nullptr;
-    if (pFormText) {
-        entry.FormsWritten = true;
-        entry.FormsText = *pFormText;
-    }
-    // (Both fit, as tested above: copied octet by octet.)
-    entry.FormsTagLength = static_cast<uint8_t>(sTag.size());
-    for (size_t i = 0; i < sTag.size(); ++i) entry.FormsTag[i] = sTag[i];
-    entry.FormsFormatLength = static_cast<uint8_t>(m.MarcRecordFormat.size());
-    if (!m.MarcRecordFormat.empty()) entry.FormsFormat = m.MarcRecordFormat[0];
+    DeferForms(entry, cSet, sTag, m.MarcRecordFormat, pFormText);
 }
 
 void Utf8MarcRecordClass::SfdFormsReady(const SubfieldEntry& entry, const std::string& sTag) const {
@@ -734,7 +815,7 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
 
     // The first subfield of a field.
     if (field.SubfieldTop == -1) {
-        SfdAddFirst(field, sCode, sText, bPiece);
+        SfdAddFirst(field, sCode, sText, bPiece, nullptr);
         return;
     }
 
@@ -779,7 +860,8 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
 // Compiled into SfdAddText, its one caller: as a call of its own it made every
 // load a few per cent slower.
 [[gnu::always_inline]] inline void Utf8MarcRecordClass::SfdAddFirst(FieldEntry& field, std::string_view sCode,
-                                                                   std::string_view sText, bool bPiece) {
+                                                                   std::string_view sText, bool bPiece,
+                                                                   const SfdSplitPlan* pPlan) {
     const std::string& sTag = field.Tag;
     // The scheme in force is a letter, as the setter keeps it (one that is
     // not could not be set again, so nothing is put back then).
@@ -802,7 +884,7 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
     SfdOrderPositionInto(slot, sCode, false);
     slot.Deleted = false;
     StoreCode(slot.Code, sCode);
-    slot.Text = sText;
+    AssignText(slot.Text, sText);
 
     // The forms of a $a leave its nonfiling characters out; the field's
     // indicators stay as they are.
@@ -823,12 +905,27 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
     }
     // The slot stays where it is whatever happened to the field table.
     FieldEntry& entry = *CurrentFieldEntry();
-    SfdStoreOrDeferForms(slot, bWithoutNonfiling ? &sWithoutNonfiling : nullptr, true, bPiece);
+    // A split's forms are deferred as its plan says, those of a text without
+    // nonfiling characters where that text too holds no delimiter.
+    if (pPlan && pPlan->bDeferForms &&
+        (!bWithoutNonfiling || !m.RecordIsUtf8 || sWithoutNonfiling.find(kSubfieldDelimiter) == std::string::npos))
+        DeferForms(slot, pPlan->cFormsSet, sTag, m.MarcRecordFormat, bWithoutNonfiling ? &sWithoutNonfiling : nullptr);
+    else
+        SfdStoreOrDeferForms(slot, bWithoutNonfiling ? &sWithoutNonfiling : nullptr, true, bPiece);
     slot.NextSubfield = -1;
     slot.PrevSubfield = -1;
     entry.FirstSubfield = iSlot;
     entry.LastSubfield = iSlot;
     SfdPointer(iSlot);
+}
+
+bool Utf8MarcRecordClass::SfdSplitFirst(FieldEntry& field, std::string_view sCode, std::string_view sText,
+                                        const SfdSplitPlan& plan) {
+    // A code of one octet other than the blank, and no OCLC number of an
+    // 035 $a: SfdAddText would take it straight to SfdAddFirst.
+    if (sCode.size() != 1 || sCode[0] == ' ' || (sCode[0] == 'a' && plan.bOclc035)) return false;
+    SfdAddFirst(field, sCode, sText, true, &plan);
+    return true;
 }
 
 // ---------------------------------------------------------------- insertion
@@ -855,6 +952,7 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     RaiseIfNotOneCode(sSubfieldCode, m.RecordIsUtf8);
     if (sSubfieldText.empty() && !(bAfter && IsChar(sSubfieldCode, 'a') && IsTag(field->Tag, "853"))) return;
     SfdRaiseIfFieldFull(*field);
+    ++m.LinksOutOfSlotOrder;
     const bool bKeepBlanks =
         IsTag(field->Tag, "010") || (IsChar(m.MarcRecordFormat, 'A') && IsChar(sSubfieldCode, '0'));
 
@@ -989,17 +1087,9 @@ void Utf8MarcRecordClass::SfdOrderPosition(const std::string& sCode, bool bTitle
 }
 
 void Utf8MarcRecordClass::SfdOrderPositionInto(SubfieldEntry& entry, std::string_view sCode, bool bTitleSeen) {
-    entry.OrderPosition = 1;
-    entry.OrderStepType = 2;
-    entry.OrderStepCodes.clear();
-    if (m.IgnoreSfdOrder) return;
-    int16_t iStep = -1, iMatchCount = 0;
-    const SubfieldOrderStep* step = OrderStepOf(*m.SfdOrderCurrent, sCode, bTitleSeen, iStep, iMatchCount);
-    if (!step) return;
-    entry.OrderPosition = iStep;
-    entry.OrderStepType = step->StepType;
-    entry.OrderStepCodes = step->Codes;
+    m.SfdOrderCurrent->With(sCode, [&](const SubfieldOrderCode& code) { SfdOrderPositionOf(entry, code, bTitleSeen); });
 }
+
 
 // Shifts the new subfield (the current one) into order, or reports it where
 // the switches keep it in place. One insertion shifts at most twice the
@@ -1078,19 +1168,27 @@ bool Utf8MarcRecordClass::SfdSplitTracked(const FieldEntry& field) {
 }
 
 bool Utf8MarcRecordClass::SfdSplitPlace(FieldEntry& field, int16_t iSlot) {
+    return m.SfdOrderCurrent->With(field.Subfields[static_cast<size_t>(iSlot)].Code,
+                                   [&](const SubfieldOrderCode& code) { return SfdSplitPlaceBy(field, iSlot, code); });
+}
+
+bool Utf8MarcRecordClass::SfdSplitPlaceBy(FieldEntry& field, int16_t iSlot, const SubfieldOrderCode& code) {
     SubfieldEntry& entry = field.Subfields[static_cast<size_t>(iSlot)];
-    const bool bTitleSwitch =
-        m.SfdSplitTitle && m.SfdOrderCurrent->With(entry.Code, [](const SubfieldOrderCode& c) { return c.Repeated; });
+    const bool bTitleSwitch = m.SfdSplitTitle && code.Repeated;
     if (!m.SfdSplitSorted || m.SfdSplitRuleGeneration != m.SfdOrderCurrentGeneration || m.IgnoreSfdOrder ||
         m.MakeNoChange || !m.TestSubfieldOrder || bTitleSwitch || entry.NextSubfield >= 0)
         return false;
 
-    const int64_t lRank = SfdOrderRank(entry.Code);
+    const int64_t lRank = SfdOrderRankOf(code);
     auto& ranks = m.SfdSplitLastOfRank;
-    auto above = std::upper_bound(ranks.begin(), ranks.end(), lRank,
-                                  [](int64_t l, const std::pair<int64_t, int16_t>& r) { return l < r.first; });
+    // (A subfield of a rank not below the last one's, the most common, ends the list.)
+    auto above = !ranks.empty() && lRank >= ranks.back().first
+                     ? ranks.end()
+                     : std::upper_bound(ranks.begin(), ranks.end(), lRank,
+                                        [](int64_t l, const std::pair<int64_t, int16_t>& r) { return l < r.first; });
     const int16_t iAfter = above == ranks.begin() ? int16_t{-1} : std::prev(above)->second;
     if (iAfter != entry.PrevSubfield) {
+        ++m.LinksOutOfSlotOrder;
         // Off the end of the list, then after iAfter or to the front.
         auto at = [&](int16_t i) -> SubfieldEntry& { return field.Subfields[static_cast<size_t>(i)]; };
         field.LastSubfield = entry.PrevSubfield;
@@ -1111,12 +1209,6 @@ bool Utf8MarcRecordClass::SfdSplitPlace(FieldEntry& field, int16_t iSlot) {
     return true;
 }
 
-void Utf8MarcRecordClass::SfdSplitPlaced(const FieldEntry& field, int16_t iSlot, bool bPlacedDirectly) {
-    m.SfdSplitCount = static_cast<int16_t>(m.SfdSplitCount + 1);
-    if (IsChar(field.Subfields[static_cast<size_t>(iSlot)].Code, 't')) m.SfdSplitTitle = true;
-    // The loop may have left the subfields in an order of its own.
-    if (!bPlacedDirectly) m.SfdSplitSorted = false;
-}
 
 // ---------------------------------------------------------------- shifts
 
@@ -1134,6 +1226,7 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
     auto at = [&](int16_t i) -> SubfieldEntry& { return field->Subfields[static_cast<size_t>(i)]; };
     const int16_t iOther = bLeft ? at(iMoved).PrevSubfield : at(iMoved).NextSubfield;
     if (iOther < 0) return;
+    ++m.LinksOutOfSlotOrder;
 
     // Exchange the two neighbours in list order; the slots stay.
     const int16_t iFirst = bLeft ? iOther : iMoved;   // the one in front

@@ -164,7 +164,7 @@ void Utf8MarcRecordClass::ReCastAll502Fields() {
     const auto next502 = [this, &visited](int16_t i) -> int16_t {
         for (; i >= 0 && i < m.FldCount && visited <= m.FldCount; i = m.Fields[static_cast<size_t>(i)].NextField, ++visited) {
             const FieldEntry& field = m.Fields[static_cast<size_t>(i)];
-            if (!field.Deleted && field.Tag == "502") return i;
+            if (!field.Deleted && field.Tag.size() == 3 && field.Tag.compare(0, 3, "502", 3) == 0) return i;
         }
         return -1;
     };

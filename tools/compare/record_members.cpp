@@ -35,6 +35,11 @@
 #include "marc/xml/xml_collection.h"
 #include "platform/clock.h"
 
+// The driver reads the record's tables as the record tests do.
+struct RecordTestAccess {
+    static const Utf8MarcRecordState& State(const Utf8MarcRecordClass& record) { return record.m; }
+};
+
 namespace {
 
 const char* const kSetsIn[] = {"M", "U", "O", "V", "L"};
@@ -152,6 +157,48 @@ void LoadGroup(Printer& p, Utf8MarcRecordClass& r, const std::string& sRaised) {
     p.Line("leader 05-09", Try([&] { return r.GetLeaderValue(5, 5); }));
     p.Line("008 07-14", Try([&] { return r.Get008Value(7, 8); }));
     p.Line("characterize", Try([&] { return r.CharacterizeCharacterSet(""); }));
+}
+
+// The record's tables as a load leaves them, slot by slot: every field
+// entry, every subfield slot taken or kept, the short values and what a
+// split keeps of the field it placed last.
+void TableGroup(Printer& p, const Utf8MarcRecordClass& r) {
+    const Utf8MarcRecordState& m = RecordTestAccess::State(r);
+    const auto n = [](auto v) { return std::to_string(static_cast<long long>(v)); };
+    p.Line("short", "008len " + n(m.Fld008Length) + " count " + n(m.FldCount) + " first " + n(m.FldFirst) +
+                        " last " + n(m.FldLast) + " 008 " + n(m.Fld008Pointer) + " sorted " + n(m.FldKeysSortedLast) +
+                        "/" + n(m.FldKeysSortedCount) + " cursor " + n(m.FldPointer) + "/" + n(m.SfdPointer) +
+                        " found " + B(m.FldWasFound) + B(m.SfdWasFound) + " edges " + B(m.FldAtTop) +
+                        B(m.FldAtBottom) + B(m.SfdAtTop) + B(m.SfdAtBottom) + " flags " + B(m.IsAuthority) +
+                        B(m.NewRecordCreated) + B(m.MarcRecordModified) + B(m.FldsOutOfOrder) +
+                        B(m.SubfieldsOutOfOrder) + B(m.SfdOrderChanged) + B(m.FldOrderChanged) + B(m.RecordIsUtf8) +
+                        B(m.OutputIsUlc) + B(m.MarcRecordTranslated));
+    std::string sRanks;
+    for (const auto& rank : m.SfdSplitLastOfRank) sRanks += " " + n(rank.first) + ":" + n(rank.second);
+    p.Line("split", "field " + n(m.SfdSplitField) + " count " + n(m.SfdSplitCount) + " fresh " +
+                        n(m.SfdSplitFreshField) + "/" + n(m.SfdSplitFreshFrom) + " title " + B(m.SfdSplitTitle) +
+                        " sorted " + B(m.SfdSplitSorted) + " ranks" + sRanks);
+    p.Line("rule", m.SfdOrderCurrent ? m.SfdOrderCurrent->Rule.Tag : std::string("none"));
+    p.Line("outs", m.FldsWithSfdsOutOfOrder);
+    for (int16_t i = 0; i < m.FldCount; ++i) {
+        const FieldEntry& f = m.Fields[static_cast<size_t>(i)];
+        const std::string at = "slot " + n(i);
+        p.Line(at, f.Tag + "|" + f.Indicators + "|" + f.OrderKey + "|" + f.OrderKeySuffix + "|" + f.DirectoryEntry +
+                       "|control " + B(f.IsControl) + " changed " + B(f.Changed) + " deleted " + B(f.Deleted) +
+                       " b " + B(f.Boolean1) + B(f.Boolean2) + " links " + n(f.PrevField) + "/" + n(f.NextField) +
+                       " sfds " + n(f.FirstSubfield) + "/" + n(f.LastSubfield) + " top " + n(f.SubfieldTop) +
+                       " slots " + n(f.SubfieldSlots) + " held " + n(f.Subfields.size()));
+        for (size_t j = 0; j < f.Subfields.size(); ++j) {
+            const SubfieldEntry& s = f.Subfields[j];
+            p.Line(at + " sfd " + n(j),
+                   s.Code + "|" + s.Text + "|" + s.OrderStepCodes + "|" + s.Norm + "|" + s.NormNaco + "|" +
+                       s.FormsText + "|links " + n(s.PrevSubfield) + "/" + n(s.NextSubfield) + " order " +
+                       n(s.OrderPosition) + "/" + n(s.OrderStepType) + " deleted " + B(s.Deleted) + " b " +
+                       B(s.Boolean1) + B(s.Boolean2) + " written " + B(s.Written) + " forms " + B(s.FormsPending) +
+                       n(s.FormsSet) + B(s.FormsTextSeparate) + B(s.FormsWritten) + " " +
+                       std::string(s.FormsTag, s.FormsTagLength) + "/" + std::string(&s.FormsFormat, s.FormsFormatLength));
+        }
+    }
 }
 
 void FieldGroups(Printer& p, const std::string& key, Utf8MarcRecordClass& r) {
@@ -411,10 +458,9 @@ void CallerGroup(Printer& p, const std::function<void(Utf8MarcRecordClass&)>& lo
 }
 
 void RecordGroups(Printer& p, const std::string& name, const std::string& sRecord) {
-    for (const char* in : kSetsIn) {
-        for (const char* out : kSetsOut) {
+    for (const char* const& in : kSetsIn) {
+        for (const char* const& out : kSetsOut) {
             const std::string key = name + " " + in + ">" + out;
-            if (!p.Wanted(key)) continue;
             const auto load = [&](Utf8MarcRecordClass& r) {
                 return Try([&] {
                     r.CharacterSetIn(in);
@@ -423,10 +469,25 @@ void RecordGroups(Printer& p, const std::string& name, const std::string& sRecor
                     return std::string("no");
                 });
             };
+            // One object of each set pair loads every record of the run in
+            // turn, its slots kept from the records before.
+            static Utf8MarcRecordClass reused[std::size(kSetsIn)][std::size(kSetsOut)];
+            Utf8MarcRecordClass& again = reused[&in - kSetsIn][&out - kSetsOut];
+            const std::string sRaisedAgain = load(again);
+            if (!p.Wanted(key)) continue;
             Utf8MarcRecordClass r;
             const std::string sRaised = load(r);
             p.Begin(key, "load");
             LoadGroup(p, r, sRaised);
+            p.End();
+
+            // The tables of a fresh object and of the reused one.
+            p.Begin(key, "table");
+            TableGroup(p, r);
+            p.End();
+            p.Begin(key, "reused");
+            p.Line("raised", sRaisedAgain);
+            TableGroup(p, again);
             p.End();
 
             p.Begin(key, "iso2709");
