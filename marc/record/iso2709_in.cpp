@@ -621,29 +621,22 @@ void MarkOverlaps(DirectorySpans& entries) {
     }
 }
 
-// The number of `width` octets known to be digits.
-inline size_t DigitsAt(const char* p, size_t width) {
-    size_t value = 0;
-    for (size_t i = 0; i < width; ++i) value = value * 10 + static_cast<size_t>(p[i] - '0');
-    return value;
-}
-
 // Whether a directory is sound: whole entries, each of a loadable tag with
 // digits for its length and start, the first field at the data's start and
 // each after the one before, each ending on its field terminator with none
 // before it, the last at the data's end. Every repair of the load leaves
 // such a directory as it is and names nothing.
 bool IsSoundDirectory(const std::string& sDirectory, const std::string& sData) {
+    static_assert(kFieldLengthWidth == 4 && kEntryLength - kFieldStartAt == 5);
     if (sDirectory.size() % kEntryLength != 0) return false;
     size_t next = 0;
     for (size_t at = 0; at < sDirectory.size(); at += kEntryLength) {
         const char* const entry = sDirectory.data() + at;
         for (size_t i = 0; i < kTagLength; ++i)
             if (entry[i] < ' ' || entry[i] > '~') return false;
-        for (size_t i = kFieldLengthAt; i < kEntryLength; ++i)
-            if (!rt::IsAsciiDigit(entry[i])) return false;
-        const size_t length = DigitsAt(entry + kFieldLengthAt, kFieldLengthWidth);
-        if (DigitsAt(entry + kFieldStartAt, kNumberWidth) != next || length == 0 || length > sData.size() - next)
+        size_t length = 0, start = 0;
+        if (!iso2709::FourDigits(entry + kFieldLengthAt, length) || !iso2709::FiveDigits(entry + kFieldStartAt, start) ||
+            start != next || length == 0 || length > sData.size() - next)
             return false;
         const size_t end = next + length;
         if (sData[end - 1] != kFieldTerminator || std::memchr(sData.data() + next, kFieldTerminator, length - 1) != nullptr)
@@ -960,7 +953,8 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
         std::string sTag;
         for (size_t at = 0, start = 0; at < sDirectory.size(); at += kEntryLength) {
             const std::string_view sEntry = std::string_view(sDirectory).substr(at, kEntryLength);
-            const size_t length = DigitsAt(sEntry.data() + kFieldLengthAt, kFieldLengthWidth);
+            size_t length = 0;
+            iso2709::FourDigits(sEntry.data() + kFieldLengthAt, length);
             // The field's content, without its terminator; a terminator alone is no field.
             if (length > 1) {
                 sTag.assign(sEntry.data(), kTagLength);

@@ -19,6 +19,7 @@
 #include "marc/record/cursor_guard.h"
 #include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/record_layout.h"
 
 namespace {
 
@@ -42,26 +43,6 @@ void WriteDigits(std::string& s, size_t at, size_t value) {
         rest /= 100;
     }
     if (i == 1) digits[0] = static_cast<char>('0' + rest % 10);
-}
-
-// How often an octet stands in a text: sixteen octets compared at once,
-// each lane counting its matches (up to 255 blocks at a time).
-size_t CountOctet(const char* p, size_t n, char c) {
-    using Block = unsigned char __attribute__((vector_size(16)));
-    const auto octet = static_cast<unsigned char>(c);
-    size_t count = 0;
-    size_t i = 0;
-    while (n - i >= sizeof(Block)) {
-        Block lanes = {};
-        for (size_t k = 0; k < 255 && n - i >= sizeof(Block); ++k, i += sizeof(Block)) {
-            Block block;
-            std::memcpy(&block, p + i, sizeof block);
-            lanes -= reinterpret_cast<Block>(block == octet);  // a match is all ones: -1
-        }
-        for (size_t lane = 0; lane < sizeof(Block); ++lane) count += lanes[lane];
-    }
-    for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) == octet;
-    return count;
 }
 
 // The leader as written: one cut short completed from the default leader,
@@ -212,7 +193,7 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     // more than those and no record terminator, no field holds one inside;
     // else the first field that does is named, before any other refusal of
     // a field after it.
-    if (CountOctet(buffer + dataStart, end - dataStart, kFieldTerminator) != laid ||
+    if (iso2709::CountOf(std::string_view(buffer + dataStart, end - dataStart), kFieldTerminator) != laid ||
         std::memchr(buffer + dataStart, kRecordTerminator, end - dataStart) != nullptr) {
         // The fields lie one after the other: those written as their
         // directory entries say, then the one refused.
@@ -221,10 +202,8 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
             if (k == written && pRefused == nullptr) break;
             const char* const entry = buffer + leaderLength + k * kEntryLength;
             size_t length = end - from;
-            if (k < written) {
-                length = 0;
-                for (size_t i = kFieldLengthAt; i < kFieldStartAt; ++i) length = length * 10 + static_cast<size_t>(entry[i] - '0');
-            }
+            static_assert(kFieldLengthWidth == 4);
+            if (k < written) iso2709::FourDigits(entry + kFieldLengthAt, length);
             const char* const first = buffer + from;
             if (std::memchr(first, kFieldTerminator, length - 1) != nullptr ||
                 std::memchr(first, kRecordTerminator, length - 1) != nullptr) {

@@ -838,8 +838,8 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
         Consume(lastData);
         ResyncSegments(0);
     }
-    // The record is as long as its own length field says; what follows is
-    // filler. A length field that is no number gives an empty record.
+    // The record is as long as its own length field says (five digits, as
+    // its first segment's shape holds them); what follows is filler.
     const auto lLength = static_cast<size_t>(LengthValue(std::string_view(sAssembled).substr(0, kNumberWidth)));
     sAssembled.resize(std::min(lLength, sAssembled.size()));
     return Deliver(sRecord, std::move(sAssembled));

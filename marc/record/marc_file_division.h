@@ -283,16 +283,16 @@ private:
     // ends before the place; where a run of last entries may begin; whether
     // the last entries of a directory whose data begins at `dataStart`
     // follow the fields from `from` on.
-    // The entries of a quoter's directory beginning at `directory` read
-    // whole up to `place`, and the octets of the entry it cuts are digits
-    // where an entry's numbers stand.
-    bool DirectoryRunsInto(const std::vector<iso2709::FieldPlace>& read, size_t directory, size_t place) const;
     void ReadQuoterDirectories(size_t at, size_t place);
     void ReadQuoterDirectory(size_t at, size_t d);
     bool QuoterDirectoryEnds(size_t at, size_t d, size_t place) const;
     std::array<size_t, 4> RunStarts(size_t place, size_t dataEnd);
     bool EntriesFollow(const std::vector<iso2709::FieldPlace>& read, size_t count, size_t dataStart, size_t from,
                        size_t dataEnd);
+    // Whether the entries of a quoter's directory beginning at `directory`
+    // read whole up to `place`, and the octets of the entry it cuts are
+    // digits where an entry's numbers stand.
+    bool DirectoryRunsInto(const std::vector<iso2709::FieldPlace>& read, size_t directory, size_t place) const;
     // The first field terminator from `from` up to `to`; marc_file::npos.
     size_t NextTerminator(size_t from, size_t to) const;
     // The record before `place` among the origin's places and the starts.
@@ -312,14 +312,14 @@ private:
     // What the budget ran out of: the owner, where one covers its data, then
     // the octets before it by their length fields.
     void DivideAfterSpending(size_t owner);
-    // The last record's length is told where its first five octets are a
-    // length field or it is readable.
     // Whether the record at `at`, to the stretch's end, holds its own
     // status, type and level: its length field tells its length, or they are
     // a MARC 21 leader's codes. A start found by its shape that does not
     // starts nothing, and an owner that does not is delivered as read: no
     // record is read under codes taken from the octets before it.
     bool HoldsOwnCodes(size_t at) const;
+    // The last record's length is told where its first five octets are a
+    // length field, or it is readable, and it holds its own codes.
     void TellLastLength(size_t last);
     // Whether the record at `at`, whose length field tells one octet more or
     // one fewer than the octets up to the terminator, owes that octet to its

@@ -2373,11 +2373,12 @@ private:
     // marks before it or ends a reference written without ";", or is read
     // as another character. The text is read from its last delimiter on.
     bool SfdBlankChangesMarc8Reading(std::string_view sThroughBlank, const std::string& sTag);
-    // A slot just taken for a subfield after the first: live, with its order
-    // position, its code, its text (trimmed unless the blanks are kept) and
-    // its forms, made or deferred.
-    void SfdFillSlot(SubfieldEntry& entry, std::string_view sCode, std::string_view sText, bool bKeepBlanks,
-                     bool bTitleSeen, bool bPiece);
+    // A slot just taken for a subfield after the first, its order position
+    // set: live, with its code, its text (trimmed unless the blanks are kept)
+    // and its forms, made or deferred (a split's piece as its field's plan
+    // says, where one is given).
+    void SfdFillSlot(SubfieldEntry& entry, const std::string& sTag, std::string_view sCode, std::string_view sText,
+                     bool bKeepBlanks, bool bPiece, const SfdSplitPlan* pPlan);
     // -1 when the subfield belongs before its predecessor, 1 after its
     // successor, 0 in place, under the current subfield-order rule.
     int16_t SfdOrderTest(SlotTable<SubfieldEntry>& Subfields, int16_t iSubfield);

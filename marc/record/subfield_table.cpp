@@ -531,13 +531,15 @@ void DeferForms(SubfieldEntry& entry, char cSet, std::string_view sTag, const st
 
 }  // namespace
 
-void Utf8MarcRecordClass::SfdFillSlot(SubfieldEntry& entry, std::string_view sCode, std::string_view sText,
-                                      bool bKeepBlanks, bool bTitleSeen, bool bPiece) {
+// (Inline: every subfield a split appends comes here.)
+inline void Utf8MarcRecordClass::SfdFillSlot(SubfieldEntry& entry, const std::string& sTag, std::string_view sCode,
+                                             std::string_view sText, bool bKeepBlanks, bool bPiece,
+                                             const SfdSplitPlan* pPlan) {
     entry.Deleted = false;
-    SfdOrderPositionInto(entry, sCode, bTitleSeen);
     StoreCode(entry.Code, sCode);
-    entry.Text = bKeepBlanks || !HasEdgeBlank(sText, true) ? sText : SfdTrimBlanks(sText, sCode, CurrentTag(), true);
-    SfdStoreOrDeferForms(entry, nullptr, false, bPiece);
+    AssignText(entry.Text, bKeepBlanks || !HasEdgeBlank(sText, true) ? sText : SfdTrimBlanks(sText, sCode, sTag, true));
+    if (pPlan && pPlan->bDeferForms) DeferForms(entry, pPlan->cFormsSet, sTag, m.MarcRecordFormat, nullptr);
+    else SfdStoreOrDeferForms(entry, nullptr, false, bPiece);
 }
 
 bool Utf8MarcRecordClass::SfdSplitAppend(FieldEntry& field, std::string_view sCode, std::string_view sText,
@@ -572,13 +574,8 @@ bool Utf8MarcRecordClass::SfdSplitAppend(FieldEntry& field, std::string_view sCo
     m.SfdPointer = iSlot;
 
     SubfieldEntry& entry = field.Subfields[static_cast<size_t>(iSlot)];
-    entry.Deleted = false;
     SfdOrderPositionOf(entry, answers, bTitleSeen);
-    StoreCode(entry.Code, sCode);
-    AssignText(entry.Text, bKeepBlanks || !HasEdgeBlank(sText, true) ? sText
-                                                                     : SfdTrimBlanks(sText, sCode, field.Tag, true));
-    if (plan.bDeferForms) DeferForms(entry, plan.cFormsSet, field.Tag, m.MarcRecordFormat, nullptr);
-    else SfdStoreOrDeferForms(entry, nullptr, false, true);
+    SfdFillSlot(entry, field.Tag, sCode, sText, bKeepBlanks, true, &plan);
     SubfieldEntry& anchor = field.Subfields[static_cast<size_t>(iAnchor)];
     entry.PrevSubfield = iAnchor;
     entry.NextSubfield = anchor.NextSubfield;
@@ -997,7 +994,8 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     SfdPointer(iSlot);
 
     SubfieldEntry& entry = field->Subfields[static_cast<size_t>(iSlot)];
-    SfdFillSlot(entry, sSubfieldCode, sSubfieldText, bKeepBlanks, bTitleSeen, bPiece);
+    SfdOrderPositionInto(entry, sSubfieldCode, bTitleSeen);
+    SfdFillSlot(entry, field->Tag, sSubfieldCode, sSubfieldText, bKeepBlanks, bPiece, nullptr);
     entry.NextSubfield = -1;
     entry.PrevSubfield = -1;
 
@@ -1089,7 +1087,6 @@ void Utf8MarcRecordClass::SfdOrderPosition(const std::string& sCode, bool bTitle
 void Utf8MarcRecordClass::SfdOrderPositionInto(SubfieldEntry& entry, std::string_view sCode, bool bTitleSeen) {
     m.SfdOrderCurrent->With(sCode, [&](const SubfieldOrderCode& code) { SfdOrderPositionOf(entry, code, bTitleSeen); });
 }
-
 
 // Shifts the new subfield (the current one) into order, or reports it where
 // the switches keep it in place. One insertion shifts at most twice the
@@ -1208,7 +1205,6 @@ bool Utf8MarcRecordClass::SfdSplitPlaceBy(FieldEntry& field, int16_t iSlot, cons
     else ranks.insert(above, {lRank, iSlot});
     return true;
 }
-
 
 // ---------------------------------------------------------------- shifts
 
