@@ -57,6 +57,8 @@ bool MayHoldSubstitutes(std::string_view s) {
 // no octet of that text can begin a character with a substitute. A broken
 // subfield list is left to the decomposition.
 bool FieldMayHoldSubstitutes(const FieldEntry& field) {
+    // Slots still to be filled hold the loaded text's codes and texts.
+    if (field.SubfieldsPending()) return MayHoldSubstitutes(field.PendingText());
     return WalkLiveSubfields(field, [](const SubfieldEntry& sfd) {
                return !MayHoldSubstitutes(sfd.Text) && !MayHoldSubstitutes(sfd.Code);
            }) != SubfieldWalk::Done;

@@ -269,7 +269,7 @@ TEST(RecordTranslation, LeavesControlAndDeletedFieldsAndReportsNoChange) {
     ASSERT_TRUE(record.FldFindFirst("650", ""));
     record.FldDelete();
     const Utf8MarcRecordState& s = RecordTestAccess::State(record);
-    const std::string sDeleted = s.Fields[static_cast<size_t>(record.FldPointer())].Subfields[0].Text;
+    const std::string sDeleted = s.Fields[static_cast<size_t>(record.FldPointer())].Subfields()[0].Text;
     const int16_t iCount = s.FldCount;
 
     record.CharacterSetOut("V");
@@ -282,7 +282,7 @@ TEST(RecordTranslation, LeavesControlAndDeletedFieldsAndReportsNoChange) {
     EXPECT_EQ(record.FldText(), D("$aA\x90"));
     for (const FieldEntry& f : s.Fields) {
         if (f.Tag == "650") {
-            EXPECT_EQ(f.Subfields[0].Text, sDeleted);
+            EXPECT_EQ(f.Subfields()[0].Text, sDeleted);
         }
     }
 

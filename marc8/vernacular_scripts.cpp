@@ -119,10 +119,10 @@ std::string Utf8MarcRecordClass::FldTagTrue() const {
     if (field.Tag != "880") return field.Tag;
     // Along the subfield list, deleted subfields included, each entry at most once.
     size_t steps = 0;
-    for (int16_t j = field.FirstSubfield; j >= 0 && static_cast<size_t>(j) < field.Subfields.size() &&
-                                          steps++ < field.Subfields.size();
-         j = field.Subfields[static_cast<size_t>(j)].NextSubfield) {
-        const SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(j)];
+    for (int16_t j = field.FirstSubfield; j >= 0 && static_cast<size_t>(j) < field.Subfields().size() &&
+                                          steps++ < field.Subfields().size();
+         j = field.Subfields()[static_cast<size_t>(j)].NextSubfield) {
+        const SubfieldEntry& sfd = field.Subfields()[static_cast<size_t>(j)];
         if (sfd.Code == "6") return sfd.Text.substr(0, 3);
     }
     return field.Tag;
@@ -166,12 +166,12 @@ bool AnyLiveSubfield(const Utf8MarcRecordState& m, int16_t f, Visit visit) {
     size_t steps = 0;
     for (int16_t j = field() ? field()->FirstSubfield : -1; j >= 0;) {
         const FieldEntry* entry = field();
-        if (!entry || static_cast<size_t>(j) >= entry->Subfields.size() || steps++ > entry->Subfields.size()) break;
-        const SubfieldEntry& sfd = entry->Subfields[static_cast<size_t>(j)];
+        if (!entry || static_cast<size_t>(j) >= entry->Subfields().size() || steps++ > entry->Subfields().size()) break;
+        const SubfieldEntry& sfd = entry->Subfields()[static_cast<size_t>(j)];
         if (!sfd.Deleted && visit(std::string(sfd.Text))) return true;
         entry = field();
-        if (!entry || static_cast<size_t>(j) >= entry->Subfields.size()) break;
-        j = entry->Subfields[static_cast<size_t>(j)].NextSubfield;
+        if (!entry || static_cast<size_t>(j) >= entry->Subfields().size()) break;
+        j = entry->Subfields()[static_cast<size_t>(j)].NextSubfield;
     }
     return false;
 }
@@ -200,8 +200,8 @@ bool Utf8MarcRecordClass::SfdContainsVernacularData() {
     const int16_t f = CurrentField();
     if (f < 0 || m.SfdAtTop || m.SfdPointer < 0) return false;
     const FieldEntry& field = m.Fields[static_cast<size_t>(f)];
-    if (static_cast<size_t>(m.SfdPointer) >= field.Subfields.size()) return false;
-    return VernacularDataPresent(field.Subfields[static_cast<size_t>(m.SfdPointer)].Text);
+    if (static_cast<size_t>(m.SfdPointer) >= field.Subfields().size()) return false;
+    return VernacularDataPresent(field.Subfields()[static_cast<size_t>(m.SfdPointer)].Text);
 }
 
 bool Utf8MarcRecordClass::ContainsRightToLeftCharacters(std::string sIn) {

@@ -177,7 +177,7 @@ TEST(VernacularData, FieldsAndSubfields) {
     Utf8MarcRecordState& s = RecordTestAccess::MutableState(record);
     FieldEntry& f = s.Fields[static_cast<size_t>(i245)];
     const int16_t iPlain = f.FirstSubfield;
-    const int16_t iHebrew = f.Subfields[static_cast<size_t>(iPlain)].NextSubfield;
+    const int16_t iHebrew = f.Subfields()[static_cast<size_t>(iPlain)].NextSubfield;
     s.SfdPointer = iPlain;
     EXPECT_FALSE(record.SfdContainsVernacularData());
     s.SfdPointer = iHebrew;
@@ -185,7 +185,7 @@ TEST(VernacularData, FieldsAndSubfields) {
     s.SfdAtTop = true;
     EXPECT_FALSE(record.SfdContainsVernacularData());
     s.SfdAtTop = false;
-    f.Subfields[static_cast<size_t>(iHebrew)].Deleted = true;
+    f.Subfields()[static_cast<size_t>(iHebrew)].Deleted = true;
     EXPECT_TRUE(record.SfdContainsVernacularData());
     EXPECT_FALSE(record.FldContainsVernacularData());
     EXPECT_FALSE(record.FldCharacterizeVernacularData(letters));

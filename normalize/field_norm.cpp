@@ -279,12 +279,12 @@ std::string Utf8MarcRecordClass::FldTextNormalizable() {
     const FieldEntry& field = m.Fields[static_cast<size_t>(fld)];
     if (field.IsControl) {
         if (field.FirstSubfield < 0) return "";
-        return field.Subfields[static_cast<size_t>(field.FirstSubfield)].Text;
+        return field.Subfields()[static_cast<size_t>(field.FirstSubfield)].Text;
     }
     const std::string_view sCodes = CountingCodes(m.MarcRecordFormat, field.Tag);
     std::string sText;
     for (int16_t i = field.FirstSubfield; i >= 0;) {
-        const SubfieldEntry& subfield = field.Subfields[static_cast<size_t>(i)];
+        const SubfieldEntry& subfield = field.Subfields()[static_cast<size_t>(i)];
         if (!subfield.Deleted && CodeCounts(sCodes, subfield.Code)) {
             sText += kSubfieldDelimiter;
             sText += subfield.Code;

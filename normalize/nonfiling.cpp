@@ -89,7 +89,7 @@ bool HoldsEither(std::string_view s, std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool Utf8MarcRecordClass::HasNonsortMarker(const std::string& sText) {
+bool Utf8MarcRecordClass::HasNonsortMarker(std::string_view sText) {
     Utf8CharClass& chars = SharedChar();
     if (m.RecordIsUtf8) return HoldsEither(sText, chars.Utf8NonSortBegin(), chars.Utf8NonSortEnd());
     return sText.find(chars.MarcNonSortBegin()) != std::string::npos ||
@@ -102,7 +102,7 @@ bool Utf8MarcRecordClass::NonfilingMayApply(const std::string& sRecordType, cons
 }
 
 bool Utf8MarcRecordClass::NonfilingChangesText(const std::string& sRecordType, const std::string& sTag,
-                                               const std::string& sIndicators, const std::string& sField) {
+                                               const std::string& sIndicators, std::string_view sField) {
     // Without a marker the removal cuts only a count of 1 to 9 that the
     // tag's indicator holds.
     const size_t at = static_cast<size_t>(NonfilingIndicatorOf(IndicatorRow(sRecordType), sTag)) - 1;

@@ -61,11 +61,14 @@ print(f"ratio (yaz time / our time): {yaz / ours:.2f}")
 PY
 }
 
-# paired_ratio PAIRS CPU OURS_OUT YAZ_OUT -- OUR COMMAND... -- YAZ COMMAND...:
+# paired_ratio PAIRS CPU OURS_OUT YAZ_OUT [OURS_FILE...] -- OUR COMMAND... -- YAZ COMMAND...:
 # the two commands as whole processes, each pinned to processor CPU, run in
 # turn (ours, yaz, ours, yaz, ...) PAIRS times, each writing its standard
 # output to its file; prints the median wall time of each, and the median of
 # the pairs' ratios, yaz's time over ours (1.0 or more: ours is no slower).
+# Every output file starts empty, emptied before the clock starts: the
+# standard outputs, and OURS_FILE, a file our command writes by name (so
+# that neither pays, inside its time, for dropping the last run's output).
 paired_ratio() {
   python3 - "$@" <<'PY'
 import os, statistics, subprocess, sys, time
@@ -73,18 +76,21 @@ pairs, cpu, ours_out, yaz_out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3],
 rest = sys.argv[5:]
 first = rest.index("--")
 second = rest.index("--", first + 1)
+ours_files = rest[:first]
 ours, yaz = rest[first + 1:second], rest[second + 1:]
 
-def timed(command, out_path):
+def timed(command, out_path, files=()):
+    for path in files:
+        open(path, "wb").close()
     with open(out_path, "wb") as out:
         start = time.perf_counter()
         subprocess.run(command, stdout=out, check=True, preexec_fn=lambda: os.sched_setaffinity(0, {cpu}))
         return time.perf_counter() - start
 
-timed(ours, ours_out), timed(yaz, yaz_out)  # one pair to warm the caches, not counted
+timed(ours, ours_out, ours_files), timed(yaz, yaz_out)  # one pair to warm the caches, not counted
 ours_times, yaz_times = [], []
 for _ in range(pairs):
-    ours_times.append(timed(ours, ours_out))
+    ours_times.append(timed(ours, ours_out, ours_files))
     yaz_times.append(timed(yaz, yaz_out))
 ratios = [y / o for o, y in zip(ours_times, yaz_times)]
 print(f"pairs {pairs}, each process pinned to processor {cpu}")

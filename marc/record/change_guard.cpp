@@ -129,17 +129,17 @@ void Utf8MarcRecordClass::ChangeGuard::KeepForRewrite(Utf8MarcRecordState& st, i
     // All that may fail first: the spare table as large as the field's (its
     // slots taken as they are, for the rewrite writes every slot it takes,
     // as it does in place).
-    SlotTable<SubfieldEntry>& spare = kept.Subfields;
-    const size_t slots = field.Subfields.size();
+    SlotTable<SubfieldEntry>& spare = kept.Subfields();
+    const size_t slots = field.Subfields().size();
     spare.resize_as_they_are(slots);
     // Then what cannot: the rewrite refills the slots keeping the caller's
     // flags of each, as it does in place.
     for (size_t i = 0; i < slots; ++i) {
-        spare[i].Boolean1 = field.Subfields[i].Boolean1;
-        spare[i].Boolean2 = field.Subfields[i].Boolean2;
+        spare[i].Boolean1 = field.Subfields()[i].Boolean1;
+        spare[i].Boolean2 = field.Subfields()[i].Boolean2;
     }
     CopyFieldShortValues(kept, field);
-    std::swap(kept.Subfields, field.Subfields);
+    std::swap(kept.Subfields(), field.Subfields());
     TakeKeptField(*undo, iField);
 }
 
@@ -175,7 +175,7 @@ void Utf8MarcRecordClass::ChangeGuard::KeepStep(Utf8MarcRecordState& st, int16_t
         step.Top = field.SubfieldTop;
         step.Slots = field.SubfieldSlots;
     } else {
-        const SubfieldEntry& entry = field.Subfields[static_cast<size_t>(iSlot)];
+        const SubfieldEntry& entry = field.Subfields()[static_cast<size_t>(iSlot)];
         step.Next = entry.NextSubfield;
         step.Prev = entry.PrevSubfield;
         step.Deleted = entry.Deleted;
@@ -188,7 +188,7 @@ void Utf8MarcRecordClass::ChangeGuard::KeepSubfieldText(Utf8MarcRecordState& st,
     // What may fail first: the kept text and the journal's room.
     const size_t n = undo.KeptTextCount + 1;
     if (undo.KeptTexts.size() < n) undo.KeptTexts.resize(n);
-    undo.KeptTexts[undo.KeptTextCount] = st.Fields[static_cast<size_t>(iField)].Subfields[static_cast<size_t>(iSlot)].Text;
+    undo.KeptTexts[undo.KeptTextCount] = st.Fields[static_cast<size_t>(iField)].Subfields()[static_cast<size_t>(iSlot)].Text;
     RoomForStep(undo);
     RecordChangeUndo::Step& step = undo.Steps.emplace_back();
     step.Field = iField;
@@ -280,19 +280,19 @@ void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
         FieldEntry& field = st_.Fields[static_cast<size_t>(step.Field)];
         switch (step.Kind) {
         case RecordChangeUndo::SlotLinks: {
-            SubfieldEntry& entry = field.Subfields[static_cast<size_t>(step.Slot)];
+            SubfieldEntry& entry = field.Subfields()[static_cast<size_t>(step.Slot)];
             entry.NextSubfield = step.Next;
             entry.PrevSubfield = step.Prev;
             entry.Deleted = step.Deleted;
             break;
         }
         case RecordChangeUndo::SlotText:
-            std::swap(field.Subfields[static_cast<size_t>(step.Slot)].Text, undo.KeptTexts[step.Kept]);
+            std::swap(field.Subfields()[static_cast<size_t>(step.Slot)].Text, undo.KeptTexts[step.Kept]);
             break;
         case RecordChangeUndo::ListEnds:
             // The slots taken since are out of use again, as Recycle leaves them.
             for (int32_t s = int32_t{step.Top} + 1; s <= field.SubfieldTop; ++s)
-                field.Subfields[static_cast<size_t>(s)].Recycle();
+                field.Subfields()[static_cast<size_t>(s)].Recycle();
             field.FirstSubfield = step.Next;
             field.LastSubfield = step.Prev;
             field.SubfieldTop = step.Top;
@@ -306,7 +306,7 @@ void Utf8MarcRecordClass::ChangeGuard::PutBack() noexcept {
                 break;
             }
             // A rewrite: what it changed (the directory entry it leaves alone).
-            std::swap(field.Subfields, kept.Subfields);
+            std::swap(field.Subfields(), kept.Subfields());
             if (as == RecordChangeUndo::RewriteWithTexts) {
                 std::swap(field.Tag, kept.Tag);
                 std::swap(field.Indicators, kept.Indicators);

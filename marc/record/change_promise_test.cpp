@@ -81,7 +81,7 @@ std::string WholeState(const Utf8MarcRecordClass& r) {
                "|" + field.OrderKeySuffix + " subfields " + std::to_string(field.FirstSubfield) + ".." +
                std::to_string(field.LastSubfield) + " top " + std::to_string(field.SubfieldTop) + "\n";
         for (int16_t i = 0; i <= field.SubfieldTop; ++i) {
-            const SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(i)];
+            const SubfieldEntry& sfd = field.Subfields()[static_cast<size_t>(i)];
             out += "  " + std::to_string(i) + " $" + sfd.Code + (sfd.Deleted ? " x" : " -") + " <" +
                    std::to_string(sfd.PrevSubfield) + " >" + std::to_string(sfd.NextSubfield) + " " + sfd.Text + "\n";
         }

@@ -31,7 +31,7 @@ std::string Cursor(const Utf8MarcRecordClass& r) {
     const Utf8MarcRecordState& s = RecordTestAccess::State(r);
     std::string out = s.FldPointer < 0 ? std::string("none") : s.Fields[static_cast<size_t>(s.FldPointer)].Tag;
     if (s.FldPointer >= 0 && s.SfdPointer >= 0)
-        out += " $" + s.Fields[static_cast<size_t>(s.FldPointer)].Subfields[static_cast<size_t>(s.SfdPointer)].Code;
+        out += " $" + s.Fields[static_cast<size_t>(s.FldPointer)].Subfields()[static_cast<size_t>(s.SfdPointer)].Code;
     out += " found " + std::to_string(s.FldWasFound) + std::to_string(s.SfdWasFound);
     out += " edges " + std::to_string(s.FldAtTop) + std::to_string(s.FldAtBottom) + std::to_string(s.SfdAtTop) +
            std::to_string(s.SfdAtBottom);

@@ -149,7 +149,8 @@ bool Utf8MarcRecordClass::MarcRecordModified() const { return m.MarcRecordModifi
 namespace {
 
 // The order key split at the first $6 marker into key and suffix.
-void SplitOrderKey(std::string sKey, const std::string& sMarker, std::string& sOrderKey,
+// (sKey is the caller's working copy: it is taken.)
+void SplitOrderKey(std::string& sKey, const std::string& sMarker, std::string& sOrderKey,
                    std::string& sOrderKeySuffix) {
     // (Most keys are a few octets without the marker's first: looked at in line.)
     const bool bMayHold =
@@ -170,16 +171,13 @@ void SplitOrderKey(std::string sKey, const std::string& sMarker, std::string& sO
 void Utf8MarcRecordClass::FldAdd(const std::string& sNewTag, const std::string& sNewIndicators,
                                  const std::string& sNewFieldText, bool bForceToFirstPosition) {
     FldRaiseIfNotOneField(IsControlTag(sNewTag), ControlTextOf(sNewTag, sNewFieldText));
-    std::string sText = sNewFieldText;
-    FldAddOfKind(sNewTag, sNewIndicators, sText, bForceToFirstPosition, FieldKind::ByTag);
+    std::string sTag = sNewTag, sIndicators = sNewIndicators, sText = sNewFieldText;
+    FldAddOfKind(sTag, sIndicators, sText, bForceToFirstPosition, FieldKind::ByTag);
 }
 
-void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndicators, std::string& sNewFieldText,
+void Utf8MarcRecordClass::FldAddOfKind(std::string& sTag, std::string& sIndicators, std::string& sText,
                                        bool bForceToFirstPosition, FieldKind kind, bool* pTooManySubfields) {
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
-    std::string& sTag = sNewTag;
-    std::string& sIndicators = sNewIndicators;
-    std::string& sText = sNewFieldText;
 
     // A linked copy given under its partner's tag is an 880; a control field
     // of known kind (a local tag's text held as read) has no linkage.
@@ -243,7 +241,7 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
             else if (length.Cut) sText.resize(length.Length);
         }
     } else {
-        sIndicators.resize(2, ' ');
+        if (sIndicators.size() != 2) sIndicators.resize(2, ' ');
         for (char& c : sIndicators)
             if (!IsIndicator(c)) c = ' ';
         if (bPrefix) sText = std::move(sPrefixed);
@@ -252,11 +250,11 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
     const bool bKeysSorted = FldKeysSorted();
     const int16_t n = NewFieldSlot();
     FieldEntry& entry = m.Fields[static_cast<size_t>(n)];
-    entry.Tag = sTag;
-    entry.Indicators = std::move(sIndicators);
+    AssignShortText(entry.Tag, sTag);
+    AssignShortText(entry.Indicators, sIndicators);
     entry.IsControl = bControl;
     entry.Changed = true;
-    SplitOrderKey(std::move(sKey), m.Subfield6Marker, entry.OrderKey, entry.OrderKeySuffix);
+    SplitOrderKey(sKey, m.Subfield6Marker, entry.OrderKey, entry.OrderKeySuffix);
 
     // The cursor on the new field, as FldPointer leaves it; the key loaded
     // the tag's rule, which only code the key ran could have changed since.
@@ -282,7 +280,9 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string sNewTag, std::string sNewIndi
         FldPlace(n, sTag, bPairing, bForceToFirstPosition, bKeysSorted);
         FldKeysSortedAround(n, bKeysSorted);
     }
-    if (bTextGiven) FldSplitText(n, sText);
+    // A load's text (and a rewrite's own copy) is of no further use to the
+    // caller: a field that keeps it takes the buffer.
+    if (bTextGiven) FldSplitText(n, sText, kind == FieldKind::ByTag ? nullptr : &sText);
 }
 
 void Utf8MarcRecordClass::FldAddGeneric(const std::string& sNewTag, const std::string& sNewIndicators,
@@ -466,7 +466,7 @@ void Utf8MarcRecordClass::FldInsert(const std::string& sNewTag, const std::strin
         return;
     }
 
-    const std::string sKey = FldOrderKey(sNewTag, sInd, sText);
+    std::string sKey = FldOrderKey(sNewTag, sInd, sText);
     const bool bKeysSorted = FldKeysSorted();
     const int16_t n = NewFieldSlot();
     FieldEntry& entry = m.Fields[static_cast<size_t>(n)];
@@ -584,7 +584,8 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     std::string sProbeSuffix;
     // As in FldAddOfKind: the key loads the tag's rule.
     const bool bKeyMayYield = KeyMayRunCode();
-    SplitOrderKey(FldOrderKey(sTag, sIndicators, *pText), m.Subfield6Marker, sProbeKey, sProbeSuffix);
+    std::string sProbeWhole = FldOrderKey(sTag, sIndicators, *pText);
+    SplitOrderKey(sProbeWhole, m.Subfield6Marker, sProbeKey, sProbeSuffix);
     if (bKeyMayYield) SfdOrderLoad(sTag);
     FldChanged(true);
     if (!sCarried.empty()) {
@@ -644,7 +645,8 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
         const FieldKind kind = IsDigitTag(sTag) ? FieldKind::ByTag : bControl ? FieldKind::Control : FieldKind::Data;
         // (The add works on a text of its own.)
         if (pText != &sOwnText) sOwnText = sText;
-        FldAddOfKind(sTag, bWasControl ? std::string() : sIndicators, sOwnText, false, kind);
+        std::string sTagCopy = sTag, sIndicatorCopy = bWasControl ? std::string() : sIndicators;
+        FldAddOfKind(sTagCopy, sIndicatorCopy, sOwnText, false, kind);
     }
     SfdPointer(iSfdPointer);
 }
@@ -666,8 +668,8 @@ namespace {
 // The field's first subfield in list order, or none.
 const SubfieldEntry* FirstSubfieldOf(const FieldEntry& field) {
     const int16_t i = field.FirstSubfield;
-    if (i < 0 || i > field.SubfieldTop || static_cast<size_t>(i) >= field.Subfields.size()) return nullptr;
-    return &field.Subfields[static_cast<size_t>(i)];
+    if (i < 0 || i > field.SubfieldTop || static_cast<size_t>(i) >= field.Subfields().size()) return nullptr;
+    return &field.Subfields()[static_cast<size_t>(i)];
 }
 
 // Delimiter, code and text of every live subfield in list order whose code
@@ -700,6 +702,8 @@ std::string Utf8MarcRecordClass::FldText() const {
     const int16_t fld = CurrentField();
     if (fld < 0) return "";
     const FieldEntry& field = m.Fields[static_cast<size_t>(fld)];
+    // A field a load keeps as its text reads as that text, its slots unfilled.
+    if (field.SubfieldsPending()) return field.PendingText();
     if (field.IsControl) {
         // A control field whose subfield was deleted reads empty, as a data
         // field does.
@@ -974,15 +978,15 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
     if (fld < 0 || fld >= m.FldCount || n == 0 || p > 40 || p + n > 41 || iStartingPosition < 0) return;
     FieldEntry& field = m.Fields[static_cast<size_t>(fld)];
     const int16_t first = field.FirstSubfield;
-    const bool bLive = first >= 0 && first <= field.SubfieldTop && !field.Subfields[static_cast<size_t>(first)].Deleted;
+    const bool bLive = first >= 0 && first <= field.SubfieldTop && !field.Subfields()[static_cast<size_t>(first)].Deleted;
     // The value starts inside the text or right after its end.
-    const size_t length = bLive ? field.Subfields[static_cast<size_t>(first)].Text.size() : 0;
+    const size_t length = bLive ? field.Subfields()[static_cast<size_t>(first)].Text.size() : 0;
     if (static_cast<size_t>(iStartingPosition) > length) return;
     if (bLive) {
         // The new text is made, and under another member's guard the old one
         // and the field's flags kept, before anything changes; then two
         // changes that cannot fail, so the value needs no guard of its own.
-        SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(first)];
+        SubfieldEntry& sfd = field.Subfields()[static_cast<size_t>(first)];
         SfdFormsReady(sfd, field.Tag);
         std::string sText = SafeStuff(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
         ChangeGuard::KeepSubfieldText(m, fld, first);
@@ -994,7 +998,7 @@ void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::s
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     ChangeGuard::Keep(m, fld);
     GiveLiveControlSubfield(fld);
-    SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(field.FirstSubfield)];
+    SubfieldEntry& sfd = field.Subfields()[static_cast<size_t>(field.FirstSubfield)];
     SfdFormsReady(sfd, field.Tag);
     sfd.Text = SafeStuff(sfd.Text, p, static_cast<int16_t>(n), sNew008Value);
     ChangeGuard::SetFieldChanged(m, fld);

@@ -554,7 +554,7 @@ TEST(FieldRewrite, CarriesLeadingNumericSubfields) {
         r.PreserveLeadingNumericSubfields(c.Preserve);
         EXPECT_EQ(r.PreserveLeadingNumericSubfields(), c.Preserve);
         r.FldAdd("245", "10", D(c.Old), false);
-        if (c.DeleteSlot >= 0) State(r).Fields[0].Subfields[static_cast<size_t>(c.DeleteSlot)].Deleted = true;
+        if (c.DeleteSlot >= 0) State(r).Fields[0].Subfields()[static_cast<size_t>(c.DeleteSlot)].Deleted = true;
         State(r).SfdPointer = 2;
         r.FldChange(c.Tag, "10", D(c.New));
         EXPECT_EQ(Dollar(r.FldText()), c.Expected);
@@ -701,7 +701,7 @@ TEST(FieldRewrite, TooManySubfieldsRaiseBeforeAnythingChanges) {
         // A control field whose text holds delimiters (no caller's text
         // gives one, so it is put in the table itself).
         r.FldAdd("009", "", "x", false);
-        State(r).Fields[0].Subfields[0].Text = "x" + sTooMany;
+        State(r).Fields[0].Subfields()[0].Text = "x" + sTooMany;
         r.FldAdd("245", "10", D("$aTitle$bSub"), false);
         r.FldAdd("650", " 0", D("$aTopic"), false);
         r.FldChangedClearAll();
@@ -803,7 +803,7 @@ TEST(FieldText, GetAndLet) {
     r.FldText("");  // every subfield deleted, the field stays
     const FieldEntry& f = RecordTestAccess::State(r).Fields[0];
     EXPECT_EQ(f.SubfieldTop, 2);
-    for (int i = 0; i <= 2; ++i) EXPECT_TRUE(f.Subfields[static_cast<size_t>(i)].Deleted);
+    for (int i = 0; i <= 2; ++i) EXPECT_TRUE(f.Subfields()[static_cast<size_t>(i)].Deleted);
     EXPECT_FALSE(f.Deleted);
     EXPECT_EQ(r.FldText(), "");
 
@@ -836,7 +836,7 @@ TEST(FieldText, WithOnlyCertainSubfields) {
     Utf8MarcRecordClass r;
     EXPECT_EQ(r.FldTextWithOnlyCertainSubfields("", ""), "");
     r.FldAdd("245", "10", D("$6880-01$aTitle$bSub$XUpper$cBy$hDel"), false);
-    State(r).Fields[0].Subfields[5].Deleted = true;
+    State(r).Fields[0].Subfields()[5].Deleted = true;
     for (const Case& c : cases)
         EXPECT_EQ(Dollar(r.FldTextWithOnlyCertainSubfields(c.Include, c.Exclude)), c.Expected) << c.Include;
     r.FldAdd("005", "", "20240101", false);
@@ -1021,7 +1021,7 @@ TEST(Field008, Change008Value) {
         EXPECT_EQ(r.FldChanged(), c.Changed);
         const FieldEntry& f = s.Fields[0];
         if (f.FirstSubfield >= 0) {
-            EXPECT_EQ(f.Subfields[static_cast<size_t>(f.FirstSubfield)].Code, "9");
+            EXPECT_EQ(f.Subfields()[static_cast<size_t>(f.FirstSubfield)].Code, "9");
         }
         EXPECT_EQ(TagOrder(r), "008 245");
     }

@@ -42,8 +42,8 @@ inline std::string ListOrder(const Utf8MarcRecordClass& record, bool bLiveOnly =
         out += f.Tag;
         if (!f.IsControl) out += "/" + f.Indicators;
         out += '=';
-        for (int16_t j = f.FirstSubfield; j >= 0; j = f.Subfields[static_cast<size_t>(j)].NextSubfield) {
-            const SubfieldEntry& sfd = f.Subfields[static_cast<size_t>(j)];
+        for (int16_t j = f.FirstSubfield; j >= 0; j = f.Subfields()[static_cast<size_t>(j)].NextSubfield) {
+            const SubfieldEntry& sfd = f.Subfields()[static_cast<size_t>(j)];
             if (!sfd.Deleted) out += f.IsControl ? sfd.Text : "$" + sfd.Code + sfd.Text;
         }
     });

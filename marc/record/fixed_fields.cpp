@@ -61,7 +61,7 @@ std::string Utf8MarcRecordClass::Get008Value(int16_t Marc008Position, int16_t Ma
     if (m.Fld008Pointer >= m.FldCount) return rt::Space(Marc008Length);
     const FieldEntry& field = m.Fields[static_cast<size_t>(m.Fld008Pointer)];
     if (field.FirstSubfield < 0 || field.FirstSubfield > field.SubfieldTop) return rt::Space(Marc008Length);
-    return rt::Mid(field.Subfields[static_cast<size_t>(field.FirstSubfield)].Text, Marc008Position + 1,
+    return rt::Mid(field.Subfields()[static_cast<size_t>(field.FirstSubfield)].Text, Marc008Position + 1,
                    Marc008Length);
 }
 
@@ -70,14 +70,14 @@ std::string Utf8MarcRecordClass::Get008Value(int16_t Marc008Position, int16_t Ma
 std::string Utf8MarcRecordClass::ControlFieldText(int16_t iField) const {
     const FieldEntry& field = m.Fields[static_cast<size_t>(iField)];
     if (field.FirstSubfield < 0 || field.FirstSubfield > field.SubfieldTop) return "";
-    const SubfieldEntry& subfield = field.Subfields[static_cast<size_t>(field.FirstSubfield)];
+    const SubfieldEntry& subfield = field.Subfields()[static_cast<size_t>(field.FirstSubfield)];
     return subfield.Deleted ? "" : subfield.Text;
 }
 
 int16_t Utf8MarcRecordClass::GiveLiveControlSubfield(int16_t iField) {
     FieldEntry& field = m.Fields[static_cast<size_t>(iField)];
     const int16_t first = field.FirstSubfield;
-    if (first >= 0 && first <= field.SubfieldTop && !field.Subfields[static_cast<size_t>(first)].Deleted)
+    if (first >= 0 && first <= field.SubfieldTop && !field.Subfields()[static_cast<size_t>(first)].Deleted)
         return first;
     // Refilled from slot 0, as a new split of the field would be.
     field.FirstSubfield = -1;
@@ -85,7 +85,7 @@ int16_t Utf8MarcRecordClass::GiveLiveControlSubfield(int16_t iField) {
     field.SubfieldTop = -1;
     const int16_t slot = field.NewSubfieldSlot();
     field.SubfieldTop = slot;
-    SubfieldEntry& subfield = field.Subfields[static_cast<size_t>(slot)];
+    SubfieldEntry& subfield = field.Subfields()[static_cast<size_t>(slot)];
     subfield.Recycle();
     subfield.Written = true;
     subfield.Code = "9";
@@ -111,7 +111,7 @@ void Utf8MarcRecordClass::ChangeFixedField(int16_t iMarcStartingPosition, int16_
     ChangeGuard::Keep(m, m.FldPointer);
     // The change goes into a live first subfield, so that the output shows it.
     const int16_t iSubfield = GiveLiveControlSubfield(m.FldPointer);
-    std::string& sText = m.Fields[static_cast<size_t>(m.FldPointer)].Subfields[static_cast<size_t>(iSubfield)].Text;
+    std::string& sText = m.Fields[static_cast<size_t>(m.FldPointer)].Subfields()[static_cast<size_t>(iSubfield)].Text;
 
     if (sText.empty()) {
         if (sTag == "006") {

@@ -639,11 +639,12 @@ bool IsSoundDirectory(const std::string& sDirectory, const std::string& sData) {
             start != next || length == 0 || length > sData.size() - next)
             return false;
         const size_t end = next + length;
-        if (sData[end - 1] != kFieldTerminator || std::memchr(sData.data() + next, kFieldTerminator, length - 1) != nullptr)
-            return false;
+        if (sData[end - 1] != kFieldTerminator) return false;
         next = end;
     }
-    return next == sData.size();
+    // The fields lie end to end over the data, each ending on a terminator:
+    // no field holds one inside when the data holds no more than those.
+    return next == sData.size() && iso2709::CountOf(sData, kFieldTerminator) == sDirectory.size() / kEntryLength;
 }
 
 // What an entry's span holds: the span, and the field's content, up to the
@@ -957,7 +958,7 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
             iso2709::FourDigits(sEntry.data() + kFieldLengthAt, length);
             // The field's content, without its terminator; a terminator alone is no field.
             if (length > 1) {
-                sTag.assign(sEntry.data(), kTagLength);
+                AssignShortText(sTag, sEntry.substr(0, kTagLength));
                 AddLoadedField(sTag, std::string_view(sData).substr(start, length - 1), sEntry, sText);
             }
             start += length;
@@ -1053,27 +1054,29 @@ void Utf8MarcRecordClass::AddLoadedField(std::string& sTag, std::string_view sCo
                                                sContent[0] != kSubfieldDelimiter && sContent[1] != kSubfieldDelimiter);
     const int16_t iBefore = m.FldPointer;
     if (!bControl) {
-        sText.assign(sContent.size() > 2 ? sContent.substr(2) : std::string_view());
+        AssignText(sText, sContent.size() > 2 ? sContent.substr(2) : std::string_view());
         bool bTooManySubfields = false;
-        FldAddOfKind(std::move(sTag), std::string(sContent.substr(0, 2)), sText, false, FieldKind::Data,
-                     &bTooManySubfields);
+        std::string sIndicators;
+        AssignShortText(sIndicators, sContent.substr(0, 2));
+        FldAddOfKind(sTag, sIndicators, sText, false, FieldKind::Data, &bTooManySubfields);
         if (bTooManySubfields) {
             m.IsMarcErrorText = "Field " + std::string(sEntry.substr(0, kTagLength)) +
                                 " has more subfields than a field can hold (" + told(kMostSubfieldsInField) + ")";
             return;
         }
     } else {
-        sText.assign(sContent);
+        AssignText(sText, sContent);
         // A control tag's delimiters become fill characters; a local tag's
         // text is held as read, so that the output writes it back unchanged.
         if (IsDigitTag(sTag) && sText.find(kSubfieldDelimiter) != std::string::npos)
             std::replace(sText.begin(), sText.end(), kSubfieldDelimiter, MarcFill()[0]);
         // The first 008 is the record's; a second one is a field of its own.
         if (sTag == "008" && m.Fld008Pointer < 0) m.Fld008Length = static_cast<int16_t>(sText.size());
-        FldAddOfKind(std::move(sTag), std::string(), sText, false, FieldKind::Control);
+        std::string sNoIndicators;
+        FldAddOfKind(sTag, sNoIndicators, sText, false, FieldKind::Control);
     }
     if (m.FldPointer != iBefore && m.FldPointer >= 0 && m.FldPointer < m.FldCount)
-        m.Fields[static_cast<size_t>(m.FldPointer)].DirectoryEntry.assign(sEntry);
+        AssignText(m.Fields[static_cast<size_t>(m.FldPointer)].DirectoryEntry, sEntry);
 }
 
 std::string Utf8MarcRecordClass::MarcRecordIn() const { return m.MarcRecordIn; }
@@ -1098,10 +1101,11 @@ void Utf8MarcRecordClass::MarkModifiedIfReordered() {
         // link out of the table: each slot links to the next, so the slots
         // are read in turn rather than by following the links.
         const int16_t top = field.SubfieldTop;
-        if (!bReordered && field.FirstSubfield >= 0 && field.FirstSubfield <= top) {
+        // (Slots still to be filled lie in slot order.)
+        if (!bReordered && !field.SubfieldsPending() && field.FirstSubfield >= 0 && field.FirstSubfield <= top) {
             bReordered = field.FirstSubfield != 0;
             for (int16_t j = 0; !bReordered; ++j) {
-                const int16_t next = field.Subfields[static_cast<size_t>(j)].NextSubfield;
+                const int16_t next = field.Subfields()[static_cast<size_t>(j)].NextSubfield;
                 if (next < 0 || next > top) break;
                 bReordered = next != j + 1;
             }

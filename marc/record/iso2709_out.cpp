@@ -95,14 +95,15 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
     const auto liveSubfields = [](const FieldEntry& field, auto&& visit) {
         int32_t steps = 0;
         for (int16_t j = field.FirstSubfield; j >= 0 && j <= field.SubfieldTop && steps <= field.SubfieldTop;
-             j = field.Subfields[static_cast<size_t>(j)].NextSubfield, ++steps) {
-            const SubfieldEntry& subfield = field.Subfields[static_cast<size_t>(j)];
+             j = field.Subfields()[static_cast<size_t>(j)].NextSubfield, ++steps) {
+            const SubfieldEntry& subfield = field.Subfields()[static_cast<size_t>(j)];
             if (!subfield.Deleted) visit(subfield);
         }
     };
     const auto controlText = [](const FieldEntry& field) -> const std::string* {
+        if (field.SubfieldsPending()) return &field.PendingText();
         if (field.FirstSubfield < 0 || field.FirstSubfield > field.SubfieldTop) return nullptr;
-        const SubfieldEntry& subfield = field.Subfields[static_cast<size_t>(field.FirstSubfield)];
+        const SubfieldEntry& subfield = field.Subfields()[static_cast<size_t>(field.FirstSubfield)];
         return subfield.Deleted ? nullptr : &subfield.Text;
     };
 
@@ -117,6 +118,8 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         if (field.IsControl) {
             const std::string* sText = controlText(field);
             dataBound += (sText ? sText->size() : 0) + 1;
+        } else if (field.SubfieldsPending()) {
+            dataBound += 3 + field.PendingText().size();
         } else {
             dataBound += 3;
             liveSubfields(field, [&](const SubfieldEntry& subfield) {
@@ -157,7 +160,10 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
                 buffer[end++] = sInd.size() > 0 ? sInd[0] : ' ';
                 buffer[end++] = sInd.size() > 1 ? sInd[1] : ' ';
                 const size_t textStart = end;
-                liveSubfields(field, [&](const SubfieldEntry& subfield) {
+                // Slots still to be filled from the loaded text are that
+                // text, every subfield live and in slot order.
+                if (field.SubfieldsPending()) put(field.PendingText());
+                else liveSubfields(field, [&](const SubfieldEntry& subfield) {
                     buffer[end++] = kSubfieldDelimiter;
                     if (subfield.Code.size() == 1) buffer[end++] = subfield.Code[0];
                     else put(subfield.Code);

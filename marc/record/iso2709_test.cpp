@@ -197,9 +197,9 @@ TEST(RecordLoad, NextLoadReusesTheTablesAndStartsEveryEntryAfresh) {
         const FieldEntry& field = s.Fields[static_cast<size_t>(i)];
         EXPECT_FALSE(field.Boolean1);
         EXPECT_EQ(field.SubfieldSlots, 5);
-        EXPECT_EQ(field.Subfields.size(), 6u);
-        for (size_t j = 0; j < field.Subfields.size(); ++j) {
-            const SubfieldEntry& subfield = field.Subfields[j];
+        EXPECT_EQ(field.Subfields().size(), 6u);
+        for (size_t j = 0; j < field.Subfields().size(); ++j) {
+            const SubfieldEntry& subfield = field.Subfields()[j];
             EXPECT_FALSE(subfield.Boolean1 || subfield.Boolean2 || subfield.Deleted) << i << " " << j;
             if (static_cast<int16_t>(j) > field.SubfieldTop) {
                 EXPECT_EQ(subfield.Code + subfield.Text + subfield.Norm + subfield.NormNaco, "") << i << " " << j;
@@ -211,12 +211,12 @@ TEST(RecordLoad, NextLoadReusesTheTablesAndStartsEveryEntryAfresh) {
     EXPECT_EQ(bound.Tag, "");
     EXPECT_EQ(bound.SubfieldSlots, 0);
     EXPECT_EQ(bound.SubfieldTop, -1);
-    EXPECT_TRUE(bound.Subfields.empty());
+    EXPECT_TRUE(bound.Subfields().empty());
     EXPECT_EQ(record.MarcRecordOut(), sSmall);
     record.FldPointer(1);
     EXPECT_EQ(record.FldText(), D("$aTitle$bsub"));
     // The 245's first subfield kept the memory of the long text before it.
-    EXPECT_GE(s.Fields[1].Subfields[0].Text.capacity(), sLong.size());
+    EXPECT_GE(s.Fields[1].Subfields()[0].Text.capacity(), sLong.size());
 }
 
 // A split that takes more slots than the last record's field used, across
@@ -242,8 +242,8 @@ TEST(RecordLoad, ASplitOverTheSlotsOfALongerFieldStartsEverySlotAfresh) {
     }
     const FieldEntry& field = RecordTestAccess::State(record).Fields[1];
     EXPECT_EQ(field.SubfieldSlots, 10);
-    for (size_t j = static_cast<size_t>(field.SubfieldTop) + 1; j < field.Subfields.size(); ++j) {
-        const SubfieldEntry& slot = field.Subfields[j];
+    for (size_t j = static_cast<size_t>(field.SubfieldTop) + 1; j < field.Subfields().size(); ++j) {
+        const SubfieldEntry& slot = field.Subfields()[j];
         EXPECT_EQ(slot.Code + slot.Text + slot.Norm + slot.NormNaco + slot.OrderStepCodes, "") << j;
         EXPECT_FALSE(slot.Boolean1 || slot.Boolean2 || slot.Deleted || slot.FormsPending) << j;
     }
@@ -1120,7 +1120,7 @@ TEST(RecordOutput, DeletedEmptyAndTerminatedFields) {
     // caller's text holds one, so it is put in the table itself); an emptied
     // field is left out
     record.FldAdd("500", "  ", D("$aNote"), false);
-    RecordTestAccess::MutableState(record).Fields[1].Subfields[0].Text = "Note\x1E";
+    RecordTestAccess::MutableState(record).Fields[1].Subfields()[0].Text = "Note\x1E";
     record.FldAdd("520", "  ", D("$aGone"), false);
     record.FldText("");
     out = record.MarcRecordOut();
@@ -1176,7 +1176,7 @@ TEST(RecordOutput, RefusesARecordThatDoesNotFit) {
     for (const auto& [indicators, text] : terminators) {
         Marc8Record record;
         record.FldAdd("245", "10", D("$aA$bB"), false);
-        RecordTestAccess::MutableState(record).Fields[0].Subfields[0].Text = text;
+        RecordTestAccess::MutableState(record).Fields[0].Subfields()[0].Text = text;
         RecordTestAccess::MutableState(record).Fields[0].Indicators = indicators;
         EXPECT_EQ(record.MarcRecordOut(), "");
         EXPECT_EQ(record.MarcRecordOutErrorText(), "Field 245 contains a field or record terminator");
@@ -1190,14 +1190,14 @@ TEST(RecordOutput, RefusesARecordThatDoesNotFit) {
         Marc8Record record;
         record.FldAdd("500", "  ", D("$a") + std::string(order.longAt == 0 ? 9995 : 10, 'x'), false);
         record.FldAdd("520", "  ", D("$a") + std::string(order.longAt == 1 ? 9995 : 10, 'x') + D("$bB"), false);
-        RecordTestAccess::MutableState(record).Fields[order.terminatorAt].Subfields[0].Text += "\x1D";
+        RecordTestAccess::MutableState(record).Fields[order.terminatorAt].Subfields()[0].Text += "\x1D";
         EXPECT_EQ(record.MarcRecordOut(), "");
         EXPECT_EQ(record.MarcRecordOutErrorText(), order.message);
     }
     {
         Marc8Record record;
         record.FldAdd("245", "10", D("$aA$bB"), false);
-        RecordTestAccess::MutableState(record).Fields[0].Subfields[1].Text = "B\x1E";
+        RecordTestAccess::MutableState(record).Fields[0].Subfields()[1].Text = "B\x1E";
         EXPECT_NE(record.MarcRecordOut(), "");
         EXPECT_EQ(record.MarcRecordOutErrorText(), "");
     }

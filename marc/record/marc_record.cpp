@@ -155,26 +155,33 @@ void FieldEntry::Recycle() {
     LastSubfield = -1;
     SubfieldSlots = 0;
     SubfieldTop = -1;
-    Subfields.clear();
+    // A pending split is dropped with the slots it would have filled (its
+    // rule's share is kept for the next: rules of one table share one count).
+    if (pending_) {
+        pending_ = false;
+        pendingSplit_.Text.clear();
+    }
+    slots_.clear();
 }
 
 int16_t FieldEntry::GrowSubfieldSlots(int16_t* pFreshFrom) {
     int16_t slot = rt::ToInt16(int32_t{SubfieldTop} + 1);
+    SlotTable<SubfieldEntry>& subfields = Subfields();
     if (slot > SubfieldSlots || SubfieldSlots < 1) {
-        const auto iTaken = static_cast<int16_t>(Subfields.size());
+        const auto iTaken = static_cast<int16_t>(subfields.size());
         // Grows by 5, the last time only up to the largest 16-bit slot. The
         // table grows first and the count follows, so that a growth that
         // fails leaves both as they were.
         const auto iSlots = static_cast<int16_t>(std::min<int32_t>(int32_t{SubfieldSlots} + 5, 32767));
         if (pFreshFrom) {
-            Subfields.resize_as_they_are(static_cast<size_t>(iSlots) + 1);
+            subfields.resize_as_they_are(static_cast<size_t>(iSlots) + 1);
             if (*pFreshFrom < 0) *pFreshFrom = iTaken;
         } else {
-            Subfields.resize(static_cast<size_t>(iSlots) + 1);
+            subfields.resize(static_cast<size_t>(iSlots) + 1);
         }
         SubfieldSlots = iSlots;
     }
-    SubfieldEntry& entry = Subfields[static_cast<size_t>(slot)];
+    SubfieldEntry& entry = subfields[static_cast<size_t>(slot)];
     if (pFreshFrom && *pFreshFrom >= 0 && slot >= *pFreshFrom) entry.RecycleForAdd();
     entry.Written = true;
     return slot;
@@ -183,7 +190,8 @@ int16_t FieldEntry::GrowSubfieldSlots(int16_t* pFreshFrom) {
 void FieldEntry::RecycleFreshSlots(int16_t iFreshFrom) {
     if (iFreshFrom < 0) return;
     const size_t from = static_cast<size_t>(std::max<int32_t>(iFreshFrom, int32_t{SubfieldTop} + 1));
-    for (size_t i = from; i < Subfields.size(); ++i) Subfields[i].Recycle();
+    SlotTable<SubfieldEntry>& subfields = Subfields();
+    for (size_t i = from; i < subfields.size(); ++i) subfields[i].Recycle();
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -285,7 +286,73 @@ struct FieldEntry {
     int16_t LastSubfield = -1;
     int16_t SubfieldSlots = 0;
     int16_t SubfieldTop = -1;
-    SlotTable<SubfieldEntry> Subfields;  // bounds 0 to SubfieldSlots once a subfield was added
+
+    // The subfield slots, bounds 0 to SubfieldSlots once a subfield was added.
+    // A load may leave a field's slots to be filled from its text when they
+    // are first asked for (SubfieldsPending): the counts and ends above are
+    // set at once, and the slots, when filled, are what the split would have
+    // left in them.
+    // (Read at every step of every edit: the test stays in line, the filling
+    // out of it.)
+    [[gnu::always_inline]] SlotTable<SubfieldEntry>& Subfields() {
+        if (pending_) [[unlikely]]
+            FillPendingSubfields();
+        return slots_;
+    }
+    [[gnu::always_inline]] const SlotTable<SubfieldEntry>& Subfields() const {
+        if (pending_) [[unlikely]]
+            FillPendingSubfields();
+        return slots_;
+    }
+    // What a load keeps of a field whose slots it left to be filled: the text
+    // of a data field from its first delimiter (every subfield a one-octet
+    // code and some text, without an edge blank, in the order the rule asks)
+    // or a control field's text (its one subfield, of code "9"), the rule in
+    // force, and where the deferred forms of each subfield are to be made.
+    struct PendingSplit {
+        std::string Text;
+        std::shared_ptr<const CompiledSubfieldOrderRule> Rule;
+        bool Control = false;
+        int16_t Count = 0;
+        char FormsSet = 0;
+        uint8_t FormsTagLength = 0;
+        char FormsTag[3] = {};
+        uint8_t FormsFormatLength = 0;
+        char FormsFormat = 0;
+    };
+    bool SubfieldsPending() const { return pending_; }
+    // The slots (SubfieldSlots) that adding count subfields one by one to a
+    // field without any grows the table to: five at a time, past count - 1.
+    static int16_t SlotsForSplit(int32_t count) {
+        int32_t slots = 5;
+        while (slots < count - 1) slots = std::min<int32_t>(slots + 5, INT16_MAX);
+        return static_cast<int16_t>(slots);
+    }
+    // The field's text as the pending slots hold it (valid while pending).
+    const std::string& PendingText() const { return pendingSplit_.Text; }
+    // Leaves the slots to be filled from a split of sText (a data field's
+    // from its first delimiter, or a control field's) into count subfields
+    // under rule, their forms deferred in set cFormsSet under sTag and
+    // sFormat (the field's slots are those of a recycled field); the counts
+    // and ends are the caller's.
+    // With pTake (the string sText is), its buffer is taken and the old one
+    // left in its place.
+    void HoldPendingSplit(std::string_view sText, const std::shared_ptr<const CompiledSubfieldOrderRule>& rule,
+                          int16_t count, char cFormsSet, std::string_view sTag, std::string_view sFormat,
+                          std::string* pTake) {
+        PendingSplit& split = pendingSplit_;
+        if (pTake) split.Text.swap(*pTake);
+        else split.Text.assign(sText.data(), sText.size());
+        split.Rule = rule;
+        split.Control = IsControl;
+        split.Count = count;
+        split.FormsSet = cFormsSet;
+        split.FormsTagLength = static_cast<uint8_t>(sTag.size());
+        sTag.copy(split.FormsTag, sizeof split.FormsTag);
+        split.FormsFormatLength = static_cast<uint8_t>(sFormat.size());
+        if (!sFormat.empty()) split.FormsFormat = sFormat[0];
+        pending_ = true;
+    }
 
     // The slot for the next subfield, SubfieldTop + 1, made available: when it
     // exceeds SubfieldSlots (or no slot was ever allocated) the allocation grows
@@ -299,7 +366,7 @@ struct FieldEntry {
         // (Inline where a slot is free: every subfield added asks.)
         const int32_t slot = int32_t{SubfieldTop} + 1;
         if (slot > SubfieldSlots || SubfieldSlots < 1) return GrowSubfieldSlots(pFreshFrom);
-        SubfieldEntry& entry = Subfields[static_cast<size_t>(slot)];
+        SubfieldEntry& entry = Subfields()[static_cast<size_t>(slot)];
         if (pFreshFrom && *pFreshFrom >= 0 && slot >= *pFreshFrom) entry.RecycleForAdd();
         entry.Written = true;
         return static_cast<int16_t>(slot);
@@ -314,6 +381,13 @@ struct FieldEntry {
 private:
     // NewSubfieldSlot where the table grows first.
     int16_t GrowSubfieldSlots(int16_t* pFreshFrom);
+    // Fills the slots of a pending split as the split would have (the
+    // growth of the table included); the field stays pending if it raises.
+    [[gnu::cold]] void FillPendingSubfields() const;
+
+    mutable SlotTable<SubfieldEntry> slots_;
+    mutable bool pending_ = false;
+    mutable PendingSplit pendingSplit_;
 };
 
 // The record's short values: the counts, ends and cursor of the field
@@ -788,6 +862,9 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     bool SfdSplitSorted = false;
     uint32_t SfdSplitRuleGeneration = 0;
     std::vector<std::pair<int64_t, int16_t>> SfdSplitLastOfRank;
+    // The same list as a field that a load keeps pending is read; it becomes
+    // SfdSplitLastOfRank once the field is found to be one.
+    std::vector<std::pair<int64_t, int16_t>> SfdPendingLastOfRank;
     // Counts the changes of SfdOrderCurrent to another rule.
     uint32_t SfdOrderCurrentGeneration = 0;
     // ---- marc/record/: subfield-order rule look-up ----
@@ -815,6 +892,9 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     // marc/record/: field table stand-ins
     // The order key of a field while the tests supply one (tag, indicators, text).
     std::function<std::string(const std::string&, const std::string&, const std::string&)> FldOrderKeyForTests;
+    // Every loaded field split into its slots at once (none kept as its text),
+    // for the tests that hold the kept fields to the split.
+    bool SplitEveryLoadedFieldForTests = false;
     // normalize/
     // The comparison form of every octet of set "V" (entries 0 to 255) and of
     // sets "M" and "O" (256 to 511); empty until the first 8-bit form.
@@ -2296,9 +2376,25 @@ private:
     // A split's first piece where SfdAddText would take it straight to
     // SfdAddFirst; false, nothing changed, for any other.
     bool SfdSplitFirst(FieldEntry& field, std::string_view sCode, std::string_view sText, const SfdSplitPlan& plan);
+    // Of a split with its field's plan: a field a load adds to the table
+    // whose subfields the split would lay out one after the other as its text
+    // gives them, with nothing trimmed, moved or formed at once, keeps its
+    // text for them (FieldEntry::PendingSplit), the field's counts and the
+    // record's cursor and split notes as the split leaves them; false, with
+    // nothing changed, for any other.
+    // With pTake (the string sFieldText is), its buffer is taken for the text
+    // kept and the field's old one left in its place.
+    bool SfdSplitPending(FieldEntry& field, const std::string& sFieldText, const SfdSplitPlan& plan,
+                         std::string* pTake);
+    // The normalization scheme in force as a letter ('\0' for none), and a
+    // scheme found so put back where the character object no longer holds it.
+    char SchemeInForce() const;
+    void PutSchemeBack(char cSchemeFound);
     // Fills a field's subfield table from its text (the field is current).
     // Raises error 6, the field unchanged, for more than 32,767 subfields.
-    void FldSplitText(int16_t iFieldPointer, const std::string& sFieldText);
+    // With pTake (a caller's string that sFieldText is, of no further use to
+    // it), a field that keeps its text may take the string's buffer.
+    void FldSplitText(int16_t iFieldPointer, const std::string& sFieldText, std::string* pTake = nullptr);
     // A split's add of a later subfield to the end of the current field, with
     // the results of SfdAddText for it; false, nothing changed, for a piece
     // that needs SfdAddText itself.
@@ -2413,13 +2509,15 @@ private:
     }
     SubfieldEntry* CurrentSubfieldEntry() {
         FieldEntry* field = CurrentFieldEntry();
-        if (!field || m.SfdPointer < 0 || m.SfdPointer > field->SubfieldTop) return nullptr;
-        return &field->Subfields[static_cast<size_t>(m.SfdPointer)];
+        const int16_t iSfd = m.SfdPointer;
+        if (!field || iSfd < 0 || iSfd > field->SubfieldTop) return nullptr;
+        return &field->Subfields()[static_cast<size_t>(iSfd)];
     }
     const SubfieldEntry* CurrentSubfieldEntry() const {
         const FieldEntry* field = CurrentFieldEntry();
-        if (!field || m.SfdPointer < 0 || m.SfdPointer > field->SubfieldTop) return nullptr;
-        return &field->Subfields[static_cast<size_t>(m.SfdPointer)];
+        const int16_t iSfd = m.SfdPointer;
+        if (!field || iSfd < 0 || iSfd > field->SubfieldTop) return nullptr;
+        return &field->Subfields()[static_cast<size_t>(iSfd)];
     }
     // The two insertions, the order loop that follows them and the shifts.
     void SfdInsert(std::string_view sSubfieldCode, std::string_view sSubfieldText, bool bAfter, bool bPiece = false);
@@ -2566,13 +2664,13 @@ private:
         return sTag.size() == 3 && sTag[0] >= ' ' && sTag[0] <= '~' && sTag[1] >= ' ' && sTag[1] <= '~' &&
                sTag[2] >= ' ' && sTag[2] <= '~';
     }
-    // Takes tag and indicators by value, and the text as a working copy that
-    // it may change, so that a caller adding many fields (a load) keeps one
-    // buffer for all their texts. With pTooManySubfields, a text that needs
-    // more subfields than a field holds sets it and adds nothing instead of
-    // raising error 6.
-    void FldAddOfKind(std::string sNewTag, std::string sNewIndicators, std::string& sNewFieldText,
-                      bool bForceToFirstPosition, FieldKind kind, bool* pTooManySubfields = nullptr);
+    // Takes tag, indicators and text as working copies that it may change
+    // (none of them the record's own), so that a caller adding many fields (a
+    // load) keeps one buffer for all their texts. With pTooManySubfields, a
+    // text that needs more subfields than a field holds sets it and adds
+    // nothing instead of raising error 6.
+    void FldAddOfKind(std::string& sTag, std::string& sIndicators, std::string& sText, bool bForceToFirstPosition,
+                      FieldKind kind, bool* pTooManySubfields = nullptr);
     // The live subfields of the current field whose code is not in the
     // exclude list, whatever the code; a control field's text alone.
     // With pInclude, only the codes it lists are taken.
@@ -2633,7 +2731,7 @@ private:
     // Removes, in place, every octet of sText that is not in sAllowedCharacters.
     void KeepOnlyCharacters(std::string& sText, const std::string& sAllowedCharacters);
     // The text holds a nonsort marker of the record's encoding.
-    bool HasNonsortMarker(const std::string& sText);
+    bool HasNonsortMarker(std::string_view sText);
     // RemoveNonfilingCharacters can change the text: the tag has a nonfiling
     // indicator in that record type, or the text holds a marker.
     bool NonfilingMayApply(const std::string& sRecordType, const std::string& sTag, const std::string& sField);
@@ -2641,7 +2739,7 @@ private:
     // than the given one: the text holds a marker, or the tag's nonfiling
     // indicator holds a count of 1 to 9.
     bool NonfilingChangesText(const std::string& sRecordType, const std::string& sTag, const std::string& sIndicators,
-                              const std::string& sField);
+                              std::string_view sField);
 
     // ---- normalize/: call-number rules ----
 

@@ -266,7 +266,7 @@ TEST(RecordState, SlotsOfTheTablesGrowAsDocumented) {
     for (int i = 0; i < 7; ++i) field.SubfieldTop = field.NewSubfieldSlot();
     EXPECT_EQ(field.SubfieldTop, 6);
     EXPECT_EQ(field.SubfieldSlots, 10);
-    EXPECT_EQ(field.Subfields.size(), 11u);
+    EXPECT_EQ(field.Subfields().size(), 11u);
 
     Utf8MarcRecordClass record;
     EXPECT_EQ(RecordTestAccess::NewFieldSlot(record), 0);

@@ -426,7 +426,14 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
     const auto MakeCurrent = [&](const CompiledSubfieldOrderRule* rule, const auto& holder) {
         if (rule != m.SfdOrderCurrent.get()) {
             ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
-            m.SfdOrderCurrent = std::shared_ptr<const CompiledSubfieldOrderRule>(holder, rule);
+            // Another rule of the holder the current one shares takes over
+            // its share, with no count changed (the rules of a table follow
+            // one another field by field).
+            auto& current = m.SfdOrderCurrent;
+            if (!current.owner_before(holder) && !holder.owner_before(current) && current)
+                current = std::shared_ptr<const CompiledSubfieldOrderRule>(std::move(current), rule);
+            else
+                current = std::shared_ptr<const CompiledSubfieldOrderRule>(holder, rule);
             ++m.SfdOrderCurrentGeneration;
         }
         if (bNumeric) {
@@ -510,17 +517,17 @@ bool Utf8MarcRecordClass::SfdTitleBeforeCursor() {
     if (field && cursor && m.SfdTitleRunDepth > 0 && m.SfdTitleCacheValid &&
         m.SfdTitleCacheField == m.FldPointer && m.SfdTitleCacheSubfield == iCursor) {
         // Within a shifting run the subfield moves one place between tests.
-        auto isTitle = [&](int16_t i) { return field->Subfields[static_cast<size_t>(i)].Code == "t" ? 1 : 0; };
+        auto isTitle = [&](int16_t i) { return field->Subfields()[static_cast<size_t>(i)].Code == "t" ? 1 : 0; };
         const int16_t iPrev = m.SfdTitleCachePrev, iNext = m.SfdTitleCacheNext;
         if (cursor->PrevSubfield == iPrev && cursor->NextSubfield == iNext) {
             lTitles = m.SfdTitleCacheCount;
             bKnown = true;
         } else if (iPrev >= 0 && cursor->NextSubfield == iPrev &&
-                   field->Subfields[static_cast<size_t>(iPrev)].PrevSubfield == iCursor) {
+                   field->Subfields()[static_cast<size_t>(iPrev)].PrevSubfield == iCursor) {
             lTitles = m.SfdTitleCacheCount - isTitle(iPrev);
             bKnown = true;
         } else if (iNext >= 0 && cursor->PrevSubfield == iNext &&
-                   field->Subfields[static_cast<size_t>(iNext)].NextSubfield == iCursor) {
+                   field->Subfields()[static_cast<size_t>(iNext)].NextSubfield == iCursor) {
             lTitles = m.SfdTitleCacheCount + isTitle(iNext);
             bKnown = true;
         }
@@ -530,12 +537,12 @@ bool Utf8MarcRecordClass::SfdTitleBeforeCursor() {
         // The walk from the top of the field to the cursor.
         int32_t lSteps = 0;
         for (int16_t i = field->FirstSubfield; i >= 0 && i <= field->SubfieldTop && lSteps <= field->SubfieldTop;
-             i = field->Subfields[static_cast<size_t>(i)].NextSubfield, ++lSteps) {
+             i = field->Subfields()[static_cast<size_t>(i)].NextSubfield, ++lSteps) {
             if (i == iCursor) {
                 bReached = true;
                 break;
             }
-            if (field->Subfields[static_cast<size_t>(i)].Code == "t") ++lTitles;
+            if (field->Subfields()[static_cast<size_t>(i)].Code == "t") ++lTitles;
         }
     }
     m.SfdTitleCacheValid = field && cursor && bReached && m.SfdTitleRunDepth > 0;

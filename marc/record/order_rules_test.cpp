@@ -411,7 +411,7 @@ TEST(SfdOrderTest, NameTitlePatternsAndTheTitleSwitch) {
         record.FldAdd(c.tag, "1 ", D(c.field), false);
         record.IgnoreSfdOrder(false);
         int16_t slot = St(record).Fields[0].FirstSubfield;
-        for (int i = 0; i < c.place; ++i) slot = St(record).Fields[0].Subfields[static_cast<size_t>(slot)].NextSubfield;
+        for (int i = 0; i < c.place; ++i) slot = St(record).Fields[0].Subfields()[static_cast<size_t>(slot)].NextSubfield;
         record.SfdPointer(slot);
         EXPECT_EQ(RecordTestAccess::SfdOrderTest(record, slot), c.verdict) << c.tag << " " << c.field << " " << c.place;
         EXPECT_EQ(record.SfdPointer(), slot);
@@ -498,7 +498,7 @@ TEST(MarcRecordIn, ARecordLeftOutOfSlotOrderIsMarkedModifiedWhateverMovedIt) {
             const FieldEntry& field = s.Fields[static_cast<size_t>(i)];
             int16_t slot = 0;
             for (int16_t j = field.FirstSubfield; j >= 0 && j <= field.SubfieldTop && slot <= field.SubfieldTop;
-                 j = field.Subfields[static_cast<size_t>(j)].NextSubfield, ++slot)
+                 j = field.Subfields()[static_cast<size_t>(j)].NextSubfield, ++slot)
                 if (j != slot) return true;
         }
         return false;

@@ -80,10 +80,10 @@ bool Utf8MarcRecordClass::FldFormerHeading() {
     if (!field) return false;
     int32_t iSteps = 0;
     for (int16_t i = field->FirstSubfield; i >= 0 && i <= field->SubfieldTop &&
-                                           static_cast<size_t>(i) < field->Subfields.size() &&
+                                           static_cast<size_t>(i) < field->Subfields().size() &&
                                            ++iSteps <= field->SubfieldTop + 1;
-         i = field->Subfields[static_cast<size_t>(i)].NextSubfield) {
-        const SubfieldEntry& subfield = field->Subfields[static_cast<size_t>(i)];
+         i = field->Subfields()[static_cast<size_t>(i)].NextSubfield) {
+        const SubfieldEntry& subfield = field->Subfields()[static_cast<size_t>(i)];
         if (!subfield.Deleted && subfield.Code == "w")
             return CodeAtIsSet(rt::Trim(subfield.Text), kFormerHeadingPosition);
     }

@@ -48,7 +48,7 @@ struct RecordTestAccess {
     }
     static int16_t SfdOrderTest(Utf8MarcRecordClass& record, int16_t iSubfield) {
         FieldEntry& field = record.m.Fields[static_cast<size_t>(record.m.FldPointer)];
-        return record.SfdOrderTest(field.Subfields, iSubfield);
+        return record.SfdOrderTest(field.Subfields(), iSubfield);
     }
     static void SfdOrderInstall(Utf8MarcRecordClass& record, const std::string& sFormat) {
         record.SfdOrderInstall(sFormat);

@@ -10,8 +10,25 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// A slot's string written with a text from elsewhere (never its own): into
+// the memory it holds where the text fits (an append, lighter than the
+// general replace an assignment goes through).
+inline void AssignText(std::string& sStored, std::string_view sText) {
+    sStored.clear();
+    sStored.append(sText.data(), sText.size());
+}
+
+// The same for a text of a few octets (a tag, indicators): octet by octet,
+// with no call where they fit the string's room.
+inline void AssignShortText(std::string& sStored, std::string_view sText) {
+    sStored.clear();
+    for (const char c : sText) sStored.push_back(c);
+}
 
 template <class Entry>
 class SlotTable {

@@ -46,7 +46,7 @@ class SubfieldCursor : public ::testing::Test {
 protected:
     SubfieldCursor() {
         AddField(record, "100", "1 ", "$aSmith, John$bB$cC$aJones");
-        St(record).Fields[0].Subfields[2].Deleted = true;
+        St(record).Fields[0].Subfields()[2].Deleted = true;
     }
     void RunScript(const std::vector<Step>& steps) {
         for (size_t i = 0; i < steps.size(); ++i) {

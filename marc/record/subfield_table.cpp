@@ -184,13 +184,6 @@ void StoreCode(std::string& sStored, std::string_view sCode) {
     else sStored.assign(sCode);
 }
 
-// A slot's string written with a text from elsewhere (never its own): into
-// the memory it holds where the text fits.
-inline void AssignText(std::string& sStored, std::string_view sText) {
-    sStored.clear();
-    sStored.append(sText.data(), sText.size());
-}
-
 // The code that SfdAdd stores for a given code.
 std::string_view StoredCode(std::string_view sCode) {
     return (sCode == " " || sCode.size() != 1) ? std::string_view("9") : sCode;
@@ -408,6 +401,24 @@ bool Utf8MarcRecordClass::FldCountsTooManySubfields(const std::string& sTag, con
     return static_cast<size_t>(lSlots) > kMostSubfieldsInField;
 }
 
+namespace {
+
+// A subfield's order step under a rule: step iStep, or none (-1).
+inline void PlaceAtStep(SubfieldEntry& entry, const CompiledSubfieldOrderRule& rule, int16_t iStep) {
+    if (iStep < 0) {
+        entry.OrderPosition = 1;
+        entry.OrderStepType = 2;
+        if (!entry.OrderStepCodes.empty()) entry.OrderStepCodes.clear();
+        return;
+    }
+    const SubfieldOrderStep& step = rule.Rule.Steps[static_cast<size_t>(iStep)];
+    entry.OrderPosition = iStep;
+    entry.OrderStepType = step.StepType;
+    AssignText(entry.OrderStepCodes, step.Codes);
+}
+
+}  // namespace
+
 // (Inline: every subfield a split adds comes here.)
 inline void Utf8MarcRecordClass::SfdOrderPositionOf(SubfieldEntry& entry, const SubfieldOrderCode& code,
                                              bool bTitleSeen) const {
@@ -415,26 +426,17 @@ inline void Utf8MarcRecordClass::SfdOrderPositionOf(SubfieldEntry& entry, const 
     const int16_t iStep = m.IgnoreSfdOrder                ? int16_t{-1}
                           : bTitleSeen && code.Repeated ? code.TitlePosition
                                                         : code.Position;
-    if (iStep < 0) {
-        entry.OrderPosition = 1;
-        entry.OrderStepType = 2;
-        if (!entry.OrderStepCodes.empty()) entry.OrderStepCodes.clear();
-        return;
-    }
-    const SubfieldOrderStep& step = m.SfdOrderCurrent->Rule.Steps[static_cast<size_t>(iStep)];
-    entry.OrderPosition = iStep;
-    entry.OrderStepType = step.StepType;
-    AssignText(entry.OrderStepCodes, step.Codes);
+    PlaceAtStep(entry, *m.SfdOrderCurrent, iStep);
 }
 
 inline void Utf8MarcRecordClass::SfdSplitPlaced(const FieldEntry& field, int16_t iSlot, bool bPlacedDirectly) {
     m.SfdSplitCount = static_cast<int16_t>(m.SfdSplitCount + 1);
-    if (IsChar(field.Subfields[static_cast<size_t>(iSlot)].Code, 't')) m.SfdSplitTitle = true;
+    if (IsChar(field.Subfields()[static_cast<size_t>(iSlot)].Code, 't')) m.SfdSplitTitle = true;
     // The loop may have left the subfields in an order of its own.
     if (!bPlacedDirectly) m.SfdSplitSorted = false;
 }
 
-void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string& sFieldText) {
+void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string& sFieldText, std::string* pTake) {
     if (iFieldPointer < 0 || iFieldPointer >= m.FldCount) return;
     const FieldEntry& field = m.Fields[static_cast<size_t>(iFieldPointer)];
     // Text in fields below 011 (the 010) keeps its blanks.
@@ -448,6 +450,14 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
     entry.FirstSubfield = -1;
     entry.LastSubfield = -1;
     entry.SubfieldTop = -1;
+    // A field split while it is current takes its pieces the short way
+    // wherever it can (SfdSplitFirst, SfdSplitAppend), any other piece
+    // through SfdAddText; a load's field whose subfields the split would
+    // only lay out as the text gives them keeps its text for them instead.
+    const SfdSplitPlan plan = SfdSplitPlanOf(entry, m.FldPointer == iFieldPointer);
+    if ((plan.bCurrent || (bControl && m.FldPointer == iFieldPointer)) &&
+        SfdSplitPending(entry, sFieldText, plan, pTake))
+        return;
 
     // The slots that the adds of the split take into use are recycled as
     // they are taken; at the end those that no subfield took are recycled.
@@ -473,10 +483,6 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
                           [this, &sTag](std::string_view s, std::string_view sCode, bool bBack) {
         return HasEdgeBlank(s, bBack) ? SfdTrimBlanks(s, sCode, sTag, bBack) : s;
     });
-    // A field split while it is current takes its pieces the short way
-    // wherever it can (SfdSplitFirst, SfdSplitAppend), any other piece
-    // through SfdAddText.
-    const SfdSplitPlan plan = SfdSplitPlanOf(entry, m.FldPointer == iFieldPointer);
     std::string_view sCode, sText;
     while (reader.Next(sCode, sText)) {
         FlagGuard splitting(m.SplittingField);
@@ -509,7 +515,7 @@ namespace {
 // The forms of a subfield marked to be made on first use, under the tag and
 // format given, in set cSet; pFormText: the text they are made from where it
 // is not the subfield's.
-void DeferForms(SubfieldEntry& entry, char cSet, std::string_view sTag, const std::string& sFormat,
+void DeferForms(SubfieldEntry& entry, char cSet, std::string_view sTag, std::string_view sFormat,
                 const std::string* pFormText) {
     if (entry.FormsWritten) {
         if (!entry.Norm.empty()) entry.Norm.clear();
@@ -573,13 +579,13 @@ bool Utf8MarcRecordClass::SfdSplitAppend(FieldEntry& field, std::string_view sCo
     field.SubfieldTop = iSlot;
     m.SfdPointer = iSlot;
 
-    SubfieldEntry& entry = field.Subfields[static_cast<size_t>(iSlot)];
+    SubfieldEntry& entry = field.Subfields()[static_cast<size_t>(iSlot)];
     SfdOrderPositionOf(entry, answers, bTitleSeen);
     SfdFillSlot(entry, field.Tag, sCode, sText, bKeepBlanks, true, &plan);
-    SubfieldEntry& anchor = field.Subfields[static_cast<size_t>(iAnchor)];
+    SubfieldEntry& anchor = field.Subfields()[static_cast<size_t>(iAnchor)];
     entry.PrevSubfield = iAnchor;
     entry.NextSubfield = anchor.NextSubfield;
-    if (anchor.NextSubfield >= 0) field.Subfields[static_cast<size_t>(anchor.NextSubfield)].PrevSubfield = iSlot;
+    if (anchor.NextSubfield >= 0) field.Subfields()[static_cast<size_t>(anchor.NextSubfield)].PrevSubfield = iSlot;
     else field.LastSubfield = iSlot;
     anchor.NextSubfield = iSlot;
 
@@ -799,7 +805,7 @@ void Utf8MarcRecordClass::SfdAddText(std::string_view sSubfieldCode, std::string
     if (field.IsControl && field.SubfieldTop >= 0) {
         ChangeGuard::SetFieldChanged(m, m.FldPointer);
         const int16_t iOnly = field.FirstSubfield >= 0 ? field.FirstSubfield : field.SubfieldTop;
-        SubfieldEntry& only = field.Subfields[static_cast<size_t>(iOnly)];
+        SubfieldEntry& only = field.Subfields()[static_cast<size_t>(iOnly)];
         only.FormsPending = false;
         only.FormsWritten = true;
         only.FormsSet = FormsSetOf(m);
@@ -860,24 +866,13 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
                                                                    std::string_view sText, bool bPiece,
                                                                    const SfdSplitPlan* pPlan) {
     const std::string& sTag = field.Tag;
-    // The scheme in force is a letter, as the setter keeps it (one that is
-    // not could not be set again, so nothing is put back then).
-    const char cSchemeFound = m.NormalizationScheme.size() == 1 ? m.NormalizationScheme[0] : '\0';
-    const ScopeExit restore([this, cSchemeFound] {
-        // Setting the scheme in force again would change nothing.
-        if (cSchemeFound == '\0' || (IsChar(m.NormalizationScheme, cSchemeFound) && m.MyUtf8Char &&
-                                      IsChar(m.MyUtf8Char->NormalizationScheme(), cSchemeFound)))
-            return;
-        try {
-            NormalizationScheme(std::string(1, cSchemeFound));
-        } catch (...) {  // the scheme found was valid; nothing to report
-        }
-    });
+    const char cSchemeFound = SchemeInForce();
+    const ScopeExit restore([this, cSchemeFound] { PutSchemeBack(cSchemeFound); });
 
     if (!m.SplittingField) ChangeGuard::KeepSubfieldList(m, m.FldPointer);
     const int16_t iSlot = field.NewSubfieldSlot(SfdSplitFreshSlots());
     field.SubfieldTop = iSlot;
-    SubfieldEntry& slot = field.Subfields[static_cast<size_t>(iSlot)];
+    SubfieldEntry& slot = field.Subfields()[static_cast<size_t>(iSlot)];
     SfdOrderPositionInto(slot, sCode, false);
     slot.Deleted = false;
     StoreCode(slot.Code, sCode);
@@ -914,6 +909,160 @@ void Utf8MarcRecordClass::SfdDeleteIfDuplicateOclcNumber(std::string_view sNumbe
     entry.FirstSubfield = iSlot;
     entry.LastSubfield = iSlot;
     SfdPointer(iSlot);
+}
+
+char Utf8MarcRecordClass::SchemeInForce() const {
+    // The scheme in force is a letter, as the setter keeps it (one that is
+    // not could not be set again, so nothing is put back then).
+    return m.NormalizationScheme.size() == 1 ? m.NormalizationScheme[0] : '\0';
+}
+
+void Utf8MarcRecordClass::PutSchemeBack(char cSchemeFound) {
+    // Setting the scheme in force again would change nothing.
+    if (cSchemeFound == '\0' || (IsChar(m.NormalizationScheme, cSchemeFound) && m.MyUtf8Char &&
+                                  IsChar(m.MyUtf8Char->NormalizationScheme(), cSchemeFound)))
+        return;
+    try {
+        NormalizationScheme(std::string(1, cSchemeFound));
+    } catch (...) {  // the scheme found was valid; nothing to report
+    }
+}
+
+bool Utf8MarcRecordClass::SfdSplitPending(FieldEntry& field, const std::string& sFieldText,
+                                          const SfdSplitPlan& plan, std::string* pTake) {
+    // Only a field a load adds to the table, whose forms the split defers,
+    // under a rule that places every subfield by rank without the switches.
+    if (!m.LoadingRecord || !plan.bDeferForms || field.SubfieldSlots != 0 || field.SubfieldsPending() ||
+        !field.Subfields().empty() || m.IgnoreSfdOrder || m.MakeNoChange || !m.TestSubfieldOrder ||
+        m.SplitEveryLoadedFieldForTests)
+        return false;
+    const std::string_view sText(sFieldText);
+    if (field.IsControl) {
+        // A control field's text is its one subfield, of code "9", whose
+        // forms are deferred unless it is UTF-8 text holding a delimiter.
+        if (sText.empty() || (m.RecordIsUtf8 && sText.find(kSubfieldDelimiter) != std::string_view::npos))
+            return false;
+        field.HoldPendingSplit(sText, m.SfdOrderCurrent, 1, plan.cFormsSet, field.Tag, m.MarcRecordFormat, pTake);
+        PutSchemeBack(SchemeInForce());
+        field.SubfieldSlots = FieldEntry::SlotsForSplit(1);
+        field.FirstSubfield = 0;
+        field.LastSubfield = 0;
+        field.SubfieldTop = 0;
+        m.SfdPointer = 0;
+        m.SfdWasFound = true;
+        return true;
+    }
+    if (sText.size() < 3 || sText[0] != kSubfieldDelimiter) return false;
+    const CompiledSubfieldOrderRule& rule = *m.SfdOrderCurrent;
+
+    // Every subfield: a delimiter, a one-octet code of ASCII other than the
+    // blank, and text without a blank at either end (none to trim), its rank
+    // not below the one before it and no repeated code after a $t (so the
+    // split appends each where it stands), no OCLC number of an 035 $a. The
+    // ranks and the last slot of each are noted as the split notes them.
+    auto& ranks = m.SfdPendingLastOfRank;
+    ranks.clear();
+    int32_t lCount = 0;
+    size_t iFirstLength = 0;  // of the first subfield's text
+    bool bTitle = false;
+    const char* const end = sText.data() + sText.size();
+    for (const char* at = sText.data(); at != end; ++lCount) {
+        // at: a delimiter
+        const char* const start = at + 2;
+        if (end - at < 3) return false;
+        const char code = at[1];
+        if (code <= ' ' || code > '~') return false;
+        const auto* found = static_cast<const char*>(std::memchr(start, kSubfieldDelimiter, static_cast<size_t>(end - start)));
+        const char* const next = found ? found : end;
+        if (next == start || *start == ' ' || next[-1] == ' ') return false;
+        if (code == 'a' && plan.bOclc035) return false;
+        const SubfieldOrderCode& answers = rule.Code(code);
+        if (bTitle && answers.Repeated) return false;
+        const int64_t lRank = SfdOrderRankOf(answers);
+        if (!ranks.empty() && lRank < ranks.back().first) return false;
+        if (!ranks.empty() && ranks.back().first == lRank) ranks.back().second = static_cast<int16_t>(lCount);
+        else ranks.emplace_back(lRank, static_cast<int16_t>(lCount));
+        if (code == 't') bTitle = true;
+        if (lCount == 0) iFirstLength = static_cast<size_t>(next - start);
+        at = next;
+    }
+    // The first $a's forms leave its nonfiling characters out: only a text
+    // that loses none is laid out as it stands.
+    if (sText[1] == 'a') {
+        static const std::string kAuthority = "A", kBibliographic = "B";
+        const std::string& sKind = m.Leader.size() >= 7 && m.Leader[6] == 'z' ? kAuthority : kBibliographic;
+        if (NonfilingChangesText(sKind, field.Tag, field.Indicators, std::string_view(sText.data() + 2, iFirstLength)))
+            return false;
+    }
+
+    // What the split leaves in the field and the record, its slots aside
+    // (the tag and format fit, as the plan found).
+    const auto iCount = static_cast<int16_t>(lCount);
+    field.HoldPendingSplit(sText, m.SfdOrderCurrent, iCount, plan.cFormsSet, field.Tag, m.MarcRecordFormat, pTake);
+    // (sText no longer views the field's text: it is not read again.)
+    // The first piece's add puts back the scheme it found.
+    PutSchemeBack(SchemeInForce());
+
+    const auto iLast = static_cast<int16_t>(lCount - 1);
+    field.SubfieldSlots = FieldEntry::SlotsForSplit(iCount);
+    field.FirstSubfield = 0;
+    field.LastSubfield = iLast;
+    field.SubfieldTop = iLast;
+    m.SfdPointer = iLast;
+    m.SfdWasFound = true;
+    if (lCount == 1) return true;
+
+    // As the appends leave the record: the cursor's edges, and what the
+    // split keeps of the field it placed (its ranks and their last slots).
+    ChangeGuard::SetFieldChanged(m, m.FldPointer);
+    m.SfdAtTop = false;
+    m.SfdAtBottom = false;
+    m.SfdSplitField = m.FldPointer;
+    m.SfdSplitCount = lCount;
+    m.SfdSplitTitle = bTitle;
+    m.SfdSplitSorted = true;
+    m.SfdSplitRuleGeneration = m.SfdOrderCurrentGeneration;
+    m.SfdSplitLastOfRank.swap(ranks);
+    return true;
+}
+
+void FieldEntry::FillPendingSubfields() const {
+    const PendingSplit& split = pendingSplit_;
+    // The table grows as the adds of the split grew it.
+    const int16_t iSlotsAtEnd = SlotsForSplit(split.Count);
+    for (int32_t lSlots = 5;; lSlots = std::min<int32_t>(lSlots + 5, INT16_MAX)) {
+        slots_.resize_as_they_are(static_cast<size_t>(lSlots) + 1);
+        if (lSlots >= iSlotsAtEnd) break;
+    }
+    const std::string_view sText(split.Text);
+    const std::string_view sTag(split.FormsTag, split.FormsTagLength);
+    const std::string_view sFormat(&split.FormsFormat, split.FormsFormatLength);
+    // Each subfield: its code and text (a control field's text whole, under "9").
+    const auto fill = [&](int16_t i, std::string_view sCode, std::string_view sSubfieldText) {
+        SubfieldEntry& entry = slots_[static_cast<size_t>(i)];
+        entry.RecycleForAdd();
+        entry.Written = true;
+        PlaceAtStep(entry, *split.Rule, split.Rule->Code(sCode[0]).Position);
+        entry.Deleted = false;
+        StoreCode(entry.Code, sCode);
+        AssignText(entry.Text, sSubfieldText);
+        DeferForms(entry, split.FormsSet, sTag, sFormat, nullptr);
+        entry.PrevSubfield = static_cast<int16_t>(i - 1);
+        entry.NextSubfield = i + 1 < split.Count ? static_cast<int16_t>(i + 1) : int16_t{-1};
+    };
+    if (split.Control) {
+        fill(0, "9", sText);
+    } else {
+        size_t at = 0;
+        for (int16_t i = 0; i < split.Count; ++i) {
+            const size_t next = std::min(sText.find(kSubfieldDelimiter, at + 2), sText.size());
+            fill(i, sText.substr(at + 1, 1), sText.substr(at + 2, next - at - 2));
+            at = next;
+        }
+    }
+    for (size_t i = static_cast<size_t>(split.Count); i < slots_.size(); ++i) slots_[i].Recycle();
+    pending_ = false;
+    pendingSplit_.Text.clear();
 }
 
 bool Utf8MarcRecordClass::SfdSplitFirst(FieldEntry& field, std::string_view sCode, std::string_view sText,
@@ -969,7 +1118,7 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
         !m.IgnoreSfdOrder && m.SfdOrderCurrent->With(sSubfieldCode, [](const SubfieldOrderCode& c) { return c.Repeated; });
     bool bTitleSeen = bSplitTracked && bTitleMatters && m.SfdSplitTitle;
     for (int16_t i = bTitleMatters && !bSplitTracked ? field->FirstSubfield : int16_t{-1}; i >= 0;) {
-        const SubfieldEntry& walked = field->Subfields[static_cast<size_t>(i)];
+        const SubfieldEntry& walked = field->Subfields()[static_cast<size_t>(i)];
         if (i == iAnchor && !bAfter) break;
         if (IsChar(walked.Code, 't')) bTitleSeen = true;
         if (i == iAnchor) break;
@@ -984,7 +1133,7 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     if (!m.SplittingField) {
         ChangeGuard::KeepSubfieldList(m, m.FldPointer);
         if (iAnchor >= 0) {
-            const SubfieldEntry& anchor = field->Subfields[static_cast<size_t>(iAnchor)];
+            const SubfieldEntry& anchor = field->Subfields()[static_cast<size_t>(iAnchor)];
             ChangeGuard::KeepSubfield(m, m.FldPointer, iAnchor);
             ChangeGuard::KeepSubfield(m, m.FldPointer, bAfter ? anchor.NextSubfield : anchor.PrevSubfield);
         }
@@ -993,7 +1142,7 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
     field->SubfieldTop = iSlot;
     SfdPointer(iSlot);
 
-    SubfieldEntry& entry = field->Subfields[static_cast<size_t>(iSlot)];
+    SubfieldEntry& entry = field->Subfields()[static_cast<size_t>(iSlot)];
     SfdOrderPositionInto(entry, sSubfieldCode, bTitleSeen);
     SfdFillSlot(entry, field->Tag, sSubfieldCode, sSubfieldText, bKeepBlanks, bPiece, nullptr);
     entry.NextSubfield = -1;
@@ -1004,12 +1153,12 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
         field->LastSubfield = iSlot;
         return;
     }
-    SubfieldEntry& anchor = field->Subfields[static_cast<size_t>(iAnchor)];
+    SubfieldEntry& anchor = field->Subfields()[static_cast<size_t>(iAnchor)];
     if (bAfter) {
         entry.PrevSubfield = iAnchor;
         entry.NextSubfield = anchor.NextSubfield;
         if (anchor.NextSubfield >= 0) {
-            field->Subfields[static_cast<size_t>(anchor.NextSubfield)].PrevSubfield = iSlot;
+            field->Subfields()[static_cast<size_t>(anchor.NextSubfield)].PrevSubfield = iSlot;
         } else {
             field->LastSubfield = iSlot;
         }
@@ -1018,7 +1167,7 @@ void Utf8MarcRecordClass::SfdInsert(std::string_view sSubfieldCode, std::string_
         entry.NextSubfield = iAnchor;
         entry.PrevSubfield = anchor.PrevSubfield;
         if (anchor.PrevSubfield >= 0) {
-            field->Subfields[static_cast<size_t>(anchor.PrevSubfield)].NextSubfield = iSlot;
+            field->Subfields()[static_cast<size_t>(anchor.PrevSubfield)].NextSubfield = iSlot;
         } else {
             field->FirstSubfield = iSlot;
         }
@@ -1098,7 +1247,7 @@ void Utf8MarcRecordClass::SfdOrderLoop(bool bAfter) {
     const SfdTitleRun run(m);
     const int16_t iSlot = m.SfdPointer;
     const std::string sTag = field->Tag;
-    const bool bRecorded = !IsChar(field->Subfields[static_cast<size_t>(iSlot)].Code, 'w');
+    const bool bRecorded = !IsChar(field->Subfields()[static_cast<size_t>(iSlot)].Code, 'w');
     const int32_t lMostShifts = 2 * (int32_t{field->SubfieldTop} + 1);
     const bool bOnlyReport = m.MakeNoChange || !m.TestSubfieldOrder;
 
@@ -1111,8 +1260,8 @@ void Utf8MarcRecordClass::SfdOrderLoop(bool bAfter) {
 
     for (int32_t lShifts = 0;; ++lShifts) {
         FieldEntry& current = m.Fields[static_cast<size_t>(m.FldPointer)];
-        const SubfieldEntry& subfield = current.Subfields[static_cast<size_t>(iSlot)];
-        const int16_t iVerdict = SfdOrderTest(current.Subfields, iSlot);
+        const SubfieldEntry& subfield = current.Subfields()[static_cast<size_t>(iSlot)];
+        const int16_t iVerdict = SfdOrderTest(current.Subfields(), iSlot);
         if (iVerdict == 0) return;
         // Only SfdInsertAfter trims the list, and only when moving left.
         const bool bTrimList = bAfter && iVerdict < 0;
@@ -1152,7 +1301,7 @@ bool Utf8MarcRecordClass::SfdSplitTracked(const FieldEntry& field) {
     if (field.SubfieldTop == 0 && field.FirstSubfield == 0) {
         // The second subfield: the first one stands alone.
         // (The ranks first: the note names the field only once they are whole.)
-        const std::string& sCode = field.Subfields[0].Code;
+        const std::string& sCode = field.Subfields()[0].Code;
         m.SfdSplitLastOfRank.assign(1, {SfdOrderRank(sCode), int16_t{0}});
         m.SfdSplitField = m.FldPointer;
         m.SfdSplitCount = 1;
@@ -1165,12 +1314,12 @@ bool Utf8MarcRecordClass::SfdSplitTracked(const FieldEntry& field) {
 }
 
 bool Utf8MarcRecordClass::SfdSplitPlace(FieldEntry& field, int16_t iSlot) {
-    return m.SfdOrderCurrent->With(field.Subfields[static_cast<size_t>(iSlot)].Code,
+    return m.SfdOrderCurrent->With(field.Subfields()[static_cast<size_t>(iSlot)].Code,
                                    [&](const SubfieldOrderCode& code) { return SfdSplitPlaceBy(field, iSlot, code); });
 }
 
 bool Utf8MarcRecordClass::SfdSplitPlaceBy(FieldEntry& field, int16_t iSlot, const SubfieldOrderCode& code) {
-    SubfieldEntry& entry = field.Subfields[static_cast<size_t>(iSlot)];
+    SubfieldEntry& entry = field.Subfields()[static_cast<size_t>(iSlot)];
     const bool bTitleSwitch = m.SfdSplitTitle && code.Repeated;
     if (!m.SfdSplitSorted || m.SfdSplitRuleGeneration != m.SfdOrderCurrentGeneration || m.IgnoreSfdOrder ||
         m.MakeNoChange || !m.TestSubfieldOrder || bTitleSwitch || entry.NextSubfield >= 0)
@@ -1187,7 +1336,7 @@ bool Utf8MarcRecordClass::SfdSplitPlaceBy(FieldEntry& field, int16_t iSlot, cons
     if (iAfter != entry.PrevSubfield) {
         ++m.LinksOutOfSlotOrder;
         // Off the end of the list, then after iAfter or to the front.
-        auto at = [&](int16_t i) -> SubfieldEntry& { return field.Subfields[static_cast<size_t>(i)]; };
+        auto at = [&](int16_t i) -> SubfieldEntry& { return field.Subfields()[static_cast<size_t>(i)]; };
         field.LastSubfield = entry.PrevSubfield;
         at(entry.PrevSubfield).NextSubfield = -1;
         const int16_t iBefore = iAfter >= 0 ? at(iAfter).NextSubfield : field.FirstSubfield;
@@ -1219,7 +1368,7 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
     FieldEntry* field = CurrentFieldEntry();
     if (!field || !CurrentSubfieldEntry()) return;
     const int16_t iMoved = m.SfdPointer;
-    auto at = [&](int16_t i) -> SubfieldEntry& { return field->Subfields[static_cast<size_t>(i)]; };
+    auto at = [&](int16_t i) -> SubfieldEntry& { return field->Subfields()[static_cast<size_t>(i)]; };
     const int16_t iOther = bLeft ? at(iMoved).PrevSubfield : at(iMoved).NextSubfield;
     if (iOther < 0) return;
     ++m.LinksOutOfSlotOrder;
@@ -1263,7 +1412,7 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
     // growing), the flag's guard clears it, so that no later shift of the
     // object only exchanges.
     for (;;) {
-        const int16_t iVerdict = SfdOrderTest(field->Subfields, iMoved);
+        const int16_t iVerdict = SfdOrderTest(field->Subfields(), iMoved);
         const bool bBack = bLeft ? iVerdict == 1 : iVerdict == -1;
         const bool bOn = bLeft ? iVerdict == -1 : iVerdict == 1;
         const bool bHasBack = bLeft ? at(iMoved).NextSubfield >= 0 : at(iMoved).PrevSubfield >= 0;
@@ -1310,7 +1459,7 @@ void Utf8MarcRecordClass::SfdChangeTo(const std::string& sSubfieldCode, const st
         bKeepBlanks ? sSubfieldText : std::string(SfdTrimBlanks(sSubfieldText, sSubfieldCode, field->Tag, true));
     std::string sField;
     for (int16_t i = field->FirstSubfield; i >= 0;) {
-        const SubfieldEntry& walked = field->Subfields[static_cast<size_t>(i)];
+        const SubfieldEntry& walked = field->Subfields()[static_cast<size_t>(i)];
         if (!walked.Deleted) {
             sField += kSubfieldDelimiter;
             sField += walked.Code;

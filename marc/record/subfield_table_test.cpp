@@ -107,7 +107,7 @@ TEST(SfdAdd, StoresOddCodesAsNineAndReplacesAControlFieldsText) {
     St(record).Fields[0].Changed = false;
     record.SfdAdd("", "new text");
     EXPECT_EQ(Listing(record), "$9new text");
-    EXPECT_EQ(Current(record).Subfields[0].Norm, "NEW TEXT");
+    EXPECT_EQ(Current(record).Subfields()[0].Norm, "NEW TEXT");
     EXPECT_TRUE(Current(record).Changed);
     EXPECT_FALSE(St(record).MarcRecordModified);
 }
@@ -146,7 +146,7 @@ TEST(SfdAdd, TheFirstSubfieldPutsTheSchemeBackAndKeepsTheIndicators) {
         AddField(record, "245", "14", "$aThe title$bsub");
         EXPECT_EQ(record.NormalizationScheme(), scheme);
         EXPECT_EQ(Current(record).Indicators, "14");
-        EXPECT_EQ(Current(record).Subfields[0].Text, "The title");
+        EXPECT_EQ(Current(record).Subfields()[0].Text, "The title");
     }
 }
 
@@ -1095,8 +1095,8 @@ TEST(FldSplitText, PlacesEachSubfieldWhereTheOrderLoopWouldShiftIt) {
                 EXPECT_EQ(split.SfdWasFound(), oneByOne.SfdWasFound());
                 EXPECT_EQ(St(split).SfdAtTop || St(split).SfdAtBottom, false);
                 for (int16_t i = 0; i <= Current(split).SubfieldTop; ++i) {
-                    const SubfieldEntry& a = Current(split).Subfields[static_cast<size_t>(i)];
-                    const SubfieldEntry& b = Current(oneByOne).Subfields[static_cast<size_t>(i)];
+                    const SubfieldEntry& a = Current(split).Subfields()[static_cast<size_t>(i)];
+                    const SubfieldEntry& b = Current(oneByOne).Subfields()[static_cast<size_t>(i)];
                     EXPECT_EQ(std::tie(a.OrderPosition, a.OrderStepType, a.OrderStepCodes, a.Text),
                               std::tie(b.OrderPosition, b.OrderStepType, b.OrderStepCodes, b.Text)) << i;
                 }

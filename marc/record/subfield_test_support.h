@@ -39,8 +39,8 @@ inline std::string Listing(const Utf8MarcRecordClass& record) {
     if (st.FldPointer < 0) return "<no field>";
     const FieldEntry& field = st.Fields[static_cast<size_t>(st.FldPointer)];
     std::string out;
-    for (int16_t i = field.FirstSubfield; i >= 0; i = field.Subfields[static_cast<size_t>(i)].NextSubfield) {
-        const SubfieldEntry& sub = field.Subfields[static_cast<size_t>(i)];
+    for (int16_t i = field.FirstSubfield; i >= 0; i = field.Subfields()[static_cast<size_t>(i)].NextSubfield) {
+        const SubfieldEntry& sub = field.Subfields()[static_cast<size_t>(i)];
         out += (sub.Deleted ? "~" : "$") + sub.Code + sub.Text;
     }
     return out;
@@ -53,8 +53,8 @@ inline std::string ListingBackwards(const Utf8MarcRecordClass& record) {
     if (st.FldPointer < 0) return "<no field>";
     const FieldEntry& field = st.Fields[static_cast<size_t>(st.FldPointer)];
     std::string out;
-    for (int16_t i = field.LastSubfield; i >= 0; i = field.Subfields[static_cast<size_t>(i)].PrevSubfield) {
-        const SubfieldEntry& sub = field.Subfields[static_cast<size_t>(i)];
+    for (int16_t i = field.LastSubfield; i >= 0; i = field.Subfields()[static_cast<size_t>(i)].PrevSubfield) {
+        const SubfieldEntry& sub = field.Subfields()[static_cast<size_t>(i)];
         out = (sub.Deleted ? "~" : "$") + sub.Code + sub.Text + out;
     }
     return out;

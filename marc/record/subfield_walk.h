@@ -13,11 +13,11 @@ enum class SubfieldWalk { Done, Stopped, Broken };
 template <class Visit>
 SubfieldWalk WalkLiveSubfields(const FieldEntry& field, Visit visit) {
     int32_t iSteps = 0;
-    for (int16_t i = field.FirstSubfield; i >= 0; i = field.Subfields[static_cast<size_t>(i)].NextSubfield) {
-        if (i > field.SubfieldTop || static_cast<size_t>(i) >= field.Subfields.size() ||
+    for (int16_t i = field.FirstSubfield; i >= 0; i = field.Subfields()[static_cast<size_t>(i)].NextSubfield) {
+        if (i > field.SubfieldTop || static_cast<size_t>(i) >= field.Subfields().size() ||
             ++iSteps > field.SubfieldTop + 1)
             return SubfieldWalk::Broken;
-        const SubfieldEntry& sfd = field.Subfields[static_cast<size_t>(i)];
+        const SubfieldEntry& sfd = field.Subfields()[static_cast<size_t>(i)];
         if (!sfd.Deleted && !visit(sfd)) return SubfieldWalk::Stopped;
     }
     return SubfieldWalk::Done;

@@ -24,9 +24,9 @@ void Utf8MarcRecordClass::FldInsertSubfieldH(std::string sSubfieldHText) {
     const FieldEntry* field = CurrentFieldEntry();
     auto liveBefore = [&](int16_t i) -> int16_t {
         if (!field) return -1;
-        i = i < 0 ? field->LastSubfield : field->Subfields[static_cast<size_t>(i)].PrevSubfield;
-        while (i >= 0 && field->Subfields[static_cast<size_t>(i)].Deleted)
-            i = field->Subfields[static_cast<size_t>(i)].PrevSubfield;
+        i = i < 0 ? field->LastSubfield : field->Subfields()[static_cast<size_t>(i)].PrevSubfield;
+        while (i >= 0 && field->Subfields()[static_cast<size_t>(i)].Deleted)
+            i = field->Subfields()[static_cast<size_t>(i)].PrevSubfield;
         return i;
     };
     bool bClosesField = false;

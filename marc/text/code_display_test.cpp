@@ -59,7 +59,7 @@ void Fill(Utf8MarcRecordClass& record, const std::string& sSet, const std::strin
     record.FldAdd("500", "  ", bTerminatorCode ? "\x1F" "q" + s500.substr(2) : s500, false);
     if (bTerminatorCode) {
         Utf8MarcRecordState& state = RecordTestAccess::MutableState(record);
-        state.Fields[static_cast<size_t>(record.FldPointer())].Subfields[0].Code = s500.substr(1, 1);
+        state.Fields[static_cast<size_t>(record.FldPointer())].Subfields()[0].Code = s500.substr(1, 1);
     }
 }
 

@@ -330,8 +330,8 @@ std::string Utf8MarcRecordClass::SfdTextAsReadInField() {
     if (!field || !subfield) return sText;
     // Only a live subfield after it puts a delimiter behind the text.
     int16_t i = subfield->NextSubfield;
-    while (i >= 0 && field->Subfields[static_cast<size_t>(i)].Deleted)
-        i = field->Subfields[static_cast<size_t>(i)].NextSubfield;
+    while (i >= 0 && field->Subfields()[static_cast<size_t>(i)].Deleted)
+        i = field->Subfields()[static_cast<size_t>(i)].NextSubfield;
     if (i < 0) return sText;
     // The delimiter after the text ends a reference at its end exactly when
     // a ";" there is taken with it.

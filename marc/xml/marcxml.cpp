@@ -54,7 +54,7 @@ std::string Utf8MarcRecordClass::XmlMarcxmlDocument() {
             continue;
         }
         const auto subfieldAt = [&field](int16_t sfd) -> const SubfieldEntry* {
-            return sfd >= 0 && sfd <= field.SubfieldTop ? &field.Subfields[static_cast<size_t>(sfd)] : nullptr;
+            return sfd >= 0 && sfd <= field.SubfieldTop ? &field.Subfields()[static_cast<size_t>(sfd)] : nullptr;
         };
         if (field.IsControl) {
             // The text of the field's one subfield; none when it was deleted.

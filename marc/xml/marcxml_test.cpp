@@ -193,7 +193,7 @@ TEST(XmlDocuments, HostileValuesParseAndReadBack) {
         s.Leader.replace(5, 1, h.leader5);
         for (int16_t i = s.FldFirst; i >= 0; i = s.Fields[static_cast<size_t>(i)].NextField) {
             FieldEntry& f = s.Fields[static_cast<size_t>(i)];
-            SubfieldEntry& first = f.Subfields[static_cast<size_t>(f.FirstSubfield)];
+            SubfieldEntry& first = f.Subfields()[static_cast<size_t>(f.FirstSubfield)];
             if (f.Tag == "001") {
                 first.Text = h.control;
             } else {

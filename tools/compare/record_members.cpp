@@ -159,6 +159,14 @@ void LoadGroup(Printer& p, Utf8MarcRecordClass& r, const std::string& sRaised) {
     p.Line("characterize", Try([&] { return r.CharacterizeCharacterSet(""); }));
 }
 
+// A field's subfield slots: a member of the field in older builds, read
+// through the field (which fills slots a load left to be filled) in newer.
+template <class Field>
+const auto& SlotsOf(const Field& f) {
+    if constexpr (requires { f.Subfields(); }) return f.Subfields();
+    else return f.Subfields;
+}
+
 // The record's tables as a load leaves them, slot by slot: every field
 // entry, every subfield slot taken or kept, the short values and what a
 // split keeps of the field it placed last.
@@ -187,9 +195,9 @@ void TableGroup(Printer& p, const Utf8MarcRecordClass& r) {
                        "|control " + B(f.IsControl) + " changed " + B(f.Changed) + " deleted " + B(f.Deleted) +
                        " b " + B(f.Boolean1) + B(f.Boolean2) + " links " + n(f.PrevField) + "/" + n(f.NextField) +
                        " sfds " + n(f.FirstSubfield) + "/" + n(f.LastSubfield) + " top " + n(f.SubfieldTop) +
-                       " slots " + n(f.SubfieldSlots) + " held " + n(f.Subfields.size()));
-        for (size_t j = 0; j < f.Subfields.size(); ++j) {
-            const SubfieldEntry& s = f.Subfields[j];
+                       " slots " + n(f.SubfieldSlots) + " held " + n(SlotsOf(f).size()));
+        for (size_t j = 0; j < SlotsOf(f).size(); ++j) {
+            const SubfieldEntry& s = SlotsOf(f)[j];
             p.Line(at + " sfd " + n(j),
                    s.Code + "|" + s.Text + "|" + s.OrderStepCodes + "|" + s.Norm + "|" + s.NormNaco + "|" +
                        s.FormsText + "|links " + n(s.PrevSubfield) + "/" + n(s.NextSubfield) + " order " +
