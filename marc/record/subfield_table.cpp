@@ -937,62 +937,58 @@ bool Utf8MarcRecordClass::SfdSplitPending(FieldEntry& field, const std::string& 
         m.SplitEveryLoadedFieldForTests)
         return false;
     const std::string_view sText(sFieldText);
+    int32_t lCount = 1;
+    bool bTitle = false;
+    auto& ranks = m.SfdPendingLastOfRank;
     if (field.IsControl) {
         // A control field's text is its one subfield, of code "9", whose
         // forms are deferred unless it is UTF-8 text holding a delimiter.
         if (sText.empty() || (m.RecordIsUtf8 && sText.find(kSubfieldDelimiter) != std::string_view::npos))
             return false;
-        field.HoldPendingSplit(sText, m.SfdOrderCurrent, 1, plan.cFormsSet, field.Tag, m.MarcRecordFormat, pTake);
-        PutSchemeBack(SchemeInForce());
-        field.SubfieldSlots = FieldEntry::SlotsForSplit(1);
-        field.FirstSubfield = 0;
-        field.LastSubfield = 0;
-        field.SubfieldTop = 0;
-        m.SfdPointer = 0;
-        m.SfdWasFound = true;
-        return true;
-    }
-    if (sText.size() < 3 || sText[0] != kSubfieldDelimiter) return false;
-    const CompiledSubfieldOrderRule& rule = *m.SfdOrderCurrent;
+    } else {
+        if (sText.size() < 3 || sText[0] != kSubfieldDelimiter) return false;
+        const CompiledSubfieldOrderRule& rule = *m.SfdOrderCurrent;
 
-    // Every subfield: a delimiter, a one-octet code of ASCII other than the
-    // blank, and text without a blank at either end (none to trim), its rank
-    // not below the one before it and no repeated code after a $t (so the
-    // split appends each where it stands), no OCLC number of an 035 $a. The
-    // ranks and the last slot of each are noted as the split notes them.
-    auto& ranks = m.SfdPendingLastOfRank;
-    ranks.clear();
-    int32_t lCount = 0;
-    size_t iFirstLength = 0;  // of the first subfield's text
-    bool bTitle = false;
-    const char* const end = sText.data() + sText.size();
-    for (const char* at = sText.data(); at != end; ++lCount) {
-        // at: a delimiter
-        const char* const start = at + 2;
-        if (end - at < 3) return false;
-        const char code = at[1];
-        if (code <= ' ' || code > '~') return false;
-        const auto* found = static_cast<const char*>(std::memchr(start, kSubfieldDelimiter, static_cast<size_t>(end - start)));
-        const char* const next = found ? found : end;
-        if (next == start || *start == ' ' || next[-1] == ' ') return false;
-        if (code == 'a' && plan.bOclc035) return false;
-        const SubfieldOrderCode& answers = rule.Code(code);
-        if (bTitle && answers.Repeated) return false;
-        const int64_t lRank = SfdOrderRankOf(answers);
-        if (!ranks.empty() && lRank < ranks.back().first) return false;
-        if (!ranks.empty() && ranks.back().first == lRank) ranks.back().second = static_cast<int16_t>(lCount);
-        else ranks.emplace_back(lRank, static_cast<int16_t>(lCount));
-        if (code == 't') bTitle = true;
-        if (lCount == 0) iFirstLength = static_cast<size_t>(next - start);
-        at = next;
-    }
-    // The first $a's forms leave its nonfiling characters out: only a text
-    // that loses none is laid out as it stands.
-    if (sText[1] == 'a') {
-        static const std::string kAuthority = "A", kBibliographic = "B";
-        const std::string& sKind = m.Leader.size() >= 7 && m.Leader[6] == 'z' ? kAuthority : kBibliographic;
-        if (NonfilingChangesText(sKind, field.Tag, field.Indicators, std::string_view(sText.data() + 2, iFirstLength)))
-            return false;
+        // Every subfield: a delimiter, a one-octet code of ASCII other than
+        // the blank, and text without a blank at either end (none to trim),
+        // its rank not below the one before it and no repeated code after a
+        // $t (so the split appends each where it stands), no OCLC number of
+        // an 035 $a. The ranks and the last slot of each are noted as the
+        // split notes them.
+        ranks.clear();
+        lCount = 0;
+        size_t iFirstLength = 0;  // of the first subfield's text
+        const char* const end = sText.data() + sText.size();
+        for (const char* at = sText.data(); at != end; ++lCount) {
+            // at: a delimiter
+            const char* const start = at + 2;
+            if (end - at < 3) return false;
+            const char code = at[1];
+            if (code <= ' ' || code > '~') return false;
+            const auto* found =
+                static_cast<const char*>(std::memchr(start, kSubfieldDelimiter, static_cast<size_t>(end - start)));
+            const char* const next = found ? found : end;
+            if (next == start || *start == ' ' || next[-1] == ' ') return false;
+            if (code == 'a' && plan.bOclc035) return false;
+            const SubfieldOrderCode& answers = rule.Code(code);
+            if (bTitle && answers.Repeated) return false;
+            const int64_t lRank = SfdOrderRankOf(answers);
+            if (!ranks.empty() && lRank < ranks.back().first) return false;
+            if (!ranks.empty() && ranks.back().first == lRank) ranks.back().second = static_cast<int16_t>(lCount);
+            else ranks.emplace_back(lRank, static_cast<int16_t>(lCount));
+            if (code == 't') bTitle = true;
+            if (lCount == 0) iFirstLength = static_cast<size_t>(next - start);
+            at = next;
+        }
+        // The first $a's forms leave its nonfiling characters out: only a
+        // text that loses none is laid out as it stands.
+        if (sText[1] == 'a') {
+            static const std::string kAuthority = "A", kBibliographic = "B";
+            const std::string& sKind = m.Leader.size() >= 7 && m.Leader[6] == 'z' ? kAuthority : kBibliographic;
+            if (NonfilingChangesText(sKind, field.Tag, field.Indicators,
+                                     std::string_view(sText.data() + 2, iFirstLength)))
+                return false;
+        }
     }
 
     // What the split leaves in the field and the record, its slots aside
