@@ -183,10 +183,11 @@ TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, EveryShapeTheSplitChangesIsSplitA
         const Utf8MarcRecordState& m = RecordTestAccess::State(pair.kept);
         for (int16_t i = 0; i < m.FldCount; ++i) {
             const FieldEntry& f = m.Fields[static_cast<size_t>(i)];
-            // The plain fields are kept; the case's field is not, unless it
-            // is a second 245 (the case of nonfiling characters).
+            // The plain fields are kept, but for the current one (the cursor
+            // fills the field it lands on); the case's field is not, unless
+            // it is a second 245 (the case of nonfiling characters).
             const bool bCase = f.Tag == c.tag && f.Indicators == std::string(c.content, 2);
-            EXPECT_EQ(f.SubfieldsPending(), !bCase) << c.name << ": field " << f.Tag;
+            EXPECT_EQ(f.SubfieldsPending(), !bCase && i != m.FldPointer) << c.name << ": field " << f.Tag;
         }
     }
 }
