@@ -126,7 +126,10 @@ private:
         bool HeldStill(const Utf8MarcRecordState& st) const {
             if (was.FldPointer < 0) return was.SfdPointer < 0;
             if (was.FldPointer >= st.FldCount) return false;
-            return was.SfdPointer < 0 || was.SfdPointer <= st.Fields[static_cast<size_t>(was.FldPointer)].SubfieldTop;
+            // (A field kept as its text since, by a load, is filled by the let.)
+            const FieldEntry& field = st.Fields[static_cast<size_t>(was.FldPointer)];
+            if (field.SubfieldsPending()) return false;
+            return was.SfdPointer < 0 || was.SfdPointer <= field.SubfieldTop;
         }
 
         const uint32_t ruleGeneration;

@@ -22,6 +22,9 @@ int16_t Utf8MarcRecordClass::CurrentField() const {
 int16_t Utf8MarcRecordClass::FldPointer() const { return m.FldPointer; }
 
 void Utf8MarcRecordClass::FldPointer(int16_t vNewValue) {
+    // A field the load kept as its text is filled as the cursor lands on it
+    // (a failure leaves the cursor where it was).
+    if (vNewValue >= 0 && vNewValue < m.FldCount) m.Fields[static_cast<size_t>(vNewValue)].FillSubfields();
     m.FldPointer = vNewValue;
     if (vNewValue < 0 || vNewValue >= m.FldCount) {
         m.FldPointer = -1;

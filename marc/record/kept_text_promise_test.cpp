@@ -10,10 +10,12 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/raised_error.h"
 #include "common/test_support.h"
+#include "marc/record/allocation_faults.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
@@ -183,12 +185,81 @@ TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, EveryShapeTheSplitChangesIsSplitA
         const Utf8MarcRecordState& m = RecordTestAccess::State(pair.kept);
         for (int16_t i = 0; i < m.FldCount; ++i) {
             const FieldEntry& f = m.Fields[static_cast<size_t>(i)];
-            // The plain fields are kept; the case's field is not, unless it
-            // is a second 245 (the case of nonfiling characters).
+            // The plain fields are kept, but for the current one (the cursor
+            // fills the field it lands on); the case's field is not, unless
+            // it is a second 245 (the case of nonfiling characters).
             const bool bCase = f.Tag == c.tag && f.Indicators == std::string(c.content, 2);
-            EXPECT_EQ(f.SubfieldsPending(), !bCase) << c.name << ": field " << f.Tag;
+            EXPECT_EQ(f.SubfieldsPending(), !bCase && i != m.FldPointer) << c.name << ": field " << f.Tag;
         }
     }
+}
+
+// The subfield cursor reads the current field's slots without a test: the
+// cursor fills a kept field as it lands on it, whichever move lands there,
+// and a fill that fails leaves the cursor where it stood, on a field that is
+// filled. A kept field the cursor has not reached stays kept.
+TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, TheCurrentFieldIsNeverAKeptOne) {
+    using namespace allocation_faults;
+    Utf8MarcRecordClass r;
+    const Utf8MarcRecordState& m = RecordTestAccess::State(r);
+    const auto currentIsFilled = [&m] {
+        return m.FldPointer < 0 || m.FldPointer >= m.FldCount ||
+               !m.Fields[static_cast<size_t>(m.FldPointer)].SubfieldsPending();
+    };
+    const auto kept = [&m] {
+        int n = 0;
+        for (int16_t i = 0; i < m.FldCount; ++i) n += m.Fields[static_cast<size_t>(i)].SubfieldsPending();
+        return n;
+    };
+    int lKeptAfterLoads = 0, lFailedFills = 0;
+    for (const char* name : {"bib-utf8.mrc", "auth-utf8.mrc", "bib-marc8.mrc"}) {
+        int n = 0;
+        for (const std::string& text : RecordsOf(kTestdata / "records" / name, false)) {
+            const std::string where = std::string(name) + " #" + std::to_string(++n);
+            r.MarcRecordIn(text);
+            EXPECT_TRUE(currentIsFilled()) << where << " after the load";
+            lKeptAfterLoads += kept();
+            // Every move that lands on a field.
+            for (bool b = r.FldMoveTop(); b; b = r.FldMoveNext(true)) EXPECT_TRUE(currentIsFilled()) << where;
+            r.MarcRecordIn(text);
+            for (bool b = r.FldMoveBottom(); b; b = r.FldMovePrev(true)) EXPECT_TRUE(currentIsFilled()) << where;
+            r.MarcRecordIn(text);
+            r.FldMoveTop();
+            while (r.FldFindNext("", "")) EXPECT_TRUE(currentIsFilled()) << where;
+            // The let, each field with its fill failing at each allocation
+            // (on a thread of its own: no field table left by another
+            // object, so that the fill allocates).
+            for (int16_t i = 0; i < m.FldCount; ++i) {
+                std::thread([&text, &where, &lFailedFills, i] {
+                    Utf8MarcRecordClass fresh;
+                    const Utf8MarcRecordState& f = RecordTestAccess::State(fresh);
+                    for (long k = 1;; ++k) {
+                        fresh.MarcRecordIn(text);
+                        const int16_t iBefore = f.FldPointer;
+                        const bool bWasKept = f.Fields[static_cast<size_t>(i)].SubfieldsPending();
+                        tFailFrom = tAllocations + k;
+                        bool bRaised = false;
+                        try {
+                            fresh.FldPointer(i);
+                        } catch (const std::bad_alloc&) {
+                            bRaised = true;
+                        }
+                        tAllocationsFail = false;
+                        tFailFrom = -1;
+                        const FieldEntry& current = f.Fields[static_cast<size_t>(f.FldPointer)];
+                        EXPECT_FALSE(current.SubfieldsPending()) << where << " field " << i << " allocation " << k;
+                        if (!bRaised) break;
+                        ++lFailedFills;
+                        EXPECT_EQ(f.FldPointer, iBefore) << where << " field " << i << " allocation " << k;
+                        EXPECT_EQ(f.Fields[static_cast<size_t>(i)].SubfieldsPending(), bWasKept) << where;
+                    }
+                }).join();
+            }
+        }
+    }
+    // The rule was put to work: loads kept fields, and fills failed.
+    EXPECT_GT(lKeptAfterLoads, 0);
+    EXPECT_GT(lFailedFills, 0);
 }
 
 }  // namespace

@@ -273,6 +273,13 @@ struct FieldEntry {
     std::string Tag;
     std::string Indicators;
     bool IsControl = false;
+
+private:
+    // Whether the slots are left to be filled (SubfieldsPending); it lies in
+    // the room after IsControl, which keeps the entry at 288 octets.
+    mutable bool pending_ = false;
+
+public:
     std::string OrderKey;
     std::string OrderKeySuffix;
     bool Changed = false;
@@ -321,6 +328,23 @@ struct FieldEntry {
         char FormsFormat = 0;
     };
     bool SubfieldsPending() const { return pending_; }
+    // The slots of a field that is filled: the current field's outside a
+    // load (the cursor fills a field as it lands on it), without the test.
+    // (The test's call, though never taken, has every caller read its values
+    // again after it: the cursor's members step through these.)
+    [[gnu::always_inline]] SlotTable<SubfieldEntry>& FilledSubfields() {
+        TrapIfPending();
+        return slots_;
+    }
+    [[gnu::always_inline]] const SlotTable<SubfieldEntry>& FilledSubfields() const {
+        TrapIfPending();
+        return slots_;
+    }
+    // Fills the slots of a pending split now; the field stays pending if it
+    // raises.
+    void FillSubfields() const {
+        if (pending_) FillPendingSubfields();
+    }
     // The slots (SubfieldSlots) that adding count subfields one by one to a
     // field without any grows the table to: five at a time, past count - 1.
     static int16_t SlotsForSplit(int32_t count) {
@@ -384,9 +408,19 @@ private:
     // Fills the slots of a pending split as the split would have (the
     // growth of the table included); the field stays pending if it raises.
     [[gnu::cold]] void FillPendingSubfields() const;
+    // A sanitized build stops where a field's slots are read as filled while
+    // they are pending.
+    void TrapIfPending() const {
+#if defined(__SANITIZE_ADDRESS__)
+        if (pending_) __builtin_trap();
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        if (pending_) __builtin_trap();
+#endif
+#endif
+    }
 
     mutable SlotTable<SubfieldEntry> slots_;
-    mutable bool pending_ = false;
     mutable PendingSplit pendingSplit_;
 };
 
@@ -2498,7 +2532,9 @@ private:
     // The current field's tag, "" without one.
     std::string CurrentTag() const;
     // The current field and subfield, or null (read several times for every
-    // subfield added, so defined here).
+    // subfield added, so defined here). The current field's slots are filled
+    // (FldPointer fills a field it lands on); only the field a load has just
+    // kept as its text is current and pending, until the load's next step.
     FieldEntry* CurrentFieldEntry() {
         if (m.FldPointer < 0 || m.FldPointer >= m.FldCount) return nullptr;
         return &m.Fields[static_cast<size_t>(m.FldPointer)];
@@ -2511,13 +2547,13 @@ private:
         FieldEntry* field = CurrentFieldEntry();
         const int16_t iSfd = m.SfdPointer;
         if (!field || iSfd < 0 || iSfd > field->SubfieldTop) return nullptr;
-        return &field->Subfields()[static_cast<size_t>(iSfd)];
+        return &field->FilledSubfields()[static_cast<size_t>(iSfd)];
     }
     const SubfieldEntry* CurrentSubfieldEntry() const {
         const FieldEntry* field = CurrentFieldEntry();
         const int16_t iSfd = m.SfdPointer;
         if (!field || iSfd < 0 || iSfd > field->SubfieldTop) return nullptr;
-        return &field->Subfields()[static_cast<size_t>(iSfd)];
+        return &field->FilledSubfields()[static_cast<size_t>(iSfd)];
     }
     // The two insertions, the order loop that follows them and the shifts.
     void SfdInsert(std::string_view sSubfieldCode, std::string_view sSubfieldText, bool bAfter, bool bPiece = false);

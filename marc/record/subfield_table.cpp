@@ -1364,7 +1364,8 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
     FieldEntry* field = CurrentFieldEntry();
     if (!field || !CurrentSubfieldEntry()) return;
     const int16_t iMoved = m.SfdPointer;
-    auto at = [&](int16_t i) -> SubfieldEntry& { return field->Subfields()[static_cast<size_t>(i)]; };
+    // (The current field: filled.)
+    auto at = [&](int16_t i) -> SubfieldEntry& { return field->FilledSubfields()[static_cast<size_t>(i)]; };
     const int16_t iOther = bLeft ? at(iMoved).PrevSubfield : at(iMoved).NextSubfield;
     if (iOther < 0) return;
     ++m.LinksOutOfSlotOrder;
@@ -1408,7 +1409,7 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
     // growing), the flag's guard clears it, so that no later shift of the
     // object only exchanges.
     for (;;) {
-        const int16_t iVerdict = SfdOrderTest(field->Subfields(), iMoved);
+        const int16_t iVerdict = SfdOrderTest(field->FilledSubfields(), iMoved);
         const bool bBack = bLeft ? iVerdict == 1 : iVerdict == -1;
         const bool bOn = bLeft ? iVerdict == -1 : iVerdict == 1;
         const bool bHasBack = bLeft ? at(iMoved).NextSubfield >= 0 : at(iMoved).PrevSubfield >= 0;
@@ -1467,9 +1468,9 @@ void Utf8MarcRecordClass::SfdChangeTo(const std::string& sSubfieldCode, const st
 }
 
 void Utf8MarcRecordClass::SfdDelete(bool bConsider245HPunctuation) {
-    FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
-    if (!field || !subfield) return;
+    if (!subfield) return;
+    FieldEntry* field = CurrentFieldEntry();  // (a current subfield has one)
     // The punctuation after the last "]" of a 245 or 8XX $h goes to the
     // subfield before it.
     const bool bPunctuation = bConsider245HPunctuation &&
@@ -1506,9 +1507,8 @@ void Utf8MarcRecordClass::SfdDelete(bool bConsider245HPunctuation) {
 }
 
 void Utf8MarcRecordClass::SfdUndelete() {
-    FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
-    if (!field || !subfield) return;
+    if (!subfield) return;
     ChangeGuard::KeepSubfield(m, m.FldPointer, m.SfdPointer);
     ChangeGuard::SetFieldChanged(m, m.FldPointer);
     subfield->Deleted = false;
