@@ -177,15 +177,7 @@ TEST(CursorGuardWalks, AFailurePuttingTheCursorBackEndsTheWalk) {
         Utf8MarcRecordClass r;
         ready(r, c);
         const std::string sBefore = Cursor(r);
-        bool bFailureArrived = false;
-        tFailFrom = tAllocations + lCount;
-        try {
-            c.call(r);
-        } catch (const std::bad_alloc&) {
-            bFailureArrived = true;
-        }
-        tAllocationsFail = false;
-        tFailFrom = -1;
+        const bool bFailureArrived = RaisesWithAllocationsFailingFrom(lCount, [&] { c.call(r); });
         EXPECT_TRUE(bFailureArrived) << c.name;
         EXPECT_EQ(Cursor(r), "none found 00" + sBefore.substr(sBefore.find(" edges "))) << c.name;
     }

@@ -237,15 +237,7 @@ TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, TheCurrentFieldIsNeverAKeptOne) {
                         fresh.MarcRecordIn(text);
                         const int16_t iBefore = f.FldPointer;
                         const bool bWasKept = f.Fields[static_cast<size_t>(i)].SubfieldsPending();
-                        tFailFrom = tAllocations + k;
-                        bool bRaised = false;
-                        try {
-                            fresh.FldPointer(i);
-                        } catch (const std::bad_alloc&) {
-                            bRaised = true;
-                        }
-                        tAllocationsFail = false;
-                        tFailFrom = -1;
+                        const bool bRaised = RaisesWithAllocationsFailingFrom(k, [&] { fresh.FldPointer(i); });
                         const FieldEntry& current = f.Fields[static_cast<size_t>(f.FldPointer)];
                         EXPECT_FALSE(current.SubfieldsPending()) << where << " field " << i << " allocation " << k;
                         if (!bRaised) break;

@@ -302,13 +302,11 @@ public:
     // (Read at every step of every edit: the test stays in line, the filling
     // out of it.)
     [[gnu::always_inline]] SlotTable<SubfieldEntry>& Subfields() {
-        if (pending_) [[unlikely]]
-            FillPendingSubfields();
+        FillSubfields();
         return slots_;
     }
     [[gnu::always_inline]] const SlotTable<SubfieldEntry>& Subfields() const {
-        if (pending_) [[unlikely]]
-            FillPendingSubfields();
+        FillSubfields();
         return slots_;
     }
     // What a load keeps of a field whose slots it left to be filled: the text
@@ -342,8 +340,9 @@ public:
     }
     // Fills the slots of a pending split now; the field stays pending if it
     // raises.
-    void FillSubfields() const {
-        if (pending_) FillPendingSubfields();
+    [[gnu::always_inline]] void FillSubfields() const {
+        if (pending_) [[unlikely]]
+            FillPendingSubfields();
     }
     // The slots (SubfieldSlots) that adding count subfields one by one to a
     // field without any grows the table to: five at a time, past count - 1.
