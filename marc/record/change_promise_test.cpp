@@ -42,18 +42,15 @@ using record_test::D;
 // error on the way).
 template <class Call>
 bool RaisesWithAllocationFailing(long k, Call&& call) {
-    tFailFrom = tAllocations + k;
-    bool bRaised = false;
-    try {
-        call();
-    } catch (const std::bad_alloc&) {
-        bRaised = true;
-    } catch (const RaisedError&) {
-        bRaised = true;
-    }
-    tAllocationsFail = false;
-    tFailFrom = -1;
-    return bRaised;
+    bool bRaisedError = false;
+    const bool bOutOfMemory = RaisesWithAllocationsFailingFrom(k, [&] {
+        try {
+            call();
+        } catch (const RaisedError&) {
+            bRaisedError = true;
+        }
+    });
+    return bOutOfMemory || bRaisedError;
 }
 
 // ---------------------------------------------------------------- the whole state of a record
