@@ -102,7 +102,16 @@ private:
             std::exception_ptr failure;
             try {
                 record.FldPointer(was.FldPointer);
-                if (scope != Scope::Field) record.SfdPointer(was.SfdPointer);
+                if (scope != Scope::Field) {
+                    if (was.FldPointer >= 0) {
+                        record.SfdPointer(was.SfdPointer);
+                    } else {
+                        // No field current: the subfield index as it stood
+                        // (the let, with no field, would clear it).
+                        st.SfdPointer = was.SfdPointer;
+                        st.SfdWasFound = was.SfdWasFound;
+                    }
+                }
             } catch (...) {
                 // The let may have set the index before the rule failed to load:
                 // no field is current rather than one under another's rule.
