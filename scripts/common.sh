@@ -37,6 +37,28 @@ install_and_build() {
   fi
 }
 
+# build_aside COMMIT: the libraries of an older commit (its `marc` target),
+# built once in build-compare/COMMIT/build from its tree in
+# build-compare/COMMIT/src, and kept; names that folder `aside`.
+build_aside() {
+  aside=build-compare/$1
+  if [ ! -f "$aside/build/marc/libmarc.a" ]; then
+    rm -rf "$aside"
+    mkdir -p "$aside/src"
+    git archive "$1" | tar -x -C "$aside/src"
+    cmake -S "$aside/src" -B "$aside/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DEXITDESK_BENCH=OFF -DEXITDESK_DESK=OFF -Wno-dev >&2
+    cmake --build "$aside/build" --target marc >&2
+  fi
+}
+
+# build_against SOURCE_TREE BUILD_TREE PROGRAM OUT: the one-file PROGRAM
+# (a path) compiled against the sources and the libraries of a build, so that
+# the same program runs on an older commit's library and this checkout's.
+build_against() {
+  c++ -std=c++20 -O2 -I"$1" "$3" "$2/marc/libmarc.a" "$2/chars/libchars.a" "$2/common/libcommon.a" -o "$4"
+}
+
 # bench_setup TARGETS RECORDS WORK ARGS...: the set-up of a benchmark on a file
 # of records. Sources scripts/bench_records.sh, takes the switches out of ARGS,
 # installs and builds the TARGETS (one word, blank-separated), and names

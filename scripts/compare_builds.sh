@@ -33,25 +33,13 @@ extra=("${args[@]:1}")
 install_and_build marc >&2
 
 # The older commit's, once.
-aside=build-compare/$old
-if [ ! -f "$aside/build/marc/libmarc.a" ]; then
-  rm -rf "$aside"
-  mkdir -p "$aside/src"
-  git archive "$old" | tar -x -C "$aside/src"
-  cmake -S "$aside/src" -B "$aside/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DEXITDESK_BENCH=OFF -DEXITDESK_DESK=OFF -Wno-dev >&2
-  cmake --build "$aside/build" --target marc >&2
-fi
+build_aside "$old"
 
 # The driver against each.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-driver() {  # driver SOURCE_TREE BUILD_TREE OUT
-  c++ -std=c++20 -O2 -I"$1" "$PWD/tools/compare/record_members.cpp" \
-    "$2/marc/libmarc.a" "$2/chars/libchars.a" "$2/common/libcommon.a" -o "$3"
-}
-driver "$aside/src" "$aside/build" "$work/old"
-driver "$PWD" "$PWD/build" "$work/new"
+build_against "$aside/src" "$aside/build" "$PWD/tools/compare/record_members.cpp" "$work/old"
+build_against "$PWD" "$PWD/build" "$PWD/tools/compare/record_members.cpp" "$work/new"
 
 # Both read the same empty settings folder and a fixed clock.
 mkdir "$work/settings"

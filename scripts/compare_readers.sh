@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Compares the file reader of an older commit with this checkout's: builds the
+# older commit's libraries aside (build-compare/COMMIT/, as
+# scripts/compare_builds.sh does), this checkout's in build/, the piece
+# printer tools/compare/file_pieces.cpp against each, and reads with both the
+# families of files tools/compare/reader_families.py makes from testdata's
+# records (plain and segmented files with foreign octets before, between and
+# after records, parts cut by size, the first octets lost, head -c, parts
+# joined out of order and repeated, one damaged segment header). Prints, per
+# family and build, the sound records delivered whole, those lost and the
+# pieces made up, then the files where this checkout loses a record the older
+# commit delivered.
+#
+# Usage: scripts/compare_readers.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]
+#   Each FILE is read by both builds too; its pieces are shown side by side.
+#   --no-build skips the build of this checkout (build/ must be there); the
+#   older commit is built once and kept.
+# Exit status: 0 when this checkout loses no record the older commit
+# delivered, 1 when it does, 2 when a build or the usage fails.
+set -euo pipefail
+files=()
+for arg in "$@"; do
+  case $arg in
+    --*) files+=("$arg") ;;
+    *) if [ -e "$arg" ]; then files+=("$(realpath "$arg")"); else files+=("$arg"); fi ;;
+  esac
+done
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+take_switches "${files[@]}"
+if [ ${#args[@]} -lt 1 ]; then
+  echo "usage: scripts/compare_readers.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]" >&2
+  exit 2
+fi
+old=$(git rev-parse --verify --quiet "${args[0]}^{commit}") || {
+  echo "not a commit: ${args[0]}" >&2
+  exit 2
+}
+extra=("${args[@]:1}")
+
+install_and_build marc >&2
+build_aside "$old"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+build_against "$aside/src" "$aside/build" "$PWD/tools/compare/file_pieces.cpp" "$work/old"
+build_against "$PWD" "$PWD/build" "$PWD/tools/compare/file_pieces.cpp" "$work/new"
+
+python3 tools/compare/reader_families.py make "$work/families" >&2
+mkdir "$work/settings"
+export EXITDESK_SETTINGS_DIR=$work/settings
+read_all() {  # read_all PRINTER OUT: every file's pieces
+  printf '%s\0' "$work"/families/files/*.mrc "${extra[@]}" | xargs -0 "$1" > "$2"
+}
+read_all "$work/old" "$work/old.pieces"
+read_all "$work/new" "$work/new.pieces"
+echo "the file reader of $old (old) against the working tree (new)"
+status=0
+python3 tools/compare/reader_families.py judge "$work/families" "$work/old.pieces" "$work/new.pieces" \
+  "${extra[@]}" || status=$?
+exit $status
