@@ -9,7 +9,7 @@ delivered from them.
   reader_families.py judge DIR OLD_PIECES NEW_PIECES [FILE...]
       reads what file_pieces printed for each build (the families' files,
       then the FILEs) and prints, per family and build, the sound records
-      delivered whole, lost, and the pieces made up; then the files where the
+      delivered whole, lost, the pieces made up and joined; then the files where the
       new build loses a record the old one delivered (exit status 1 then).
 
 The records are ten of testdata/records (bibliographic, authority and MicroLIF
@@ -20,13 +20,19 @@ they have it and blank. From each of those files: foreign octets before the
 first record, between records and after the last; parts cut by size; the
 first N octets lost; the first N octets alone (head -c); parts joined in the
 wrong order and repeated; and, for segmented files of five records, one
-damaged segment header per file.
+damaged segment header per file (typed as the next type, typed `x`, its
+length one more, a digit of its length a letter).
 
 A record is sound in a file where the octets it was written as stand there
 unbroken (all of its segments, in a segmented file). A piece is whole where it
 equals, octet for octet, a record written in the file; it is made up where it
-holds octets of two records, or a segment header of the file inside its data;
-any other piece (a record cut short, junk) is neither.
+holds a segment header inside a record's data, or octets of two records one of
+which it holds whole; it is "joined" where it holds octets of two records
+that are both torn (the pieces of two parts joined, which nothing
+tells apart); any other piece (a record cut short, junk) is none of these. A FILE named is judged
+against every record of testdata/records: its whole pieces, and those made up
+(a record whole with octets of another, or a header of one written in segments of the sizes
+above, or of their data's length).
 """
 
 import collections
@@ -266,12 +272,14 @@ class Judge:
         self.inside = set()
         # Every record of testdata (for the files named), a record in MARC-8
         # and in UTF-8 being one record.
+        self.versions = collections.defaultdict(list)
         for name, record in testdata_records().items():
             for status in STATUSES:
                 version = with_status(record, status)
                 self.whole[version] = key(name, status)
+                self.versions[identity(name)].append(version)
                 for at in range(len(version) - self.K + 1):
-                    owners[version[at:at + self.K]].add(name.replace("-marc8", "").replace("-utf8", ""))
+                    owners[version[at:at + self.K]].add(identity(name))
         self.owner = {gram: next(iter(names)) for gram, names in owners.items() if len(names) == 1}
         # A segment header with the 6 octets before it and after it, for every
         # header that stands inside a record in segments of each size (their
@@ -284,31 +292,50 @@ class Judge:
                         if kind in "23":
                             self.inside.add(base.data[place - 6:place + 11])
 
-    def made_up(self, piece):
-        owners = set()
+    def held(self, piece):
+        """Whether the piece holds a segment header inside a record, and the
+        records (a MARC-8 and a UTF-8 one being one) it holds octets of."""
+        inside, owners = False, set()
         for at in range(len(piece) - 16):
-            if piece[at:at + 17] in self.inside:
-                return True
+            inside = inside or piece[at:at + 17] in self.inside
             owner = self.owner.get(piece[at:at + self.K])
             if owner is not None:
                 owners.add(owner)
-                if len(owners) > 1:
-                    return True
-        return False
+        return inside, owners
+
+    def made_up(self, piece):
+        """A piece holding a segment header inside a record, or octets of two
+        records one of which it holds whole; "joined" where it holds octets of
+        two records none whole (the pieces of two parts joined, which nothing
+        tells apart); "" otherwise."""
+        if piece in self.whole:
+            return ""
+        inside, owners = self.held(piece)
+        if len(owners) < 2 and not inside:
+            return ""
+        if inside or any(version in piece for owner in owners for version in self.versions[owner]):
+            return "made up"
+        return "joined"
 
     def verdict(self, pieces, sound):
-        """The sound records delivered whole (by key), those lost, the pieces made up."""
+        """The sound records delivered whole (by key), those lost, the pieces
+        made up and those of two torn records joined."""
         owed = collections.Counter(sound)
         got = collections.Counter()
-        made_up = 0
+        made = collections.Counter()
         for piece in pieces:
             k = self.whole.get(piece)
             if k is not None:
                 if got[k] < owed[k]:
                     got[k] += 1
-            elif self.made_up(piece):
-                made_up += 1
-        return got, sum(owed.values()) - sum(got.values()), made_up
+            else:
+                made[self.made_up(piece)] += 1
+        return got, [sum(got.values()), sum(owed.values()) - sum(got.values()), made["made up"], made["joined"]]
+
+
+def identity(k):
+    """The record a key names, its MARC-8 and UTF-8 forms being one."""
+    return k.split(" ")[0].replace("-marc8", "").replace("-utf8", "")
 
 
 def judge(folder, old_path, new_path, extra):
@@ -317,37 +344,35 @@ def judge(folder, old_path, new_path, extra):
     judge = Judge()
     rows = collections.OrderedDict()
     losses, raised, made_up_new = [], collections.Counter(), []
+    blank = {"files": 0, "sound": 0, "old": [0, 0, 0, 0], "new": [0, 0, 0, 0]}
     for entry in manifest:
-        row = rows.setdefault((entry["family"], entry["layout"]),
-                              {"files": 0, "sound": 0, "old": [0, 0, 0], "new": [0, 0, 0]})
+        row = rows.setdefault((entry["family"], entry["layout"]), json.loads(json.dumps(blank)))
         row["files"] += 1
         row["sound"] += len(entry["sound"])
         got = {}
         for build, found in builds.items():
             pieces, was_raised = found.get(entry["file"], ([], True))
             raised[build] += was_raised
-            got[build], lost, made_up = judge.verdict(pieces, entry["sound"])
-            figures = row[build]
-            figures[0] += sum(got[build].values())
-            figures[1] += lost
-            figures[2] += made_up
-            if build == "new" and made_up:
+            got[build], figures = judge.verdict(pieces, entry["sound"])
+            row[build] = [a + b for a, b in zip(row[build], figures)]
+            if build == "new" and figures[2]:
                 made_up_new.append(entry["file"])
         fewer = [k for k in got["old"] if got["new"][k] < got["old"][k]]
         if fewer:
             losses.append((entry, fewer))
-    print("%-48s %-9s %5s %6s | %-19s | %-19s" % ("family", "layout", "files", "sound", "old: whole lost made",
-                                                 "new: whole lost made"))
-    totals = {"files": 0, "sound": 0, "old": [0, 0, 0], "new": [0, 0, 0]}
+    print("sound: records written whole in the family's files; per build: whole, lost, pieces made up, "
+          "pieces of two torn records joined")
+    line = "%-48s %-9s %5s %6s | %6s %5s %5s %6s | %6s %5s %5s %6s"
+    print(line % ("family", "layout", "files", "sound", "old:", "lost", "made", "joined", "new:", "lost", "made",
+                  "joined"))
+    totals = json.loads(json.dumps(blank))
     for (family, layout), row in rows.items():
-        print("%-48s %-9s %5d %6d | %6d %5d %6d | %6d %5d %6d" % ((family, layout, row["files"], row["sound"]) +
-                                                                 tuple(row["old"]) + tuple(row["new"])))
+        print(line % ((family, layout, row["files"], row["sound"]) + tuple(row["old"]) + tuple(row["new"])))
         for name in ("files", "sound"):
             totals[name] += row[name]
         for build in ("old", "new"):
             totals[build] = [a + b for a, b in zip(totals[build], row[build])]
-    print("%-48s %-9s %5d %6d | %6d %5d %6d | %6d %5d %6d" % (("all", "", totals["files"], totals["sound"]) +
-                                                             tuple(totals["old"]) + tuple(totals["new"])))
+    print(line % (("all", "", totals["files"], totals["sound"]) + tuple(totals["old"]) + tuple(totals["new"])))
     print("readings that raised: old %d, new %d" % (raised["old"], raised["new"]))
     # The named files: their pieces and lengths side by side.
     for path in extra:
