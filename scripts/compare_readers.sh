@@ -7,9 +7,10 @@
 # records (plain and segmented files with foreign octets before, between and
 # after records, parts cut by size, the first octets lost, head -c, parts
 # joined out of order and repeated, one damaged segment header). Prints, per
-# family and build, the sound records delivered whole, those lost and the
-# pieces made up, then the files where this checkout loses a record the older
-# commit delivered.
+# family and build, the sound records delivered whole, those lost, the pieces
+# made up (a record whole with octets of another, or a segment header inside)
+# and those that join two torn records, then the files where this checkout
+# loses a record the older commit delivered.
 #
 # Usage: scripts/compare_readers.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]
 #   Each FILE is read by both builds too; its pieces are shown side by side.
