@@ -50,8 +50,10 @@ build_against "$PWD" "$PWD/build" "$PWD/tools/compare/file_pieces.cpp" "$work/ne
 python3 tools/compare/reader_families.py make "$work/families" >&2
 mkdir "$work/settings"
 export EXITDESK_SETTINGS_DIR=$work/settings
-read_all() {  # read_all PRINTER OUT: every file's pieces
-  printf '%s\0' "$work"/families/files/*.mrc "${extra[@]}" | xargs -0 "$1" > "$2"
+read_all() {  # read_all PRINTER OUT: every file's pieces; a file whose reading
+  # crashed is judged as read with no piece
+  printf '%s\0' "$work"/families/files/*.mrc "${extra[@]}" | xargs -0 "$1" > "$2" ||
+    echo "$1 failed on some file (status $?): its files after it in the batch count as raised" >&2
 }
 read_all "$work/old" "$work/old.pieces"
 read_all "$work/new" "$work/new.pieces"

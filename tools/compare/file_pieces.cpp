@@ -6,7 +6,7 @@
 // Usage: file_pieces FILE...
 // Output, for each file in turn: "file NAME\n"; for each piece "piece N\n",
 // its N octets and "\n"; then "end ok\n", or "end raised\n" where the reader
-// raised (the pieces before stand).
+// raised (the pieces before stand). A file whose reading crashed is missing.
 //
 // Only members that every build since the comparison began has are called,
 // so that an older build compiles this file as it stands.
@@ -20,21 +20,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: file_pieces FILE...\n");
         return 2;
     }
+    // Each file's lines are written at once when its reading ends, so that a
+    // reading that crashes leaves the lines of the files before it whole.
     for (int arg = 1; arg < argc; ++arg) {
-        std::printf("file %s\n", argv[arg]);
+        std::string sOut = std::string("file ") + argv[arg] + "\n";
         const char* sEnd = "ok";
         try {
             Utf8MarcFileClass reader;
             reader.OpenFile(argv[arg]);
-            for (std::string sRecord; reader.ReadNextRecord(sRecord);) {
-                std::printf("piece %zu\n", sRecord.size());
-                std::fwrite(sRecord.data(), 1, sRecord.size(), stdout);
-                std::fputc('\n', stdout);
-            }
+            for (std::string sRecord; reader.ReadNextRecord(sRecord);)
+                sOut += "piece " + std::to_string(sRecord.size()) + "\n" + sRecord + "\n";
         } catch (...) {
             sEnd = "raised";
         }
-        std::printf("end %s\n", sEnd);
+        sOut += std::string("end ") + sEnd + "\n";
+        std::fwrite(sOut.data(), 1, sOut.size(), stdout);
+        std::fflush(stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

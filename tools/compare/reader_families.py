@@ -351,8 +351,8 @@ def judge(folder, old_path, new_path, extra):
         row["sound"] += len(entry["sound"])
         got = {}
         for build, found in builds.items():
-            pieces, was_raised = found.get(entry["file"], ([], True))
-            raised[build] += was_raised
+            pieces, was_raised = found.get(entry["file"], ([], None))
+            raised[build, "missing" if was_raised is None else "raised"] += was_raised is not False
             got[build], figures = judge.verdict(pieces, entry["sound"])
             row[build] = [a + b for a, b in zip(row[build], figures)]
             if build == "new" and figures[2]:
@@ -373,7 +373,8 @@ def judge(folder, old_path, new_path, extra):
         for build in ("old", "new"):
             totals[build] = [a + b for a, b in zip(totals[build], row[build])]
     print(line % (("all", "", totals["files"], totals["sound"]) + tuple(totals["old"]) + tuple(totals["new"])))
-    print("readings that raised: old %d, new %d" % (raised["old"], raised["new"]))
+    print("readings that raised: old %d, new %d; files missing (the reading crashed): old %d, new %d" % (
+        raised["old", "raised"], raised["new", "raised"], raised["old", "missing"], raised["new", "missing"]))
     # The named files: their pieces and lengths side by side.
     for path in extra:
         for build, found in builds.items():
