@@ -395,12 +395,15 @@ def judge(folder, old_path, new_path, extra):
     if not losses:
         print("no file where the new build loses a record the old one delivered")
         return 0
-    by_family = collections.Counter("%s, %s" % (entry["family"], entry["layout"]) for entry, _ in losses)
-    print("files where the new build loses a record the old one delivered: %d (%s)" % (
-        len(losses), "; ".join("%s: %d" % item for item in by_family.items())))
+    def where(entry):
+        return ", ".join(filter(None, (entry["family"], entry["layout"])))
+
+    by_family = collections.Counter(where(entry) for entry, _ in losses)
+    print("files where the new build loses a record the old one delivered: %d (%s); the generated ones are "
+          "written again by tools/compare/reader_families.py make DIR" % (
+              len(losses), "; ".join("%s: %d" % item for item in by_family.items())))
     for entry, fewer in losses[:SHOWN]:
-        print("  %s (%s, %s): %s" % (os.path.basename(entry["file"]), entry["family"], entry["layout"],
-                                     ", ".join(sorted(fewer))))
+        print("  %s (%s): %s" % (os.path.basename(entry["file"]), where(entry), ", ".join(sorted(fewer))))
     if len(losses) > SHOWN:
         print("  ... and %d more" % (len(losses) - SHOWN))
     return 1
