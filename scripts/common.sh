@@ -59,6 +59,35 @@ build_against() {
   c++ -std=c++20 -O2 -I"$1" "$3" "$2/marc/libmarc.a" "$2/chars/libchars.a" "$2/common/libcommon.a" -o "$4"
 }
 
+# compare_setup SCRIPT PROGRAM ARGS...: the set-up of a comparison of builds:
+# takes the switches out of ARGS, names `old` the older commit (the first
+# argument left) and `extra` the rest, or exits 2 with SCRIPT's usage; builds
+# this checkout's `marc` and the older commit's aside, the one-file PROGRAM
+# against each as $work/old and $work/new in the folder `work` (removed at
+# the exit), and gives both an empty settings folder.
+compare_setup() {
+  local script=$1 program=$2
+  shift 2
+  take_switches "$@"
+  if [ ${#args[@]} -lt 1 ]; then
+    echo "usage: scripts/$script [--no-install] [--no-build] OLD_COMMIT [FILE...]" >&2
+    exit 2
+  fi
+  old=$(git rev-parse --verify --quiet "${args[0]}^{commit}") || {
+    echo "not a commit: ${args[0]}" >&2
+    exit 2
+  }
+  extra=("${args[@]:1}")
+  install_and_build marc >&2
+  build_aside "$old"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  build_against "$aside/src" "$aside/build" "$PWD/$program" "$work/old"
+  build_against "$PWD" "$PWD/build" "$PWD/$program" "$work/new"
+  mkdir "$work/settings"
+  export EXITDESK_SETTINGS_DIR=$work/settings
+}
+
 # bench_setup TARGETS RECORDS WORK ARGS...: the set-up of a benchmark on a file
 # of records. Sources scripts/bench_records.sh, takes the switches out of ARGS,
 # installs and builds the TARGETS (one word, blank-separated), and names

@@ -18,32 +18,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-take_switches "$@"
-if [ ${#args[@]} -lt 1 ]; then
-  echo "usage: scripts/compare_builds.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]" >&2
-  exit 2
-fi
-old=$(git rev-parse --verify --quiet "${args[0]}^{commit}") || {
-  echo "not a commit: ${args[0]}" >&2
-  exit 2
-}
-extra=("${args[@]:1}")
-
-# This checkout's record library.
-install_and_build marc >&2
-
-# The older commit's, once.
-build_aside "$old"
-
-# The driver against each.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-build_against "$aside/src" "$aside/build" "$PWD/tools/compare/record_members.cpp" "$work/old"
-build_against "$PWD" "$PWD/build" "$PWD/tools/compare/record_members.cpp" "$work/new"
-
-# Both read the same empty settings folder and a fixed clock.
-mkdir "$work/settings"
-export EXITDESK_SETTINGS_DIR=$work/settings
+# This checkout's record library, the older commit's aside (once), the
+# driver against each; both read the same empty settings folder and a fixed
+# clock.
+compare_setup compare_builds.sh tools/compare/record_members.cpp "$@"
 read_files=(testdata/records/*.mrc "${extra[@]}")
 whole_files=(testdata/damaged/*.mrc)
 run() {  # run DRIVER ARGS...: the reader's files, then the whole ones

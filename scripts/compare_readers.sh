@@ -28,28 +28,9 @@ for arg in "$@"; do
 done
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-take_switches "${files[@]}"
-if [ ${#args[@]} -lt 1 ]; then
-  echo "usage: scripts/compare_readers.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]" >&2
-  exit 2
-fi
-old=$(git rev-parse --verify --quiet "${args[0]}^{commit}") || {
-  echo "not a commit: ${args[0]}" >&2
-  exit 2
-}
-extra=("${args[@]:1}")
-
-install_and_build marc >&2
-build_aside "$old"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-build_against "$aside/src" "$aside/build" "$PWD/tools/compare/file_pieces.cpp" "$work/old"
-build_against "$PWD" "$PWD/build" "$PWD/tools/compare/file_pieces.cpp" "$work/new"
+compare_setup compare_readers.sh tools/compare/file_pieces.cpp "${files[@]}"
 
 python3 tools/compare/reader_families.py make "$work/families" >&2
-mkdir "$work/settings"
-export EXITDESK_SETTINGS_DIR=$work/settings
 read_all() {  # read_all PRINTER OUT: every file's pieces; a file whose reading
   # crashed is judged as read with no piece
   printf '%s\0' "$work"/families/files/*.mrc "${extra[@]}" | xargs -0 "$1" > "$2" ||
