@@ -26,6 +26,7 @@
 // conventions of MsoftAscii2Marc), then deletes the 066 fields, writes leader/09 "a" and puts the
 // cursor back.
 #include <array>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,15 @@ bool ReadsBlank(const std::string& sCode0) {
     const auto designation = marc8::FindDesignation(sCode0);
     return designation && designation->set != marc8::Marc8Set::Eacc &&
            marc8::SetTableOf(designation->set)[marc8::ShiftedOctet(designation->shift, 0x20)] == 0x20;
+}
+
+// The length of the reference "&#x" (or "&#X"), 1 to 8 hex digits and ";" that the text starts
+// with, else 0.
+size_t ReferenceLength(std::string_view s) {
+    if (s.size() < 5 || s[0] != '&' || s[1] != '#' || (s[2] != 'x' && s[2] != 'X')) return 0;
+    size_t n = 3;
+    while (n < s.size() && n < 11 && std::isxdigit(static_cast<unsigned char>(s[n]))) ++n;
+    return n > 3 && n < s.size() && s[n] == ';' ? n + 1 : 0;
 }
 
 // ESC, the set letter, the character, ESC "s".
@@ -257,9 +267,9 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
         if (bRunsToV && (d == "g" || d == "b" || d == "p")) {
             // The run up to the next escape, or to the first delimiter before it, becomes the
             // octets of "V"; its escape goes, its blanks stay blanks (in basic Latin where the G0
-            // set written might read 0x20 otherwise), its octets from 0x80 are read in the G1 set
-            // as anywhere, and its other octets, which the run's set reads as no character, become
-            // the stand-in.
+            // set written might read 0x20 otherwise), its references stay, its octets from 0x80
+            // are read in the G1 set as anywhere, and its other octets, which the run's set reads
+            // as no character, become the stand-in.
             const std::string_view list = d == "g" ? std::string_view("abc") : std::string_view("0123456789+-()");
             const std::string& codes = d == "g" ? m.GreekCodesV : d == "b" ? m.SubscriptCodesV : m.SuperscriptCodesV;
             size_t end = text.find(kEscape, next);
@@ -276,6 +286,11 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
                 if (at != std::string_view::npos && at < codes.size()) {
                     toLatinG1(true);
                     sOut += codes[at];
+                } else if (const size_t n = ReferenceLength(text.substr(q, end - q)); n > 0) {
+                    // A reference reads as its character in any set: it goes on in basic Latin.
+                    syncG0("s");
+                    sOut += text.substr(q, n);
+                    q += n - 1;
                 } else if (OctetAt(text, q) >= 0x80) {
                     writeG1(OctetAt(text, q));
                 } else {

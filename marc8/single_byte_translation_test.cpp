@@ -106,6 +106,7 @@ TEST(ApplyTranslation, RewritesOnlyOctetsReadInTheLatinSets) {
         {"M2V", T("^(2a\x93^(B"), T("^(2a^s\x1A"), true},
         {"M2V", T("^p\xE1" "1\xC3\x93^s"), "\xE1\xC1\x93\x1A", true},
         {"M2V", T("^gaA^s"), "\xAF\x1A", true},
+        {"M2V", T("^p1&#x41;&#x;2^s"), "\xC1&#x41;\x1A\x1A\x1A\x1A\xC2", true},
         {"V2M", "\x1A", "\x1A", false},
         // a blank of the run stays a blank, in basic Latin where the G0 set written may read it
         // otherwise
