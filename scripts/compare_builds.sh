@@ -4,8 +4,9 @@
 # (build-compare/COMMIT/), this checkout's in build/, the member driver
 # tools/compare/record_members.cpp against each, runs both over the same
 # records (each loaded from every input set M U O V L into every output set
-# M U O V; the groups include the record's tables as the load leaves them)
-# and prints every difference, old line "-", new line "+".
+# M U O V; the groups include the record's tables as the load leaves them,
+# and the record loaded after a record of each other order family against
+# a fresh object) and prints every difference, old line "-", new line "+".
 #
 # Usage: scripts/compare_builds.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]
 #   The records: testdata/records/*.mrc read by the file reader,
