@@ -82,12 +82,15 @@ python3 - "$work/differing" "$work/old.lines" "$work/new.lines" <<'PY'
 import collections, difflib, sys
 
 differing = [line.rstrip("\n") for line in open(sys.argv[1], encoding="utf-8", errors="surrogateescape")]
+wanted = set(differing)
 
+# The lines of the differing groups alone (the keys' other groups agree).
 def lines_by_entry(path):
     by = collections.defaultdict(list)
     for line in open(path, encoding="utf-8", errors="surrogateescape"):
         head, sep, rest = line.rstrip("\n").partition(": ")
-        by[head].append(rest)
+        if head in wanted:
+            by[head].append(rest)
     return by
 
 old, new = lines_by_entry(sys.argv[2]), lines_by_entry(sys.argv[3])

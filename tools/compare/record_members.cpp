@@ -509,6 +509,9 @@ std::vector<std::pair<std::string, std::string>> LoadShows(Utf8MarcRecordClass& 
         {"out", Out(r)},
         {"xml", Try([&] { return r.XMLRecordOut(0); })},
     };
+    // An add to a record the load refused goes by the format of the record
+    // held before (a refused load leaves the format as it stood): left out.
+    if (!r.IsMarcErrorText().empty()) return shows;
     const std::string D(1, '\x1F');
     shows.push_back({"add", Try([&] {
                          r.FldAdd("500", "  ", D + "5DLC" + D + "aAdded note", false);
