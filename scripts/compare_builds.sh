@@ -4,8 +4,9 @@
 # (build-compare/COMMIT/), this checkout's in build/, the member driver
 # tools/compare/record_members.cpp against each, runs both over the same
 # records (each loaded from every input set M U O V L into every output set
-# M U O V; the groups include the record's tables as the load leaves them)
-# and prints every difference, old line "-", new line "+".
+# M U O V; the groups include the record's tables as the load leaves them,
+# and the record loaded after a record of each other order family against
+# a fresh object) and prints every difference, old line "-", new line "+".
 #
 # Usage: scripts/compare_builds.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]
 #   The records: testdata/records/*.mrc read by the file reader,
@@ -47,12 +48,15 @@ python3 - "$work/differing" "$work/old.lines" "$work/new.lines" <<'PY'
 import collections, difflib, sys
 
 differing = [line.rstrip("\n") for line in open(sys.argv[1], encoding="utf-8", errors="surrogateescape")]
+wanted = set(differing)
 
+# The lines of the differing groups alone (the keys' other groups agree).
 def lines_by_entry(path):
     by = collections.defaultdict(list)
     for line in open(path, encoding="utf-8", errors="surrogateescape"):
         head, sep, rest = line.rstrip("\n").partition(": ")
-        by[head].append(rest)
+        if head in wanted:
+            by[head].append(rest)
     return by
 
 old, new = lines_by_entry(sys.argv[2]), lines_by_entry(sys.argv[3])

@@ -1067,9 +1067,69 @@ TEST(ARefusedEditPutsBackEachStepItKept, AStepOfAWalkOverALongField) {
     }
 }
 
+// The order rules of every family: each field-order rule, each subfield
+// rule's tag and steps, the pairing flags and the marks of the installation
+// still to come.
+std::string OrderRulesState(const Utf8MarcRecordClass& r) {
+    const Utf8MarcRecordState& s = RecordTestAccess::State(r);
+    const auto fields = [](const char* family, const std::vector<FieldOrderRule>& rules, int16_t count) {
+        std::string out = std::string("fields ") + family + ":";
+        for (int16_t i = 1; i <= count; ++i) {
+            const FieldOrderRule& rule = rules[static_cast<size_t>(i)];
+            out += " " + rule.BeginTag + "-" + rule.EndTag + "/" + std::to_string(rule.Method);
+        }
+        return out + "\n";
+    };
+    const auto subfields = [](const char* family, const SubfieldOrderRules& rules, int16_t count) {
+        std::string out = std::string("subfields ") + family + ":";
+        for (int16_t i = 1; i <= count; ++i) {
+            const SubfieldOrderRule& rule = rules[static_cast<size_t>(i)];
+            out += " " + rule.Tag + "=";
+            for (int16_t k = 0; k <= rule.StepTop; ++k)
+                out += "{" + std::to_string(rule.Steps[static_cast<size_t>(k)].StepType) +
+                       rule.Steps[static_cast<size_t>(k)].Codes + "}";
+        }
+        return out + "\n";
+    };
+    return fields("A", s.FldOrderAuth, s.FldOrderAuthCount) + fields("B", s.FldOrderBib, s.FldOrderBibCount) +
+           fields("H", s.FldOrderHold, s.FldOrderHoldCount) + fields("O", s.FldOrderOther, s.FldOrderOtherCount) +
+           subfields("A", s.SfdOrderAuth, s.SfdOrderAuthCount) + subfields("B", s.SfdOrderBib, s.SfdOrderBibCount) +
+           subfields("H", s.SfdOrderHold, s.SfdOrderHoldCount) +
+           subfields("O", s.SfdOrderOther, s.SfdOrderOtherCount) + "paired " + std::to_string(s.FldOrderPairedAuth) +
+           std::to_string(s.FldOrderPairedBib) + std::to_string(s.FldOrderPairedHold) +
+           std::to_string(s.FldOrderPairedLcBib) + " pending " + std::to_string(s.OrderSetupPending) + "/" +
+           std::to_string(s.OrderFamiliesPending) + "\n";
+}
+
+std::string RecordAndOrderRulesState(const Utf8MarcRecordClass& r) { return RecordState(r) + OrderRulesState(r); }
+
+// The default field-order setters replace a family's table whole or not at
+// all: refused, they leave every table as it stood (here a caller's table of
+// one rule, on an object emptied after a load, so that the setters act).
+TEST(ARefusedChangeChangesNothing, TheDefaultFieldOrderSettersUnderEachAllocationFailure) {
+    const auto ownRules = [](Utf8MarcRecordClass& r) {
+        r.MarcRecordIn("");
+        for (const char* family : {"A", "B"}) {
+            r.ClearFldOrder(family);
+            r.SetFldOrder(family, "100", "199", 6);
+        }
+    };
+    Tally tally;
+    for (const Member& member :
+         {Member{"SetDefaultFldOrderBib", "U", [](Utf8MarcRecordClass& r) { r.SetDefaultFldOrderBib(); }, ownRules},
+          Member{"SetDefaultFldOrderAuth", "U", [](Utf8MarcRecordClass& r) { r.SetDefaultFldOrderAuth(); }, ownRules}}) {
+        Drive(member, tally, OrderRulesState);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(tally.allocationFaults, 0);
+    std::printf("[ promise ] %ld allocation faults injected into the default field-order setters\n",
+                tally.allocationFaults);
+}
+
 // NewRecord replaces the record held by one of two fields (005 and 008);
 // refused, it leaves the record it would have replaced, its loaded text and
-// its leader included.
+// its leader included, and the order rules of the family it would have made
+// ready.
 TEST(ARefusedNewRecordKeepsTheRecordHeld, UnderEachAllocationFailureAndEachYieldError) {
     const platform::ManualClock clock(rt::DateTime::FromParts(2026, 1, 2, 3, 4, 5));
     Tally tally;
@@ -1081,7 +1141,7 @@ TEST(ARefusedNewRecordKeepsTheRecordHeld, UnderEachAllocationFailureAndEachYield
         for (const char* set : {"U", "M"}) {
             Drive({std::string("NewRecord ") + kind.type, set,
                    [&kind](Utf8MarcRecordClass& r) { r.NewRecord(kind.type, kind.level); }},
-                  tally, RecordState);
+                  tally, RecordAndOrderRulesState);
             if (HasFatalFailure()) return;
             // Over a record NewRecord made.
             Drive({std::string("NewRecord ") + kind.type + " over a new record", set,
@@ -1090,7 +1150,7 @@ TEST(ARefusedNewRecordKeepsTheRecordHeld, UnderEachAllocationFailureAndEachYield
                        r.NewRecord("a", "m");
                        r.FldAdd("245", "10", D("$aTitle."), false);
                    }},
-                  tally, RecordState);
+                  tally, RecordAndOrderRulesState);
             if (HasFatalFailure()) return;
         }
     }

@@ -52,6 +52,7 @@
 #include "common/runtime.h"
 #include "marc/record/iso2709_names.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/order_family.h"
 #include "marc/record/record_layout.h"
 
 namespace {
@@ -776,16 +777,15 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
 }
 
 std::optional<Utf8MarcRecordClass::KeptOrderRules> Utf8MarcRecordClass::InstallPendingOrderRules() {
-    if (!m.OrderSetupPending) return std::nullopt;
-    FldOrderTableRef fields = FldOrderTableFor(m.MarcRecordFormat);
-    SfdOrderTableRef subfields = SfdOrderTableFor(m.MarcRecordFormat);
-    std::optional<KeptOrderRules> kept(KeptOrderRules{
-        fields,
-        subfields,
-        fields.Rules,
-        subfields.Rules,
-        {fields.Count, fields.Slots, subfields.Count, subfields.Slots},
-        {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedLcBib}});
+    const uint8_t family = order_rules::OrderFamilyBit(order_rules::OrderFamily(m.MarcRecordFormat));
+    if (!m.OrderSetupPending && (m.OrderFamiliesPending & family) == 0) return std::nullopt;
+    std::optional<KeptOrderRules> kept(KeepOrderRules(m.MarcRecordFormat));
+    // Rules changed since the last installation: every other family's step
+    // waits for the first load of that family, so that a record loads alike
+    // on an object that loaded records of other families before and on a
+    // fresh one.
+    if (m.OrderSetupPending) m.OrderFamiliesPending = order_rules::kAllOrderFamilies;
+    m.OrderFamiliesPending &= static_cast<uint8_t>(~family);
     m.OrderSetupPending = false;
     try {
         FldOrderInstall(m.MarcRecordFormat);
@@ -795,22 +795,6 @@ std::optional<Utf8MarcRecordClass::KeptOrderRules> Utf8MarcRecordClass::InstallP
         throw;
     }
     return kept;
-}
-
-void Utf8MarcRecordClass::PutBackOrderRules(KeptOrderRules& kept) {
-    kept.fields.Rules.swap(kept.fieldRules);
-    kept.subfields.Rules.Swap(kept.subfieldRules);
-    kept.fields.Count = kept.counts[0];
-    kept.fields.Slots = kept.counts[1];
-    kept.subfields.Count = kept.counts[2];
-    kept.subfields.Slots = kept.counts[3];
-    m.FldOrderPairedAuth = kept.paired[0];
-    m.FldOrderPairedBib = kept.paired[1];
-    m.FldOrderPairedHold = kept.paired[2];
-    m.FldOrderPairedLcBib = kept.paired[3];
-    m.OrderSetupPending = true;
-    ++m.FldOrderRulesGeneration;
-    SfdOrderMemo::RulesChanged(m);
 }
 
 void Utf8MarcRecordClass::MarcRecordIn(const std::string& sMarcRecord) {

@@ -458,15 +458,22 @@ void Utf8MarcRecordClass::NewRecord(const std::string& sRecordType, const std::s
     ChangeLeaderValue(7, sLevel);
     ChangeLeaderValue(9, sEncoding);
     m.MarcRecordFormat = SetFormatCode("");
-    FldOrderInstall(m.MarcRecordFormat);
+    // The family's order rules as they stood are put back when the call fails.
+    KeptOrderRules keptRules = KeepOrderRules(m.MarcRecordFormat);
+    try {
+        FldOrderInstall(m.MarcRecordFormat);
 
-    // The 005 from the clock, then the 008 of the format dated from the 005;
-    // holdings also get the date at 008/26 as the date of report.
-    std::string s005Text, sDate, s008Text;
-    NewRecordDateFields(s005Text, sDate, s008Text);
-    FldAdd("005", "", s005Text, false);
-    FldAdd("008", "", s008Text, false);
-    if (m.MarcRecordFormat == "H") Change008Value(26, sDate);
+        // The 005 from the clock, then the 008 of the format dated from the
+        // 005; holdings also get the date at 008/26 as the date of report.
+        std::string s005Text, sDate, s008Text;
+        NewRecordDateFields(s005Text, sDate, s008Text);
+        FldAdd("005", "", s005Text, false);
+        FldAdd("008", "", s008Text, false);
+        if (m.MarcRecordFormat == "H") Change008Value(26, sDate);
+    } catch (...) {
+        PutBackOrderRules(keptRules);
+        throw;
+    }
 }
 
 void Utf8MarcRecordClass::NewRecordDateFields(std::string& s005Text, std::string& sDate, std::string& s008Text) {

@@ -795,6 +795,10 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     bool FldOrderPairedLcBib = false;
     std::string Subfield6Marker;
     bool OrderSetupPending = false;
+    // The families (order_rules::OrderFamilyBit) whose installation step
+    // still waits: the load that finds OrderSetupPending installs its own
+    // family and leaves the others to the first load of each.
+    uint8_t OrderFamiliesPending = 0;
     std::string FldsWithSfdsOutOfOrder;
 
     // ---- switches and settings ----
@@ -1019,7 +1023,9 @@ inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the l
 //     and MarcRecordModified() is true. TestSubfieldOrder(false) before the
 //     load keeps each record's own order; SubfieldsOutOfOrder() is then
 //     true, and FldsWithSfdsOutOfOrder() lists the tags of the fields the
-//     rules would have changed.
+//     rules would have changed. Each family's rules are completed at the
+//     first load of a record of that family, so that a record loads alike
+//     on an object that loaded records of other families and on a new one.
 // Character sets (CharacterSetIn, CharacterSetOut; both "U" by default):
 //   "U" UTF-8; "M" MARC-8; "V" the default 8-bit set, a variant of MARC-8 with
 //   superscripts, subscripts and Greek alpha, beta, gamma as single octets;
@@ -2870,8 +2876,9 @@ private:
         int16_t& Slots;
     };
     SfdOrderTableRef SfdOrderTableFor(const std::string& sMarcFormat);
-    // The family's order rules as they stood before a load installed them
-    // (the subfield table shared, not copied).
+    // A family's order rules as they stood before a change that may fail
+    // (the subfield table shared, not copied), with the pairing flags and
+    // the pending marks.
     struct KeptOrderRules {
         FldOrderTableRef fields;
         SfdOrderTableRef subfields;
@@ -2879,12 +2886,16 @@ private:
         SubfieldOrderRules subfieldRules;
         int16_t counts[4];
         bool paired[4];
+        bool setupPending;
+        uint8_t familiesPending;
     };
+    KeptOrderRules KeepOrderRules(const std::string& sMarcFormat);
     // Installs both halves of the format family's order rules whole where
-    // they are pending; what they may change is kept first, and given back
-    // so that a load that raises later can put it back.
+    // they are pending (OrderSetupPending, or the family among
+    // OrderFamiliesPending); what they may change is kept first, and given
+    // back so that a load that raises later can put it back.
     std::optional<KeptOrderRules> InstallPendingOrderRules();
-    // Puts back what InstallPendingOrderRules kept, with the pending mark.
+    // Puts back what KeepOrderRules kept, the pending marks included.
     void PutBackOrderRules(KeptOrderRules& kept);
     // ---- marc/record/: the cursor put back on every way out (cursor_guard.h) ----
     class CursorGuard;
@@ -2910,6 +2921,8 @@ private:
         Utf8MarcRecordState& state_;
     };
     void SetDefaultFldOrderOther();
+    // Installs a family's default field order, whole or not at all.
+    void SetDefaultFldOrderOf(const char* sFamily);
     // Makes the table end with 001-999 generic.
     void FldOrderCompleteTable(std::vector<FieldOrderRule>& table, int16_t& count, int16_t& slots);
     // The field half of the installation step for a format's family: a table

@@ -222,6 +222,38 @@ constexpr const char* kAnyCodeAnyOrder = "{#abcdefghijklmnopqrstuvwxyz0123456789
 
 }  // namespace
 
+// ------------------------------------------------------------ kept rules
+
+Utf8MarcRecordClass::KeptOrderRules Utf8MarcRecordClass::KeepOrderRules(const std::string& sMarcFormat) {
+    FldOrderTableRef fields = FldOrderTableFor(sMarcFormat);
+    SfdOrderTableRef subfields = SfdOrderTableFor(sMarcFormat);
+    return KeptOrderRules{fields,
+                          subfields,
+                          fields.Rules,
+                          subfields.Rules,
+                          {fields.Count, fields.Slots, subfields.Count, subfields.Slots},
+                          {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedLcBib},
+                          m.OrderSetupPending,
+                          m.OrderFamiliesPending};
+}
+
+void Utf8MarcRecordClass::PutBackOrderRules(KeptOrderRules& kept) {
+    kept.fields.Rules.swap(kept.fieldRules);
+    kept.subfields.Rules.Swap(kept.subfieldRules);
+    kept.fields.Count = kept.counts[0];
+    kept.fields.Slots = kept.counts[1];
+    kept.subfields.Count = kept.counts[2];
+    kept.subfields.Slots = kept.counts[3];
+    m.FldOrderPairedAuth = kept.paired[0];
+    m.FldOrderPairedBib = kept.paired[1];
+    m.FldOrderPairedHold = kept.paired[2];
+    m.FldOrderPairedLcBib = kept.paired[3];
+    m.OrderSetupPending = kept.setupPending;
+    m.OrderFamiliesPending = kept.familiesPending;
+    ++m.FldOrderRulesGeneration;
+    SfdOrderMemo::RulesChanged(m);
+}
+
 // ------------------------------------------------------------ field order
 
 Utf8MarcRecordClass::FldOrderTableRef Utf8MarcRecordClass::FldOrderTableFor(const std::string& sMarcFormat) {
@@ -286,10 +318,28 @@ void SetFldOrders(Utf8MarcRecordClass& record, const char* sFamily, const Defaul
 
 }  // namespace
 
-void Utf8MarcRecordClass::SetDefaultFldOrderAuth() { SetFldOrders(*this, "A", kDefaultFldOrderAuth); }
-void Utf8MarcRecordClass::SetDefaultFldOrderBib() { SetFldOrders(*this, "B", kDefaultFldOrderBib); }
-void Utf8MarcRecordClass::SetDefaultFldOrderHold() { SetFldOrders(*this, "H", kDefaultFldOrderHold); }
-void Utf8MarcRecordClass::SetDefaultFldOrderOther() { SetFldOrders(*this, "O", kDefaultFldOrderOther); }
+// All or nothing: the family's table as it stood is kept, and put back when
+// the new one cannot be made whole.
+void Utf8MarcRecordClass::SetDefaultFldOrderOf(const char* sFamily) {
+    if (m.FldCount != 0) return;  // as ClearFldOrder and SetFldOrder, which change nothing then
+    KeptOrderRules kept = KeepOrderRules(sFamily);
+    try {
+        switch (OrderFamily(sFamily)) {
+            case 'A': SetFldOrders(*this, sFamily, kDefaultFldOrderAuth); break;
+            case 'B': SetFldOrders(*this, sFamily, kDefaultFldOrderBib); break;
+            case 'H': SetFldOrders(*this, sFamily, kDefaultFldOrderHold); break;
+            default: SetFldOrders(*this, sFamily, kDefaultFldOrderOther); break;
+        }
+    } catch (...) {
+        PutBackOrderRules(kept);
+        throw;
+    }
+}
+
+void Utf8MarcRecordClass::SetDefaultFldOrderAuth() { SetDefaultFldOrderOf("A"); }
+void Utf8MarcRecordClass::SetDefaultFldOrderBib() { SetDefaultFldOrderOf("B"); }
+void Utf8MarcRecordClass::SetDefaultFldOrderHold() { SetDefaultFldOrderOf("H"); }
+void Utf8MarcRecordClass::SetDefaultFldOrderOther() { SetDefaultFldOrderOf("O"); }
 
 void Utf8MarcRecordClass::FldOrderCompleteTable(std::vector<FieldOrderRule>& table, int16_t& count,
                                                 int16_t& slots) {
@@ -472,15 +522,6 @@ bool EndsWithCatchAll(const std::vector<SubfieldOrderRule>& table, int16_t count
     return count > 0 && static_cast<size_t>(count) < table.size() && table[static_cast<size_t>(count)].Tag == "XXX";
 }
 
-size_t FamilyIndex(char family) {
-    switch (family) {
-        case 'A': return 0;
-        case 'B': return 1;
-        case 'H': return 2;
-        default: return 3;
-    }
-}
-
 }  // namespace
 
 std::vector<SubfieldOrderRule>& SubfieldOrderRules::Edit() {
@@ -571,7 +612,7 @@ const std::shared_ptr<const SubfieldOrderRules::Table>& Utf8MarcRecordClass::Sfd
         make(kAnyCode, 1),
         make(kAnyCode, 1),
     };
-    const size_t i = FamilyIndex(family);
+    const size_t i = order_rules::OrderFamilyIndex(family);
     if (!bCompleted) return plain[i];
     auto complete = [](const std::shared_ptr<const SfdTable>& from) {
         auto table = std::make_shared<SfdTable>();

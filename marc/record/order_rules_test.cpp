@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 #include <string>
@@ -601,6 +602,102 @@ TEST(MarcRecordIn, EqualKeysKeepTheirOrderSoThatALoadIsAFixpoint) {
             }
         }
     }
+}
+
+// A record loads, reads and writes alike on an object that loaded records of
+// other families before it and on a new object with the same rules: each
+// family's rules are made ready at the first load of that family, not only
+// at the object's first load. Under the defaults, under a caller's own rules
+// and under order files.
+TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
+    const auto firstRecordOf = [](const std::string& file) {
+        std::ifstream in(EXITDESK_SOURCE_DIR "/testdata/records/" + file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.substr(0, text.find('\x1D') + 1);
+    };
+    // What a record of each family looks like in the rules' terms: codes no
+    // pattern names ($2 of 336-338, $0 after $2, $5 after $a), tags without a
+    // pattern of their own (588, 856, 880), an 046 whose $2 follows $f.
+    const std::string bib = Iso2709(
+        "nam a", {"001crafted", "24510$aTitle$pPart", "336  $atext$btxt$2rdacontent",
+                  "337  $aunmediated$bn$2rdamedia", "338  $avolume$bnc$2rdacarrier",
+                  "588  $aDescription based on print version record.$5DLC", "650 7$aCats.$2fast$0(OCoLC)fst00849467",
+                  "85640$uhttp://example.org/1$zOnline$qtext/html", "880  $6245-01$aTitle$pPart"});
+    const std::string auth = Iso2709("nz  a", {"001crafted", "046  $f1900$2edtf", "1001 $aSmith, John,$d1900-"});
+    const std::string holdings = Iso2709("nx  a", {"001hold", "004crafted", "8520 $aDLC$bMain$hQA76$iA1$zNote"});
+    struct Prior {
+        char family;
+        std::string text;
+    };
+    const Prior priors[] = {{'A', firstRecordOf("auth-utf8.mrc")},
+                            {'B', firstRecordOf("bib-utf8.mrc")},
+                            {'H', holdings}};
+    const struct {
+        const char* name;
+        char family;
+        const std::string& text;
+    } targets[] = {{"the bibliographic record", 'B', bib}, {"the authority record", 'A', auth},
+                   {"the holdings record", 'H', holdings}};
+
+    testsupport::TempSettingsFolder folder;
+    testsupport::WriteFile(folder.File("bibsup.cfg"), "[SubfieldOrder]\n588=a5\n856=uzq\n");
+    testsupport::WriteFile(folder.File("authsup.cfg"), "[FieldOrder]\n0XX=TAG\n[SubfieldOrder]\n046=f2\n");
+    const struct {
+        const char* name;
+        std::function<void(Utf8MarcRecordClass&)> set;
+    } setups[] = {
+        {"the defaults", [](Utf8MarcRecordClass&) {}},
+        {"a caller's own rules",
+         [](Utf8MarcRecordClass& r) {
+             r.ClearSfdOrder("B");
+             r.SetSfdOrder("B", "245", "6a{#bcfghknps}");
+             r.SetSfdOrder("B", "650", "63a{#bcde}{#vxyz}2");
+             r.ClearFldOrder("A");
+             r.SetFldOrder("A", "001", "399", 6);
+         }},
+        {"order files", [&folder](Utf8MarcRecordClass& r) { r.FldOrderFolder(folder.Path()); }},
+    };
+    // What the record shows: written out, its flags, then an edit by the rules.
+    const auto shown = [](Utf8MarcRecordClass& r, const std::string& sText) {
+        r.MarcRecordIn(sText);
+        std::string out = Dollar(r.MarcRecordOut()) + "\nmodified " + std::to_string(r.MarcRecordModified()) +
+                          " out of order " + std::to_string(r.FldsOutOfOrder()) +
+                          std::to_string(r.SubfieldsOutOfOrder()) + " [" + r.FldsWithSfdsOutOfOrder() + "]\n";
+        r.FldAdd("500", "  ", D("$5DLC$aAdded note."), false);
+        return out + Dollar(r.MarcRecordOut());
+    };
+    for (const auto& setup : setups)
+        for (const auto& target : targets) {
+            Utf8MarcRecordClass fresh;
+            setup.set(fresh);
+            const std::string sFresh = shown(fresh, target.text);
+            if (std::string(setup.name) == "the defaults" && target.family != 'H') {
+                // Sound records: a new object writes them as given.
+                EXPECT_FALSE(fresh.MarcRecordModified()) << target.name;
+                fresh.MarcRecordIn(target.text);
+                EXPECT_EQ(Dollar(fresh.MarcRecordOut()), Dollar(target.text)) << target.name;
+            }
+            // After one record of each other family, and after all of them.
+            std::vector<std::vector<const Prior*>> runs, all(1);
+            for (const Prior& prior : priors)
+                if (prior.family != target.family) {
+                    runs.push_back({&prior});
+                    all[0].push_back(&prior);
+                }
+            runs.push_back(all[0]);
+            for (const auto& run : runs) {
+                std::string sRun;
+                Utf8MarcRecordClass used;
+                setup.set(used);
+                for (const Prior* prior : run) {
+                    used.MarcRecordIn(prior->text);
+                    ASSERT_EQ(used.IsMarcErrorText(), "");
+                    sRun += std::string(1, prior->family) + " ";
+                }
+                EXPECT_EQ(shown(used, target.text), sFresh)
+                    << target.name << " under " << setup.name << " after " << sRun;
+            }
+        }
 }
 
 // Limits of the timed tests: they leave room for a loaded machine, and

@@ -6,10 +6,14 @@
 //   Every file is read with Utf8MarcFileClass (its pieces are one group), or
 //   with --whole taken as one record text. Every record is loaded from each
 //   input set (M U O V L) into each output set (M U O V) and run through the
-//   member groups: the load, ISO 2709 out, the XML documents, the record's
-//   text forms, each field and subfield with their forms and displays, the
-//   normal and sorting forms, the finds and tests, a fixed edit script (with
-//   the state after each call), the moves between sets and a collection.
+//   member groups: the load, the tables a load leaves on a fresh object and
+//   on one reused for every record of the run (with the record loaded after
+//   a record of each other order family, against a fresh object), ISO 2709
+//   out, the XML documents, the record's text forms, each field and subfield
+//   with their forms and displays (in every display flavour of the library's
+//   list), the normal and sorting forms, the finds and tests, a fixed edit
+//   script (with the state after each call), the moves between sets and a
+//   collection.
 //   --digest prints one line per record, set pair and group: a hash of the
 //   group's lines and their count. --keys prints the lines of the keys
 //   ("FILE#N IN>OUT", or "FILE reader" for the pieces) that KEYFILE lists,
@@ -27,11 +31,15 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/raised_error.h"
+#include "marc/display/display_flavours.h"
 #include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/order_family.h"
 #include "marc/xml/xml_collection.h"
 #include "platform/clock.h"
 
@@ -244,7 +252,8 @@ void FieldGroups(Printer& p, const std::string& key, Utf8MarcRecordClass& r) {
     for (bool b = r.FldMoveFirst(true); b; b = r.FldMoveNext(true), ++n) {
         const std::string at = "field " + std::to_string(n) + " " + r.FldTag();
         const std::string sText = r.FldText();
-        for (const int32_t flavour : {0, 1, 2, 9}) {
+        for (const auto& row : display_flavours::kTable) {
+            const int32_t flavour = row.Number;
             const std::string shown = Try([&] { return r.Marc2MsoftAscii(sText, flavour); });
             p.Line(at + " windows-1252 " + std::to_string(flavour), shown);
             p.Line(at + " windows-1252 " + std::to_string(flavour) + " back", Try([&] { return r.MsoftAscii2Marc(shown); }));
@@ -465,6 +474,52 @@ void CallerGroup(Printer& p, const std::function<void(Utf8MarcRecordClass&)>& lo
     }
 }
 
+// A record of each order family (bibliographic, authority, holdings, other),
+// as NewRecord makes it under the fixed clock.
+struct FamilyRecord {
+    const char* name;
+    char family;
+    std::string text;
+};
+
+const std::vector<FamilyRecord>& FamilyRecords() {
+    static const std::vector<FamilyRecord> records = [] {
+        std::vector<FamilyRecord> made;
+        for (const auto& [type, level, name] : {std::tuple{"a", "m", "bibliographic"}, std::tuple{"z", "", "authority"},
+                                                std::tuple{"u", "", "holdings"}, std::tuple{"q", "", "other"}}) {
+            Utf8MarcRecordClass r;
+            r.NewRecord(type, level);
+            made.push_back({name, order_rules::OrderFamily(r.MarcRecordFormat()), r.MarcRecordOut()});
+        }
+        return made;
+    }();
+    return records;
+}
+
+// What a loaded record shows a caller, line by line: the load's results, the
+// record written out in ISO 2709 and MARCXML, and after an add placed by
+// the rules.
+std::vector<std::pair<std::string, std::string>> LoadShows(Utf8MarcRecordClass& r, const std::string& sRaised) {
+    std::vector<std::pair<std::string, std::string>> shows = {
+        {"raised", sRaised},
+        {"error", r.IsMarcErrorText()},
+        {"warning", r.LoadWarningText()},
+        {"modified", B(r.MarcRecordModified())},
+        {"order", B(r.FldsOutOfOrder()) + B(r.SubfieldsOutOfOrder()) + " [" + r.FldsWithSfdsOutOfOrder() + "]"},
+        {"out", Out(r)},
+        {"xml", Try([&] { return r.XMLRecordOut(0); })},
+    };
+    // An add to a record the load refused goes by the format of the record
+    // held before (a refused load leaves the format as it stood): left out.
+    if (!r.IsMarcErrorText().empty()) return shows;
+    const std::string D(1, '\x1F');
+    shows.push_back({"add", Try([&] {
+                         r.FldAdd("500", "  ", D + "5DLC" + D + "aAdded note", false);
+                         return Out(r);
+                     })});
+    return shows;
+}
+
 void RecordGroups(Printer& p, const std::string& name, const std::string& sRecord) {
     for (const char* const& in : kSetsIn) {
         for (const char* const& out : kSetsOut) {
@@ -496,6 +551,27 @@ void RecordGroups(Printer& p, const std::string& name, const std::string& sRecor
             p.Begin(key, "reused");
             p.Line("raised", sRaisedAgain);
             TableGroup(p, again);
+            // The record loaded after a record of each other family, against
+            // a fresh object: "as fresh", or each line that differs.
+            Utf8MarcRecordClass fresh;
+            const std::vector<std::pair<std::string, std::string>> freshShows = LoadShows(fresh, load(fresh));
+            const char family = order_rules::OrderFamily(r.MarcRecordFormat());
+            for (const FamilyRecord& before : FamilyRecords()) {
+                if (before.family == family) continue;
+                Utf8MarcRecordClass used;
+                used.CharacterSetIn(in);
+                used.CharacterSetOut(out);
+                const std::string sBefore = Try([&] {
+                    used.MarcRecordIn(before.text);
+                    return std::string("no");
+                });
+                const std::vector<std::pair<std::string, std::string>> shows = LoadShows(used, load(used));
+                const std::string label = std::string("after ") + before.name + " (raised " + sBefore + ")";
+                if (shows == freshShows) p.Line(label, "as fresh");
+                for (size_t i = 0; i < shows.size(); ++i)
+                    if (shows[i] != freshShows[i])
+                        p.Line(label + " " + shows[i].first, shows[i].second + " | fresh " + freshShows[i].second);
+            }
             p.End();
 
             p.Begin(key, "iso2709");
