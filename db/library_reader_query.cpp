@@ -20,6 +20,7 @@
 #include "db/library_reader_frame.h"
 #include "db/sql_text.h"
 #include "platform/events.h"
+#include "platform/paths.h"
 #include "platform/text_file.h"
 
 namespace {
