@@ -30,6 +30,7 @@ const std::string kNotCheckedOut = "Item not checked out";
 const std::string kNotInVoyager = "Barcode not in Voyager";
 const std::string kNotAcceptable = "Item barcode not acceptable";
 const std::string kNoAnswer = "Check failed: library database did not answer";
+const std::string kNotUsable = "Check failed: library database or its settings not usable";
 
 std::string FixtureSql() { return std::string(EXITDESK_SOURCE_DIR) + "/testdata/exit_check_items.sql"; }
 
@@ -280,7 +281,8 @@ TEST_F(ExitCheck, ExcludedGroupsAreTheNumbersInTheValue) {
 }
 
 // The price step fails the look-up when the base currency has more than nine
-// decimals, so the verdict is red; 0 or fewer decimals keep the price as read.
+// decimals, so the verdict is red, the database's and not the barcode's; 0 or
+// fewer decimals keep the price as read.
 TEST_F(ExitCheck, CurrencyDecimalsAboveNineGiveTheRedVerdict) {
     struct Case {
         std::string decimals;
@@ -292,9 +294,9 @@ TEST_F(ExitCheck, CurrencyDecimalsAboveNineGiveTheRedVerdict) {
         {"9", kOk, TrestleColor::Green},
         {"0", kOk, TrestleColor::Green},
         {"-4", kOk, TrestleColor::Green},
-        {"10", kNotAcceptable, TrestleColor::Red},
-        {"30000000", kNotAcceptable, TrestleColor::Red},
-        {"3000000000", kNotAcceptable, TrestleColor::Red},
+        {"10", kNotUsable, TrestleColor::Red},
+        {"30000000", kNotUsable, TrestleColor::Red},
+        {"3000000000", kNotUsable, TrestleColor::Red},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.decimals);
@@ -390,6 +392,58 @@ TEST_F(ExitCheck, ADatabaseFaultIsARedVerdictOfItsOwnAndTheDeskGoesOn) {
         const size_t line = debug.find("Check of barcode 31234000000024 failed: error ");
         ASSERT_NE(line, std::string::npos) << debug;
         EXPECT_NE(debug.substr(line, 500).find(c.errorText), std::string::npos) << debug.substr(line, 500);
+    }
+}
+
+// The reader's settings file changed while the desk runs so that no reader
+// can be made (a Boolean it cannot read, an emptied data source), then a
+// fault of the database: every later scan of a well-formed barcode is red
+// and names the database or its settings, with the reason in the debug file,
+// and tries again; a barcode not of the expected form keeps its own verdict;
+// the scan after the file is mended is right.
+TEST_F(ExitCheck, AReaderThatCannotBeMadeIsTheDatabasesVerdictUntilTheSettingsAreMended) {
+    const std::string debugFile = settings.File("debug.txt");
+    const std::string good = "[General]\r\nDebuggingOn=True\r\nDebuggingFile=" + debugFile + "\r\n";
+    const struct {
+        std::string what, broken, reason;
+    } cases[] = {
+        {"debugging on as a word the reader cannot read", "[General]\r\nDebuggingOn=yes\r\n", "error 13 "},
+        {"an emptied data source",
+         good + "Version=1.0.0\r\n[Login]\r\nDSN=\r\nUID=circread\r\nPWD=exitdesk\r\n",
+         "Invalid value for DSN property"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(good, "VGERREAD.INI");
+        LoadWith(SettingsText(database.Dsn()));
+        sounds.clear();
+        view.Scan("31234000000016");
+        ASSERT_EQ(view.text, kOk);
+        WriteSettings(c.broken, "VGERREAD.INI");
+        database.Execute("ALTER TABLE CIRC_TRANSACTIONS RENAME TO GONE");
+        view.Scan("31234000000024");
+        EXPECT_EQ(view.text, kNoAnswer);
+        database.Execute("ALTER TABLE GONE RENAME TO CIRC_TRANSACTIONS");
+        for (const std::string& barcode : {"31234000000016", "31234000000024", "  31234000000016 "}) {
+            view.Scan(barcode);
+            EXPECT_EQ(view.text, kNotUsable) << barcode;
+            EXPECT_EQ(view.frame2Color, TrestleColor::Red);
+        }
+        view.Scan("3123400000001A");
+        EXPECT_EQ(view.text, kNotAcceptable);
+        EXPECT_TRUE(view.messages.empty());
+        EXPECT_FALSE(form->Ended());
+        const std::string debug = testsupport::ReadFile(debugFile);
+        const size_t line = debug.rfind("Check of barcode   31234000000016  failed: error ");
+        ASSERT_NE(line, std::string::npos) << debug;
+        EXPECT_NE(debug.substr(line, 300).find(c.reason), std::string::npos) << debug.substr(line, 300);
+        WriteSettings(good, "VGERREAD.INI");
+        view.Scan("31234000000024");
+        EXPECT_EQ(view.text, kCarrel);
+        view.Scan("31234000000016");
+        EXPECT_EQ(view.text, kOk);
+        EXPECT_EQ(sounds, (std::vector<std::string>{"good.wav", "bad.wav", "bad.wav", "bad.wav", "bad.wav", "bad.wav",
+                                                     "bad.wav", "good.wav"}));
     }
 }
 

@@ -91,6 +91,8 @@ void TrestleMyCode::ReadBehaviorSettings() {
         INI::ReadIniValue(sIni, "Texts", "MessageOkToLeaveTheBuilding", "Item OK to leave building", 100);
     MessageDatabaseDidNotAnswer = INI::ReadIniValue(sIni, "Texts", "MessageDatabaseDidNotAnswer",
                                                     "Check failed: library database did not answer", 100);
+    MessageDatabaseNotUsable = INI::ReadIniValue(sIni, "Texts", "MessageDatabaseNotUsable",
+                                                 "Check failed: library database or its settings not usable", 100);
     ProgramDisplayTitle = INI::ReadIniValue(sIni, "Texts", "ProgramDisplayTitle", "Cleared for exit?", 500);
 }
 
@@ -108,17 +110,19 @@ void TrestleMyCode::CheckBarcode(const std::string& sBarcode) {
 }
 
 TrestleMyCode::Verdict TrestleMyCode::Decide(const std::string& sBarcode) {
-    // Any error of the look-up other than a database fault means the barcode
-    // is not acceptable: not all digits, missing connection data, an item
-    // that the reader cannot take in.
+    // A barcode that the reader refuses is not acceptable; any other error of
+    // the look-up is a fault of the database or of its settings (a reader that
+    // cannot be made from a changed settings file, missing connection data, an
+    // item that the reader cannot take in), never the barcode's.
     try {
         if (common_.ReaderFailed) common_.RenewReader();
         if (!common_.Reader) RaiseRuntimeError(ErrorNumber::ObjectNotSet);
         std::string sItemBarcode = sBarcode;
         common_.Reader->RetrieveItemRecordByBarcode(sItemBarcode);
     } catch (const std::exception& error) {
-        if (IsDatabaseFault(error)) return DatabaseFault(sBarcode, error);
-        return {MessageBarcodeNotInExpectedForm, TrestleColor::Red, BadSound};
+        if (!IsDatabaseFault(error) && !BarcodeInExpectedForm(sBarcode))
+            return {MessageBarcodeNotInExpectedForm, TrestleColor::Red, BadSound};
+        return DatabaseFault(sBarcode, error);
     }
 
     // After the look-up any error leaves the check without the database's
@@ -156,7 +160,20 @@ TrestleMyCode::Verdict TrestleMyCode::DatabaseFault(const std::string& sBarcode,
         sLine += error.what();
     if (common_.Reader) common_.Reader->Trace(sLine);
     common_.ReaderFailed = true;
-    return {MessageDatabaseDidNotAnswer, TrestleColor::Red, BadSound};
+    if (IsDatabaseFault(error)) return {MessageDatabaseDidNotAnswer, TrestleColor::Red, BadSound};
+    return {MessageDatabaseNotUsable, TrestleColor::Red, BadSound};
+}
+
+bool TrestleMyCode::BarcodeInExpectedForm(const std::string& sBarcode) {
+    // The reader there is (the one a failed renewal left in place) judges the
+    // form; where there is none, nothing speaks against the barcode.
+    if (!common_.Reader) return true;
+    try {
+        common_.Reader->ItemBarcode(sBarcode);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 void TrestleMyCode::SetBoxText(const std::string& sText) {

@@ -2,12 +2,15 @@
 // The exit check's behaviour and text settings, the check of one barcode and
 // the display of its verdict. CheckBarcode paints the window without a verdict
 // (the neutral panel, the barcode in the box), looks the item up, then queries
-// CIRC_TRANSACTIONS, then shows one of seven verdicts (no barcode, not in the
+// CIRC_TRANSACTIONS, then shows one of eight verdicts (no barcode, not in the
 // expected form, not in the database, not checked out, charged to an excluded
-// group, OK to leave, or the database did not answer). A fault of the database
-// during a check (a failed connection or statement, a lock past the driver's
-// wait, a lost link) is a red verdict of its own, with its text in the
-// reader's debug file; the next check works on a fresh reader. A verdict's
+// group, OK to leave, the database did not answer, or the database or its
+// settings are not usable). A fault of the database during a check (a failed
+// connection or statement, a lock past the driver's wait, a lost link) is a
+// red verdict of its own, and so is a reader that cannot be made from a
+// changed settings file or lacks its connection data: never the barcode's
+// verdict for a barcode of the form the reader takes. The error's text goes to
+// the reader's debug file; the next check works on a fresh reader. A verdict's
 // display time counts from when it is painted. The excluded groups are the
 // runs of ASCII digits in [Circulation] PatronGroupsExcluded, whatever
 // separates them; a charge's group is compared in the same form, so numbers
@@ -38,6 +41,9 @@ public:
     std::string MessageBarcodeNotInExpectedForm;
     std::string MessageOkToLeaveTheBuilding;
     std::string MessageDatabaseDidNotAnswer;
+    // For a fault that is not the database's answer: a reader that cannot be
+    // made, missing connection data, an item the reader cannot take in.
+    std::string MessageDatabaseNotUsable;
     std::string ProgramDisplayTitle;
     // True while the program itself writes the barcode box.
     bool IgnoreChange = false;
@@ -73,8 +79,12 @@ private:
     };
     // The verdict for a barcode that is not empty: the look-up and the circulation query.
     Verdict Decide(const std::string& sBarcode);
-    // The verdict for a fault of the database met while checking the barcode.
+    // The verdict for a fault of the database or of its settings met while
+    // checking the barcode; the reason goes to the debug file where one is
+    // open, and the next check works on a fresh reader.
     Verdict DatabaseFault(const std::string& sBarcode, const std::exception& error);
+    // Whether the reader takes the barcode's form (digits, as its settings ask).
+    bool BarcodeInExpectedForm(const std::string& sBarcode);
 
     bool verdictInBox_ = false;
     std::string shownVerdict_;

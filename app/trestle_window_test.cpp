@@ -28,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -602,10 +603,13 @@ TEST_F(Desk, AScanOfAnyLengthGetsItsVerdictAtOnce) {
             }
         }
     }
-    const int64_t lastKey = clock.elapsed();
+    // The Enter's check and verdict, done before the press returns, in the
+    // window's own time too: the database's answers and the sound wait, and
+    // count nothing.
+    const int64_t beforeEnter = threadMs();
     press(Qt::Key_Return, "\r");
+    EXPECT_LT(threadMs() - beforeEnter, 1000);
     ASSERT_EQ(verdictShownAt.size(), 1u);
-    EXPECT_LT(verdictShownAt[0] - lastKey, 1000);
     EXPECT_EQ(PanelColor(), QColor(255, 0, 0));
     EXPECT_EQ(sounds, std::vector<std::string>{"bad.wav"});
     EXPECT_EQ(LookedUp().size(), 1u);
@@ -714,6 +718,39 @@ TEST_F(Desk, ALostLinkIsARedVerdictAndTheNextScanConnectsAnew) {
 
 // A click in the box on a shown verdict (and the caret moved off it), then a
 // scan: the scan replaces the whole verdict and gets its own verdict.
+// The reader's settings file changed while the desk runs so that no reader
+// can be made (a Boolean the reader cannot read, an emptied data source),
+// then a lost link: each later scan is red and names the database or its
+// settings, looks nothing up and tries again at the next; once the file is
+// mended the next scan connects anew and is right.
+TEST_F(Desk, AReaderThatCannotBeMadeAfterALostLinkIsNamedUntilTheSettingsAreMended) {
+    const std::string notUsable = "Check failed: library database or its settings not usable";
+    for (const std::string broken : {"[General]\nDebuggingOn=yes\n", "[General]\nVersion=1.0.0\n[Login]\nDSN=\n"}) {
+        SCOPED_TRACE(broken);
+        verdicts.clear();
+        sounds.clear();
+        Statements().clear();
+        Scan(clock.elapsed() + 20, kGreen, {kCr});
+        WaitUntilIdle(1);
+        testsupport::WriteFile(settings.File("VGERREAD.INI"), broken);
+        Trouble().loseLinkAt = "CIRC_TRANSACTIONS";
+        Scan(clock.elapsed() + 20, kCarrel, {kCr});
+        WaitUntilIdle(2);
+        Scan(clock.elapsed() + 20, kGreen, {kCr});
+        WaitUntilIdle(3);
+        Scan(clock.elapsed() + 20, kCarrel, {kCr});
+        WaitUntilIdle(4);
+        EXPECT_EQ(PanelColor(), kRedColor);
+        std::filesystem::remove(settings.File("VGERREAD.INI"));
+        Scan(clock.elapsed() + 20, kGreen, {kCr});
+        WaitUntilIdle(5);
+        EXPECT_EQ(verdicts, (std::vector<std::string>{kOkText, kNoAnswerText, notUsable, notUsable, kOkText}));
+        EXPECT_EQ(LookedUp(), (std::vector<std::string>{kGreen, kCarrel, kGreen}));
+        EXPECT_EQ(PanelColor(), kGreenColor);
+    }
+    EXPECT_FALSE(ended);
+}
+
 TEST_F(Desk, AClickInTheBoxNeverJoinsTheVerdictToAScan) {
     struct Case {
         std::string what;

@@ -156,11 +156,26 @@ if configure "$marc_system" "$work/db-cmake-no" -DEXAMPLE_DB_SOURCE="$source/db/
 fi
 grep -q "ODBC" "$work/configure.log" || { cat "$work/configure.log"; fail "the refusal does not name ODBC"; }
 
+# The README's two lines that build a program by hand with pkg-config, taken
+# from the README as it prints them, so that the two cannot drift apart.
+readme_lines=$(sed -n '/^    export PKG_CONFIG_PATH=/,/^    c++ /p' "$source/README.md" | sed 's/^    //')
+[ "$(echo "$readme_lines" | wc -l)" = 2 ] && [[ $readme_lines == *'$(pkg-config --cflags exitdesk) my_program.cpp $(pkg-config --libs exitdesk)' ]] ||
+  fail "the README's pkg-config lines are not there as expected: $readme_lines"
+# by_hand SYSTEM MODULE SOURCE OUTPUT: the README's lines run by a shell of
+# their own with nothing exported but what pkg-config needs to see only the
+# system (PKG_CONFIG_PATH unset); the system's prefix for /opt/exitdesk, its
+# compiler for c++, the module, the program and the linker's trace to read.
+by_hand() {
+  local sys=$1 module=$2 program=$3 output=$4 lines
+  lines=${readme_lines//\/opt\/exitdesk/"$sys/opt/exitdesk"}
+  lines=${lines//"exitdesk)"/"$module)"}
+  lines=${lines//my_program.cpp/"$program -Wl,--trace -o $output"}
+  lines=${lines/"c++ -std"/"$cxx --sysroot=$sys -std"}
+  on "$sys" bash -euo pipefail -c "$lines"
+}
 # The MARC program by hand: pkg-config exitdesk.
-flags=$(on "$marc_system" pkg-config --cflags exitdesk) || fail "pkg-config --cflags exitdesk failed"
-libs=$(on "$marc_system" pkg-config --libs exitdesk) || fail "pkg-config --libs exitdesk failed"
-"$cxx" -std=c++20 --sysroot="$marc_system" $flags "$source/marc/record/record_example.cpp" $libs \
-  -Wl,--trace -o "$work/record_example_pc" > "$work/link.log"
+by_hand "$marc_system" exitdesk "$source/marc/record/record_example.cpp" "$work/record_example_pc" \
+  > "$work/link.log" || fail "the README's pkg-config lines failed"
 links_none "$work/link.log" "pkg-config exitdesk" odbc sndfile asound
 check "$work/record_example_pc" "pkg-config"
 if on "$marc_system" pkg-config --exists exitdesk-db; then fail "exitdesk-db found without ODBC"; fi
@@ -200,10 +215,8 @@ configure "$db_system" "$work/db-cmake" -DEXAMPLE_DB_SOURCE="$source/db/reader_e
 links_none "$work/build.log" "ExitDesk::db" sndfile asound
 links_odbc "$work/build.log" "ExitDesk::db"
 reader_check "$work/db-cmake/reader_example" "find_package"
-flags=$(on "$db_system" pkg-config --cflags exitdesk-db)
-libs=$(on "$db_system" pkg-config --libs exitdesk-db)
-"$cxx" -std=c++20 --sysroot="$db_system" $flags "$source/db/reader_example.cpp" $libs \
-  -Wl,--trace -o "$work/reader_example_pc" > "$work/link.log"
+by_hand "$db_system" exitdesk-db "$source/db/reader_example.cpp" "$work/reader_example_pc" > "$work/link.log" ||
+  fail "the README's pkg-config lines failed for exitdesk-db"
 links_none "$work/link.log" "pkg-config exitdesk-db" sndfile asound
 links_odbc "$work/link.log" "pkg-config exitdesk-db"
 reader_check "$work/reader_example_pc" "pkg-config"

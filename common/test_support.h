@@ -1,8 +1,13 @@
 #pragma once
 // Helpers for tests: a fresh temporary folder that also serves as the settings
 // folder while it lives, and reading or writing a whole file.
-// Also: a file's records, a command's output and octets shown in hexadecimal.
+// Also: a file's records, a command's output, octets shown in hexadecimal,
+// and how a piece of work grows with its size.
 
+#include <time.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,5 +86,35 @@ inline std::string CommandOutput(const std::string& command, const std::string& 
 
 // Octets as hexadecimal pairs ("C3A9"), for comparisons that print readably.
 inline std::string Hex(const std::string& octets) { return UtliMiscNonUtf8::TextToHex(octets); }
+
+// The processor time this thread has used, in seconds: what a piece of work
+// costs, however busy the machine is meanwhile.
+inline double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// How a piece of work grows from size `small` to size `large`: the least
+// processor time of work(large) over the least of work(small), each run
+// `runs` times, the two in turn. Work linear in its size gives about
+// large / small, quadratic work its square; a bound half-way between on a
+// log scale (the factor to the power 1.5) tells them apart with the same
+// wide margin either way. Processor time, not the clock's: other processes
+// slow the clock but not the work; the least of several runs leaves out one
+// whose caches another process emptied. So the test is as good alone as
+// with every processor busy, and under the sanitizers, which slow both sizes alike.
+template <class Work>
+double GrowthRatio(Work&& work, size_t small, size_t large, int runs = 3) {
+    double least[2] = {1e300, 1e300};
+    for (int run = 0; run < runs; ++run) {
+        for (int i = 0; i < 2; ++i) {
+            const double start = ThreadSeconds();
+            work(i == 0 ? small : large);
+            least[i] = std::min(least[i], ThreadSeconds() - start);
+        }
+    }
+    return least[1] / std::max(least[0], 1e-9);
+}
 
 }  // namespace testsupport

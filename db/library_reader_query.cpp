@@ -1,8 +1,15 @@
 // VgerReaderClass7: the caller's queries, rows and values, column labels,
 // output parameters, the SQL-text rewriting and the two dumps.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <optional>
+#include <random>
 #include <vector>
 
 #include "chars/utf8_char.h"
@@ -13,6 +20,7 @@
 #include "db/library_reader_frame.h"
 #include "db/sql_text.h"
 #include "platform/events.h"
+#include "platform/paths.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -24,18 +32,110 @@ int16_t HexColumnOfSearchType(int16_t searchType) {
     return searchType == SearchTypeHeading ? 0 : HexTextColumn(searchType);
 }
 
-// An output file opened under a file number, closed again however the dump ends.
+// A dump's output file. The lines go to a file of its own beside the one
+// named (opened under a file number), which takes the name's place only when
+// Commit is called after the whole dump was written: a dump that fails half
+// way leaves no new file, and an earlier file of that name as it was. Where
+// the name is a symbolic link the link stays: its target is the file
+// replaced. A name that is no regular file (a device, a pipe) is written
+// directly, as nothing can take its place.
 class DumpFile {
 public:
-    explicit DumpFile(const std::string& path) : Number(platform::OpenFreeFile(path, platform::FileMode::Output)) {}
-    ~DumpFile() { platform::CloseFile(Number); }
+    explicit DumpFile(const std::string& path);
+    ~DumpFile();
     DumpFile(const DumpFile&) = delete;
     DumpFile& operator=(const DumpFile&) = delete;
     void Line(const std::string& text) { platform::PrintLine(Number, text); }
+    // Puts the written file in place; raises 75 where that cannot be done.
+    void Commit();
 
 private:
-    int16_t Number;
+    std::filesystem::path Target;
+    std::filesystem::path Temporary;  // empty where the name is written directly
+    int16_t Number = 0;
+    bool Open = false;
 };
+
+// The file a path names, its symbolic links followed; a path that is a
+// link still after 40 of them (a loop) cannot be written.
+std::filesystem::path LinkTarget(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
+        if (ec) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+}
+
+// A new, empty file of a name not taken beside target, made by this call
+// alone, with the permissions a new file gets, or `mode` where it is not 0;
+// raises 75 where none can be made (no folder, no right to write there).
+std::filesystem::path NewFileBeside(const std::filesystem::path& target, mode_t mode) {
+    static std::atomic<uint32_t> serial{0};
+    static const uint32_t seed = std::random_device{}();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%ld.%08x.%u.part", static_cast<long>(::getpid()), seed,
+                      serial.fetch_add(1));
+        std::filesystem::path name = target.parent_path() / ("." + target.filename().string() + suffix);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+        }
+        if (mode != 0) (void)::fchmod(fd, mode);
+        ::close(fd);
+        return name;
+    }
+    RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+}
+
+DumpFile::DumpFile(const std::string& path) : Target(LinkTarget(platform::MapWindowsPath(path))) {
+    struct stat existing {};
+    const bool exists = ::stat(Target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        Number = platform::OpenFreeFile(Target.string(), platform::FileMode::Output);
+        Open = true;
+        return;
+    }
+    // A file that may not be written is not replaced either.
+    if (exists && ::access(Target.c_str(), W_OK) != 0) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    Temporary = NewFileBeside(Target, exists ? existing.st_mode & 07777 : 0);
+    try {
+        Number = platform::OpenFreeFile(Temporary.string(), platform::FileMode::Output);
+        Open = true;
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(Temporary, ec);
+        throw;
+    }
+}
+
+DumpFile::~DumpFile() {
+    if (Open) platform::CloseFile(Number);
+    if (!Temporary.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(Temporary, ec);
+    }
+}
+
+void DumpFile::Commit() {
+    platform::CloseFile(Number);
+    Open = false;
+    if (Temporary.empty()) return;
+    // On disk before it takes the name, so that the name never holds a file
+    // that a crash has cut short.
+    const int fd = ::open(Temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    std::error_code ec;
+    std::filesystem::rename(Temporary, Target, ec);
+    if (ec) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    Temporary.clear();
+}
 
 // A label or value as a table dump writes it: backslash, tab, carriage
 // return and line feed escaped, so that they end no column and no line.
@@ -238,23 +338,21 @@ void VgerReaderClass7::DumpTable(const std::string& sTableName, const std::strin
         session->MyExecuteSQL("SELECT * FROM " + sTableName, session->ResultSetStatement(), false);
         session->ResultSetWholeColumn(VgerReaderDllClass6::kEveryColumnWhole);
 
-        std::optional<DumpFile> out(std::in_place, sOutputFileName);
+        // Every failure below (a fetch, a column read, a write) leaves the
+        // file of that name as it was: the dump takes its place whole or not at all.
+        DumpFile out(sOutputFileName);
         const auto pointer = KeepMousePointer();
         session->DisplayResultHeaders();
         const std::vector<std::string> labels = session->ColumnLabels();
         std::string header;
         for (size_t i = 0; i < labels.size(); ++i) header += (i > 0 ? Tab : "") + DumpText(labels[i]);
-        out->Line(header);
+        out.Line(header);
         for (int32_t rows = 0; rows < limit; ++rows) {
             platform::DoEvents();
             // The table ends where the fetch delivers no row; an empty first
-            // value is a row like any other. A fetch that fails leaves no
-            // file that looks complete.
+            // value is a row like any other.
             if (!session->RealNextRow(session->ResultSetStatement())) {
                 if (!session->LastFetchFailed()) break;
-                out.reset();
-                std::error_code ec;
-                std::filesystem::remove(sOutputFileName, ec);
                 RaiseReaderError(ReaderErrorCode::DumpIncomplete, sTableName + ": " + session->ErrorText());
             }
             const int16_t columns = ColumnCount(-1);
@@ -263,8 +361,9 @@ void VgerReaderClass7::DumpTable(const std::string& sTableName, const std::strin
                 if (j > 1) line += Tab;
                 line += DumpText(CurrentRow(j, -1));
             }
-            out->Line(line);
+            out.Line(line);
         }
+        out.Commit();
     } catch (...) {
         // The caller's set is in force again also when the dump fails. Not a
         // guard: on a normal return an error that restoring the set raises
@@ -327,4 +426,5 @@ void VgerReaderClass7::DumpDatabaseStructure(const std::string& sOutputFile, boo
         out.Line(line);
     }
     frame.Close();
+    out.Commit();
 }

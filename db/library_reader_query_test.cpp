@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -264,26 +265,55 @@ TEST_F(ReaderQueryTest, DumpTableWritesEveryRowOnALineOfItsOwn) {
     EXPECT_EQ(ReadFile(file), firstFour);
 }
 
+// The names in a folder, sorted: what a dump left there.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A dump says whether it read the whole table: every value whole, however
-// long, and a fetch that fails after three of five rows (a lost link, a
-// server error) removes the file and raises with the driver's text, the
-// caller's set in force again.
-TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithNoFileLeft) {
-    const std::string file = settings.File("dump.txt");
+// long; and a fetch or a column read that fails (a lost link, a server error)
+// at the first read, mid-row, on a long value's second part raises with the
+// driver's text, leaves no new file and an earlier file of that name as it
+// was, the caller's set in force again.
+TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithTheEarlierFileLeftAsItWas) {
+    const std::string folder = settings.File("dumps");
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/dump.txt";
     const std::string sLong = std::string(4999, 'x') + "\xC3\xA9" + std::string(4999, 'y');  // 10,000 octets
     db.Execute("INSERT INTO BASE_CURRENCY VALUES ('" + sLong + "', 'LNG', 'Long', 0, '.')");
     reader->DumpTable("main.BASE_CURRENCY", file, 0);
     EXPECT_NE(ReadFile(file).find("\r\n" + sLong + "\tLNG\tLong\t0\t.\r\n"), std::string::npos);
-
     for (int extra = 0; extra < 3; ++extra)
         db.Execute("INSERT INTO BASE_CURRENCY VALUES ('Row " + std::to_string(extra) + "', 'R', 'R', 0, '.')");
+
+    // The driver manager's calls, but for the one a case makes fail: the
+    // dump's rows are 1 the first, 2 the long value, 3 to 5 the extra rows.
     ScriptedOdbc odbc;
-    int fetches = 0;
+    bool armed = false;
+    int fetches = 0, column = 0, part = 0;
+    int failFetch = 0, failRow = 0, failColumn = 0, failPart = 0;
     SQLHSTMT failed = nullptr;
     odbc.Fetch = [&](SQLHSTMT statement) -> SQLRETURN {
-        if (++fetches <= 3) return DriverManagerApi().Fetch(statement);
+        if (!armed) return DriverManagerApi().Fetch(statement);
+        column = 0;
+        if (++fetches != failFetch) return DriverManagerApi().Fetch(statement);
         failed = statement;
         return SQL_ERROR;
+    };
+    odbc.GetData = [&](SQLHSTMT statement, SQLUSMALLINT c, SQLSMALLINT type, SQLPOINTER buffer, SQLLEN length,
+                       SQLLEN* returned) -> SQLRETURN {
+        if (armed) {
+            part = c == column ? part + 1 : 1;
+            column = c;
+            if (fetches == failRow && column == failColumn && part == failPart) {
+                failed = statement;
+                return SQL_ERROR;
+            }
+        }
+        return DriverManagerApi().GetData(statement, c, type, buffer, length, returned);
     };
     odbc.Error = [&](SQLHENV, SQLHDBC, SQLHSTMT statement, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text,
                      SQLSMALLINT length, SQLSMALLINT* returned) -> SQLRETURN {
@@ -303,21 +333,96 @@ TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithNoFileLeft) {
     scripted.TableNamePrefix("main");
     int16_t set = 0;
     scripted.ExecuteSQL("SELECT 1", set);
-    fetches = -100;  // the look-ups of the connection fetch as they please
     ASSERT_TRUE(scripted.GetNextRow(set));
-    fetches = 0;
+
+    const struct {
+        const char* what;
+        int fetch, row, column, part;
+    } cases[] = {
+        {"the first column read", 0, 1, 1, 1},
+        {"a column read mid-row", 0, 3, 3, 1},
+        {"a long value's second part", 0, 2, 1, 2},
+        {"the fourth fetch", 4, 0, 0, 0},
+    };
+    // The name: no file, an earlier file, a link to an earlier file in another folder.
+    const std::string earlier = "an earlier dump\r\n";
+    const std::string target = settings.File("real.txt");
+    enum class Before { Nothing, File, Link };
+    for (const auto& c : cases) {
+        for (const Before before : {Before::Nothing, Before::File, Before::Link}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(static_cast<int>(before)));
+            std::filesystem::remove(file);
+            if (before == Before::File) testsupport::WriteFile(file, earlier);
+            if (before == Before::Link) {
+                testsupport::WriteFile(target, earlier);
+                std::filesystem::create_symlink(target, file);
+            }
+            failFetch = c.fetch;
+            failRow = c.row;
+            failColumn = c.column;
+            failPart = c.part;
+            fetches = column = part = 0;
+            armed = true;
+            try {
+                scripted.DumpTable("main.BASE_CURRENCY", file, 0);
+                ADD_FAILURE() << "not raised";
+            } catch (const RaisedError& e) {
+                EXPECT_NE(e.Description().find("Communication link failure"), std::string::npos) << e.Description();
+                if (c.fetch > 0) {
+                    EXPECT_EQ(e.Number(), kBase + 1053);
+                    EXPECT_EQ(e.Source(), "VgerRead");
+                    EXPECT_EQ(e.Description().rfind("Could not read every row of main.BASE_CURRENCY: ", 0), 0u);
+                }
+            }
+            armed = false;
+            EXPECT_EQ(fetches, c.fetch > 0 ? c.fetch : c.row);
+            EXPECT_EQ(FolderNames(folder),
+                      before == Before::Nothing ? std::vector<std::string>{} : std::vector<std::string>{"dump.txt"});
+            if (before != Before::Nothing) EXPECT_EQ(ReadFile(file), earlier);
+            EXPECT_EQ(std::filesystem::is_symlink(file), before == Before::Link);
+            if (before == Before::Link) EXPECT_EQ(ReadFile(target), earlier);
+            EXPECT_EQ(scripted.ResultSet(), set);
+        }
+    }
+    // With nothing failing the same reader writes the whole table over the earlier file.
+    scripted.DumpTable("main.BASE_CURRENCY", file, 0);
+    EXPECT_NE(ReadFile(file).find("\r\nRow 2\tR\tR\t0\t.\r\n"), std::string::npos);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"dump.txt"});
+}
+
+// A name that is a symbolic link stays one, and its target takes the dump (a
+// target not there yet is made; a failed dump leaves it as it was, above). A
+// name in a folder that is not there raises and makes no file and no folder.
+TEST_F(ReaderQueryTest, ADumpToASymbolicLinkWritesItsTarget) {
+    const std::string folder = settings.File("dumps");
+    std::filesystem::create_directories(folder + "/real");
+    const std::string link = folder + "/dump.txt";
+    const std::string dangling = folder + "/later.txt";
+    testsupport::WriteFile(folder + "/real/dump.txt", "an earlier dump\r\n");
+    std::filesystem::create_symlink("real/dump.txt", link);
+    std::filesystem::create_symlink(folder + "/real/later.txt", dangling);
+
+    EXPECT_THROW(reader->DumpTable("main.NO_SUCH_TABLE", link, 0), RaisedError);
+    EXPECT_EQ(ReadFile(link), "an earlier dump\r\n");
+    reader->DumpTable("main.BASE_CURRENCY", link, 0);
+    reader->DumpTable("main.BASE_CURRENCY", dangling, 0);
+    for (const std::string& name : {link, dangling}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::filesystem::is_symlink(name));
+        EXPECT_EQ(ReadFile(name).rfind("BASE_COUNTRY_NAME\t", 0), 0u);
+        EXPECT_NE(ReadFile(name).find("United States\tUSD\tUS Dollar\t2\t.\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(link), "real/dump.txt");
+    EXPECT_EQ(FolderNames(folder + "/real"), (std::vector<std::string>{"dump.txt", "later.txt"}));
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"dump.txt", "later.txt", "real"}));
+
     try {
-        scripted.DumpTable("main.BASE_CURRENCY", file, 0);
+        reader->DumpTable("main.BASE_CURRENCY", folder + "/missing/dump.txt", 0);
         ADD_FAILURE() << "not raised";
     } catch (const RaisedError& e) {
-        EXPECT_EQ(e.Number(), kBase + 1053);
-        EXPECT_EQ(e.Source(), "VgerRead");
-        EXPECT_EQ(e.Description().rfind("Could not read every row of main.BASE_CURRENCY: ", 0), 0u) << e.Description();
-        EXPECT_NE(e.Description().find("Communication link failure"), std::string::npos) << e.Description();
+        EXPECT_EQ(e.Number(), 75);
     }
-    EXPECT_EQ(fetches, 4);
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(scripted.ResultSet(), set);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
 }
 
 TEST_F(ReaderQueryTest, DumpDatabaseStructureListsTheOwnersTablesAndColumns) {

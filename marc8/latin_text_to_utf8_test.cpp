@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -193,15 +192,25 @@ TEST(CombiningMarks, ClassesAndSlots) {
     EXPECT_EQ(s.CombiningMarkSlots, 10);  // the slots stay
 }
 
+// Collecting and ordering the marks grows with their number: at four times
+// as many, about fourfold (a little more for the sort), where a pass over the
+// marks per mark would make it 16-fold.
 TEST(CombiningMarks, FortyThousandMarksCollectAndFlushPromptly) {
     Utf8MarcRecordClass record;
     const Utf8MarcRecordState& s = RecordTestAccess::State(record);
-    const auto start = std::chrono::steady_clock::now();
-    for (int n = 0; n < 40000; ++n) record.CollectCombiningMark(n % 2 ? "\xF2" : "\xE2", s.Marc8DiacriticClasses);
-    EXPECT_EQ(s.CombiningMarkCount, 40000);
-    EXPECT_EQ(s.CombiningMarks[40000].Sequence, 40000);
-    const std::string sFlushed = record.FlushCombiningMarks();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    std::string sFlushed;
+    const double growth = testsupport::GrowthRatio(
+        [&](size_t count) {
+            for (size_t n = 0; n < count; ++n)
+                record.CollectCombiningMark(n % 2 ? "\xF2" : "\xE2", s.Marc8DiacriticClasses);
+            if (count == 40000) {
+                EXPECT_EQ(s.CombiningMarkCount, 40000);
+                EXPECT_EQ(s.CombiningMarks[40000].Sequence, 40000);
+            }
+            sFlushed = record.FlushCombiningMarks();
+        },
+        10000, 40000);
+    EXPECT_LT(growth, 8.0);
     EXPECT_EQ(sFlushed, std::string(20000, '\xF2') + std::string(20000, '\xE2'));
 }
 

@@ -108,15 +108,17 @@ bench_setup() {
 }
 
 # make_demo FOLDER OPTION...: a library made in FOLDER by the demo generator,
-# on the build's SQLite ODBC driver, compatibility extension and normal-forms
-# program; the OPTIONs are the generator's (--items, --records, ...).
+# on the SQLite ODBC driver, compatibility extension and normal-forms program
+# of the build folder $demo_build (build unless set); the OPTIONs are the
+# generator's (--items, --records, ...).
+demo_build=build
 make_demo() {
   local folder=$1
   shift
   local driver
-  driver=$(sed -n 's/^Driver=//p' build/odbc/odbcinst.ini | head -n 1)
+  driver=$(sed -n 's/^Driver=//p' "$demo_build/odbc/odbcinst.ini" | head -n 1)
   python3 tools/demo/make_demo.py --schema testdata/library_schema.sql --driver "$driver" \
-    --extension build/lib/libcompat.so --normal-forms build/bin/normal_forms --out "$folder" "$@"
+    --extension "$demo_build/lib/libcompat.so" --normal-forms "$demo_build/bin/normal_forms" --out "$folder" "$@"
 }
 
 # make_records_library: the library of $BENCH_RECORDS (default 100,000) stored

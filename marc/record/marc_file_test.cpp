@@ -178,15 +178,14 @@ protected:
         return ReadAll(reader);
     }
 
-    // One reading of a file to its end, in seconds; it is stopped, and its
-    // time given, once it takes longer than `limit`.
+    // One reading of a file to its end, in seconds of this thread's
+    // processor time (what other processes run meanwhile does not count); it
+    // is stopped, and its time given, once it takes longer than `limit`.
     double Seconds(const std::string& sName, double limit = 1e9) {
         Utf8MarcFileClass reader;
         reader.OpenFile(folder.File(sName));
-        const auto start = std::chrono::steady_clock::now();
-        const auto seconds = [&] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
+        const double start = testsupport::ThreadSeconds();
+        const auto seconds = [&] { return testsupport::ThreadSeconds() - start; };
         // The clock is asked every few thousand records, so that it weighs
         // nothing against a record of two octets.
         std::string sRecord;

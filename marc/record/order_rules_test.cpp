@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <vector>
 #include <string>
 
@@ -700,84 +700,79 @@ TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
         }
 }
 
-// Limits of the timed tests: they leave room for a loaded machine, and
-// sanitizers slow the load itself about tenfold.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kLimit = 30.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double kLimit = 30.0;
-#else
-constexpr double kLimit = 5.0;
-#endif
-#else
-constexpr double kLimit = 5.0;
-#endif
-
-template <class Work>
-double Seconds(Work work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Placement costs no walk of the field per subfield, nor of the record per
-// field, where the rules allow it: each of these would take the square of
-// its size in steps, tens of seconds.
+// field, where the rules allow it: either would make the work grow with the
+// square of the size. Each is placed at a size and at eight times that: the
+// work grows about eightfold, where a walk would make it 64-fold.
 TEST(FldAdd, ALongFieldAndManyFieldsArePlacedInLinearTime) {
-    // 16,000 $2 and then 16,000 $a, every $a before every $2.
-    Utf8MarcRecordClass record;
-    record.SetDefaultFldOrderBib();
-    record.MarcRecordIn(Iso2709("nam a", {"001x"}));
-    std::string sField;
-    for (int i = 0; i < 16000; ++i) sField += D("$2x");
-    for (int i = 0; i < 16000; ++i) sField += D("$ay");
-    EXPECT_LT(Seconds([&] { record.FldAdd("650", " 0", sField, false); }), kLimit);
-    const std::string sText = Dollar(record.FldText());
+    // n $2 and then n $a, every $a before every $2; the last one placed is
+    // the largest, of 16,000 of each.
+    std::unique_ptr<Utf8MarcRecordClass> record;
+    const double fieldGrowth = testsupport::GrowthRatio(
+        [&](size_t n) {
+            record = std::make_unique<Utf8MarcRecordClass>();
+            record->SetDefaultFldOrderBib();
+            record->MarcRecordIn(Iso2709("nam a", {"001x"}));
+            std::string sField;
+            for (size_t i = 0; i < n; ++i) sField += D("$2x");
+            for (size_t i = 0; i < n; ++i) sField += D("$ay");
+            record->FldAdd("650", " 0", sField, false);
+        },
+        2000, 16000);
+    EXPECT_LT(fieldGrowth, 22.6);
+    const std::string sText = Dollar(record->FldText());
     EXPECT_EQ(sText.substr(0, 6), "$ay$ay");
     EXPECT_EQ(sText.substr(sText.size() - 6), "$2x$2x");
     EXPECT_EQ(sText.substr(3 * 16000 - 3, 6), "$ay$2x");
-    EXPECT_TRUE(record.SfdOrderChanged());
-    EXPECT_EQ(record.FldsWithSfdsOutOfOrder(), "650");
+    EXPECT_TRUE(record->SfdOrderChanged());
+    EXPECT_EQ(record->FldsWithSfdsOutOfOrder(), "650");
 
-    // 32,765 fields of one long key, each after all the others.
-    Utf8MarcRecordClass many;
-    St(many).FldOrderKeyForTests = [](const std::string&, const std::string&, const std::string&) {
-        return std::string(400, 'k');
-    };
-    EXPECT_LT(Seconds([&] {
-                  for (int i = 0; i < 32765; ++i) many.FldAdd("500", "  ", std::to_string(i), false);
-              }),
-              kLimit);
-    EXPECT_EQ(St(many).FldCount, 32765);
-    EXPECT_TRUE(many.FldMoveFirst(true));
-    EXPECT_EQ(many.FldText(), D("$a0"));
-    EXPECT_TRUE(many.FldMoveLast(true));
-    EXPECT_EQ(many.FldText(), D("$a32764"));
-    EXPECT_FALSE(many.MarcRecordModified());
+    // n fields of one long key, each after all the others; the last record
+    // made has 32,765.
+    std::unique_ptr<Utf8MarcRecordClass> many;
+    const double fieldsGrowth = testsupport::GrowthRatio(
+        [&](size_t n) {
+            many = std::make_unique<Utf8MarcRecordClass>();
+            St(*many).FldOrderKeyForTests = [](const std::string&, const std::string&, const std::string&) {
+                return std::string(400, 'k');
+            };
+            for (size_t i = 0; i < n; ++i) many->FldAdd("500", "  ", std::to_string(i), false);
+        },
+        4096, 32765);
+    EXPECT_LT(fieldsGrowth, 22.6);
+    EXPECT_EQ(St(*many).FldCount, 32765);
+    EXPECT_TRUE(many->FldMoveFirst(true));
+    EXPECT_EQ(many->FldText(), D("$a0"));
+    EXPECT_TRUE(many->FldMoveLast(true));
+    EXPECT_EQ(many->FldText(), D("$a32764"));
+    EXPECT_FALSE(many->MarcRecordModified());
     // The 32,768th field is refused, as ever.
-    many.FldAdd("500", "  ", "x", false);
-    many.FldAdd("500", "  ", "x", false);
-    EXPECT_THROW(many.FldAdd("500", "  ", "x", false), RaisedError);
-    EXPECT_EQ(St(many).FldCount, 32767);
+    many->FldAdd("500", "  ", "x", false);
+    many->FldAdd("500", "  ", "x", false);
+    EXPECT_THROW(many->FldAdd("500", "  ", "x", false), RaisedError);
+    EXPECT_EQ(St(*many).FldCount, 32767);
 }
 
+// Every $k moves left past every $v: the tests grow with the square of the
+// field, and a walk of the field per test would make them grow with its
+// cube. At four times the size the work grows about 16-fold, not 64-fold.
 TEST(MarcRecordIn, ATitleSwitchOnALongFieldCostsNoWalkPerTest) {
-    // Every $k moves left past every $v: about 2 million tests.
-    std::string sField = "1001 $aX";
-    for (int i = 0; i < 1500; ++i) sField += "$vA";
-    for (int i = 0; i < 1500; ++i) sField += "$kB";
-    Utf8MarcRecordClass record;
-    const auto start = std::chrono::steady_clock::now();
-    record.MarcRecordIn(Iso2709("nz  a", {"001x", sField}));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // A walk of the field per test would take minutes.
-    EXPECT_LT(seconds, 2 * kLimit);
-    ASSERT_TRUE(record.FldFindFirst("100", ""));
-    const std::string sText = Dollar(record.FldText());
+    std::unique_ptr<Utf8MarcRecordClass> record;
+    const double growth = testsupport::GrowthRatio(
+        [&](size_t n) {
+            std::string sField = "1001 $aX";
+            for (size_t i = 0; i < n; ++i) sField += "$vA";
+            for (size_t i = 0; i < n; ++i) sField += "$kB";
+            record = std::make_unique<Utf8MarcRecordClass>();
+            record->MarcRecordIn(Iso2709("nz  a", {"001x", sField}));
+        },
+        375, 1500);
+    EXPECT_LT(growth, 32.0);
+    ASSERT_TRUE(record->FldFindFirst("100", ""));
+    const std::string sText = Dollar(record->FldText());
     EXPECT_EQ(sText.substr(0, 9), "$aX$kB$kB");
     EXPECT_EQ(sText.substr(sText.size() - 6), "$vA$vA");
-    EXPECT_TRUE(record.SfdOrderChanged());
+    EXPECT_TRUE(record->SfdOrderChanged());
 }
 
 TEST(SummarizeFieldOrderInstructions, DefaultTables) {

@@ -3,9 +3,10 @@
 // give the same keys in a UTF-8 and a MARC-8 record.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
+
+#include "common/test_support.h"
 
 #include "marc/record/record_test_access.h"
 #include "marc/rules/series_test_support.h"
@@ -328,19 +329,27 @@ TEST_F(SeriesNumbering, LongNumberings) {
         {"Bd. 3 Heft 2 ", "00000003 00000002 "},
         {"t. 4 ", "00000004 "},
     };
-    for (const Case& c : cases) {
-        std::string v, key;
-        while (v.size() + std::string(c.unit).size() <= 9999) {
+    // The units that fit in a text of the given length, and their key.
+    const auto repeated = [](const Case& c, size_t length) {
+        std::pair<std::string, std::string> vAndKey;
+        auto& [v, key] = vAndKey;
+        while (v.size() + std::string(c.unit).size() <= length) {
             v += c.unit;
             key += c.keyUnit;
         }
         key.pop_back();
+        return vAndKey;
+    };
+    for (const Case& c : cases) {
+        const auto [v, key] = repeated(c, 9999);
         for (Utf8MarcRecordClass* r : {&utf8, &marc8}) {
-            const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(Key(*r, v), key) << c.unit << " " << r->CharacterSetOut();
-            // Far above what the key takes, far below what a pass over the
-            // whole text for every letter would.
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.unit;
+            // At 16 times the length the key's work grows 20- to 70-fold (its
+            // rewritings of the text cost a little more as the text grows); a
+            // pass over the whole text for every letter would make it 256-fold.
+            const double growth =
+                testsupport::GrowthRatio([&](size_t length) { Key(*r, repeated(c, length).first); }, 625, 9999);
+            EXPECT_LT(growth, 128.0) << c.unit << " " << r->CharacterSetOut();
         }
     }
 }

@@ -1,7 +1,6 @@
 // The frame of XMLRecordOut and its helpers AddQuotes, XmlTags and XmlConditionText.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -84,14 +83,16 @@ TEST_F(XmlFrame, ConditionTextInUtf8AndIn8BitText) {
     for (const Case& c : cases) EXPECT_EQ(record.XmlConditionText(c.in), c.octet) << c.in;
 }
 
+// A million escapes, each growing the text: at four times the length the
+// work grows about fourfold, where a copy of the text per escape would make
+// it 16-fold.
 TEST_F(XmlFrame, ConditionTextOfLongTextsIsLinearWithoutOverflow) {
-    const std::string sText(1'000'000, '<');
-    const auto start = std::chrono::steady_clock::now();
-    const std::string sOut = record.XmlConditionText(sText);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string sOut;
+    const double growth = testsupport::GrowthRatio(
+        [&](size_t n) { sOut = record.XmlConditionText(std::string(n, '<')); }, 250'000, 1'000'000);
     EXPECT_EQ(sOut.size(), 4'000'000u);
     EXPECT_EQ(sOut.substr(3'999'996), "&lt;");
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(growth, 8.0);
 }
 
 TEST_F(XmlFrame, TagsAndQuotes) {
