@@ -1430,7 +1430,9 @@ public:
     bool FldMoveBottom();
     // Finds of a live field by tag list ("X" matches any character) and by
     // the beginning of its comparison form; empty arguments reuse the saved
-    // search under each find's own rule.
+    // search under each find's own rule. A find that raises (a pending field
+    // it steps onto failing to fill, a comparison form, the event pump)
+    // leaves the cursor, its flags and the saved search as they stood.
     bool FldFindFirst(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
     bool FldFindNext(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
     bool FldFindLast(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
