@@ -789,6 +789,51 @@ TEST(ACallersFieldTextNeverCarriesATerminatorOut, EveryDataFieldWriterRefusesIt)
     }
 }
 
+// An indicator is one octet of the written field: the delimiter or a
+// terminator there would leave a record no output can write. Every member
+// that replaces a data field's indicators with a caller's refuses them with
+// error 5 and changes nothing; FldAdd blanks them, as any other bad indicator.
+TEST(ACallersIndicatorsNeverCarryATerminatorOut, EveryIndicatorWriterRefusesThem) {
+    using Edit = std::function<void(Utf8MarcRecordClass&, const std::string&)>;
+    const std::vector<std::pair<std::string, Edit>> writers = {
+        {"FldInd let", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldInd("1" + o); }},
+        {"FldInd let, first", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldInd(o + "0"); }},
+        {"FldInd1 let", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldInd1(o); }},
+        {"FldInd2 let", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldInd2(o); }},
+        {"FldChange in place", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldChange("245", o + "0", D("$aNew")); }},
+        {"FldChange moved", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldChange("700", "1" + o, D("$aNew")); }},
+        {"FldReset", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldReset("245", o + o, D("$aNew")); }},
+    };
+    for (const char octet : {'\x1D', '\x1E', '\x1F'}) {
+        for (const auto& [name, edit] : writers) {
+            const std::string what = name + " with " + testsupport::Hex(std::string(1, octet));
+            Utf8MarcRecordClass r;
+            r.NewRecord("a", "m");
+            r.FldAdd("245", "10", D("$aTitle :$bSubtitle /$cAuthor."), false);
+            r.FldChangedClearAll();
+            ASSERT_TRUE(r.FldFindFirst("245", ""));
+            const std::string sBefore = ListOrder(r);
+            const std::string sOut = r.MarcRecordOut();
+            try {
+                edit(r, std::string(1, octet));
+                ADD_FAILURE() << what << ": not refused";
+            } catch (const RaisedError& e) {
+                EXPECT_EQ(e.Number(), ErrorNumber::InvalidProcedureCall) << what;
+            }
+            EXPECT_EQ(ListOrder(r), sBefore) << what;
+            EXPECT_EQ(r.MarcRecordOut(), sOut) << what;
+            EXPECT_EQ(r.FldInd(), "10") << what;
+            EXPECT_FALSE(r.FldChanged()) << what;
+        }
+        // FldAdd blanks it; past the two indicators it is not read.
+        Utf8MarcRecordClass r;
+        r.FldAdd("500", std::string(2, octet), D("$aNote"), false);
+        EXPECT_EQ(r.FldInd(), "  ");
+        r.FldChange("500", "12" + std::string(1, octet), D("$aNote"));
+        EXPECT_EQ(r.FldInd(), "12");
+    }
+}
+
 TEST(FieldText, GetAndLet) {
     Utf8MarcRecordClass r;
     EXPECT_EQ(r.FldText(), "");

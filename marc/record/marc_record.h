@@ -1355,7 +1355,9 @@ public:
     // insertions, FldChange, FldReset, the FldText let) that holds a field or
     // a record terminator raises error 5 before anything changes, and so does
     // a control field's text holding a delimiter; a data field's delimiters
-    // read as subfields.
+    // read as subfields. Indicators given to FldChange, FldReset and the
+    // FldInd* lets for a data field that hold the delimiter or a terminator
+    // raise error 5 before anything changes (FldAdd blanks them).
     void FldChange(const std::string& sTag, const std::string& sIndicators, const std::string& sField);
     void FldReset(const std::string& sTag, const std::string& sIndicators, const std::string& sField);
     // The current field's text: delimiter, code and text of every live
