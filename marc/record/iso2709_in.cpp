@@ -946,6 +946,16 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const SfdOrderMemo memo(m);
     const std::string& sData = m.RecordDataIn;
     const std::string& sDirectory = m.Directory;
+    // A table too small for the fields the directory may name (a field takes
+    // two octets of data at least) grows once, to that many entries: grown
+    // by doublings field by field, a large record's first load in an object
+    // touched every entry's memory about twice and moved the entries.
+    const size_t mostFields =
+        std::min({sDirectory.size() / kEntryLength, sData.size() / 2, size_t{kMostFieldsInRecord}}) + 1;
+    if (mostFields > m.Fields.capacity()) {
+        m.Fields.resize_as_they_are(mostFields);
+        m.Fields.resize(1);
+    }
     std::string sText;
 
     // A sound directory, as a writer lays one out, needs none of the
