@@ -6,7 +6,9 @@
 // a MARC record", so that it cannot pass for the record loaded before), tries
 // the short-leader repair, sets the format and installs the order rules, runs
 // the character-set steps of marc8/record_character_sets.cpp, loads the
-// fields (LoadFieldsFromDirectory, through FldAddOfKind), returns to the
+// fields (LoadFieldsFromDirectory, through FldAddOfKind; a field whose split
+// would only lay out its text is left pending, its slots filled when first
+// read: the head of subfield_table.cpp), returns to the
 // output set, marks a reordered record modified and clears the changed flags.
 // A load whose steps after the tests raise empties the record and gives back
 // the sets in force before the call; a record from which no field can be read
