@@ -15,10 +15,10 @@
 // A step ended by an error whose field rule is the one in force when it
 // began (no rule was made current since, or the guard put it back) gets the
 // cursor back as it was, without the lets, which cannot fail then. Otherwise
-// putting the cursor back can fail (the subfield-order rule it loads runs out of memory). The cursor
-// is then on no field with the flags as the caller had them, and the failure
-// is raised, unless another error is already ending the step: that one, the
-// first, is the one the caller gets. Because the guard may raise, it is never
+// putting the cursor back can fail (the subfield-order rule it loads runs
+// out of memory). The cursor is then on no field with the flags as the
+// caller had them, and the failure is raised, unless another error is
+// already ending the step: that one, the first, is the one the caller gets. Because the guard may raise, it is never
 // held where a destructor must not (std::optional).
 #include <cstdint>
 #include <exception>
