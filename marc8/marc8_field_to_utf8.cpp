@@ -67,6 +67,7 @@
 #include "marc8/baseless_marks.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
+#include "marc8/move_notes.h"
 
 using marc8::SameCode;
 
@@ -1017,9 +1018,7 @@ void Utf8MarcRecordClass::TranslateRecordMarc8ToUtf8() {
     while (FldMoveNext(true)) {
         const int16_t iField = m.FldPointer;
         FldLoadInfo(sTag, sIndicators, sField);
-        if (iField >= iCount || SameCode(sTag, "005") || SameCode(sTag, "006") || SameCode(sTag, "007") ||
-            SameCode(sTag, "008"))
-            continue;
+        if (iField >= iCount || move_notes::LeftByMoves(sTag)) continue;
         // The flags are cleared once for the walk: after the first changed field every field is
         // written back.
         TranslateMarc2Utf8OneField(sFormat, sTag, sIndicators, sField, bChanged, bError);

@@ -9,7 +9,9 @@
 // changes. The load holds the record in the set it arrived in (DecideCharacterSetInEffective,
 // HoldLoadInInputSet) and then gives it back to the output set (ReturnLoadToOutputSet).
 // Every move, the load's and the caller's, names in the load's warning each field of which it
-// wrote a code as the stand-in (U+FFFD into "U", 0x1A into an 8-bit set; TellCodeStandIns).
+// wrote a code as the stand-in (U+FFFD into "U", 0x1A into an 8-bit set), of which it wrote text
+// octets that read as no character as 0x1A, and, into an 8-bit set, each of 005-008 holding
+// octets outside ASCII, which the moves leave as they stand (move_notes.h, TellCodeStandIns).
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -23,6 +25,7 @@
 #include "marc/record/change_guard.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/subfield_code.h"
+#include "marc8/move_notes.h"
 #include "platform/events.h"
 
 namespace {
@@ -280,26 +283,47 @@ void Utf8MarcRecordClass::ReturnLoadToOutputSet(const std::string& sReturnTo) {
     if (m.CharacterSetOut != sReturnTo) CharacterSetOut(sReturnTo);
 }
 
-void Utf8MarcRecordClass::NoteCodeStandIn(const std::string& sTag) {
-    if (!m.RecordMoveRunning || (!m.CodeStandInTags.empty() && m.CodeStandInField == m.FldPointer)) return;
-    m.CodeStandInTags += sTag.empty() ? std::string_view("?") : std::string_view(sTag);
-    m.CodeStandInTags += iso2709::kFieldTerminator;
+void move_notes::NoteField(Utf8MarcRecordState& m, Note kind, std::string_view sTag) {
+    if (!m.RecordMoveRunning) return;
+    std::string sEntry(1, static_cast<char>(kind));
+    sEntry += sTag.empty() ? std::string_view("?") : sTag;
+    sEntry += iso2709::kFieldTerminator;
+    // Each kind once for a tag: the clause names the tag.
+    const std::string_view notes(m.CodeStandInTags);
+    for (std::size_t at = 0; at < notes.size(); at = notes.find(iso2709::kFieldTerminator, at) + 1)
+        if (notes.substr(at, sEntry.size()) == sEntry) return;
+    m.CodeStandInTags += sEntry;
     m.CodeStandInField = m.FldPointer;
+}
+
+void Utf8MarcRecordClass::NoteCodeStandIn(const std::string& sTag) {
+    move_notes::NoteField(m, move_notes::Note::CodeStandIn, sTag);
 }
 
 void Utf8MarcRecordClass::TellCodeStandIns() {
     const std::string sStandIn =
         m.RecordIsUtf8 ? std::string("U+FFFD")
                        : "the octet 0x" + rt::Hex(static_cast<unsigned char>(subfield_code::kEightBitStandIn));
+    const std::string sSet = "character set " + m.CharacterSetOut;
     // Built aside and then taken whole: a failure tells nothing (and the move's guard puts it back).
     std::string sWarning = m.LoadWarningText;
     const std::size_t told = sWarning.size();
     for (std::size_t at = 0, end; (end = m.CodeStandInTags.find(iso2709::kFieldTerminator, at)) != std::string::npos;
          at = end + 1) {
+        const auto kind = static_cast<move_notes::Note>(m.CodeStandInTags[at]);
         // Without its capital, so that a clause is found wherever it stands.
-        const std::string sClause = "ield " + m.CodeStandInTags.substr(at, end - at) +
-                                    " has a subfield code that character set " + m.CharacterSetOut +
-                                    " does not hold; it stands as " + sStandIn;
+        std::string sClause = "ield " + m.CodeStandInTags.substr(at + 1, end - at - 1);
+        switch (kind) {
+            case move_notes::Note::CodeStandIn:
+                sClause += " has a subfield code that " + sSet + " does not hold; it stands as " + sStandIn;
+                break;
+            case move_notes::Note::TextStandIn:
+                sClause += " has octets that read as no character; in " + sSet + " they stand as " + sStandIn;
+                break;
+            case move_notes::Note::LeftAsItStands:
+                sClause += " holds octets outside ASCII, left as they stand in " + sSet;
+                break;
+        }
         if (std::string_view(sWarning).substr(0, told).find(sClause) != std::string_view::npos) continue;
         sWarning += sWarning.empty() ? "F" : "; f";
         sWarning += sClause;

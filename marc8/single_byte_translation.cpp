@@ -14,13 +14,19 @@
 // end, or before a delimiter, a terminator or ESC) is copied as it stands and changes no set.
 // "V" lacks the sharp s and the euro sign: "M" and "O" to "V" write them as "&#x00df;" and
 // "&#x20ac;". The runs of the scripts "V" cannot hold go from "M" to "V" and back unchanged.
+// An octet that reads as no character in the set left but as one in "V" (0x90, 0x92-0x96 and
+// 0xA0 of "M" and "O"; an octet a Greek, superscript or subscript run does not hold) is written
+// as the stand-in 0x1A, which no set reads as a character, and the field is named in the load's
+// warning: read in "U" the record then shows a marker where the direct move shows one.
 //
-// The record walks translate each data field that existed when they began, once. "L" to "M"
+// The record walks translate each field but 005-008 that existed when they began, once, control
+// fields as the moves into and out of "U" take them (move_notes.h). "L" to "M"
 // reads each text with MsoftAscii2Marc (880 fields piece by piece). "L" to "U" reads every field
 // but 005-008 by the Windows-1252 chart (display_text::Windows1252ToUtf8; not the typing
 // conventions of MsoftAscii2Marc), then deletes the 066 fields, writes leader/09 "a" and puts the
 // cursor back.
 #include <array>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +39,7 @@
 #include "marc/record/subfield_code.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
+#include "marc8/move_notes.h"
 #include "marc8/well_formed_utf8.h"
 
 namespace {
@@ -52,6 +59,15 @@ bool ReadsBlank(const std::string& sCode0) {
     const auto designation = marc8::FindDesignation(sCode0);
     return designation && designation->set != marc8::Marc8Set::Eacc &&
            marc8::SetTableOf(designation->set)[marc8::ShiftedOctet(designation->shift, 0x20)] == 0x20;
+}
+
+// The length of the reference "&#x" (or "&#X"), 1 to 8 hex digits and ";" that the text starts
+// with, else 0.
+size_t ReferenceLength(std::string_view s) {
+    if (s.size() < 5 || s[0] != '&' || s[1] != '#' || (s[2] != 'x' && s[2] != 'X')) return 0;
+    size_t n = 3;
+    while (n < s.size() && n < 11 && std::isxdigit(static_cast<unsigned char>(s[n]))) ++n;
+    return n > 3 && n < s.size() && s[n] == ';' ? n + 1 : 0;
 }
 
 // ESC, the set letter, the character, ESC "s".
@@ -92,6 +108,12 @@ void Utf8MarcRecordClass::SetUpTranslation(int32_t& Translation) {
         // references, which read back as the same characters.
         row(0xC7, "&#x00df;");
         row(0xC8, "&#x20ac;");
+        // An octet "M" and "O" read as no character would read as one in "V" (0x93 as the
+        // copyright sign): it becomes the stand-in, which "V" reads as no character either.
+        const marc8::SetTable& fromSet = marc8::SetTableOf(marc8::Marc8Set::Latin, false);
+        const marc8::SetTable& setV = marc8::SetTableOf(marc8::Marc8Set::Latin, true);
+        for (unsigned octet = 0x80; octet <= 0xFF; ++octet)
+            if (fromSet[octet] == 0 && setV[octet] != 0) row(octet, std::string(1, subfield_code::kEightBitStandIn));
     } else if (sMode == "M2O") {
         row(0xC1, m.TranslationLScriptO);
     } else if (sMode == "O2M") {
@@ -164,6 +186,40 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
         writeEscape(bMayLeaveG0 && out0 != "s" ? std::string_view("s") : std::string_view(")!E"));
     };
 
+    // Octets that read as no character and would read as one in the set written go out as the
+    // stand-in, in basic Latin (no wide set takes it as part of a character); the move names them.
+    auto writeStandIn = [&] {
+        syncG0("s");
+        sOut += subfield_code::kEightBitStandIn;
+        move_notes::NoteField(m, move_notes::Note::TextStandIn, CurrentTag());
+    };
+    // An octet from 0x80 read in the G1 set in force, as that set reads it.
+    auto writeG1 = [&](unsigned v) {
+        const TranslationCell& cell = m.TranslationTable[v];
+        if (!marc8::IsLatinCodeG1(in1) || !cell.Changed) {
+            syncG1(in1);
+            sOut += static_cast<char>(v);
+            return;
+        }
+        const std::string& rep = cell.Replacement;
+        if (!rep.empty() && rep[0] == kEscape) {
+            // A Greek, superscript or subscript run, which returns to the G0 set in force.
+            writeEscape(std::string_view(rep).substr(1, 1));
+            sOut += rep[2];
+            writeEscape(in0);
+        } else if (rep.size() == 1 && rep[0] == subfield_code::kEightBitStandIn) {
+            writeStandIn();
+        } else if (!rep.empty() && static_cast<unsigned char>(rep[0]) < 0x80) {
+            // A reference, basic Latin text.
+            syncG0("s");
+            sOut += rep;
+        } else {
+            toLatinG1(false);
+            sOut += rep;
+        }
+        bChanged = true;
+    };
+
     const std::string_view text(sText);
     size_t i = 0;
     while (i < text.size()) {
@@ -186,29 +242,11 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             continue;
         }
         if (v != static_cast<unsigned char>(kEscape)) {
-            const TranslationCell& cell = m.TranslationTable[v];
             if (v < 0x80) {
                 syncG0(in0);
                 sOut += static_cast<char>(v);
-            } else if (!marc8::IsLatinCodeG1(in1) || !cell.Changed) {
-                syncG1(in1);
-                sOut += static_cast<char>(v);
             } else {
-                const std::string& rep = cell.Replacement;
-                if (!rep.empty() && rep[0] == kEscape) {
-                    // A Greek, superscript or subscript run, which returns to the G0 set in force.
-                    writeEscape(std::string_view(rep).substr(1, 1));
-                    sOut += rep[2];
-                    writeEscape(in0);
-                } else if (!rep.empty() && static_cast<unsigned char>(rep[0]) < 0x80) {
-                    // A reference, basic Latin text.
-                    syncG0("s");
-                    sOut += rep;
-                } else {
-                    toLatinG1(false);
-                    sOut += rep;
-                }
-                bChanged = true;
+                writeG1(v);
             }
             ++i;
             continue;
@@ -229,7 +267,9 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
         if (bRunsToV && (d == "g" || d == "b" || d == "p")) {
             // The run up to the next escape, or to the first delimiter before it, becomes the
             // octets of "V"; its escape goes, its blanks stay blanks (in basic Latin where the G0
-            // set written might read 0x20 otherwise), and its other octets are dropped.
+            // set written might read 0x20 otherwise), its references stay, its octets from 0x80
+            // are read in the G1 set as anywhere, and its other octets, which the run's set reads
+            // as no character, become the stand-in.
             const std::string_view list = d == "g" ? std::string_view("abc") : std::string_view("0123456789+-()");
             const std::string& codes = d == "g" ? m.GreekCodesV : d == "b" ? m.SubscriptCodesV : m.SuperscriptCodesV;
             size_t end = text.find(kEscape, next);
@@ -243,9 +283,19 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
                     continue;
                 }
                 const size_t at = list.find(text[q]);
-                if (at == std::string_view::npos || at >= codes.size()) continue;
-                toLatinG1(true);
-                sOut += codes[at];
+                if (at != std::string_view::npos && at < codes.size()) {
+                    toLatinG1(true);
+                    sOut += codes[at];
+                } else if (const size_t n = ReferenceLength(text.substr(q, end - q)); n > 0) {
+                    // A reference reads as its character in any set: it goes on in basic Latin.
+                    syncG0("s");
+                    sOut += text.substr(q, n);
+                    q += n - 1;
+                } else if (OctetAt(text, q) >= 0x80) {
+                    writeG1(OctetAt(text, q));
+                } else {
+                    writeStandIn();
+                }
             }
             bChanged = true;
             i = end;
@@ -376,7 +426,7 @@ void Utf8MarcRecordClass::TranslateRecordFields() {
     const int16_t iExisting = m.FldCount;
     while (FldMoveNext(true)) {
         const int16_t iField = m.FldPointer;
-        if (iField >= iExisting || FldIsControl() || FldDeleted()) continue;
+        if (iField >= iExisting || FldDeleted() || move_notes::LeftByMoves(FldTag())) continue;
         TranslateCurrentField();
         FldPointer(iField);
     }
@@ -431,7 +481,7 @@ void Utf8MarcRecordClass::TranslateRecordL2U() {
         const int16_t iField = m.FldPointer;
         std::string sTag, sIndicators, sField;
         FldLoadInfo(sTag, sIndicators, sField);
-        if (iField >= iExisting || sTag == "005" || sTag == "006" || sTag == "007" || sTag == "008") continue;
+        if (iField >= iExisting || move_notes::LeftByMoves(sTag)) continue;
         const std::string sNew = display_text::Windows1252ToUtf8(sField);
         if (sNew != sField) {
             FldReplace(sTag, sIndicators, sNew);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -91,12 +92,22 @@ TEST(ApplyTranslation, RewritesOnlyOctetsReadInTheLatinSets) {
         // runs of one-octet sets become octets of "V"
         {"M2V", T("^p12^s"), "\xC1\xC2", true},
         {"M2V", T("^gabc^s"), "\xAF\xBE\xBF", true},
-        {"M2V", T("^p1x2^s"), "\xC1\xC2", true},
+        {"M2V", T("^p1x2^s"), "\xC1\x1A\xC2", true},
         {"M2V", "\xC3" "1999" + T("^p2^s"), "\x93" "1999\xC2", true},
         {"M2V", "\xC5", "\x95", true},
         {"M2V", T("^p^sX"), "X", true},
         {"M2V", T("ab^sc"), "abc", false},
         {"M2V", T("^p1|a2"), T("\xC1|a2"), true},
+        // an octet that "M" and "O" read as no character and "V" as one stands as 0x1A, in basic
+        // Latin; so does an octet the run's set reads as none; octets from 0x80 in a run are read
+        // in the G1 set as anywhere
+        {"M2V", "\x93Quoted\x94 \x96 \x80", "\x1AQuoted\x1A \x1A \x80", true},
+        {"O2V", "\x90\xA0\x92", "\x1A\x1A\x1A", true},
+        {"M2V", T("^(2a\x93^(B"), T("^(2a^s\x1A"), true},
+        {"M2V", T("^p\xE1" "1\xC3\x93^s"), "\xE1\xC1\x93\x1A", true},
+        {"M2V", T("^gaA^s"), "\xAF\x1A", true},
+        {"M2V", T("^p1&#x41;&#x;2^s"), "\xC1&#x41;\x1A\x1A\x1A\x1A\xC2", true},
+        {"V2M", "\x1A", "\x1A", false},
         // a blank of the run stays a blank, in basic Latin where the G0 set written may read it
         // otherwise
         {"M2V", T("x^p2 3^s"), "x\xC2 \xC3", true},
@@ -233,7 +244,7 @@ TEST(RecordTranslation, Marc8ToVAndBackKeepsOtherScriptsByteForByte) {
         std::string tag, text;
     };
     const std::vector<Expected> expected = {
-        {"001", "ocm\xC0" "1"},  // control fields stay
+        {"001", "ocm\x90" "1"},  // control fields move as data fields do
         {"100", D("$aSmith, J.,$d1900-\x90")},
         {"245", D("$aE = mc\xC2 \x93 " + T("^(NPRAVDA^(B") + "$c\x95Hola!")},
         {"246", D("$a" + T("^)Q\xC0\xC6^)!E") + " " + T("^(2abc^(B"))},
@@ -260,12 +271,14 @@ TEST(RecordTranslation, Marc8ToVAndBackKeepsOtherScriptsByteForByte) {
     EXPECT_EQ(record.MarcRecordOut(), sMarc8Out);
 }
 
-TEST(RecordTranslation, LeavesControlAndDeletedFieldsAndReportsNoChange) {
+// 005-008, whose characters count by position, and deleted fields stay; the other control fields
+// move as the move into "U" moves them.
+TEST(RecordTranslation, Leaves005To008AndDeletedFieldsAndReportsNoChange) {
     Utf8MarcRecordClass record;
     record.CharacterSetIn("M");
     record.CharacterSetOut("M");
-    record.MarcRecordIn(Iso2709(kLeader, {{"001", "\xC0"}, {"500", D("  $aA\xC0")}, {"650", D(" 0$aB\xC0")},
-                                          {"651", D(" 0$aPlain")}}));
+    record.MarcRecordIn(Iso2709(kLeader, {{"001", "\xC0"}, {"005", "\xC0"}, {"500", D("  $aA\xC0")},
+                                          {"650", D(" 0$aB\xC0")}, {"651", D(" 0$aPlain")}}));
     ASSERT_TRUE(record.FldFindFirst("650", ""));
     record.FldDelete();
     const Utf8MarcRecordState& s = RecordTestAccess::State(record);
@@ -277,6 +290,8 @@ TEST(RecordTranslation, LeavesControlAndDeletedFieldsAndReportsNoChange) {
     EXPECT_EQ(record.FldPointer(), -1);
     EXPECT_EQ(s.FldCount, iCount);
     record.FldFindFirst("001", "");
+    EXPECT_EQ(record.FldText(), "\x90");
+    record.FldFindFirst("005", "");
     EXPECT_EQ(record.FldText(), "\xC0");
     record.FldFindFirst("500", "");
     EXPECT_EQ(record.FldText(), D("$aA\x90"));
@@ -290,7 +305,7 @@ TEST(RecordTranslation, LeavesControlAndDeletedFieldsAndReportsNoChange) {
     Utf8MarcRecordClass plain;
     plain.CharacterSetIn("M");
     plain.CharacterSetOut("V");
-    plain.MarcRecordIn(Iso2709(kLeader, {{"001", "\xC0"}, {"500", D("  $aPlain" + T("^s"))}}));
+    plain.MarcRecordIn(Iso2709(kLeader, {{"001", "1"}, {"005", "\xC0"}, {"500", D("  $aPlain" + T("^s"))}}));
     EXPECT_FALSE(plain.MarcRecordTranslated());
     plain.FldFindFirst("500", "");
     EXPECT_EQ(plain.FldText(), D("$aPlain" + T("^s")));
@@ -328,8 +343,8 @@ TEST(RecordTranslation, Windows1252ToMarc8AndToUtf8) {
         bool has066;
     };
     const std::vector<Case> cases = {
-        {"M", D("$aCaf\xE2" "e euro Strasse"), "x\xE9", ' ', true},
-        {"V", D("$aCaf\xE2" "e euro Strasse"), "x\xE9", ' ', true},
+        {"M", D("$aCaf\xE2" "e euro Strasse"), "x\xE2" "e", ' ', true},
+        {"V", D("$aCaf\xE2" "e euro Strasse"), "x\xE2" "e", ' ', true},
         // To UTF-8 by the Windows-1252 chart: every character stays itself.
         {"U", D("$aCaf\xC3\xA9 \xE2\x82\xAC Stra\xC3\x9F" "e"), "x\xC3\xA9", 'a', false},
     };
@@ -478,51 +493,110 @@ TEST(RecordTranslation, Marc8ThroughVReadsAsMarc8) {
     EXPECT_EQ(load(D("$aStra\xC7" "e 10\xC8"), {"U"})[0], D("$aStra\xC3\x9F" "e 10\xE2\x82\xAC"));
 }
 
-// "M" and "O" read both 0xBE and 0xC1 as the script small l, which "V" holds
-// at 0xA0: every octet of "M" and of "O" that reads as a character reads as
-// the same character after the move into "V", whether the record is moved
-// in the object or written in "V" and loaded from there (an octet that no
-// set reads stays a stand-in, left out here).
-TEST(RecordTranslation, EveryCharacterKeepsItsMeaningOnTheMoveIntoV) {
-    const auto field245 = [](Utf8MarcRecordClass& record) {
-        EXPECT_TRUE(record.FldFindFirst("245", ""));
-        return record.FldText();
+// "M" and "O" read both 0xBE and 0xC1 as the script small l, which "V" holds at 0xA0: every octet
+// of "M" and of "O" reads after the move into "V" as it reads directly, whether the record is moved
+// in the object, written in "V" and loaded from there, or moved on back into its own set. An octet
+// that reads as no character (a marker "[MARC+..]" in "U") reads as none in "V" either: where "V"
+// would read it as a character (0x93 as the copyright sign) it stands as 0x1A, and the load's
+// warning names the field. So in a data field, in a superscript run, behind a Hebrew designation,
+// in an 880 that keeps its escapes, and in a control field.
+TEST(RecordTranslation, EveryOctetKeepsItsMeaningOnTheMoveIntoV) {
+    const std::vector<std::string> tags = {"003", "245", "880"};
+    const auto texts = [&tags](Utf8MarcRecordClass& record) {
+        std::vector<std::string> fields;
+        for (const std::string& tag : tags) {
+            EXPECT_TRUE(record.FldFindFirst(tag, "")) << tag;
+            fields.push_back(record.FldText());
+        }
+        return fields;
     };
-    int iCompared = 0;
+    // A marker with the octet it stands for left out.
+    const auto anyMarker = [](std::string s) {
+        for (std::size_t at = s.find("[MARC+"); at != std::string::npos; at = s.find("[MARC+", at + 1))
+            s.replace(at + 6, s.find(']', at) - at - 6, "..");
+        return s;
+    };
+    const auto standInClause = [](const std::string& tag) {
+        return "ield " + tag + " has octets that read as no character; in character set V they stand as the octet 0x1A";
+    };
+    int iStandIns = 0;
     for (const char* in : {"M", "O"}) {
         for (unsigned octet = 0x20; octet <= 0xFF; ++octet) {
             if (octet == 0x7F) continue;
-            const std::string sData = D("10$aA") + static_cast<char>(octet) + "b z" + D("$cAn ") +
-                                      static_cast<char>(octet) + ".";
-            const std::string sRecord = Iso2709(kLeader, {{"001", "1"}, {"245", sData}});
+            const char o = static_cast<char>(octet);
+            const std::string sRecord = Iso2709(
+                kLeader, {{"001", "1"},
+                          {"003", std::string("ocm") + o + "1"},
+                          {"245", D("10$aA") + o + "b z" + D("$cAn ") + o + "." + T("^p1") + o + "2" + T("^s") + " " +
+                                      T("^(2") + o + "a" + T("^(B") + "."},
+                          {"880", D("10$6245-01$a") + T("^(2a") + o + T("^(B") + " " + o + "."}});
             const std::string what = std::string(in) + " octet " + std::to_string(octet);
             Utf8MarcRecordClass direct;
             direct.CharacterSetIn(in);
             direct.MarcRecordIn(sRecord);
-            const std::string sDirect = field245(direct);
-            if (sDirect.find("[MARC+") != std::string::npos) continue;
-            // Moved in the object.
-            Utf8MarcRecordClass moved;
-            moved.CharacterSetIn(in);
-            moved.CharacterSetOut(in);
-            moved.MarcRecordIn(sRecord);
-            moved.CharacterSetOut("V");
-            moved.CharacterSetOut("U");
-            EXPECT_EQ(field245(moved), sDirect) << what;
-            // Written in "V" and read from there.
-            Utf8MarcRecordClass written;
+            ASSERT_EQ(direct.IsMarcErrorText(), "") << what;
+            const std::vector<std::string> sDirect = texts(direct);
+
+            // Moved in the object; moved back into its own set; written in "V" and read from there.
+            Utf8MarcRecordClass moved, back, written, read;
+            for (Utf8MarcRecordClass* r : {&moved, &back}) {
+                r->CharacterSetIn(in);
+                r->CharacterSetOut(in);
+                r->MarcRecordIn(sRecord);
+                r->CharacterSetOut("V");
+            }
+            back.CharacterSetOut(in);
             written.CharacterSetIn(in);
             written.CharacterSetOut("V");
             written.MarcRecordIn(sRecord);
-            Utf8MarcRecordClass read;
             read.CharacterSetIn("V");
             read.MarcRecordIn(written.MarcRecordOut());
-            EXPECT_EQ(field245(read), sDirect) << what;
-            ++iCompared;
+            struct Way {
+                const char* name;
+                Utf8MarcRecordClass& record;  // read in "U"
+                Utf8MarcRecordClass& moved;   // the object that moved the record into "V"
+            };
+            for (const Way& way : {Way{"moved", moved, moved}, Way{"back", back, back}, Way{"written", read, written}}) {
+                const std::string sWarning = way.moved.LoadWarningText();
+                way.record.CharacterSetOut("U");
+                const std::vector<std::string> sThrough = texts(way.record);
+                for (std::size_t k = 0; k < tags.size(); ++k) {
+                    const bool bStandIn = sWarning.find(standInClause(tags[k])) != std::string::npos;
+                    if (sThrough[k] == sDirect[k]) {
+                        EXPECT_FALSE(bStandIn) << what << " " << way.name << " " << tags[k];
+                        continue;
+                    }
+                    // Only the octet a marker shows differs, and the field is named.
+                    EXPECT_EQ(anyMarker(sThrough[k]), anyMarker(sDirect[k])) << what << " " << way.name << " " << tags[k];
+                    EXPECT_TRUE(bStandIn) << what << " " << way.name << " " << tags[k] << ": " << sWarning;
+                    ++iStandIns;
+                }
+            }
         }
     }
-    // ASCII and every ANSEL character of both sets.
-    EXPECT_GT(iCompared, 2 * (95 + 80));
+    // The octets 0x90, 0x92-0x96 and 0xA0 of both sets, and the octets a superscript run does not
+    // hold, stood in.
+    EXPECT_GT(iStandIns, 0);
+
+    // Windows-1252 quotes and dash in a record marked MARC-8: no copyright, sharp or inverted
+    // exclamation mark made up, in "V", back in "M" or in "U".
+    std::ifstream file(std::string(EXITDESK_SOURCE_DIR) + "/testdata/damaged/windows_1252_text.mrc", std::ios::binary);
+    const std::string sFile((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Utf8MarcRecordClass quotes;
+    quotes.CharacterSetIn("M");
+    quotes.CharacterSetOut("M");
+    quotes.MarcRecordIn(sFile);
+    ASSERT_EQ(quotes.IsMarcErrorText(), "");
+    quotes.CharacterSetOut("V");
+    ASSERT_TRUE(quotes.FldFindFirst("245", ""));
+    EXPECT_EQ(quotes.FldText(), D("$a\x1AQuoted\x1A \x1A \x80 5$cFran\xE7ois."));
+    EXPECT_EQ(quotes.LoadWarningText(), "F" + standInClause("245"));
+    quotes.CharacterSetOut("M");
+    ASSERT_TRUE(quotes.FldFindFirst("245", ""));
+    EXPECT_EQ(quotes.FldText(), D("$a\x1AQuoted\x1A \x1A \x80 5$cFran\xE7ois."));
+    quotes.CharacterSetOut("U");
+    ASSERT_TRUE(quotes.FldFindFirst("245", ""));
+    EXPECT_EQ(quotes.FldText(), D("$a[MARC+1A]Quoted[MARC+1A] [MARC+1A] [MARC+80] 5$cFrano\xCC\x87is."));
 }
 
 }  // namespace

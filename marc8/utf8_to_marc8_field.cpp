@@ -22,7 +22,9 @@
 // ESC and the other controls are written as references; both set bError.
 //
 // In 880 fields digits and punctuation join a Hebrew, Cyrillic or Arabic run only where every
-// octet means the same in the script set. The record walk writes back the changed fields (a field
+// octet means the same in the script set. The record walk takes every field but 005-008, control
+// fields as the move into "U" takes them, so that their text comes back in the 8-bit set; of
+// 005-008 it names those holding octets outside ASCII. It writes back the changed fields (a field
 // whose octets stay the same only takes its changed mark), rebuilds 066 and blanks leader/09.
 
 #include <algorithm>
@@ -42,6 +44,7 @@
 #include "marc8/combining_mark_ranges.h"
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
+#include "marc8/move_notes.h"
 #include "marc8/well_formed_utf8.h"
 #include "normalize/latin_letters.h"
 #include "platform/events.h"
@@ -700,8 +703,15 @@ void Utf8MarcRecordClass::TranslateRecordUtf8ToMarc8() {
     FldMoveTop();
     while (FldMoveNext(true)) {
         const int16_t iField = m.FldPointer;
-        if (iField >= iCount || FldIsControl()) continue;
+        if (iField >= iCount) continue;
         FldLoadInfo(sTag, sIndicators, sField);
+        if (move_notes::LeftByMoves(sTag)) {
+            // Taken as they stand, as the move into "U" left them; octets outside ASCII there are
+            // told, for the 8-bit set may read them otherwise.
+            if (std::any_of(sField.begin(), sField.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                move_notes::NoteField(m, move_notes::Note::LeftAsItStands, sTag);
+            continue;
+        }
         // The changed flag is cleared once for the walk: from the first changed field on,
         // every later data field is written back.
         std::string sNew = sField;

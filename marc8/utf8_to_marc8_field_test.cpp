@@ -375,8 +375,8 @@ TEST(Utf8TextContainsOnlyMarc8Characters, LatinOnly) {
     for (const auto& [sIn, bWant] : cases) EXPECT_EQ(record.Utf8TextContainsOnlyMarc8Characters(sIn), bWant) << sIn;
 }
 
-// A UTF-8 record set to MARC-8: data fields translated, control fields left, one 066 with the
-// scripts of the 880 fields in the order first met, leader/09 blank; and back to UTF-8.
+// A UTF-8 record set to MARC-8: fields translated (control fields too, but 005-008), one 066 with
+// the scripts of the 880 fields in the order first met, leader/09 blank; and back to UTF-8.
 TEST(TranslateRecordUtf8ToMarc8, WholeRecordAndBack) {
     const std::string s008(40, ' ');
     const std::string sRecord = record_test::Iso2709(
@@ -399,7 +399,7 @@ TEST(TranslateRecordUtf8ToMarc8, WholeRecordAndBack) {
     EXPECT_EQ(record.FldPointer(), iCurrent);
     EXPECT_EQ(record.Leader()[9], ' ');
     ASSERT_TRUE(record.FldFindFirst("001", ""));
-    EXPECT_EQ(record.FldText(), "x\xC3\xA9");
+    EXPECT_EQ(record.FldText(), "x\xE2" "e");
     ASSERT_TRUE(record.FldFindFirst("100", ""));
     EXPECT_EQ(record.FldText(), T("|aM\xE8" "uller, Jan."));
     ASSERT_TRUE(record.FldFindFirst("245", ""));
@@ -417,6 +417,56 @@ TEST(TranslateRecordUtf8ToMarc8, WholeRecordAndBack) {
     EXPECT_EQ(record.FldText(), T("|aMu\xCC\x88ller, Jan."));
     ASSERT_TRUE(record.FldFindFirst("880", ""));
     EXPECT_EQ(record.FldText(), T("|6100-01/(2/r|a" + kAlef + kBet + " 1990"));
+}
+
+// The move back into an 8-bit set takes the control fields as the move into "U" does: an 003 and
+// a 009 of MARC-8 octets come back from "U" as they were (in "V" as "V" writes them), read in "U"
+// as before, and nothing is told. 005-008, which every move leaves as they stand, are named when
+// they hold octets outside ASCII on the way into an 8-bit set; a control field holding a control
+// (0x1A) comes back as it was.
+TEST(TranslateRecordUtf8ToMarc8, ControlFieldsComeBackFromUtf8) {
+    const std::string sMarc8 = record_test::Iso2709(
+        "00000nam  2200000   4500",
+        {{"001", "1"}, {"003", "ocm\xE9" "1"}, {"008", std::string(40, ' ')}, {"009", "\xC3x"}, {"245", T("10|aA\xE9" "b")}});
+    Utf8MarcRecordClass direct;
+    direct.CharacterSetIn("M");
+    direct.MarcRecordIn(sMarc8);
+    ASSERT_EQ(direct.IsMarcErrorText(), "");
+    ASSERT_TRUE(direct.FldFindFirst("003", ""));
+    EXPECT_EQ(direct.FldText(), "ocm1\xCC\x8C");
+    for (const char* set : {"M", "O", "V"}) {
+        Utf8MarcRecordClass record;
+        record.CharacterSetIn("M");
+        record.CharacterSetOut("M");
+        record.MarcRecordIn(sMarc8);
+        const std::string sOut = record.MarcRecordOut();
+        record.CharacterSetOut("U");
+        record.CharacterSetOut(set);
+        ASSERT_TRUE(record.FldFindFirst("003", "")) << set;
+        EXPECT_EQ(record.FldText(), "ocm\xE9" "1") << set;
+        ASSERT_TRUE(record.FldFindFirst("009", "")) << set;
+        EXPECT_EQ(record.FldText(), std::string(set) == "V" ? "\x93x" : "\xC3x") << set;
+        if (std::string(set) == "M") EXPECT_EQ(record.MarcRecordOut(), sOut);
+        record.CharacterSetOut("U");
+        EXPECT_EQ(record.MarcRecordOut(), direct.MarcRecordOut()) << set;
+        EXPECT_EQ(record.MarcRecordOut().find("[MARC+"), std::string::npos) << set;
+        EXPECT_EQ(record.LoadWarningText(), "") << set;
+    }
+
+    // A UTF-8 record whose 008 holds a UTF-8 character and whose 001 holds a control.
+    std::string s008(40, ' ');
+    s008.replace(18, 2, "\xC3\xA9");
+    Utf8MarcRecordClass utf8;
+    utf8.MarcRecordIn(record_test::Iso2709("00000nam a2200000   4500",
+                                           {{"001", "a\x1A" "b"}, {"008", s008}, {"245", T("10|aTitle")}}));
+    ASSERT_EQ(utf8.IsMarcErrorText(), "");
+    const std::string sUtf8 = utf8.MarcRecordOut();
+    utf8.CharacterSetOut("M");
+    EXPECT_EQ(utf8.LoadWarningText(), "Field 008 holds octets outside ASCII, left as they stand in character set M");
+    ASSERT_TRUE(utf8.FldFindFirst("008", ""));
+    EXPECT_EQ(utf8.FldText(), s008);
+    utf8.CharacterSetOut("U");
+    EXPECT_EQ(utf8.MarcRecordOut(), sUtf8);
 }
 
 // A record without data fields still gets leader/09 blank; one with only Latin text gets no 066

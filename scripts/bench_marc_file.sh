@@ -25,7 +25,11 @@
 # 38-octet ones; and 2-octet pieces. The figures are the reader's own
 # timer, the median of five runs taken in turn, and each one's ratio to the
 # sound file's (within 4 is linear; the 2-octet pieces hold some 50 times as
-# many records as the sound file), with the peak resident size. Last, a file
+# many records as the sound file), with the peak resident size. Then
+# segmented files (records of 94 to 993 octets in 300-octet segments) at 4
+# and 16 MB against a sound segmented file of the same size: a foreign octet
+# or line after every record (`#`, Ctrl-Z, a date line, the first octet of a
+# header), and every record's first segment typed `x`. Last, a file
 # of five records whose fourth is a record of 1,096,887 octets with its
 # numbers past five digits written 99999 (its first reading, and its second
 # in the same process, with the page faults of the first), ten records of
@@ -253,9 +257,9 @@ def medians(paths, repeat=1):
 names = ["this build"] + (["other build"] if len(binaries) > 1 else [])
 print("\nfile, size: " + " | ".join(f"{n}: seconds, ratio to sound, peak KiB" for n in names))
 
-def table(rows, sound_path, size_name, repeat=1):
+def table(rows, sound_path, size_name, repeat=1, sound_name="sound small records"):
     figures = medians([sound_path] + [path for _, path in rows], repeat)
-    for name, path in [("sound small records", sound_path)] + rows:
+    for name, path in [(sound_name, sound_path)] + rows:
         cells = []
         for b in binaries:
             f, s = figures[(b, path)], figures[(b, sound_path)]
@@ -292,6 +296,32 @@ for size in (2_000_000, 10_000_000, 30_000_000):
         rows.insert(-1, (f"stretches of the largest stretch ({largest:,} octets)",
                          write(f"largest-{size}", repeated(b"0" + b"\x1e" * (largest - 2) + b"\x1d"), size)))
     table(rows, write(f"sound-{size}", sound, size), f"{size // 1_000_000} MB")
+    for _, path in rows:
+        os.remove(path)
+
+# Segmented files: records of 94 to 993 octets in 300-octet segments (a
+# 5-octet header: type, then the segment's length with the header), against a
+# sound segmented file of the same size.
+def segmented(after=lambda i: b"", first=None):
+    def pieces():
+        i = 0
+        while True:
+            r, out = record(i, 30 + i * 37 % 900), b""
+            for at in range(0, len(r), 295):
+                part = r[at:at + 295]
+                kind = b"0" if len(r) <= 295 else b"1" if at == 0 else b"3" if at + 295 >= len(r) else b"2"
+                out += (first if first and at == 0 else kind) + b"%04d" % (len(part) + 5) + part
+            yield out + after(i)
+            i += 1
+    return pieces
+
+junk = [b"#", b"\x1a", b"2024-01-05\n", b"1"]
+for size in (4_000_000, 16_000_000):
+    rows = [("segmented, a foreign octet or line after every record",
+             write(f"seg-junk-{size}", segmented(after=lambda i: junk[i % len(junk)]), size)),
+            ("segmented, every first segment typed x", write(f"seg-typed-x-{size}", segmented(first=b"x"), size))]
+    table(rows, write(f"seg-sound-{size}", segmented(), size), f"{size // 1_000_000} MB",
+          sound_name="sound segmented records")
     for _, path in rows:
         os.remove(path)
 

@@ -37,6 +37,57 @@ install_and_build() {
   fi
 }
 
+# build_aside COMMIT: the libraries of an older commit (its `marc` target),
+# built once in build-compare/COMMIT/build from its tree in
+# build-compare/COMMIT/src, and kept; names that folder `aside`.
+build_aside() {
+  aside=build-compare/$1
+  if [ ! -f "$aside/build/marc/libmarc.a" ]; then
+    rm -rf "$aside"
+    mkdir -p "$aside/src"
+    git archive "$1" | tar -x -C "$aside/src"
+    cmake -S "$aside/src" -B "$aside/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DEXITDESK_BENCH=OFF -DEXITDESK_DESK=OFF -Wno-dev >&2
+    cmake --build "$aside/build" --target marc >&2
+  fi
+}
+
+# build_against SOURCE_TREE BUILD_TREE PROGRAM OUT: the one-file PROGRAM
+# (a path) compiled against the sources and the libraries of a build, so that
+# the same program runs on an older commit's library and this checkout's.
+build_against() {
+  c++ -std=c++20 -O2 -I"$1" "$3" "$2/marc/libmarc.a" "$2/chars/libchars.a" "$2/common/libcommon.a" -o "$4"
+}
+
+# compare_setup SCRIPT PROGRAM ARGS...: the set-up of a comparison of builds:
+# takes the switches out of ARGS, names `old` the older commit (the first
+# argument left) and `extra` the rest, or exits 2 with SCRIPT's usage; builds
+# this checkout's `marc` and the older commit's aside, the one-file PROGRAM
+# against each as $work/old and $work/new in the folder `work` (removed at
+# the exit), and gives both an empty settings folder.
+compare_setup() {
+  local script=$1 program=$2
+  shift 2
+  take_switches "$@"
+  if [ ${#args[@]} -lt 1 ]; then
+    echo "usage: scripts/$script [--no-install] [--no-build] OLD_COMMIT [FILE...]" >&2
+    exit 2
+  fi
+  old=$(git rev-parse --verify --quiet "${args[0]}^{commit}") || {
+    echo "not a commit: ${args[0]}" >&2
+    exit 2
+  }
+  extra=("${args[@]:1}")
+  install_and_build marc >&2
+  build_aside "$old"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  build_against "$aside/src" "$aside/build" "$PWD/$program" "$work/old"
+  build_against "$PWD" "$PWD/build" "$PWD/$program" "$work/new"
+  mkdir "$work/settings"
+  export EXITDESK_SETTINGS_DIR=$work/settings
+}
+
 # bench_setup TARGETS RECORDS WORK ARGS...: the set-up of a benchmark on a file
 # of records. Sources scripts/bench_records.sh, takes the switches out of ARGS,
 # installs and builds the TARGETS (one word, blank-separated), and names

@@ -18,44 +18,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
-take_switches "$@"
-if [ ${#args[@]} -lt 1 ]; then
-  echo "usage: scripts/compare_builds.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]" >&2
-  exit 2
-fi
-old=$(git rev-parse --verify --quiet "${args[0]}^{commit}") || {
-  echo "not a commit: ${args[0]}" >&2
-  exit 2
-}
-extra=("${args[@]:1}")
-
-# This checkout's record library.
-install_and_build marc >&2
-
-# The older commit's, once.
-aside=build-compare/$old
-if [ ! -f "$aside/build/marc/libmarc.a" ]; then
-  rm -rf "$aside"
-  mkdir -p "$aside/src"
-  git archive "$old" | tar -x -C "$aside/src"
-  cmake -S "$aside/src" -B "$aside/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DEXITDESK_BENCH=OFF -DEXITDESK_DESK=OFF -Wno-dev >&2
-  cmake --build "$aside/build" --target marc >&2
-fi
-
-# The driver against each.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-driver() {  # driver SOURCE_TREE BUILD_TREE OUT
-  c++ -std=c++20 -O2 -I"$1" "$PWD/tools/compare/record_members.cpp" \
-    "$2/marc/libmarc.a" "$2/chars/libchars.a" "$2/common/libcommon.a" -o "$3"
-}
-driver "$aside/src" "$aside/build" "$work/old"
-driver "$PWD" "$PWD/build" "$work/new"
-
-# Both read the same empty settings folder and a fixed clock.
-mkdir "$work/settings"
-export EXITDESK_SETTINGS_DIR=$work/settings
+# This checkout's record library, the older commit's aside (once), the
+# driver against each; both read the same empty settings folder and a fixed
+# clock.
+compare_setup compare_builds.sh tools/compare/record_members.cpp "$@"
 read_files=(testdata/records/*.mrc "${extra[@]}")
 whole_files=(testdata/damaged/*.mrc)
 run() {  # run DRIVER ARGS...: the reader's files, then the whole ones
