@@ -126,8 +126,11 @@ void Utf8MarcRecordClass::AutoDecomposeFields() {
     if (!MayHoldSubstitutes(m.RecordDataIn)) return;
 
     // The live fields in list order. The walk follows the links itself and
-    // reads a field's text without the cursor move's loading of subfield-order
-    // rules; only a field to rewrite becomes the current field.
+    // sets the field index directly to read each field's text, without the
+    // let's fill and loading of subfield-order rules (FldText reads a pending
+    // field's text, which stays pending: with the load's adds, the one step
+    // where a pending field is current); only a field to rewrite is made
+    // current through the let.
     for (int16_t iField = m.FldFirst; iField >= 0 && iField < m.FldCount;
          iField = m.Fields[static_cast<size_t>(iField)].NextField) {
         const FieldEntry& field = m.Fields[static_cast<size_t>(iField)];

@@ -29,6 +29,7 @@
 #include "marc/record/allocation_faults.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/record_test_access.h"
+#include "marc/text/text_forms.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 
@@ -1224,6 +1225,81 @@ TEST(ARefusedMoveLeavesTheCursor, APumpErrorWhileItPassesDeletedFields) {
         EXPECT_FALSE(r.FldDeleted());
         EXPECT_EQ(WholeState(r), sBefore);
     }
+}
+
+// The finds, the tests and the members that walk the field list fill the
+// fields a load left pending as the cursor steps onto them. A walk whose fill
+// fails leaves the object as it stood: the cursor, FldWasFound, the edge flags
+// and the saved searches. The state before is read on a twin made ready alike
+// (reading every slot fills every field, and the call would then fill none).
+TEST(ARefusedFindMovesNothing, EachWalkOverPendingFieldsUnderEachAllocationFailure) {
+    using Call = std::function<void(Utf8MarcRecordClass&)>;
+    const Call none = [](Utf8MarcRecordClass&) {};
+    const Call on245 = [](Utf8MarcRecordClass& r) { r.FldFindFirst("245", ""); };
+    const struct {
+        const char* name;
+        Call setup;
+        Call call;
+    } walks[] = {
+        {"FldFindFirst", none, [](Utf8MarcRecordClass& r) { r.FldFindFirst("082", ""); }},
+        {"FldFindFirst of none", none, [](Utf8MarcRecordClass& r) { r.FldFindFirst("6XX", "no such heading"); }},
+        {"FldFindLast", none, [](Utf8MarcRecordClass& r) { r.FldFindLast("001", ""); }},
+        {"FldFindNext", on245, [](Utf8MarcRecordClass& r) { r.FldFindNext("9XX", "no such text"); }},
+        {"FldFindNext from the top", [](Utf8MarcRecordClass& r) { r.FldMoveTop(); },
+         [](Utf8MarcRecordClass& r) { r.FldFindNext("082", ""); }},
+        {"FldFindPrev", [](Utf8MarcRecordClass& r) { r.FldFindLast("XXX", ""); },
+         [](Utf8MarcRecordClass& r) { r.FldFindPrev("001", ""); }},
+        {"FldTestFirst", on245, [](Utf8MarcRecordClass& r) { r.FldTestFirst("9XX"); }},
+        {"FldTestNext", on245, [](Utf8MarcRecordClass& r) { r.FldTestNext("001"); }},
+        {"FldTestLast", on245, [](Utf8MarcRecordClass& r) { r.FldTestLast("001"); }},
+        {"FldTestPrev", on245, [](Utf8MarcRecordClass& r) { r.FldTestPrev("9XX"); }},
+        {"NationalAuthorityRecord", none,
+         [](Utf8MarcRecordClass& r) {
+             std::string sNumber;
+             r.NationalAuthorityRecord(sNumber);
+         }},
+        {"FldShiftDown", none, [](Utf8MarcRecordClass& r) { r.FldShiftDown(); }},
+        {"FldChangedClearAll", none, [](Utf8MarcRecordClass& r) { r.FldChangedClearAll(); }},
+        {"FldAdd of an OCLC number held",
+         [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).RemoveDuplicateOclcNumbers = true; },
+         [](Utf8MarcRecordClass& r) { r.FldAdd("035", "  ", D("$a(OCoLC)12345"), false); }},
+        {"SeriesTracingPolicyDlc", none,
+         [](Utf8MarcRecordClass& r) {
+             int32_t lPointer = -1;
+             r.SeriesTracingPolicyDlc(lPointer);
+         }},
+        {"RdaRecord", none, [](Utf8MarcRecordClass& r) { r.RdaRecord(); }},
+        {"IsTheFullStopAtTheEndProbablyIntegral", none,
+         [](Utf8MarcRecordClass& r) { r.IsTheFullStopAtTheEndProbablyIntegral("Operas and Cats."); }},
+        {"MarcRecordOut", none, [](Utf8MarcRecordClass& r) { r.MarcRecordOut(); }},
+        {"TextFormatted", none, [](Utf8MarcRecordClass& r) { r.TextFormatted(text_forms::kRaw, 1, "", true, 10); }},
+        {"XMLRecordOut", none, [](Utf8MarcRecordClass& r) { r.XMLRecordOut(0); }},
+    };
+    long lRaised = 0;
+    for (const auto& walk : walks) {
+        for (const Sample& sample : Samples()) {
+            SCOPED_TRACE(std::string(walk.name) + " on " + sample.name);
+            const auto ready = [&](Utf8MarcRecordClass& r) {
+                r.CharacterSetIn(sample.set);
+                r.CharacterSetOut(sample.set);
+                r.MarcRecordIn(sample.text);
+                walk.setup(r);
+            };
+            for (long k = 1;; ++k) {
+                // (The twin first: it takes the field table the last object
+                // left, and the record's fills allocate.)
+                Utf8MarcRecordClass twin;
+                ready(twin);
+                Utf8MarcRecordClass r;
+                ready(r);
+                const bool bRaised = RaisesWithAllocationFailing(k, [&] { walk.call(r); });
+                if (!bRaised) break;
+                ++lRaised;
+                ASSERT_EQ(WholeState(r), WholeState(twin)) << "allocation " << k << " failed";
+            }
+        }
+    }
+    EXPECT_GT(lRaised, 0);
 }
 
 // A find with a text reads each candidate's comparison form; an 8-bit

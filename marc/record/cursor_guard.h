@@ -6,17 +6,25 @@
 // leaves the cursor as the caller had it; a normal end keeps the flags the
 // scope names.
 //
-// A step ended by an error whose field rule is still the one in force when
-// it began (no rule was made current since) gets the cursor back as it was,
-// without the lets, which cannot fail then. Otherwise putting the cursor back
-// can fail (the subfield-order rule it loads runs out of memory). The cursor
-// is then on no field with the flags as the caller had them, and the failure
-// is raised, unless another error is already ending the step: that one, the
-// first, is the one the caller gets. Because the guard may raise, it is never
+// A guard held around a step (not OnError, a move's one step) also keeps the
+// saved searches and the rule in force: a step ended by an error (a pending
+// field failing to fill as a find or a move steps onto it, the event pump)
+// gets them back as they were, by swaps, so that it leaves the record as it
+// stood whatever the walk's finds saved on its way.
+//
+// A step ended by an error whose field rule is the one in force when it
+// began (no rule was made current since, or the guard put it back) gets the
+// cursor back as it was, without the lets, which cannot fail then. Otherwise
+// putting the cursor back can fail (the subfield-order rule it loads runs
+// out of memory). The cursor is then on no field with the flags as the
+// caller had them, and the failure is raised, unless another error is
+// already ending the step: that one, the first, is the one the caller gets. Because the guard may raise, it is never
 // held where a destructor must not (std::optional).
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "marc/record/marc_record.h"
@@ -36,11 +44,13 @@ public:
     };
 
     CursorGuard(Utf8MarcRecordClass& record, Scope scope)
-        : record_(record), scope_(scope), saved_(record.m), errorsOnEntry_(std::uncaught_exceptions()) {}
+        : record_(record), scope_(scope), saved_(record.m), searches_(record.m),
+          errorsOnEntry_(std::uncaught_exceptions()) {}
 
     ~CursorGuard() noexcept(false) {
         const bool bErrorOnItsWay = std::uncaught_exceptions() > errorsOnEntry_;
-        std::exception_ptr failure = saved_.PutBack(record_, scope_, bErrorOnItsWay);
+        if (bErrorOnItsWay) searches_.PutBack(record_.m);
+        std::exception_ptr failure = saved_.PutBack(record_, scope_, bErrorOnItsWay, bErrorOnItsWay);
         if (failure && !bErrorOnItsWay) std::rethrow_exception(failure);
     }
 
@@ -53,7 +63,7 @@ public:
         try {
             body();
         } catch (...) {
-            saved.PutBack(record, Scope::FieldAndSubfieldWithFlags, true);
+            saved.PutBack(record, Scope::FieldAndSubfieldWithFlags, true, false);
             throw;
         }
     }
@@ -84,10 +94,14 @@ private:
         // cursor's alone would be nine copies.)
         explicit Saved(const Utf8MarcRecordState& st) : ruleGeneration(st.SfdOrderCurrentGeneration), was(st) {}
 
-        std::exception_ptr PutBack(Utf8MarcRecordClass& record, Scope scope, bool bErrorOnItsWay) const noexcept {
+        // (bRuleAsItWas: the rule in force is the one the step found, put
+        // back by the guard.)
+        std::exception_ptr PutBack(Utf8MarcRecordClass& record, Scope scope, bool bErrorOnItsWay,
+                                   bool bRuleAsItWas) const noexcept {
             bool bFlags = scope == Scope::FieldAndSubfieldWithFlags || bErrorOnItsWay;
             Utf8MarcRecordState& st = record.m;
-            if (bErrorOnItsWay && st.SfdOrderCurrentGeneration == ruleGeneration && HeldStill(st)) {
+            if (bErrorOnItsWay && (bRuleAsItWas || st.SfdOrderCurrentGeneration == ruleGeneration) &&
+                HeldStill(st)) {
                 // The rule in force is the one the cursor had: the cursor as it was.
                 st.FldPointer = was.FldPointer;
                 st.SfdPointer = was.SfdPointer;
@@ -135,7 +149,7 @@ private:
         bool HeldStill(const Utf8MarcRecordState& st) const {
             if (was.FldPointer < 0) return was.SfdPointer < 0;
             if (was.FldPointer >= st.FldCount) return false;
-            // (A field kept as its text since, by a load, is filled by the let.)
+            // (A field a load left pending since is filled by the let.)
             const FieldEntry& field = st.Fields[static_cast<size_t>(was.FldPointer)];
             if (field.SubfieldsPending()) return false;
             return was.SfdPointer < 0 || was.SfdPointer <= field.SubfieldTop;
@@ -145,9 +159,34 @@ private:
         const RecordShortValues was;
     };
 
+    // The saved searches and the rule in force as the step found them, put
+    // back by swaps (a copy that fails raises before the step begins).
+    struct Searches {
+        explicit Searches(const Utf8MarcRecordState& st)
+            : fldTags(st.FldSearchTags), fldText(st.FldSearchText), sfdCodes(st.SfdSearchCodes),
+              sfdText(st.SfdSearchText), rule(st.SfdOrderCurrent) {}
+
+        void PutBack(Utf8MarcRecordState& st) noexcept {
+            st.FldSearchTags.swap(fldTags);
+            st.FldSearchText.swap(fldText);
+            st.SfdSearchCodes.swap(sfdCodes);
+            st.SfdSearchText.swap(sfdText);
+            if (st.SfdOrderCurrent != rule) {
+                st.SfdOrderCurrent.swap(rule);
+                // The look-up that named the rule left is forgotten with it.
+                st.SfdOrderLastTable = nullptr;
+                ++st.SfdOrderCurrentGeneration;
+            }
+        }
+
+        std::string fldTags, fldText, sfdCodes, sfdText;
+        std::shared_ptr<const CompiledSubfieldOrderRule> rule;
+    };
+
     Utf8MarcRecordClass& record_;
     const Scope scope_;
     const Saved saved_;
+    Searches searches_;
     // Errors in flight when the step began: more at its end means one ends it.
     const int errorsOnEntry_;
 };

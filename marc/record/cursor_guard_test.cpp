@@ -1,7 +1,8 @@
 // The cursor guard: each scope puts back what it names when the guarded step
-// ends, and an error ending the step gets the flags back too; a failure while
-// putting the cursor back is raised, by the guard and by every walk that
-// holds one, unless an error is already on its way: that one the caller gets.
+// ends, and an error ending the step gets the cursor back as it was, with its
+// flags; a failure while putting the cursor back is raised, by the guard and
+// by every walk that holds one, unless an error is already on its way: that
+// one the caller gets.
 //
 // Putting back a valid cursor can fail only where the subfield-order load
 // behind FldPointer runs out of memory, which the tests' allocation
@@ -59,9 +60,11 @@ TEST_F(CursorGuardTest, EachScopePutsBackWhatItNamesAndAnErrorTheFlagsToo) {
         std::string normalEnd;
         std::string error;
     };
+    // An error puts back the cursor as it was, whatever the scope (the rule
+    // in force put back with it); a normal end what the scope names.
     const Case cases[] = {
         // The field through its let: the subfield cursor on its first subfield.
-        {Scope::Field, "245 $a found 11 edges 0100", "245 $a found 11 edges 0000"},
+        {Scope::Field, "245 $a found 11 edges 0100", sBefore},
         {Scope::FieldAndSubfield, "245 $b found 11 edges 0100", sBefore},
         {Scope::FieldAndSubfieldWithFlags, sBefore, sBefore},
     };
@@ -98,9 +101,10 @@ TEST_F(CursorGuardTest, EachScopePutsBackWhatItNamesAndAnErrorTheFlagsToo) {
 }
 
 TEST_F(CursorGuardTest, AFailurePuttingTheCursorBackIsRaisedUnlessAnErrorIsOnItsWay) {
-    // The field let sets the index before the load fails: whatever the scope,
-    // the cursor is then on no field, with the flags as on entry (a found flag
-    // only where its index names one).
+    // At a normal end the field let sets the index before the load fails:
+    // whatever the scope, the cursor is then on no field, with the flags as
+    // on entry (a found flag only where its index names one). An error on its
+    // way gets the cursor back as it was with its rule, allocating nothing.
     for (const Scope scope : {Scope::Field, Scope::FieldAndSubfield, Scope::FieldAndSubfieldWithFlags}) {
         for (const bool bError : {false, true}) {
             r.FldFindFirst("245", "");
@@ -122,10 +126,10 @@ TEST_F(CursorGuardTest, AFailurePuttingTheCursorBackIsRaisedUnlessAnErrorIsOnIts
             }
             tAllocationsFail = false;
             const std::string sWhere = std::to_string(static_cast<int>(scope)) + (bError ? " error" : " normal end");
-            EXPECT_GT(tFailedAllocations, 0) << sWhere;
+            EXPECT_EQ(tFailedAllocations > 0, !bError) << sWhere;
             EXPECT_EQ(bStopArrived, bError) << sWhere;
             EXPECT_EQ(bFailureArrived, !bError) << sWhere;
-            EXPECT_EQ(Cursor(r), "none found 00 edges 0000") << sWhere;
+            EXPECT_EQ(Cursor(r), bError ? "245 $b found 11 edges 0000" : "none found 00 edges 0000") << sWhere;
         }
     }
 }

@@ -2,9 +2,12 @@
 // deleted fields), the top and bottom positions, the finds by tag list and
 // comparison-form prefix with their saved search, the tests, and TagCompare.
 // The moves, finds and tests share one move (FldMoveFrom) and one find walk
-// (FldFindWalk). FldNextPointer and FldPrevPointer answer -1 for a cursor or
-// link outside the table, so a yield that rebuilds the table under a move
-// ends it on no field.
+// (FldFindWalk). A find fills each pending field it steps onto (FldPointer)
+// and holds a change guard, so that one that raises (a fill, a comparison
+// form, the event pump) leaves the cursor, its flags, the saved search and
+// the rule in force as they stood. FldNextPointer and FldPrevPointer answer
+// -1 for a cursor or link outside the table, so a yield that rebuilds the
+// table under a move ends it on no field.
 #include <utility>
 
 #include "common/runtime.h"
@@ -22,7 +25,7 @@ int16_t Utf8MarcRecordClass::CurrentField() const {
 int16_t Utf8MarcRecordClass::FldPointer() const { return m.FldPointer; }
 
 void Utf8MarcRecordClass::FldPointer(int16_t vNewValue) {
-    // A field the load kept as its text is filled as the cursor lands on it
+    // A pending field is filled as the cursor lands on it
     // (a failure leaves the cursor where it was).
     if (vNewValue >= 0 && vNewValue < m.FldCount) m.Fields[static_cast<size_t>(vNewValue)].FillSubfields();
     m.FldPointer = vNewValue;
@@ -139,6 +142,7 @@ bool Utf8MarcRecordClass::FldFindWalk(bool bFromEnd, bool bForward, bool bTextTe
 }
 
 bool Utf8MarcRecordClass::FldFindFirst(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    const ChangeGuard guard(*this, ChangeGuard::Scope::Fields);
     ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     platform::DoEvents();
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
@@ -153,6 +157,7 @@ bool Utf8MarcRecordClass::FldFindFirst(const std::string& sTagToFind, const std:
 }
 
 bool Utf8MarcRecordClass::FldFindLast(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    const ChangeGuard guard(*this, ChangeGuard::Scope::Fields);
     ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
     bool bTextTest = false;
@@ -169,6 +174,7 @@ bool Utf8MarcRecordClass::FldFindLast(const std::string& sTagToFind, const std::
 }
 
 bool Utf8MarcRecordClass::FldFindNext(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    const ChangeGuard guard(*this, ChangeGuard::Scope::Fields);
     ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     const bool bWasAtTop = m.FldAtTop;
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
@@ -180,6 +186,7 @@ bool Utf8MarcRecordClass::FldFindNext(const std::string& sTagToFind, const std::
 }
 
 bool Utf8MarcRecordClass::FldFindPrev(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    const ChangeGuard guard(*this, ChangeGuard::Scope::Fields);
     ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
     const bool bWasAtBottom = m.FldAtBottom;
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
@@ -192,7 +199,8 @@ bool Utf8MarcRecordClass::FldFindPrev(const std::string& sTagToFind, const std::
 
 // The tests run the find with an empty text and put back, on every way out,
 // the cursor (through its assignment), the saved tags and FldWasFound; the
-// edge flags and the saved text stay as the find left them.
+// edge flags and the saved text stay as the find left them (a test that
+// raises puts back those too: the cursor guard's rule).
 bool Utf8MarcRecordClass::FldTest(FldFindMember find, const std::string& sTag) {
     // The cursor is put back first (the guard declared last), then the tags
     // and the found flag.

@@ -30,7 +30,11 @@
 // delimiter or a terminator (the add and the insertions drop a leading
 // delimiter and code first, the rewrite does not); a data field's text is
 // read as subfields at its delimiters and refused when it holds a terminator
-// (FldRaiseIfNotOneField). The library's own rewrites of a record's text (the
+// (FldRaiseIfNotOneField). Indicators a caller gives the rewrite (FldChange,
+// FldReset, the FldInd* lets) for a data field are refused with error 5 when
+// either holds the delimiter or a terminator, which no output could write;
+// FldAdd blanks them, as every indicator outside blank and digits. The
+// library's own rewrites of a record's text (the
 // moves between sets, decomposition, the rules) go through FldReplace and
 // FldTextTo without the check: a loaded field is moved as it stands.
 //
@@ -70,6 +74,16 @@ std::string_view ControlTextOf(const std::string& sTag, const std::string& sText
 }
 
 bool IsIndicator(char c) { return c == ' ' || rt::IsAsciiDigit(c); }
+
+// Indicators, as the rewrite stores them (the first two characters), holding
+// the delimiter or a terminator.
+bool IndicatorsEndAField(const std::string& sIndicators) {
+    for (size_t i = 0; i < std::min<size_t>(2, sIndicators.size()); ++i) {
+        const char c = sIndicators[i];
+        if (c == kSubfieldDelimiter || c == iso2709::kFieldTerminator || c == iso2709::kRecordTerminator) return true;
+    }
+    return false;
+}
 
 // A control field reads no indicators, whatever it holds.
 bool ReadsNoIndicators(const FieldEntry& field) { return IsControlTag(field.Tag) || field.IsControl; }
@@ -552,6 +566,7 @@ void Utf8MarcRecordClass::FldReplace(const std::string& sNewTag, const std::stri
     // keeps the kind the field has.
     const bool bControl = IsDigitTag(sTag) ? IsControlTag(sTag) : m.Fields[static_cast<size_t>(fld)].IsControl;
     if (bCallersText && !bKeep) FldRaiseIfNotOneField(bControl, sNewFieldText);
+    if (!bControl && !bKeep && IndicatorsEndAField(sIndicators)) RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
     // A data field's text begins with a subfield, as FldAdd makes it.
     if (!bControl && !pText->empty() && (*pText)[0] != kSubfieldDelimiter) {
         if (pText != &sOwnText) sOwnText = *pText;

@@ -726,6 +726,33 @@ TEST(FieldRewrite, TooManySubfieldsRaiseBeforeAnythingChanges) {
     }
 }
 
+// An edit of a new record's 245 (the current field, none flagged changed)
+// that must be refused with error 5: nothing changes, the record written
+// out included.
+void ExpectRefusedWithNothingChanged(const char* set, const std::string& what,
+                                     const std::function<void(Utf8MarcRecordClass&)>& edit) {
+    Utf8MarcRecordClass r;
+    r.CharacterSetOut(set);
+    r.NewRecord("a", "m");
+    r.FldAdd("245", "10", D("$aTitle :$bSubtitle /$cAuthor."), false);
+    r.FldChangedClearAll();
+    ASSERT_TRUE(r.FldFindFirst("245", ""));
+    const std::string sBefore = ListOrder(r);
+    const std::string sOut = r.MarcRecordOut();
+    ASSERT_FALSE(sOut.empty());
+    try {
+        edit(r);
+        ADD_FAILURE() << what << ": not refused";
+    } catch (const RaisedError& e) {
+        EXPECT_EQ(e.Number(), ErrorNumber::InvalidProcedureCall) << what;
+    }
+    EXPECT_EQ(ListOrder(r), sBefore) << what;
+    EXPECT_EQ(r.MarcRecordOut(), sOut) << what;
+    EXPECT_EQ(r.FldInd(), "10") << what;
+    EXPECT_FALSE(r.FldChanged()) << what;
+    ExpectLinked(r);
+}
+
 // A caller's text of a data field is read as subfields at its delimiters,
 // but a field or record terminator in it would end the field when it is
 // written (and a 0x1E at its end would be read back as the terminator, the
@@ -752,28 +779,9 @@ TEST(ACallersFieldTextNeverCarriesATerminatorOut, EveryDataFieldWriterRefusesIt)
     }
     for (const char* set : {"U", "M"}) {
         for (const auto& [name, edit] : writers) {
-            for (const std::string& text : texts) {
-                const std::string what = name + " in " + set + " of " + testsupport::Hex(text);
-                Utf8MarcRecordClass r;
-                r.CharacterSetOut(set);
-                r.NewRecord("a", "m");
-                r.FldAdd("245", "10", D("$aTitle :$bSubtitle /$cAuthor."), false);
-                r.FldChangedClearAll();
-                ASSERT_TRUE(r.FldFindFirst("245", ""));
-                const std::string sBefore = ListOrder(r);
-                const std::string sOut = r.MarcRecordOut();
-                ASSERT_FALSE(sOut.empty());
-                try {
-                    edit(r, text);
-                    ADD_FAILURE() << what << ": not refused";
-                } catch (const RaisedError& e) {
-                    EXPECT_EQ(e.Number(), ErrorNumber::InvalidProcedureCall) << what;
-                }
-                EXPECT_EQ(ListOrder(r), sBefore) << what;
-                EXPECT_EQ(r.MarcRecordOut(), sOut) << what;
-                EXPECT_FALSE(r.FldChanged()) << what;
-                ExpectLinked(r);
-            }
+            for (const std::string& text : texts)
+                ExpectRefusedWithNothingChanged(set, name + " in " + set + " of " + testsupport::Hex(text),
+                                                [&](Utf8MarcRecordClass& r) { edit(r, text); });
             // Delimiters still open subfields, and the octets beside the
             // terminators are text.
             Utf8MarcRecordClass r;
@@ -786,6 +794,34 @@ TEST(ACallersFieldTextNeverCarriesATerminatorOut, EveryDataFieldWriterRefusesIt)
             EXPECT_NE(Dollar(ListOrder(r)).find("=$aNew \x1C text$bSecond"), std::string::npos)
                 << name << ": " << Dollar(ListOrder(r));
         }
+    }
+}
+
+// An indicator is one octet of the written field: the delimiter or a
+// terminator there would leave a record no output can write. Every member
+// that replaces a data field's indicators with a caller's refuses them with
+// error 5 and changes nothing; FldAdd blanks them, as any other bad indicator.
+TEST(ACallersIndicatorsNeverCarryATerminatorOut, EveryIndicatorWriterRefusesThem) {
+    using Edit = std::function<void(Utf8MarcRecordClass&, const std::string&)>;
+    const std::vector<std::pair<std::string, Edit>> writers = {
+        {"FldInd let", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldInd("1" + o); }},
+        {"FldInd let, first", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldInd(o + "0"); }},
+        {"FldInd1 let", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldInd1(o); }},
+        {"FldInd2 let", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldInd2(o); }},
+        {"FldChange in place", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldChange("245", o + "0", D("$aNew")); }},
+        {"FldChange moved", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldChange("700", "1" + o, D("$aNew")); }},
+        {"FldReset", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldReset("245", o + o, D("$aNew")); }},
+    };
+    for (const char octet : {'\x1D', '\x1E', '\x1F'}) {
+        for (const auto& [name, edit] : writers)
+            ExpectRefusedWithNothingChanged("U", name + " with " + testsupport::Hex(std::string(1, octet)),
+                                            [&](Utf8MarcRecordClass& r) { edit(r, std::string(1, octet)); });
+        // FldAdd blanks it; past the two indicators it is not read.
+        Utf8MarcRecordClass r;
+        r.FldAdd("500", std::string(2, octet), D("$aNote"), false);
+        EXPECT_EQ(r.FldInd(), "  ");
+        r.FldChange("500", "12" + std::string(1, octet), D("$aNote"));
+        EXPECT_EQ(r.FldInd(), "12");
     }
 }
 

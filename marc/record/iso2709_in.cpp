@@ -6,7 +6,9 @@
 // a MARC record", so that it cannot pass for the record loaded before), tries
 // the short-leader repair, sets the format and installs the order rules, runs
 // the character-set steps of marc8/record_character_sets.cpp, loads the
-// fields (LoadFieldsFromDirectory, through FldAddOfKind), returns to the
+// fields (LoadFieldsFromDirectory, through FldAddOfKind; a field whose split
+// would only lay out its text is left pending, its slots filled when first
+// read: the head of subfield_table.cpp), returns to the
 // output set, marks a reordered record modified and clears the changed flags.
 // A load whose steps after the tests raise empties the record and gives back
 // the sets in force before the call; a record from which no field can be read
@@ -930,6 +932,16 @@ void Utf8MarcRecordClass::LoadFieldsFromDirectory() {
     const SfdOrderMemo memo(m);
     const std::string& sData = m.RecordDataIn;
     const std::string& sDirectory = m.Directory;
+    // A table too small for the fields the directory may name (a field takes
+    // two octets of data at least) grows once, to that many entries: grown
+    // by doublings field by field, a large record's first load in an object
+    // touched every entry's memory about twice and moved the entries.
+    const size_t mostFields =
+        std::min({sDirectory.size() / kEntryLength, sData.size() / 2, size_t{kMostFieldsInRecord}}) + 1;
+    if (mostFields > m.Fields.capacity()) {
+        m.Fields.resize_as_they_are(mostFields);
+        m.Fields.resize(1);
+    }
     std::string sText;
 
     // A sound directory, as a writer lays one out, needs none of the

@@ -295,8 +295,9 @@ public:
     int16_t SubfieldTop = -1;
 
     // The subfield slots, bounds 0 to SubfieldSlots once a subfield was added.
-    // A load may leave a field's slots to be filled from its text when they
-    // are first asked for (SubfieldsPending): the counts and ends above are
+    // A load may leave a field pending, its slots to be filled from its text
+    // when first asked for (SubfieldsPending; subfield_table.cpp's head says
+    // how members read one): the counts and ends above are
     // set at once, and the slots, when filled, are what the split would have
     // left in them.
     // (Read at every step of every edit: the test stays in line, the filling
@@ -929,8 +930,8 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     // marc/record/: field table stand-ins
     // The order key of a field while the tests supply one (tag, indicators, text).
     std::function<std::string(const std::string&, const std::string&, const std::string&)> FldOrderKeyForTests;
-    // Every loaded field split into its slots at once (none kept as its text),
-    // for the tests that hold the kept fields to the split.
+    // Every loaded field split into its slots at once (none left pending),
+    // for the tests that hold the pending fields to the split.
     bool SplitEveryLoadedFieldForTests = false;
     // normalize/
     // The comparison form of every octet of set "V" (entries 0 to 255) and of
@@ -1361,7 +1362,9 @@ public:
     // insertions, FldChange, FldReset, the FldText let) that holds a field or
     // a record terminator raises error 5 before anything changes, and so does
     // a control field's text holding a delimiter; a data field's delimiters
-    // read as subfields.
+    // read as subfields. Indicators given to FldChange, FldReset and the
+    // FldInd* lets for a data field that hold the delimiter or a terminator
+    // raise error 5 before anything changes (FldAdd blanks them).
     void FldChange(const std::string& sTag, const std::string& sIndicators, const std::string& sField);
     void FldReset(const std::string& sTag, const std::string& sIndicators, const std::string& sField);
     // The current field's text: delimiter, code and text of every live
@@ -1436,7 +1439,9 @@ public:
     bool FldMoveBottom();
     // Finds of a live field by tag list ("X" matches any character) and by
     // the beginning of its comparison form; empty arguments reuse the saved
-    // search under each find's own rule.
+    // search under each find's own rule. A find that raises (a pending field
+    // it steps onto failing to fill, a comparison form, the event pump)
+    // leaves the cursor, its flags and the saved search as they stood.
     bool FldFindFirst(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
     bool FldFindNext(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
     bool FldFindLast(const std::string& sTagToFind, const std::string& sNormalizedFieldText);
@@ -2417,8 +2422,8 @@ private:
     bool SfdSplitFirst(FieldEntry& field, std::string_view sCode, std::string_view sText, const SfdSplitPlan& plan);
     // Of a split with its field's plan: a field a load adds to the table
     // whose subfields the split would lay out one after the other as its text
-    // gives them, with nothing trimmed, moved or formed at once, keeps its
-    // text for them (FieldEntry::PendingSplit), the field's counts and the
+    // gives them, with nothing trimmed, moved or formed at once, is left
+    // pending: it keeps its text (FieldEntry::PendingSplit), the field's counts and the
     // record's cursor and split notes as the split leaves them; false, with
     // nothing changed, for any other.
     // With pTake (the string sFieldText is), its buffer is taken for the text
@@ -2432,7 +2437,7 @@ private:
     // Fills a field's subfield table from its text (the field is current).
     // Raises error 6, the field unchanged, for more than 32,767 subfields.
     // With pTake (a caller's string that sFieldText is, of no further use to
-    // it), a field that keeps its text may take the string's buffer.
+    // it), a field left pending may take the string's buffer.
     void FldSplitText(int16_t iFieldPointer, const std::string& sFieldText, std::string* pTake = nullptr);
     // A split's add of a later subfield to the end of the current field, with
     // the results of SfdAddText for it; false, nothing changed, for a piece
@@ -2537,9 +2542,8 @@ private:
     // The current field's tag, "" without one.
     std::string CurrentTag() const;
     // The current field and subfield, or null (read several times for every
-    // subfield added, so defined here). The current field's slots are filled
-    // (FldPointer fills a field it lands on); only the field a load has just
-    // kept as its text is current and pending, until the load's next step.
+    // subfield added, so defined here). Outside a load the current field is
+    // never pending (the rule in the head of subfield_table.cpp).
     FieldEntry* CurrentFieldEntry() {
         if (m.FldPointer < 0 || m.FldPointer >= m.FldCount) return nullptr;
         return &m.Fields[static_cast<size_t>(m.FldPointer)];

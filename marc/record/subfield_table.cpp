@@ -6,8 +6,8 @@
 // FldSplitText reads a field's text once (SubfieldReader) and hands each
 // subfield to the add as a view of the field text, with no copy; before
 // anything changes it counts the slots the split will take and raises error 6
-// past 32,767 (counted only on a text longer than the limit). The first
-// subfield of a field is stored directly, with its normal form under scheme
+// past 32,767 (counted only on a text longer than the limit). Unless the
+// field is left pending (below), its first subfield is stored directly, with its normal form under scheme
 // "V" and its NACO form under "P"; every later one goes through
 // SfdInsertAfter, which trims (not in 010, nor an authority record's $0),
 // stores both forms under the scheme in force and runs the order loop. A
@@ -21,6 +21,35 @@
 // rest of the field when a repeated code follows a $t, a switch keeps
 // subfields in place, or the rule changed. The shifts exchange list links
 // only; slots never move.
+//
+// Pending fields. A field a load adds whose split would only lay out its
+// subfields one after the other as its text gives them (SfdSplitPending: each
+// a one-octet ASCII code and text without an edge blank, ranks not falling,
+// no repeated code after a $t, no OCLC 035 $a, a first $a that loses no
+// nonfiling characters, forms deferred; a control field's text without a
+// delimiter in UTF-8) stores no subfield: it is left pending, holding its
+// text (FieldEntry::PendingSplit, taking the load's buffer) with the counts,
+// ends, cursor and split notes the split would leave, and its slots are
+// filled as the split would have filled them when first asked for
+// (FillPendingSubfields, the growth of the table included; a fill that
+// raises leaves the field pending). A load leaves no field pending under
+// TestSubfieldOrder(false), IgnoreSfdOrder or MakeNoChange. The output,
+// FldText, the decomposition's first test and the reordering walk read a
+// pending field's text without filling its slots.
+//
+// The rule for every member: move the cursor through the FldPointer let,
+// which fills the field it lands on (a fill that fails leaves the cursor
+// where it was); read another field's slots through FieldEntry::Subfields(),
+// which fills them; FieldEntry::FilledSubfields() (no test; a sanitized build
+// traps on a pending field) only on the current field. So outside a load the
+// current field is never pending. A load's own steps are the exceptions: the
+// field it has just added is current until its next step, and the
+// decomposition walk (marc8/decompose_on_load.cpp) sets the index on each
+// field whose text it reads, making current through the let only a field it
+// rewrites. A member that moves the cursor over fields holds a guard, so
+// that a fill that raises leaves the record as it stood: a ChangeGuard (the
+// finds and every change), or a CursorGuard, which on an error puts back the
+// saved searches and the rule in force with the cursor.
 //
 // A split leaves the two forms to be made on first read (SfdFormsReady: from
 // SfdNorm, SfdNormNaco, the filtered finds, and before Change008Value
@@ -453,7 +482,7 @@ void Utf8MarcRecordClass::FldSplitText(int16_t iFieldPointer, const std::string&
     // A field split while it is current takes its pieces the short way
     // wherever it can (SfdSplitFirst, SfdSplitAppend), any other piece
     // through SfdAddText; a load's field whose subfields the split would
-    // only lay out as the text gives them keeps its text for them instead.
+    // only lay out as the text gives them is left pending instead.
     const SfdSplitPlan plan = SfdSplitPlanOf(entry, m.FldPointer == iFieldPointer);
     if ((plan.bCurrent || (bControl && m.FldPointer == iFieldPointer)) &&
         SfdSplitPending(entry, sFieldText, plan, pTake))

@@ -1,10 +1,10 @@
-// The promise of the fields a load keeps as their text: a field whose
-// subfields the split would only lay out as its text gives them keeps that
-// text, and its slots are filled when first read. Whatever reads or changes
+// The promise of the pending fields: a field a load adds whose subfields the
+// split would only lay out as its text gives them keeps that text, and its
+// slots are filled when first read. Whatever reads or changes
 // the record then (the output, the tables slot by slot, an edit, the next
 // load into the same object) finds what the split at once would have left.
-// Each case is loaded twice, into an object that keeps such fields and into
-// one that splits every field at once, and the two are compared.
+// Each case is loaded twice, into an object that leaves such fields pending
+// and into one that splits every field at once, and the two are compared.
 
 #include <gtest/gtest.h>
 
@@ -101,11 +101,11 @@ std::string Edited(Utf8MarcRecordClass& record) {
 }
 
 struct Pair {
-    Utf8MarcRecordClass kept;
+    Utf8MarcRecordClass pending;
     Utf8MarcRecordClass split;
     Pair() { RecordTestAccess::MutableState(split).SplitEveryLoadedFieldForTests = true; }
     void Sets(const std::string& in, const std::string& out) {
-        for (Utf8MarcRecordClass* r : {&kept, &split}) {
+        for (Utf8MarcRecordClass* r : {&pending, &split}) {
             r->CharacterSetIn(in);
             r->CharacterSetOut(out);
         }
@@ -116,7 +116,7 @@ struct Pair {
 // what the first reads, the tables, the edits and the tables after them give.
 void ExpectTheSame(Pair& pair, const std::string& text, const std::string& where) {
     std::string raised[2];
-    Utf8MarcRecordClass* objects[2] = {&pair.kept, &pair.split};
+    Utf8MarcRecordClass* objects[2] = {&pair.pending, &pair.split};
     for (int i = 0; i < 2; ++i) {
         try {
             objects[i]->MarcRecordIn(text);
@@ -125,17 +125,17 @@ void ExpectTheSame(Pair& pair, const std::string& text, const std::string& where
         }
     }
     ASSERT_EQ(raised[0], raised[1]) << where;
-    EXPECT_EQ(FirstReads(pair.kept), FirstReads(pair.split)) << where;
-    EXPECT_EQ(Tables(pair.kept), Tables(pair.split)) << where;
-    EXPECT_EQ(Edited(pair.kept), Edited(pair.split)) << where;
-    EXPECT_EQ(Tables(pair.kept), Tables(pair.split)) << where;
+    EXPECT_EQ(FirstReads(pair.pending), FirstReads(pair.split)) << where;
+    EXPECT_EQ(Tables(pair.pending), Tables(pair.split)) << where;
+    EXPECT_EQ(Edited(pair.pending), Edited(pair.split)) << where;
+    EXPECT_EQ(Tables(pair.pending), Tables(pair.split)) << where;
 }
 
 const std::filesystem::path kTestdata = EXITDESK_SOURCE_DIR "/testdata";
 
-TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, EveryRecordFileAndSetPair) {
+TEST(APendingFieldReadsAsItsSplit, EveryRecordFileAndSetPair) {
     // One pair of objects over every record, so that each load reuses the
-    // slots the last one left (kept or filled).
+    // slots the last one left (pending or filled).
     Pair pair;
     for (const char* folder : {"records", "damaged"}) {
         for (const auto& entry : std::filesystem::directory_iterator(kTestdata / folder)) {
@@ -155,8 +155,8 @@ TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, EveryRecordFileAndSetPair) {
 
 // The split's own work a field must not skip: every shape below is split at
 // once (its subfields trimmed, dropped, moved, formed or renamed), the plain
-// 245 beside it kept; the two objects agree on both.
-TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, EveryShapeTheSplitChangesIsSplitAtOnce) {
+// 245 beside it left pending; the two objects agree on both.
+TEST(APendingFieldReadsAsItsSplit, EveryShapeTheSplitChangesIsSplitAtOnce) {
     const struct {
         const char* name;
         const char* tag;
@@ -181,11 +181,11 @@ TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, EveryShapeTheSplitChangesIsSplitA
             {{"001", "kept-1"}, {"008", std::string(40, ' ')}, {"245", "10\x1F" "aPlain title\x1F" "cby someone"},
              {c.tag, c.content}});
         ExpectTheSame(pair, text, c.name);
-        pair.kept.MarcRecordIn(text);
-        const Utf8MarcRecordState& m = RecordTestAccess::State(pair.kept);
+        pair.pending.MarcRecordIn(text);
+        const Utf8MarcRecordState& m = RecordTestAccess::State(pair.pending);
         for (int16_t i = 0; i < m.FldCount; ++i) {
             const FieldEntry& f = m.Fields[static_cast<size_t>(i)];
-            // The plain fields are kept, but for the current one (the cursor
+            // The plain fields are pending, but for the current one (the cursor
             // fills the field it lands on); the case's field is not, unless
             // it is a second 245 (the case of nonfiling characters).
             const bool bCase = f.Tag == c.tag && f.Indicators == std::string(c.content, 2);
@@ -195,10 +195,10 @@ TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, EveryShapeTheSplitChangesIsSplitA
 }
 
 // The subfield cursor reads the current field's slots without a test: the
-// cursor fills a kept field as it lands on it, whichever move lands there,
+// cursor fills a pending field as it lands on it, whichever move lands there,
 // and a fill that fails leaves the cursor where it stood, on a field that is
-// filled. A kept field the cursor has not reached stays kept.
-TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, TheCurrentFieldIsNeverAKeptOne) {
+// filled. A pending field the cursor has not reached stays pending.
+TEST(APendingFieldReadsAsItsSplit, TheCurrentFieldIsNeverAPendingOne) {
     using namespace allocation_faults;
     Utf8MarcRecordClass r;
     const Utf8MarcRecordState& m = RecordTestAccess::State(r);
@@ -206,19 +206,19 @@ TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, TheCurrentFieldIsNeverAKeptOne) {
         return m.FldPointer < 0 || m.FldPointer >= m.FldCount ||
                !m.Fields[static_cast<size_t>(m.FldPointer)].SubfieldsPending();
     };
-    const auto kept = [&m] {
+    const auto pending = [&m] {
         int n = 0;
         for (int16_t i = 0; i < m.FldCount; ++i) n += m.Fields[static_cast<size_t>(i)].SubfieldsPending();
         return n;
     };
-    int lKeptAfterLoads = 0, lFailedFills = 0;
+    int lPendingAfterLoads = 0, lFailedFills = 0;
     for (const char* name : {"bib-utf8.mrc", "auth-utf8.mrc", "bib-marc8.mrc"}) {
         int n = 0;
         for (const std::string& text : RecordsOf(kTestdata / "records" / name, false)) {
             const std::string where = std::string(name) + " #" + std::to_string(++n);
             r.MarcRecordIn(text);
             EXPECT_TRUE(currentIsFilled()) << where << " after the load";
-            lKeptAfterLoads += kept();
+            lPendingAfterLoads += pending();
             // Every move that lands on a field.
             for (bool b = r.FldMoveTop(); b; b = r.FldMoveNext(true)) EXPECT_TRUE(currentIsFilled()) << where;
             r.MarcRecordIn(text);
@@ -236,21 +236,21 @@ TEST(ALoadedFieldKeptAsItsTextReadsAsItsSplit, TheCurrentFieldIsNeverAKeptOne) {
                     for (long k = 1;; ++k) {
                         fresh.MarcRecordIn(text);
                         const int16_t iBefore = f.FldPointer;
-                        const bool bWasKept = f.Fields[static_cast<size_t>(i)].SubfieldsPending();
+                        const bool bWasPending = f.Fields[static_cast<size_t>(i)].SubfieldsPending();
                         const bool bRaised = RaisesWithAllocationsFailingFrom(k, [&] { fresh.FldPointer(i); });
                         const FieldEntry& current = f.Fields[static_cast<size_t>(f.FldPointer)];
                         EXPECT_FALSE(current.SubfieldsPending()) << where << " field " << i << " allocation " << k;
                         if (!bRaised) break;
                         ++lFailedFills;
                         EXPECT_EQ(f.FldPointer, iBefore) << where << " field " << i << " allocation " << k;
-                        EXPECT_EQ(f.Fields[static_cast<size_t>(i)].SubfieldsPending(), bWasKept) << where;
+                        EXPECT_EQ(f.Fields[static_cast<size_t>(i)].SubfieldsPending(), bWasPending) << where;
                     }
                 }).join();
             }
         }
     }
-    // The rule was put to work: loads kept fields, and fills failed.
-    EXPECT_GT(lKeptAfterLoads, 0);
+    // The rule was put to work: loads left fields pending, and fills failed.
+    EXPECT_GT(lPendingAfterLoads, 0);
     EXPECT_GT(lFailedFills, 0);
 }
 
