@@ -296,10 +296,11 @@ bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record,
     return bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
 }
 
-// Octets after a record's last segment that begin no segment (a line, a
-// Ctrl-Z, a byte-order mark, the first octets of a header cut off) are
-// passed over up to this many.
-constexpr size_t kJunkAfterRecord = 64;
+// Octets after a record's last segment that begin no segment (a date line
+// with its line break, a Ctrl-Z, a byte-order mark, the first octets of a
+// header cut off) are passed over up to this many; every place among them
+// is weighed, so that the window is kept short.
+constexpr size_t kJunkAfterRecord = 16;
 
 // Where the next record's first segment begins after a record whose last
 // segment ends at `end`: the first place within kJunkAfterRecord octets
@@ -352,8 +353,10 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
         }
         // Where the record ends in this segment, what follows it there
         // begins no record.
+        bool bTerminated = false;  // the record ends here on its terminator
         if (before < record.Length && record.Assembled >= record.Length) {
             const size_t end = p + kNumberWidth + (record.Length - before);
+            bTerminated = s[end - 1] == kRecordTerminator;
             const size_t next = std::min(end + kSegmentGap, p + header.Length);
             for (size_t q = end; q < next; ++q)
                 if (rt::IsAsciiDigit(s[q])) {
@@ -363,10 +366,12 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
         }
         ++agreeing;
         size_t next = NextHeaderAt(s, p + header.Length);
-        // After a record's last segment, what begins no segment is passed
-        // over up to the next record's first (where two segments agree
-        // already, the place is a record's first segment whatever follows).
-        if (!bOpen && agreeing < 2 && (next == npos || (next < s.size() && !BeginsRecordSegment(s, next))))
+        // After a record's last segment, on its terminator, what begins no
+        // segment is passed over up to the next record's first (where two
+        // segments agree already, the place is a record's first segment
+        // whatever follows).
+        if (!bOpen && bTerminated && agreeing < 2 &&
+            (next == npos || (next < s.size() && !BeginsRecordSegment(s, next))))
             next = NextRecordSegmentAt(s, p + header.Length);
         if (next == s.size()) return bFileEnds || agreeing >= 2;
         if (next == npos) break;
