@@ -324,18 +324,22 @@ size_t NextRecordSegmentAt(std::string_view s, size_t end) {
 // record's head right after the record's end within its segments (plain
 // records after five digits that read as a header) is no filler. The first
 // kAgreeingSegments segments are weighed: two that agree make the place a
-// record's first segment, or one that the end of the file follows.
+// record's first segment, or a record that ends on its terminator and that
+// the end of the file follows.
 bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
     if (!BeginsRecordSegment(s, at)) return false;
     size_t agreeing = 0;
     RecordSoFar record;
     bool bOpen = false;  // a record's last segment is still to come
+    // The last record weighed ended on its terminator: the end of the file
+    // after it agrees with it.
+    bool bWhole = false;
     for (size_t p = at; agreeing < kAgreeingSegments;) {
         // (A header or a segment cut short by the end of the file ends it.)
         SegmentHeader header;
-        if (p + kNumberWidth > s.size()) return bFileEnds || agreeing >= 2;
+        if (p + kNumberWidth > s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
         if (!ReadSegmentHeader(s, p, header)) break;
-        if (p + header.Length > s.size()) return (bFileEnds && agreeing >= 1) || agreeing >= 2;
+        if (p + header.Length > s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
         const size_t data = header.Length - kNumberWidth;
         const size_t before = bOpen ? record.Assembled : 0;  // the record's octets before this segment
         if (!bOpen) {
@@ -365,6 +369,7 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
                 }
         }
         ++agreeing;
+        bWhole = !bOpen && bTerminated;
         size_t next = NextHeaderAt(s, p + header.Length);
         // After a record's last segment, on its terminator, what begins no
         // segment is passed over up to the next record's first (where two
@@ -373,7 +378,7 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
         if (!bOpen && bTerminated && agreeing < 2 &&
             (next == npos || (next < s.size() && !BeginsRecordSegment(s, next))))
             next = NextRecordSegmentAt(s, p + header.Length);
-        if (next == s.size()) return bFileEnds || agreeing >= 2;
+        if (next == s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
         if (next == npos) break;
         p = next;
     }
@@ -922,9 +927,12 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
             // it ends and continues the record (ContinuesRecordAt): else this
             // record is cut here (a bad header, a segment whose length is
             // off, a new record's first segment).
-            // (One cut short by the end of the file is taken as far as it goes.)
+            // (One cut short by the end of the file, as long as the first or,
+            // the last, no longer, is taken as far as it goes.)
             const bool bCutByEnd = bFileEnds && ReadSegmentHeader(sBuffered, at, header) &&
-                                   (header.Type == 2 || header.Type == 3) && at + header.Length > sBuffered.size();
+                                   ((header.Type == 2 && header.Length == record.First) ||
+                                    (header.Type == 3 && header.Length <= record.First)) &&
+                                   at + header.Length > sBuffered.size();
             if (!bCutByEnd && !ContinuesRecordAt(sBuffered, at, record, bFileEnds, header)) break;
         }
         const size_t lData = std::min(header.Length - kNumberWidth, sBuffered.size() - at - kNumberWidth);
