@@ -278,8 +278,8 @@ bool Fits(std::string_view s, size_t at, const SegmentHeader& header, const Reco
 // Whether a middle or last segment of the record stands at `at`: it
 // continues the record and lies whole in s. A last one ends the record
 // whatever follows it; a middle one is followed by a header that continues
-// the record, by nothing but blanks and NULs to the end of the file, or by
-// the end of the octets. Its header into `header`. The reader takes a
+// the record (one shorter than the first, by the record's last), by nothing
+// but blanks and NULs to the end of the file, or by the end of the octets. Its header into `header`. The reader takes a
 // segment, and the layout test weighs it, by this one test.
 bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record, bool bFileEnds,
                        SegmentHeader& header) {
@@ -292,8 +292,13 @@ bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record,
     RecordSoFar after = record;
     after.Assembled += header.Length - kNumberWidth;
     SegmentHeader following;
-    if (next != npos && ReadSegmentHeader(s, next, following) && Fits(s, next, following, after)) return true;
-    return bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
+    // A middle segment shorter than the first is followed by the record's
+    // last, which holds its end.
+    const bool bShorter = header.Length != record.First;
+    if (next != npos && ReadSegmentHeader(s, next, following) && Fits(s, next, following, after) &&
+        (!bShorter || following.Type == 3))
+        return true;
+    return !bShorter && bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
 }
 
 // Octets after a record's last segment that begin no segment (a date line
