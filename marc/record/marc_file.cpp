@@ -189,6 +189,22 @@ bool BeginsRecordSegment(std::string_view s, size_t at) {
     return LeaderCodesAt(s, at + 2 * kNumberWidth) || IsCodelessLeaderAt(s, at, header, length);
 }
 
+// Whether a record's first segment may begin at `at`, told in a few octets
+// before BeginsRecordSegment weighs it: a type "0" or "1", and a leader's
+// codes (a letter at leader/05, or the two counts' digits after octets that
+// are not all digits) or the entry map's "45" of a leader without codes.
+inline bool MayBeginRecordSegment(std::string_view s, size_t at) {
+    if (s[at] != '0' && s[at] != '1') return false;
+    const size_t leader = at + kNumberWidth;
+    if (leader + kLeaderLength > s.size()) return true;
+    const char* codes = s.data() + leader + kNumberWidth;
+    if (rt::IsAsciiLetter(codes[0]) || (s[leader + 20] == '4' && s[leader + 21] == '5')) return true;
+    if (!rt::IsAsciiDigit(codes[5]) || !rt::IsAsciiDigit(codes[6])) return false;
+    for (size_t i = 0; i < 5; ++i)
+        if (!rt::IsAsciiDigit(codes[i])) return true;
+    return false;
+}
+
 // Where the next segment's header stands after a segment that ends at
 // `end`, past a few blanks, tabs, line breaks or NULs; s.size() where the
 // octets end first, npos where another octet stands.
@@ -1013,7 +1029,7 @@ void Utf8MarcFileClass::ResyncSegments(size_t from) {
         const size_t last = bFileEnds ? sBuffered.size() : sBuffered.size() - kAgreementWindow + 1;
         size_t at = 0;
         for (; at < last; ++at)
-            if ((sBuffered[at] == '0' || sBuffered[at] == '1') && SegmentsAgreeAt(sBuffered, at, bFileEnds)) break;
+            if (MayBeginRecordSegment(sBuffered, at) && SegmentsAgreeAt(sBuffered, at, bFileEnds)) break;
         Consume(at);
         if (at < last || bFileEnds) return;
     }
