@@ -30,13 +30,16 @@
 //
 // Segmented records keep at most 99,999 assembled characters. A record's
 // segments are read from the buffer and taken once the record is known: a
-// segment that does not continue the record (ContinuesRecordAt, the test the
-// layout test weighs segments by too), a new record's first segment or the
-// end of the file cuts it, and it is delivered as far as it goes. The
-// reading goes on at the next record's first segment, or where a record's
-// first segment agrees with the segments after it (SegmentsAgreeAt), looked
-// for from the last segment's data on; every place looked at is weighed in
-// a few octets, so that a damaged file still reads in linear time.
+// last segment that lies whole completes it whatever follows; a segment that
+// does not continue the record (ContinuesRecordAt, the test the layout test
+// weighs segments by too), a new record's first segment or the end of the
+// file cuts it, and it is delivered as far as it goes. The reading goes on
+// at the next record's first segment (after a completed record, past up to
+// kJunkAfterRecord octets that begin none), or where a record's first
+// segment agrees with the segments after it (SegmentsAgreeAt), looked for
+// from the last segment's data on; every place looked at is weighed in a
+// bounded number of octets, so that a damaged file still reads in linear
+// time.
 #include "marc/record/marc_file.h"
 
 #include <algorithm>
@@ -138,6 +141,70 @@ bool IsRecordSegmentShape(std::string_view s, size_t at) {
            iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length) && LeaderCodesAt(s, at + 2 * kNumberWidth);
 }
 
+// A record's first segment whose leader holds no codes at leader/05-11
+// (blanks, or a damaged leader), its header read into `header` and its
+// record's length `length`, told by its leader's structure instead: the
+// entry map's first two digits "45" at leader/20, no control octet at 05-11
+// and not a run of digits, the base address in five digits past the leader
+// and one entry, the first entry's digits, and the field terminator that
+// ends the directory where the base address says, where the segment holds
+// it. Taken only where its segments agree.
+bool IsCodelessLeaderAt(std::string_view s, size_t at, const SegmentHeader& header, size_t length) {
+    const size_t leader = at + kNumberWidth;
+    size_t base = 0;
+    if (header.Length < kNumberWidth + kLeaderLength || leader + kLeaderLength > s.size() ||
+        s[leader + 20] != '4' || s[leader + 21] != '5' ||
+        !iso2709::DigitsAt(s, leader + kBaseAddressAt, kNumberWidth, base) || base <= kLeaderLength + kEntryLength ||
+        length < base)
+        return false;
+    bool bAllDigits = true;
+    for (size_t i = kNumberWidth; i < kNumberWidth + 7; ++i) {
+        if (static_cast<unsigned char>(s[leader + i]) < 0x20) return false;
+        if (i < kNumberWidth + 5) bAllDigits = bAllDigits && rt::IsAsciiDigit(s[leader + i]);
+    }
+    if (bAllDigits) return false;
+    const size_t data = std::min(header.Length, s.size() - at) - kNumberWidth;
+    size_t value = 0;
+    if (data >= kLeaderLength + kEntryLength && !iso2709::DigitsAt(s, leader + kLeaderLength + 3, kEntryLength - 3, value))
+        return false;
+    return base > data || s[leader + base - 1] == kFieldTerminator;
+}
+
+// The same where only the place is known.
+bool IsCodelessRecordSegmentAt(std::string_view s, size_t at) {
+    SegmentHeader header;
+    size_t length = 0;
+    return ReadSegmentHeader(s, at, header) && header.Type <= 1 && at + 2 * kNumberWidth <= s.size() &&
+           iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length) && IsCodelessLeaderAt(s, at, header, length);
+}
+
+// A record's first segment by its shape, or without a leader's codes by its
+// leader's structure.
+bool BeginsRecordSegment(std::string_view s, size_t at) {
+    SegmentHeader header;
+    size_t length = 0;
+    if (!ReadSegmentHeader(s, at, header) || header.Type > 1 || header.Length < 2 * kNumberWidth ||
+        at + 2 * kNumberWidth > s.size() || !iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length))
+        return false;
+    return LeaderCodesAt(s, at + 2 * kNumberWidth) || IsCodelessLeaderAt(s, at, header, length);
+}
+
+// Whether a record's first segment may begin at `at`, told in a few octets
+// before BeginsRecordSegment weighs it: a type "0" or "1", and a leader's
+// codes (a letter at leader/05, or the two counts' digits after octets that
+// are not all digits) or the entry map's "45" of a leader without codes.
+inline bool MayBeginRecordSegment(std::string_view s, size_t at) {
+    if (s[at] != '0' && s[at] != '1') return false;
+    const size_t leader = at + kNumberWidth;
+    if (leader + kLeaderLength > s.size()) return true;
+    const char* codes = s.data() + leader + kNumberWidth;
+    if (rt::IsAsciiLetter(codes[0]) || (s[leader + 20] == '4' && s[leader + 21] == '5')) return true;
+    if (!rt::IsAsciiDigit(codes[5]) || !rt::IsAsciiDigit(codes[6])) return false;
+    for (size_t i = 0; i < 5; ++i)
+        if (!rt::IsAsciiDigit(codes[i])) return true;
+    return false;
+}
+
 // Where the next segment's header stands after a segment that ends at
 // `end`, past a few blanks, tabs, line breaks or NULs; s.size() where the
 // octets end first, npos where another octet stands.
@@ -155,17 +222,6 @@ size_t NextHeaderAt(std::string_view s, size_t end) {
 bool BeginsAsRecordHead(std::string_view s) {
     size_t length = 0;
     return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) && LeaderCodesAt(s, kNumberWidth);
-}
-
-// The same where a file's first digit stands, told from a number in a text
-// (a part of a file that begins inside a record's data): the indicator count
-// and subfield code length digits, and the base address's, where the octets
-// hold them.
-bool BeginsAsLeader(std::string_view s) {
-    if (!BeginsAsRecordHead(s)) return false;
-    for (size_t i = 10; i < std::min(s.size(), kBaseAddressAt + kNumberWidth); ++i)
-        if (!rt::IsAsciiDigit(s[i])) return false;
-    return true;
 }
 
 // Where a plain record begins: five digits and a letter at leader/05, or,
@@ -192,27 +248,90 @@ bool IsWholePlainRecordAt(std::string_view s, size_t at) {
            s[at + length - 1] == kRecordTerminator;
 }
 
-// A middle segment ("2") as long as its record's first one, whose length
-// is the file's segment width; a last one ("3") no longer.
-bool Continues(const SegmentHeader& header, size_t first) {
-    return (header.Type == 2 && header.Length == first) || (header.Type == 3 && header.Length <= first);
+// Plain records that agree with one another at `at`: a whole plain record
+// there (IsWholePlainRecordAt), and after it, past a few octets that are not
+// digits, another whole one, or one the octets end inside.
+bool PlainRecordsAgreeAt(std::string_view s, size_t at) {
+    if (!IsWholePlainRecordAt(s, at)) return false;
+    size_t length = 0;
+    iso2709::DigitsAt(s, at, kNumberWidth, length);
+    size_t next = at + length;
+    while (next < s.size() && next < at + length + kSegmentGap && !rt::IsAsciiDigit(s[next])) ++next;
+    if (next >= s.size()) return false;
+    size_t following = 0;
+    return IsWholePlainRecordAt(s, next) ||
+           (BeginsAsRecordHead(s.substr(next)) && iso2709::DigitsAt(s, next, kNumberWidth, following) &&
+            next + following > s.size());
 }
 
-// Whether a middle or last segment of a record whose first segment is
-// `first` octets long stands at `at`: it continues the record, lies whole in
-// s, and is followed by a header (after a middle one, one that continues the
-// record), by nothing but blanks and NULs to the end of the file, or by the
-// end of the octets. Its header into `header`. The reader takes a segment,
-// and the layout test weighs it, by this one test.
-bool ContinuesRecordAt(std::string_view s, size_t at, size_t first, bool bFileEnds, SegmentHeader& header) {
-    if (!ReadSegmentHeader(s, at, header) || !Continues(header, first) || at + header.Length > s.size()) return false;
+// A record being assembled from its segments: its first segment's length
+// (the file's segment width), the record's own length, its octets so far.
+struct RecordSoFar {
+    size_t First = 0;
+    size_t Length = 0;
+    size_t Assembled = 0;
+};
+
+// Whether the segment at `at` continues its record: a middle one ("2") as
+// long as the record's first, or shorter while the record's end is still to
+// come; a last one ("3") that holds the record's end on its record
+// terminator (whatever its length: a writer's last segment may carry filler
+// after the record), or filler alone, no longer than the first, after a
+// record that ended in the segment before.
+bool Fits(std::string_view s, size_t at, const SegmentHeader& header, const RecordSoFar& record) {
+    const size_t data = header.Length - kNumberWidth;
+    if (header.Type == 2)
+        return header.Length == record.First ||
+               (header.Length < record.First && record.Assembled + data < record.Length);
+    if (header.Type != 3) return false;
+    // Filler alone after a record that ended in the segment before.
+    if (record.Assembled >= record.Length) return header.Length <= record.First;
+    if (record.Assembled + data < record.Length) return false;
+    const size_t end = at + kNumberWidth + (record.Length - record.Assembled) - 1;
+    return end < s.size() && s[end] == kRecordTerminator;
+}
+
+// Whether a middle or last segment of the record stands at `at`: it
+// continues the record and lies whole in s. A last one ends the record
+// whatever follows it; a middle one is followed by a header that continues
+// the record (one shorter than the first, by the record's last), by nothing
+// but blanks and NULs to the end of the file, or by the end of the octets. Its header into `header`. The reader takes a
+// segment, and the layout test weighs it, by this one test.
+bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record, bool bFileEnds,
+                       SegmentHeader& header) {
+    if (!ReadSegmentHeader(s, at, header) || !Fits(s, at, header, record) || at + header.Length > s.size())
+        return false;
+    if (header.Type == 3) return true;
     const size_t end = at + header.Length;
     const size_t next = NextHeaderAt(s, end);
-    SegmentHeader following;
     if (next == s.size()) return true;
-    if (next != npos && ReadSegmentHeader(s, next, following) && (header.Type == 3 || Continues(following, first)))
+    RecordSoFar after = record;
+    after.Assembled += header.Length - kNumberWidth;
+    SegmentHeader following;
+    // A middle segment shorter than the first is followed by the record's
+    // last, which holds its end.
+    const bool bShorter = header.Length != record.First;
+    if (next != npos && ReadSegmentHeader(s, next, following) && Fits(s, next, following, after) &&
+        (!bShorter || following.Type == 3))
         return true;
-    return bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
+    return !bShorter && bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
+}
+
+// Octets after a record's last segment that begin no segment (a date line
+// with its line break, a Ctrl-Z, a byte-order mark, the first octets of a
+// header cut off) are passed over up to this many; every place among them
+// is weighed, so that the window is kept short.
+constexpr size_t kJunkAfterRecord = 16;
+
+// Where the next record's first segment begins after a record whose last
+// segment ends at `end`: the first place within kJunkAfterRecord octets
+// that begins one; s.size() where the octets end first, npos where none.
+size_t NextRecordSegmentAt(std::string_view s, size_t end) {
+    for (size_t at = end; at <= end + kJunkAfterRecord; ++at) {
+        if (at >= s.size()) return s.size();
+        if ((s[at] == '0' || s[at] == '1') && BeginsRecordSegment(s, at)) return at;
+    }
+    return npos;
 }
 
 // Whether the segments from a record's first segment at `at` agree with
@@ -220,47 +339,49 @@ bool ContinuesRecordAt(std::string_view s, size_t at, size_t first, bool bFileEn
 // segment before it ends (past a few blanks or line breaks); a record's
 // segments typed "1", "2" ... "3", or "0" alone; a record's last segment
 // holding the end of its record (its own length field's), and a whole
-// record in a segment of type "0"; after a record, a record's first segment
-// by its shape. A segment of filler alone ("2" or "3" after the record's
-// end) ends nothing and contradicts nothing; but a record's head right after
-// the record's end within its segments (plain records after five digits that
-// read as a header) is no filler. The first kAgreeingSegments segments are
-// weighed: two that agree make the place a record's first segment, or one
-// that the end of the file follows.
+// record in a segment of type "0"; after a record, past a few octets that
+// begin no segment, a record's first segment. A segment of filler alone ("2"
+// or "3" after the record's end) ends nothing and contradicts nothing; but a
+// record's head right after the record's end within its segments (plain
+// records after five digits that read as a header) is no filler. The first
+// kAgreeingSegments segments are weighed: two that agree make the place a
+// record's first segment, or a record that ends on its terminator and that
+// the end of the file follows.
 bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
-    if (!IsRecordSegmentShape(s, at)) return false;
+    if (!BeginsRecordSegment(s, at)) return false;
     size_t agreeing = 0;
-    size_t record = 0;     // the record's length
-    size_t assembled = 0;  // its octets so far
-    size_t first = 0;      // its first segment's length
-    bool bOpen = false;    // a record's last segment is still to come
+    RecordSoFar record;
+    bool bOpen = false;  // a record's last segment is still to come
+    // The last record weighed ended on its terminator: the end of the file
+    // after it agrees with it.
+    bool bWhole = false;
     for (size_t p = at; agreeing < kAgreeingSegments;) {
         // (A header or a segment cut short by the end of the file ends it.)
         SegmentHeader header;
-        if (p + kNumberWidth > s.size()) return bFileEnds || agreeing >= 2;
+        if (p + kNumberWidth > s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
         if (!ReadSegmentHeader(s, p, header)) break;
-        if (p + header.Length > s.size()) return (bFileEnds && agreeing >= 1) || agreeing >= 2;
+        if (p + header.Length > s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
         const size_t data = header.Length - kNumberWidth;
-        const size_t before = bOpen ? assembled : 0;  // the record's octets before this segment
+        const size_t before = bOpen ? record.Assembled : 0;  // the record's octets before this segment
         if (!bOpen) {
             size_t length = 0;
-            if (header.Type > 1 || !IsRecordSegmentShape(s, p)) break;
+            if (header.Type > 1 || !BeginsRecordSegment(s, p)) break;
             iso2709::DigitsAt(s, p + kNumberWidth, kNumberWidth, length);
-            record = length;
-            assembled = data;
-            first = header.Length;
-            if (header.Type == 0 && data < record) break;
+            record = {header.Length, length, data};
+            if (header.Type == 0 && data < length) break;
             bOpen = header.Type == 1;
         } else {
-            if (!ContinuesRecordAt(s, p, first, bFileEnds, header)) break;
-            assembled += data;
-            if (header.Type == 3 && assembled < record) break;
+            if (!ContinuesRecordAt(s, p, record, bFileEnds, header)) break;
+            record.Assembled += data;
+            if (header.Type == 3 && record.Assembled < record.Length) break;
             bOpen = header.Type == 2;
         }
         // Where the record ends in this segment, what follows it there
         // begins no record.
-        if (before < record && assembled >= record) {
-            const size_t end = p + kNumberWidth + (record - before);
+        bool bTerminated = false;  // the record ends here on its terminator
+        if (before < record.Length && record.Assembled >= record.Length) {
+            const size_t end = p + kNumberWidth + (record.Length - before);
+            bTerminated = s[end - 1] == kRecordTerminator;
             const size_t next = std::min(end + kSegmentGap, p + header.Length);
             for (size_t q = end; q < next; ++q)
                 if (rt::IsAsciiDigit(s[q])) {
@@ -269,8 +390,16 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
                 }
         }
         ++agreeing;
-        const size_t next = NextHeaderAt(s, p + header.Length);
-        if (next == s.size()) return bFileEnds || agreeing >= 2;
+        bWhole = !bOpen && bTerminated;
+        size_t next = NextHeaderAt(s, p + header.Length);
+        // After a record's last segment, on its terminator, what begins no
+        // segment is passed over up to the next record's first (where two
+        // segments agree already, the place is a record's first segment
+        // whatever follows).
+        if (!bOpen && bTerminated && agreeing < 2 &&
+            (next == npos || (next < s.size() && !BeginsRecordSegment(s, next))))
+            next = NextRecordSegmentAt(s, p + header.Length);
+        if (next == s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
         if (next == npos) break;
         p = next;
     }
@@ -365,15 +494,22 @@ void Utf8MarcFileClass::ProbeLayout() {
     const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
     // Segmented where the first digit begins a record's first segment whose
     // segments agree (SegmentsAgreeAt: two of them, or one and the end of
-    // the file), never on its shape alone.
-    if (SegmentsAgreeAt(sBuffered, first, bFileEnds)) {
+    // the file), never on its shape alone; but not where the segment holds
+    // plain records that agree with one another (five digits of a record cut
+    // before them that read as a header).
+    const auto segmented = [&](size_t at) {
+        return SegmentsAgreeAt(sBuffered, at, bFileEnds) && !PlainRecordsAgreeAt(sBuffered, at + kNumberWidth);
+    };
+    if (segmented(first)) {
         FileIsSegmented_ = true;
         return;
     }
-    // A record's head at the first digit, whole or cut short in its leader
-    // or directory (five digits and a leader's codes), makes a plain file:
-    // what follows it is records, not segments.
-    if (BeginsAsLeader(sBuffered.substr(first))) return;
+    // A whole plain record at the first digit makes a plain file; so does a
+    // record's head there, whole or cut short in its leader or directory,
+    // where no segments that agree follow it before plain records do (a
+    // segmented file that lost its first header begins with a record's head
+    // too).
+    if (IsWholePlainRecordAt(sBuffered, first)) return;
     // Where the first digit begins neither (a count, a date, a title line, a
     // tar header, a damaged first segment, or a part of a file that begins
     // inside a record or a segment), the layout is that of the first place
@@ -382,16 +518,18 @@ void Utf8MarcFileClass::ProbeLayout() {
     // segments agree. A segmented file is read from there; what stands
     // before it is no record. Plain where neither is found.
     // (A plain record right after a segment's header is that segment's
-    // data.) Where the first digit begins a record's first segment by its
-    // shape, that record is read from there, as far as it goes.
+    // data, unless plain records agree from there.) Where the first digit
+    // begins a record's first segment by its shape, that record is read from
+    // there, as far as it goes.
     const bool bFirstSegmentShape = IsRecordSegmentShape(sBuffered, first);
     SegmentHeader header;
     for (size_t at = first + 1; at + kSegmentStartLength <= sBuffered.size(); ++at) {
         if (!rt::IsAsciiDigit(sBuffered[at])) continue;
         if (IsWholePlainRecordAt(sBuffered, at) &&
-            !(at >= first + kNumberWidth && ReadSegmentHeader(sBuffered, at - kNumberWidth, header)))
+            (!(at >= first + kNumberWidth && ReadSegmentHeader(sBuffered, at - kNumberWidth, header)) ||
+             PlainRecordsAgreeAt(sBuffered, at)))
             return;
-        if (SegmentsAgreeAt(sBuffered, at, bFileEnds)) {
+        if (segmented(at)) {
             FileIsSegmented_ = true;
             if (!bFirstSegmentShape) Consume(at);
             return;
@@ -769,8 +907,11 @@ bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {
         // The segment header after anything that is not a digit (blanks,
         // line breaks, filler, junk, as in the plain layout).
         if (!SkipToDigit()) return EndReading();
-        Ensure(kSegmentStartLength + 7);
-        if (!IsRecordSegmentShape(std::string_view(CarryOver).substr(CarryOverPosition), 0)) {
+        Ensure(kAgreementWindow);
+        const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+        if (!IsRecordSegmentShape(sBuffered, 0) &&
+            !(IsCodelessRecordSegmentAt(sBuffered, 0) &&
+              SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength))) {
             // No record's first segment here (a middle or last one whose
             // record was lost, a bad header, junk): the reading resumes
             // where a record's first segment agrees with the segments after it.
@@ -788,9 +929,11 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
     std::string sAssembled;
     size_t at = 0;
     size_t lastData = kNumberWidth;
-    size_t first = 0;  // the first segment's length
+    RecordSoFar record;
+    bool bComplete = false;  // its last segment (or its one segment) taken whole
     for (bool bFirst = true;; bFirst = false) {
-        Ensure(at + kNumberWidth + kLongestSegment + kSegmentGap + kSegmentStartLength + 7);
+        // The next header, its segment and the one after it.
+        Ensure(at + 2 * (kNumberWidth + kLongestSegment + kSegmentGap) + kSegmentStartLength + 7);
         std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
         const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
         SegmentHeader header;
@@ -798,41 +941,60 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
             // The record's first segment (its shape is known), as far as the
             // file holds it.
             ReadSegmentHeader(sBuffered, at, header);
-            first = header.Length;
+            record.First = header.Length;
+            record.Length = static_cast<size_t>(LengthValue(sBuffered.substr(at + kNumberWidth, kNumberWidth)));
         } else {
             // A middle or last segment that lies whole where the one before
-            // it ends, as long as the first (a last one no longer), followed
-            // by a header (after a middle one, one that continues the record)
-            // or by the end of the file: else this record is cut here (a bad
-            // header, a segment whose length is off, a new record's first
-            // segment).
-            // (One cut short by the end of the file is taken as far as it goes.)
+            // it ends and continues the record (ContinuesRecordAt): else this
+            // record is cut here (a bad header, a segment whose length is
+            // off, a new record's first segment).
+            // (One cut short by the end of the file, as long as the first or,
+            // the last, no longer, is taken as far as it goes.)
             const bool bCutByEnd = bFileEnds && ReadSegmentHeader(sBuffered, at, header) &&
-                                   Continues(header, first) && at + header.Length > sBuffered.size();
-            if (!bCutByEnd && !ContinuesRecordAt(sBuffered, at, first, bFileEnds, header)) break;
+                                   ((header.Type == 2 && header.Length == record.First) ||
+                                    (header.Type == 3 && header.Length <= record.First)) &&
+                                   at + header.Length > sBuffered.size();
+            if (!bCutByEnd && !ContinuesRecordAt(sBuffered, at, record, bFileEnds, header)) break;
         }
         const size_t lData = std::min(header.Length - kNumberWidth, sBuffered.size() - at - kNumberWidth);
         // No record is longer than 99,999 characters: the rest of an overlong
         // assembly is passed over.
         sAssembled.append(sBuffered.substr(at + kNumberWidth, std::min(lData, kLargestNumber - sAssembled.size())));
+        record.Assembled += lData;
         lastData = at + kNumberWidth;
         at += kNumberWidth + lData;
-        if (header.Type == 0 || header.Type == 3 || lData < header.Length - kNumberWidth) break;
+        if (lData < header.Length - kNumberWidth) break;
+        if (header.Type == 0 || header.Type == 3) {
+            bComplete = record.Assembled >= record.Length;
+            break;
+        }
         // The next header, past blanks and line breaks.
         const size_t next = NextHeaderAt(sBuffered, at);
         if (next == npos || next == sBuffered.size()) break;
         at = next;
     }
-    // Where the reading goes on: at the next header where a record's first
-    // segment stands there (or the file ends); else, as after a segment that
-    // does not fit, where a record's first segment agrees with the segments
-    // after it, looked for from the last segment's data on (a segment whose
-    // length says more than it holds has taken the next one's first octets).
-    size_t next = at;
-    while (Ensure(next + 1) && !rt::IsAsciiDigit(CarryOver[CarryOverPosition + next])) ++next;
-    Ensure(next + kSegmentStartLength + 7);
+    // Where the reading goes on: at the next record's first segment where
+    // one stands there (or the file ends); after a record whose last segment
+    // was taken whole, also past a few octets that begin no segment (a line,
+    // a Ctrl-Z, the first octets of a header cut off). Else, as after a
+    // segment that does not fit, where a record's first segment agrees with
+    // the segments after it, looked for from the last segment's data on (a
+    // segment whose length says more than it holds has taken the next one's
+    // first octets).
+    Ensure(at + kAgreementWindow);
     const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-    if (next >= sBuffered.size() || IsRecordSegmentShape(sBuffered, next)) {
+    const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
+    // A record's first segment by its shape is read as far as it goes.
+    size_t next = NextHeaderAt(sBuffered, at);
+    const bool bHeader = next != npos && next < sBuffered.size() &&
+                         (IsRecordSegmentShape(sBuffered, next) || SegmentsAgreeAt(sBuffered, next, bFileEnds));
+    if (!bHeader && next != sBuffered.size() && bComplete) {
+        next = NextRecordSegmentAt(sBuffered, at);
+        if (next != npos && next < sBuffered.size() && !SegmentsAgreeAt(sBuffered, next, bFileEnds)) next = npos;
+        // Octets that are not digits up to the end of the file are no record.
+        if (next == npos && bFileEnds && sBuffered.find_first_of("0123456789", at) == npos) next = sBuffered.size();
+    }
+    if (next != npos && (next >= sBuffered.size() || bHeader || bComplete)) {
         Consume(std::min(next, sBuffered.size()));
     } else {
         Consume(lastData);
@@ -867,7 +1029,7 @@ void Utf8MarcFileClass::ResyncSegments(size_t from) {
         const size_t last = bFileEnds ? sBuffered.size() : sBuffered.size() - kAgreementWindow + 1;
         size_t at = 0;
         for (; at < last; ++at)
-            if ((sBuffered[at] == '0' || sBuffered[at] == '1') && SegmentsAgreeAt(sBuffered, at, bFileEnds)) break;
+            if (MayBeginRecordSegment(sBuffered, at) && SegmentsAgreeAt(sBuffered, at, bFileEnds)) break;
         Consume(at);
         if (at < last || bFileEnds) return;
     }

@@ -10,22 +10,34 @@
 //   "0" whole record, "1" first, "2" middle, "3" last; four-digit segment
 //   length counting the header), non-digits skipped before each segment. A
 //   record's middle segments are as long as its first (the file's segment
-//   width), its last no longer; a segment that does not continue its record
-//   so, or whose end is followed by no header, cuts the record there, and the
+//   width), or shorter while the record's end is still to come; its last no
+//   longer, or longer where the record's end lies in it on its terminator. A
+//   last segment ("3", or a whole record's "0") that lies whole completes the
+//   record whatever follows it: a few octets after it that begin no segment
+//   (a line, a Ctrl-Z, the first octets of a header cut off) are passed
+//   over. A segment that does not continue its record so, or a middle one
+//   whose end is followed by no header, cuts the record there, and the
 //   reading resumes where a record's first segment agrees with the segments
 //   after it (looked for from the last segment's data on, never inside a
-//   record's data it has taken).
+//   record's data it has taken). A record's first segment is found by its
+//   header, its length and a leader's codes, or, where its leader holds no
+//   codes at 05-11, by its leader's structure and the segments after it.
 // The layout is tested from the first digit of the file, never on a leader's
 // shape alone: segmented where a record's first segment begins there whose
 // segments agree (type "0" or "1", its segment length and the record's length
 // in digits and a leader's codes, then two to four segments whose types,
 // lengths and the record's own length agree, or fewer and the end of the
-// file; a segment of filler alone ends nothing); plain where a leader
-// stands there; otherwise the layout of the first place after it where a
-// whole plain record begins or a record's first segment agrees (a line, a
-// tar header, a damaged first segment, or a part of a file that begins
-// inside a record or a segment). A segmented file is read from there, or
-// from the first digit where a record's first segment stands by its shape.
+// file; a segment of filler alone ends nothing; after a record, a few octets
+// that begin no segment), unless plain records that agree with one another
+// (directory, base address and terminator where their leaders say) begin in
+// that segment's data; plain where a whole plain record stands there;
+// otherwise (a record's head cut short or damaged, as where a segmented file
+// lost its first header, a line, a tar header, a damaged first segment, or a
+// part of a file that begins inside a record or a segment) the layout of the
+// first place after it where a whole plain record begins (after a header
+// only where plain records agree from there) or a record's first segment
+// agrees. A segmented file is read from there, or from the first digit
+// where a record's first segment stands by its shape.
 // A record is found by its
 // structure whatever its leader/05 (status) holds: its length digits, a
 // leader's codes, its base address and the directory terminator where that

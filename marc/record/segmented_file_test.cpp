@@ -3,13 +3,15 @@
 // leader/05, each file damaged at one segment in every way a segment is
 // damaged (its type changed, its length one more or less, written twice,
 // dropped, cut short): every record the damage does not touch is delivered
-// whole, and no record that is not in the file is delivered. Parts of a
-// segmented file split at every size give every record whose segments lie
-// whole in them. And the damaged files of testdata/file_reader_cases/ give
-// what their README says.
+// whole, and no record that is not in the file is delivered. A record whose
+// segments are whole is delivered whole whatever foreign octets follow it.
+// Parts of a segmented file split at every size give every record whose
+// segments lie whole in them. And the damaged files of
+// testdata/file_reader_cases/ give what their README says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,6 +141,53 @@ TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, OneDamagedSegmentCostsAtMostTheRec
     EXPECT_TRUE(failures.empty()) << failures.size() << " files, the first: " << testing::PrintToString(failures);
 }
 
+// Records in segments of 99, 300 and 1,000 octets, with a letter or a blank
+// at leader/05, with foreign octets after every record, or between two
+// records only: a date line, a Ctrl-Z, a byte-order mark, blanks, NULs, the
+// first 1 to 4 octets of the next record's header, a damaged header (its
+// type no digit) and "#". Every record comes out whole, in its order, and
+// nothing else is delivered.
+TEST(ARecordWholeInItsSegmentsPromise, ForeignOctetsAfterEachRecordOrBetweenTwoLoseNone) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("foreign.mrc");
+    std::vector<std::string> failures;
+    for (const bool bBlankStatus : {false, true}) {
+        const Records records = TenRecords(bBlankStatus);
+        for (const size_t length : {size_t{99}, size_t{300}, size_t{1000}}) {
+            const std::vector<Segment> segments = Segments(records, length);
+            // The next record's header, for the kinds that take its octets.
+            const auto nextHeader = [&](size_t k) { return Written(segments[k]).substr(0, 5); };
+            for (size_t kind = 0; kind < 10; ++kind) {
+                for (const bool bEveryRecord : {true, false}) {
+                    std::string file;
+                    std::string sKind;
+                    for (size_t k = 0; k < segments.size(); ++k) {
+                        file += Written(segments[k]);
+                        const bool bEnd = segments[k].Type == '0' || segments[k].Type == '3';
+                        const bool bHere = bEveryRecord ? bEnd : bEnd && segments[k].Record == 4;
+                        if (!bHere) continue;
+                        const std::string header = k + 1 < segments.size() ? nextHeader(k + 1) : "10305";
+                        const std::string foreign[] = {
+                            "2024-01-05\n", "\x1A", "\xEF\xBB\xBF", "   ", std::string(3, '\0'), header.substr(0, 1),
+                            header.substr(0, 2), header.substr(0, 4), "x" + header.substr(1) + "abc", "#"};
+                        file += foreign[kind];
+                        sKind = testsupport::Hex(foreign[kind]);
+                    }
+                    testsupport::WriteFile(path, file);
+                    const Records delivered = Delivered(path);
+                    if (delivered != records)
+                        failures.push_back(std::to_string(length) + "-octet segments, status " +
+                                           (bBlankStatus ? "blank" : "letter") + ", " + sKind +
+                                           (bEveryRecord ? " after every record" : " after record 5") + ": " +
+                                           std::to_string(delivered.size()) + " pieces, " +
+                                           Checked(delivered, records, records));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " files, the first: " << testing::PrintToString(failures);
+}
+
 // A file of records in 990-octet segments split at sizes from 1 KiB to 256
 // KiB: each part, read alone, gives every record whose segments lie whole
 // in it (a part that begins inside a segment reads as segmented, as a part
@@ -241,6 +290,103 @@ TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, EveryCaseGivesWhatItsReadmeSays) {
             EXPECT_TRUE(codes[0] == ' ' || iso2709::IsMarc21LeaderCode(0, codes[0])) << codes;
         }
     }
+}
+
+// The cases of records complete by their segments (testdata/file_reader_cases/
+// README, second table): each gives its sound records whole, in order, and no
+// piece that holds a segment's header, nor a header alone.
+TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, WholeRecordsWhateverFollowsThem) {
+    const std::string folder = kSource + "/testdata/file_reader_cases/";
+    const struct {
+        const char* file;
+        bool segmented;
+        std::vector<size_t> whole;  // the sizes of the sound records, in order
+        size_t others;              // pieces besides them that may come out
+    } cases[] = {
+        {"p1_three_segments_filler_blank_then_type0.mrc", true, {116, 67}, 0},
+        {"p2_p1_then_a_segment_whose_length_is_no_number.mrc", true, {116, 67}, 1},
+        {"t1_two_records_seg300_then_ctrlz.mrc", true, {2927, 2472}, 0},
+        {"t2_seg300_hash_between_records.mrc", true, {2927, 2472, 5375}, 0},
+        {"t6_seg300_date_line_between_records.mrc", true, {2927, 2472, 5375}, 0},
+        {"t7_seg300_text_line_after_last_record.mrc", true, {2927, 2472, 5375}, 0},
+        {"h1_seg990_head_c_3449.mrc", true, {1487, 942, 994}, 0},
+        {"t8_seg9994_type0_records_hash_after_each.mrc", true, {2927, 2472, 5375}, 0},
+        {"b1_blank_codes_record_in_segmented_300.mrc", true, {2927, 3689, 2472}, 0},
+        {"s1_seg990_part_12584_1046.mrc", true, {1013}, 0},
+        {"r1_plain_cut_at_98_then_records.mrc", false, {812, 723, 937}, 1},
+        {"x2_whole_segment_typed_x_file_read_plain.mrc", true, {1487, 994, 1305, 1090, 1325, 1013, 716, 1007, 1341}, 0},
+        {"h3_seg990_first_header_lost.mrc", true, {942, 994, 1305, 1090, 1325, 5375, 1013, 544, 716}, 0},
+    };
+    // The sound records of testdata, and each with blanks at leader/05-11.
+    std::set<std::string> sound;
+    for (const char* name : {"bib-utf8.mrc", "microlif.mrc"})
+        for (std::string record : testsupport::SplitRecords(testsupport::ReadFile(kSource + "/testdata/records/" + name))) {
+            sound.insert(record);
+            record.replace(5, 7, 7, ' ');
+            sound.insert(record);
+        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        bool bSegmented = !c.segmented;
+        const std::string file = testsupport::ReadFile(folder + c.file);
+        const Records pieces = Delivered(folder + c.file, &bSegmented);
+        EXPECT_EQ(bSegmented, c.segmented);
+        // The places of the file's segment headers, walked segment by
+        // segment, over what is no header.
+        // A header counts where its segment ends at the file's end or, past
+        // a few foreign octets, at another header.
+        const auto lengthAt = [&](size_t at) -> size_t {
+            if (at + 5 > file.size() || file[at] < '0' || file[at] > '3' ||
+                file.find_first_not_of("0123456789", at + 1) < at + 5)
+                return 0;
+            const size_t length = std::stoul(file.substr(at + 1, 4));
+            return length >= 5 && at + length <= file.size() ? length : 0;
+        };
+        std::vector<size_t> headers;
+        for (size_t at = 0; at < file.size();) {
+            const size_t length = lengthAt(at);
+            bool bHeader = length != 0 && at + length + 16 >= file.size();
+            for (size_t next = at + length; length != 0 && !bHeader && next < at + length + 16; ++next)
+                bHeader = lengthAt(next) != 0;
+            if (!bHeader) {
+                ++at;
+                continue;
+            }
+            headers.push_back(at);
+            at += length;
+        }
+        // The data of the file's segments, joined.
+        std::string joined;
+        for (size_t h = 0; h < headers.size(); ++h)
+            joined += file.substr(headers[h] + 5, std::stoul(file.substr(headers[h] + 1, 4)) - 5);
+        std::vector<size_t> whole;
+        for (const std::string& piece : pieces) {
+            if (iso2709::IsCoveredRecord(piece)) {
+                whole.push_back(piece.size());
+                // A record of the file, octet for octet: of testdata, or one
+                // of the two written for p1 and p2.
+                EXPECT_TRUE(sound.count(piece) != 0 || joined.find(piece) != std::string::npos) << piece.substr(0, 24);
+            }
+            // No piece is a header alone; one read as it stands (not joined
+            // from segments) spans no header of the file.
+            EXPECT_NE(piece.size(), 5u) << piece;
+            const size_t inFile = piece.empty() ? std::string::npos : file.find(piece);
+            if (c.segmented && inFile != std::string::npos) {
+                for (const size_t header : headers)
+                    EXPECT_FALSE(header > inFile && header < inFile + piece.size()) << piece.substr(0, 24);
+            }
+        }
+        EXPECT_EQ(whole, c.whole);
+        EXPECT_LE(pieces.size(), c.whole.size() + c.others);
+    }
+    // The record with blank codes loads with its warning, as from a plain
+    // file.
+    const Records b1 = Delivered(folder + "b1_blank_codes_record_in_segmented_300.mrc");
+    ASSERT_EQ(b1.size(), 3u);
+    Utf8MarcRecordClass record;
+    record.MarcRecordIn(b1[1]);
+    EXPECT_FALSE(record.MarcRecordIn().empty());
+    EXPECT_NE(record.LoadWarningText().find("Leader holds codes no MARC 21 leader holds at 05-11"), std::string::npos);
 }
 
 }  // namespace
