@@ -599,4 +599,36 @@ TEST(RecordTranslation, EveryOctetKeepsItsMeaningOnTheMoveIntoV) {
     EXPECT_EQ(quotes.FldText(), D("$a[MARC+1A]Quoted[MARC+1A] [MARC+1A] [MARC+80] 5$cFrano\xCC\x87is."));
 }
 
+// Text in a superscript or subscript run that only looks like a reference ("&#X", a value past
+// U+10FFFF, a surrogate, a control that would make structure, more than six digits) is read by
+// the field reader octet by octet in the run's set: the move into "V" must not keep it as a
+// reference that reads as a character (or as plain digits) afterwards, unsaid.
+TEST(RecordTranslation, OnlyWhatTheReaderReadsAsAReferenceStaysOneInARun) {
+    const auto anyMarker = [](std::string s) {
+        for (std::size_t at = s.find("[MARC+"); at != std::string::npos; at = s.find("[MARC+", at + 1))
+            s.replace(at + 6, s.find(']', at) - at - 6, "..");
+        return s;
+    };
+    for (const char* run : {"^p&#X42;^s", "^b&#x12345678;^s", "^p&#x110000;^s", "^p&#xD800;^s", "^p&#x1F;^s",
+                            "^p&#x0;^s", "^p&#x0000041;^s", "^p&#x41;^s", "^b&#x2080;^s"}) {
+        const std::string sRecord = Iso2709(kLeader, {{"001", "1"}, {"245", D("10$aA") + T(run) + "z"}});
+        Utf8MarcRecordClass direct;
+        direct.CharacterSetIn("M");
+        direct.MarcRecordIn(sRecord);
+        ASSERT_TRUE(direct.FldFindFirst("245", ""));
+        const std::string sDirect = direct.FldText();
+        Utf8MarcRecordClass moved;
+        moved.CharacterSetIn("M");
+        moved.CharacterSetOut("M");
+        moved.MarcRecordIn(sRecord);
+        moved.CharacterSetOut("V");
+        const std::string sWarning = moved.LoadWarningText();
+        moved.CharacterSetOut("U");
+        ASSERT_TRUE(moved.FldFindFirst("245", ""));
+        if (moved.FldText() == sDirect) continue;
+        EXPECT_EQ(anyMarker(moved.FldText()), anyMarker(sDirect)) << run;
+        EXPECT_NE(sWarning.find("ield 245 has octets that read as no character"), std::string::npos) << run;
+    }
+}
+
 }  // namespace
