@@ -631,4 +631,27 @@ TEST(RecordTranslation, OnlyWhatTheReaderReadsAsAReferenceStaysOneInARun) {
     }
 }
 
+// 005-008 stay as they are on every move; on a move between 8-bit sets (and out of Windows-1252)
+// one holding octets outside ASCII is named, as on the way from "U": the set moved into may read
+// them otherwise (0xC3, the copyright sign in "M", is a superscript three in "V").
+TEST(RecordTranslation, EveryMoveIntoAnEightBitSetNamesFixedFieldsOutsideAscii) {
+    std::string s008(40, ' ');
+    s008[20] = '\xC3';
+    for (const char* in : {"M", "O", "V", "L"})
+        for (const char* to : {"M", "O", "V"}) {
+            if (std::string(in) == to || (std::string(in) == "L" && std::string(to) != "M")) continue;
+            Utf8MarcRecordClass record;
+            record.CharacterSetIn(in);
+            record.CharacterSetOut(in);
+            record.MarcRecordIn(Iso2709(kLeader, {{"001", "1"}, {"008", s008}, {"245", D("10$aA")}}));
+            ASSERT_EQ(record.IsMarcErrorText(), "") << in << to;
+            record.CharacterSetOut(to);
+            ASSERT_TRUE(record.FldFindFirst("008", "")) << in << to;
+            EXPECT_EQ(record.FldText(), s008) << in << to;
+            EXPECT_EQ(record.LoadWarningText(),
+                      std::string("Field 008 holds octets outside ASCII, left as they stand in character set ") + to)
+                << in << " to " << to;
+        }
+}
+
 }  // namespace
