@@ -68,6 +68,7 @@
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
 #include "marc8/move_notes.h"
+#include "marc8/references.h"
 
 using marc8::SameCode;
 
@@ -177,6 +178,11 @@ std::size_t CombiningMarksAt(const std::string& s, std::size_t at) {
 }
 
 }  // namespace
+
+std::size_t marc8::ReferenceLengthAt(std::string_view text, std::size_t at) {
+    std::string sUnused;
+    return ReadReference(text, at, false, 6, true, sUnused);
+}
 
 void Utf8MarcRecordClass::TranslateMarc2Utf8OneField_Save(std::string, std::string, std::string&, std::string&, bool&,
                                                           bool&) {}

@@ -26,4 +26,8 @@ enum class Note : char {
 // Notes the kind for the field of the tag, once, while a move runs (nothing outside one).
 void NoteField(Utf8MarcRecordState& m, Note kind, std::string_view sTag);
 
+// On a move into an 8-bit set: notes a field the moves leave (LeftByMoves) whose text holds
+// octets outside ASCII, which the set moved into may read otherwise.
+void NoteLeftField(Utf8MarcRecordState& m, std::string_view sTag, std::string_view sText);
+
 }  // namespace move_notes

@@ -12,6 +12,7 @@
 // wrote a code as the stand-in (U+FFFD into "U", 0x1A into an 8-bit set), of which it wrote text
 // octets that read as no character as 0x1A, and, into an 8-bit set, each of 005-008 holding
 // octets outside ASCII, which the moves leave as they stand (move_notes.h, TellCodeStandIns).
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -288,12 +289,19 @@ void move_notes::NoteField(Utf8MarcRecordState& m, Note kind, std::string_view s
     std::string sEntry(1, static_cast<char>(kind));
     sEntry += sTag.empty() ? std::string_view("?") : sTag;
     sEntry += iso2709::kFieldTerminator;
-    // Each kind once for a tag: the clause names the tag.
+    // Each kind once for a tag: the clause names the tag. A field noting again what it noted last
+    // (every stand-in octet of a field notes it) is answered without the search.
     const std::string_view notes(m.CodeStandInTags);
+    if (m.CodeStandInField == m.FldPointer && notes.ends_with(sEntry)) return;
     for (std::size_t at = 0; at < notes.size(); at = notes.find(iso2709::kFieldTerminator, at) + 1)
         if (notes.substr(at, sEntry.size()) == sEntry) return;
     m.CodeStandInTags += sEntry;
     m.CodeStandInField = m.FldPointer;
+}
+
+void move_notes::NoteLeftField(Utf8MarcRecordState& m, std::string_view sTag, std::string_view sText) {
+    if (std::any_of(sText.begin(), sText.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        NoteField(m, Note::LeftAsItStands, sTag);
 }
 
 void Utf8MarcRecordClass::NoteCodeStandIn(const std::string& sTag) {

@@ -20,13 +20,13 @@
 // warning: read in "U" the record then shows a marker where the direct move shows one.
 //
 // The record walks translate each field but 005-008 that existed when they began, once, control
-// fields as the moves into and out of "U" take them (move_notes.h). "L" to "M"
+// fields as the moves into and out of "U" take them (move_notes.h); of 005-008 they name those
+// holding octets outside ASCII, which the set moved into may read otherwise. "L" to "M"
 // reads each text with MsoftAscii2Marc (880 fields piece by piece). "L" to "U" reads every field
 // but 005-008 by the Windows-1252 chart (display_text::Windows1252ToUtf8; not the typing
 // conventions of MsoftAscii2Marc), then deletes the 066 fields, writes leader/09 "a" and puts the
 // cursor back.
 #include <array>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +40,7 @@
 #include "marc8/escape_designation.h"
 #include "marc8/marc8_tables.h"
 #include "marc8/move_notes.h"
+#include "marc8/references.h"
 #include "marc8/well_formed_utf8.h"
 
 namespace {
@@ -59,15 +60,6 @@ bool ReadsBlank(const std::string& sCode0) {
     const auto designation = marc8::FindDesignation(sCode0);
     return designation && designation->set != marc8::Marc8Set::Eacc &&
            marc8::SetTableOf(designation->set)[marc8::ShiftedOctet(designation->shift, 0x20)] == 0x20;
-}
-
-// The length of the reference "&#x" (or "&#X"), 1 to 8 hex digits and ";" that the text starts
-// with, else 0.
-size_t ReferenceLength(std::string_view s) {
-    if (s.size() < 5 || s[0] != '&' || s[1] != '#' || (s[2] != 'x' && s[2] != 'X')) return 0;
-    size_t n = 3;
-    while (n < s.size() && n < 11 && std::isxdigit(static_cast<unsigned char>(s[n]))) ++n;
-    return n > 3 && n < s.size() && s[n] == ';' ? n + 1 : 0;
 }
 
 // ESC, the set letter, the character, ESC "s".
@@ -188,10 +180,12 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
 
     // Octets that read as no character and would read as one in the set written go out as the
     // stand-in, in basic Latin (no wide set takes it as part of a character); the move names them.
+    bool bStandInNoted = false;
     auto writeStandIn = [&] {
         syncG0("s");
         sOut += subfield_code::kEightBitStandIn;
-        move_notes::NoteField(m, move_notes::Note::TextStandIn, CurrentTag());
+        if (!bStandInNoted) move_notes::NoteField(m, move_notes::Note::TextStandIn, CurrentTag());
+        bStandInNoted = true;
     };
     // An octet from 0x80 read in the G1 set in force, as that set reads it.
     auto writeG1 = [&](unsigned v) {
@@ -286,8 +280,9 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
                 if (at != std::string_view::npos && at < codes.size()) {
                     toLatinG1(true);
                     sOut += codes[at];
-                } else if (const size_t n = ReferenceLength(text.substr(q, end - q)); n > 0) {
-                    // A reference reads as its character in any set: it goes on in basic Latin.
+                } else if (const size_t n = marc8::ReferenceLengthAt(text.substr(0, end), q); n > 0) {
+                    // A reference the reader reads as its character in any set goes on in basic
+                    // Latin.
                     syncG0("s");
                     sOut += text.substr(q, n);
                     q += n - 1;
@@ -426,7 +421,11 @@ void Utf8MarcRecordClass::TranslateRecordFields() {
     const int16_t iExisting = m.FldCount;
     while (FldMoveNext(true)) {
         const int16_t iField = m.FldPointer;
-        if (iField >= iExisting || FldDeleted() || move_notes::LeftByMoves(FldTag())) continue;
+        if (iField >= iExisting || FldDeleted()) continue;
+        if (move_notes::LeftByMoves(FldTag())) {
+            move_notes::NoteLeftField(m, FldTag(), FldText());
+            continue;
+        }
         TranslateCurrentField();
         FldPointer(iField);
     }

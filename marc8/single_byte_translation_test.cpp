@@ -599,4 +599,59 @@ TEST(RecordTranslation, EveryOctetKeepsItsMeaningOnTheMoveIntoV) {
     EXPECT_EQ(quotes.FldText(), D("$a[MARC+1A]Quoted[MARC+1A] [MARC+1A] [MARC+80] 5$cFrano\xCC\x87is."));
 }
 
+// Text in a superscript or subscript run that only looks like a reference ("&#X", a value past
+// U+10FFFF, a surrogate, a control that would make structure, more than six digits) is read by
+// the field reader octet by octet in the run's set: the move into "V" must not keep it as a
+// reference that reads as a character (or as plain digits) afterwards, unsaid.
+TEST(RecordTranslation, OnlyWhatTheReaderReadsAsAReferenceStaysOneInARun) {
+    const auto anyMarker = [](std::string s) {
+        for (std::size_t at = s.find("[MARC+"); at != std::string::npos; at = s.find("[MARC+", at + 1))
+            s.replace(at + 6, s.find(']', at) - at - 6, "..");
+        return s;
+    };
+    for (const char* run : {"^p&#X42;^s", "^b&#x12345678;^s", "^p&#x110000;^s", "^p&#xD800;^s", "^p&#x1F;^s",
+                            "^p&#x0;^s", "^p&#x0000041;^s", "^p&#x41;^s", "^b&#x2080;^s"}) {
+        const std::string sRecord = Iso2709(kLeader, {{"001", "1"}, {"245", D("10$aA") + T(run) + "z"}});
+        Utf8MarcRecordClass direct;
+        direct.CharacterSetIn("M");
+        direct.MarcRecordIn(sRecord);
+        ASSERT_TRUE(direct.FldFindFirst("245", ""));
+        const std::string sDirect = direct.FldText();
+        Utf8MarcRecordClass moved;
+        moved.CharacterSetIn("M");
+        moved.CharacterSetOut("M");
+        moved.MarcRecordIn(sRecord);
+        moved.CharacterSetOut("V");
+        const std::string sWarning = moved.LoadWarningText();
+        moved.CharacterSetOut("U");
+        ASSERT_TRUE(moved.FldFindFirst("245", ""));
+        if (moved.FldText() == sDirect) continue;
+        EXPECT_EQ(anyMarker(moved.FldText()), anyMarker(sDirect)) << run;
+        EXPECT_NE(sWarning.find("ield 245 has octets that read as no character"), std::string::npos) << run;
+    }
+}
+
+// 005-008 stay as they are on every move; on a move between 8-bit sets (and out of Windows-1252)
+// one holding octets outside ASCII is named, as on the way from "U": the set moved into may read
+// them otherwise (0xC3, the copyright sign in "M", is a superscript three in "V").
+TEST(RecordTranslation, EveryMoveIntoAnEightBitSetNamesFixedFieldsOutsideAscii) {
+    std::string s008(40, ' ');
+    s008[20] = '\xC3';
+    for (const char* in : {"M", "O", "V", "L"})
+        for (const char* to : {"M", "O", "V"}) {
+            if (std::string(in) == to || (std::string(in) == "L" && std::string(to) != "M")) continue;
+            Utf8MarcRecordClass record;
+            record.CharacterSetIn(in);
+            record.CharacterSetOut(in);
+            record.MarcRecordIn(Iso2709(kLeader, {{"001", "1"}, {"008", s008}, {"245", D("10$aA")}}));
+            ASSERT_EQ(record.IsMarcErrorText(), "") << in << to;
+            record.CharacterSetOut(to);
+            ASSERT_TRUE(record.FldFindFirst("008", "")) << in << to;
+            EXPECT_EQ(record.FldText(), s008) << in << to;
+            EXPECT_EQ(record.LoadWarningText(),
+                      std::string("Field 008 holds octets outside ASCII, left as they stand in character set ") + to)
+                << in << " to " << to;
+        }
+}
+
 }  // namespace

@@ -706,10 +706,8 @@ void Utf8MarcRecordClass::TranslateRecordUtf8ToMarc8() {
         if (iField >= iCount) continue;
         FldLoadInfo(sTag, sIndicators, sField);
         if (move_notes::LeftByMoves(sTag)) {
-            // Taken as they stand, as the move into "U" left them; octets outside ASCII there are
-            // told, for the 8-bit set may read them otherwise.
-            if (std::any_of(sField.begin(), sField.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-                move_notes::NoteField(m, move_notes::Note::LeftAsItStands, sTag);
+            // Taken as they stand, as the move into "U" left them.
+            move_notes::NoteLeftField(m, sTag, sField);
             continue;
         }
         // The changed flag is cleared once for the walk: from the first changed field on,
