@@ -1,7 +1,7 @@
 #pragma once
 // What every move of a record between character sets shares: the fields it leaves as they stand,
 // and the notes of what it could not carry over, which the move tells in the load's warning
-// (Utf8MarcRecordClass::TellCodeStandIns).
+// (Utf8MarcRecordClass::TellMoveNotes).
 //
 // Every move takes the same fields: all but 005-008, whose characters count by position (the
 // other control fields too, so that a move and its way back take the same text).

@@ -11,7 +11,7 @@
 // Every move, the load's and the caller's, names in the load's warning each field of which it
 // wrote a code as the stand-in (U+FFFD into "U", 0x1A into an 8-bit set), of which it wrote text
 // octets that read as no character as 0x1A, and, into an 8-bit set, each of 005-008 holding
-// octets outside ASCII, which the moves leave as they stand (move_notes.h, TellCodeStandIns).
+// octets outside ASCII, which the moves leave as they stand (move_notes.h, TellMoveNotes).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -176,7 +176,7 @@ void Utf8MarcRecordClass::CharacterSetOut(const std::string& vNewValue) {
         m.CharacterSetInEffective = sOld;
         TranslateRecordCharacterSet();
         // Every code the move wrote as a stand-in is told, the load's moves and the caller's alike.
-        if (!m.CodeStandInTags.empty()) TellCodeStandIns();
+        if (!m.MoveNotes.empty()) TellMoveNotes();
     }
 }
 
@@ -188,8 +188,8 @@ bool Utf8MarcRecordClass::RecordPresent() const { return !m.MarcRecordIn.empty()
 
 void Utf8MarcRecordClass::TranslateRecordCharacterSet() {
     m.MarcRecordTranslated = false;
-    m.CodeStandInTags.clear();
-    m.CodeStandInField = -1;
+    m.MoveNotes.clear();
+    m.MoveNoteField = -1;
     const RecordTranslation kind = RecordTranslationBetween(m.CharacterSetInEffective, m.CharacterSetOut);
     const std::string& sFrom = m.CharacterSetInEffective;
     const std::string& sTo = m.CharacterSetOut;
@@ -291,12 +291,12 @@ void move_notes::NoteField(Utf8MarcRecordState& m, Note kind, std::string_view s
     sEntry += iso2709::kFieldTerminator;
     // Each kind once for a tag: the clause names the tag. A field noting again what it noted last
     // (every stand-in octet of a field notes it) is answered without the search.
-    const std::string_view notes(m.CodeStandInTags);
-    if (m.CodeStandInField == m.FldPointer && notes.ends_with(sEntry)) return;
+    const std::string_view notes(m.MoveNotes);
+    if (m.MoveNoteField == m.FldPointer && notes.ends_with(sEntry)) return;
     for (std::size_t at = 0; at < notes.size(); at = notes.find(iso2709::kFieldTerminator, at) + 1)
         if (notes.substr(at, sEntry.size()) == sEntry) return;
-    m.CodeStandInTags += sEntry;
-    m.CodeStandInField = m.FldPointer;
+    m.MoveNotes += sEntry;
+    m.MoveNoteField = m.FldPointer;
 }
 
 void move_notes::NoteLeftField(Utf8MarcRecordState& m, std::string_view sTag, std::string_view sText) {
@@ -308,7 +308,7 @@ void Utf8MarcRecordClass::NoteCodeStandIn(const std::string& sTag) {
     move_notes::NoteField(m, move_notes::Note::CodeStandIn, sTag);
 }
 
-void Utf8MarcRecordClass::TellCodeStandIns() {
+void Utf8MarcRecordClass::TellMoveNotes() {
     const std::string sStandIn =
         m.RecordIsUtf8 ? std::string("U+FFFD")
                        : "the octet 0x" + rt::Hex(static_cast<unsigned char>(subfield_code::kEightBitStandIn));
@@ -316,11 +316,11 @@ void Utf8MarcRecordClass::TellCodeStandIns() {
     // Built aside and then taken whole: a failure tells nothing (and the move's guard puts it back).
     std::string sWarning = m.LoadWarningText;
     const std::size_t told = sWarning.size();
-    for (std::size_t at = 0, end; (end = m.CodeStandInTags.find(iso2709::kFieldTerminator, at)) != std::string::npos;
+    for (std::size_t at = 0, end; (end = m.MoveNotes.find(iso2709::kFieldTerminator, at)) != std::string::npos;
          at = end + 1) {
-        const auto kind = static_cast<move_notes::Note>(m.CodeStandInTags[at]);
+        const auto kind = static_cast<move_notes::Note>(m.MoveNotes[at]);
         // Without its capital, so that a clause is found wherever it stands.
-        std::string sClause = "ield " + m.CodeStandInTags.substr(at + 1, end - at - 1);
+        std::string sClause = "ield " + m.MoveNotes.substr(at + 1, end - at - 1);
         switch (kind) {
             case move_notes::Note::CodeStandIn:
                 sClause += " has a subfield code that " + sSet + " does not hold; it stands as " + sStandIn;

@@ -968,12 +968,13 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     // Set while a move between sets runs: the forms of the subfields it has not stored anew are
     // those of the set it leaves until it ends (a read of forms then takes them as they stand).
     bool RecordMoveRunning = false;
-    // ---- marc8/: subfield codes on the moves between sets ----
-    // The tags of the fields, each once in the order of the walk and followed by a field
-    // terminator, of which the move running (or last run) wrote a code as the stand-in, and the
-    // index of the last such field; the move names them in the load's warning (TellCodeStandIns).
-    int16_t CodeStandInField = -1;
-    std::string CodeStandInTags;
+    // ---- marc8/: the notes of the moves between sets ----
+    // The notes of the move running (or last run), each once in the order of the walk: its kind
+    // (move_notes::Note: a code or octets written as the stand-in, a field left as it stands that
+    // holds octets outside ASCII), the tag and a field terminator; and the index of the field
+    // noted last. The move names them in the load's warning (TellMoveNotes).
+    int16_t MoveNoteField = -1;
+    std::string MoveNotes;
     // ---- marc/record/: links out of slot order ----
     // Counts the relinks that may leave a field or a subfield out of the
     // order of its slot (a placement that moves an entry, an insertion, a
@@ -2260,7 +2261,7 @@ private:
     // Names each field the move just run noted in the load's warning, after what it holds: "Field
     // 245 has a subfield code that character set U does not hold; it stands as U+FFFD", the
     // clauses joined by "; ". A clause the warning holds already is not told again.
-    void TellCodeStandIns();
+    void TellMoveNotes();
 
     // Both translations of a record delete every 066: the record as
     // `while (FldFindFirst("066", "")) FldDelete();` leaves it.
