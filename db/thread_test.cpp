@@ -182,15 +182,27 @@ std::multiset<std::string> TraceLines(const std::string& text) {
     return lines;
 }
 
+// A settings folder with a folder "traces" in it, and the reader test database.
+struct TracingReaders {
+    testsupport::TempSettingsFolder settings;
+    testsupport::LibraryTestDatabase db{{std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"}};
+    std::string traces = Made(settings.File("traces"));
+
+    static std::string Made(const std::string& folder) {
+        std::filesystem::create_directory(folder);
+        return folder;
+    }
+};
+
 // With debugging on, readers connecting at once share their debug file: each
 // round's file holds the header and every line of each reader, whole, and
 // their traces of their calls go to the debug file's name with "file2.txt",
 // so no trace file of another name is made.
 TEST(ReadersConnectingAtOnce, WithDebuggingOnEachReadersLinesStayWhole) {
-    testsupport::TempSettingsFolder settings;
-    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
-    const std::string traces = settings.File("traces");
-    std::filesystem::create_directory(traces);
+    TracingReaders readers;
+    testsupport::TempSettingsFolder& settings = readers.settings;
+    const testsupport::LibraryTestDatabase& db = readers.db;
+    const std::string& traces = readers.traces;
     const std::string debugFile = traces + "/VrDebug.txt";
     testsupport::WriteFile(settings.File("VGERREAD.INI"),
                            "[General]\r\nDebuggingOn=True\r\nDebuggingFile=" + debugFile + "\r\n");
@@ -370,6 +382,21 @@ std::unique_ptr<VgerReaderClass7> LoggedIn(const std::string& dsn) {
     return reader;
 }
 
+// A reader made, connected and looking up item 39001: the item's number, or the error.
+std::string FreshReadersLookUp(const std::string& dsn) {
+    return Outcome([&] {
+        auto reader = LoggedIn(dsn);
+        reader->RetrieveItemRecordByBarcode("39001");
+        return reader->ItemRecordNumber();
+    });
+}
+
+// A query of the numbers 1 to n, a row each.
+std::string Rows(int n) {
+    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(n) +
+           ") SELECT x FROM r";
+}
+
 // A statement the test holds: while a StatementHold lives, every SQLite
 // connection opened in the process (the ODBC driver's included) has the SQL
 // function HOLD(), which reports that it runs and returns 1 only once the
@@ -470,8 +497,7 @@ TEST(ReadersOnThreads, NoReaderWaitsOnAnothersStatement) {
         // C's result of 200 rows, its first row read, and A connected, before A's statement.
         auto readerC = LoggedIn(db.Dsn());
         int16_t setC = 0;
-        readerC->ExecuteSQL(
-            "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200) SELECT x FROM r", setC);
+        readerC->ExecuteSQL(Rows(200), setC);
         ASSERT_TRUE(readerC->GetNextRow(setC));
         auto readerA = LoggedIn(c.dsn);
         int16_t setA = 0;
@@ -499,11 +525,7 @@ TEST(ReadersOnThreads, NoReaderWaitsOnAnothersStatement) {
             while (fetched.load() < 200 && readerC->GetNextRow(setC)) ++fetched;
         });
         std::thread fresh([&] {
-            foundFresh = Outcome([&] {
-                auto reader = LoggedIn(db.Dsn());
-                reader->RetrieveItemRecordByBarcode("39001");
-                return reader->ItemRecordNumber();
-            });
+            foundFresh = FreshReadersLookUp(db.Dsn());
             freshDone.store(true);
         });
         const bool doneWhileHeld = WaitFor([&] { return fetched.load() == 200 && freshDone.load(); }, kHangLimit);
@@ -550,11 +572,7 @@ TEST(ReadersOnThreads, AFreshReaderTracingAlikeConnectsWhileAnotherStatementIsHe
     std::atomic<bool> freshDone{false};
     std::string foundFresh;
     std::thread fresh([&] {
-        foundFresh = Outcome([&] {
-            auto reader = LoggedIn(db.Dsn());
-            reader->RetrieveItemRecordByBarcode("39001");
-            return reader->ItemRecordNumber();
-        });
+        foundFresh = FreshReadersLookUp(db.Dsn());
         freshDone.store(true);
     });
     const bool doneWhileHeld = WaitFor([&] { return freshDone.load(); }, kHangLimit);
@@ -675,17 +693,11 @@ int16_t ReadAll(VgerReaderDllClass6& session, const std::string& sql, int16_t se
 // number. The others stop once the third is done, or after a while if it
 // never is (the counts then show its waits).
 TEST(ReadersOnThreads, AReaderWithAnotherTraceIsNotOvertakenWithoutEnd) {
-    testsupport::TempSettingsFolder settings;
-    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
-    const std::string traces = settings.File("traces");
-    std::filesystem::create_directory(traces);
-    const std::string rows3000 =
-        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 3000) SELECT x, 'row' FROM r";
-    const std::string rows5 =
-        "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 5) SELECT x FROM r";
+    const TracingReaders readers;
+    const std::string rows3000 = Rows(3000), rows5 = Rows(5);
     constexpr size_t kMostOvertaking = 8;
     constexpr int kQueries = 100;
-    for (const std::string& third : {std::string(), traces + "/b.log"}) {
+    for (const std::string& third : {std::string(), readers.traces + "/b.log"}) {
         SCOPED_TRACE(third.empty() ? "the third untraced" : "the third tracing to a file of its own");
         Calls().clock.store(0);
         std::vector<ThreadCalls> others(2);
@@ -696,7 +708,7 @@ TEST(ReadersOnThreads, AReaderWithAnotherTraceIsNotOvertakenWithoutEnd) {
         std::vector<std::thread> threads;
         for (ThreadCalls& calls : others)
             threads.emplace_back([&, calls = &calls] {
-                auto session = CountedSession(db.Dsn(), traces + "/a.log");
+                auto session = CountedSession(readers.db.Dsn(), readers.traces + "/a.log");
                 int16_t set = ReadAll(*session, rows3000, 0);
                 tCalls = calls;
                 ++reading;
@@ -704,7 +716,7 @@ TEST(ReadersOnThreads, AReaderWithAnotherTraceIsNotOvertakenWithoutEnd) {
                 tCalls = nullptr;
             });
         threads.emplace_back([&] {
-            auto session = CountedSession(db.Dsn(), third);
+            auto session = CountedSession(readers.db.Dsn(), third);
             int16_t set = ReadAll(*session, rows5, 0);
             while (reading.load() < 2) std::this_thread::yield();
             tCalls = &watched;
