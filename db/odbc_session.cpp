@@ -206,30 +206,35 @@ std::string TraceEntryHead() {
     return head;
 }
 
+// The name of a call's argument at `at` ("?" past the form's names).
+const char* ArgumentName(const CallForm& form, size_t at) {
+    return at < form.arguments.size() && form.arguments[at] != nullptr ? form.arguments[at] : "?";
+}
+
 template <typename... Args>
 std::string CallEntry(const CallForm& form, Args... args) {
     std::string entry = TraceEntryHead() + "[" + form.name + "]\n\t\tEntry:\n";
-    size_t i = 0;
-    ((entry += std::string("\t\t\t") + (form.arguments[i][0] == '$' || form.arguments[i][0] == '*'
-                                               ? form.arguments[i] + 1
-                                               : form.arguments[i]) +
-               " = " + ArgumentText(form.arguments[i], args) + "\n",
-      ++i),
-     ...);
+    size_t at = 0;
+    const auto add = [&](auto value) {
+        const char* name = ArgumentName(form, at++);
+        const bool marked = name[0] == '$' || name[0] == '*';
+        entry += std::string("\t\t\t") + (marked ? name + 1 : name) + " = " + ArgumentText(name, value) + "\n";
+    };
+    (add(args), ...);
     return entry;
 }
 
 template <typename... Args>
 std::string CallExit(const CallForm& form, SQLRETURN rc, Args... args) {
     std::string entry = TraceEntryHead() + "[" + form.name + "]\n\t\tExit:[" + ReturnCodeText(rc) + "]\n";
-    size_t i = 0;
-    const auto handleOut = [&](auto value) {
-        const std::string_view name = form.arguments[i++];
+    size_t at = 0;
+    const auto add = [&](auto value) {
+        const std::string_view name = ArgumentName(form, at++);
         if constexpr (std::is_same_v<decltype(value), SQLHANDLE*>)
             if (value != nullptr && name.size() > 4 && name.substr(name.size() - 4) == " Out")
                 entry += "\t\t\t" + std::string(name) + " = " + PointerText(*value) + "\n";
     };
-    (handleOut(args), ...);
+    (add(args), ...);
     return entry;
 }
 
