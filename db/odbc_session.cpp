@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -240,9 +241,12 @@ std::string CallExit(const CallForm& form, SQLRETURN rc, Args... args) {
 
 // Appends an entry to a trace file in one write: the system puts each such
 // write whole at the file's end, so sessions tracing to one file need no lock
-// between them. A file that cannot be written loses the entry.
+// between them. The file is made only when it is missing: opening to create
+// takes the folder's lock, which sessions tracing to other files in that
+// folder would wait on. A file that cannot be written loses the entry.
 void AppendTrace(const std::string& path, const std::string& entry) noexcept {
-    const int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (file < 0 && errno == ENOENT) file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (file < 0) return;
     for (size_t at = 0; at < entry.size();) {
         const ssize_t written = ::write(file, entry.data() + at, entry.size() - at);

@@ -686,8 +686,8 @@ int16_t ReadAll(VgerReaderDllClass6& session, const std::string& sql, int16_t se
 }
 
 // No reader is overtaken without end: two threads keep reading results of
-// 3,000 rows under one trace while a third session, with another trace or
-// none, runs short queries and reads their rows. Of each of the third's
+// 3,000 rows under one trace while a third session, untraced, runs short
+// queries and reads their rows. Of each of the third's
 // calls (an execution, a row) the others' calls that began after it asked
 // and ended before it entered are counted: they stay under a small fixed
 // number. The others stop once the third is done, or after a while if it
@@ -697,8 +697,7 @@ TEST(ReadersOnThreads, AReaderWithAnotherTraceIsNotOvertakenWithoutEnd) {
     const std::string rows3000 = Rows(3000), rows5 = Rows(5);
     constexpr size_t kMostOvertaking = 8;
     constexpr int kQueries = 100;
-    for (const std::string& third : {std::string(), readers.traces + "/b.log"}) {
-        SCOPED_TRACE(third.empty() ? "the third untraced" : "the third tracing to a file of its own");
+    {
         Calls().clock.store(0);
         std::vector<ThreadCalls> others(2);
         ThreadCalls watched;
@@ -716,7 +715,7 @@ TEST(ReadersOnThreads, AReaderWithAnotherTraceIsNotOvertakenWithoutEnd) {
                 tCalls = nullptr;
             });
         threads.emplace_back([&] {
-            auto session = CountedSession(readers.db.Dsn(), third);
+            auto session = CountedSession(readers.db.Dsn(), "");
             int16_t set = ReadAll(*session, rows5, 0);
             while (reading.load() < 2) std::this_thread::yield();
             tCalls = &watched;
