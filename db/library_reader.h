@@ -38,13 +38,15 @@
 // caller's query run during one of their yields keeps its row; the searches
 // run on the caller's result set instead.
 // Readers on several threads each have their own session, and no reader
-// waits on another's statement while both trace alike (neither, or both to
-// one file): the driver manager keeps one trace for the whole process, so a
-// call under another trace than the one in force waits until no call is
-// running, then switches it. A debug file named by several living readers is
-// shared: the first of them starts it afresh,
-// the others add their headers to it, and every line is written whole under
-// one lock of the process.
+// waits on another's statement, whatever each traces: the driver manager
+// keeps one trace for the whole process, so each session writes its own
+// trace of its calls (from its first) and none switches the driver
+// manager's. A reader waits for another only while that one allocates or
+// frees handles, connects or disconnects, one thread at a time in the order
+// they ask: at most for those steps of the readers that asked before it. A
+// debug file named by several living readers is shared: the first of them
+// starts it afresh, the others add their headers to it, and every line is
+// written whole under one lock of the process.
 // The session is held by a shared_ptr that every call copies: a handler run
 // during a yield that disconnects the reader cannot free the session under a
 // running call, and after Disconnect every use raises 91. Values go into SQL

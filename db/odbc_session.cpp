@@ -1,13 +1,22 @@
 #include "db/odbc_session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -56,104 +65,196 @@ SQLINTEGER TextLength32(const std::string& text) {
 // The driver manager keeps state for the whole process: its list of
 // environments and the paths of the settings files it finds a data source
 // in. The calls that touch it (allocating and freeing environments and
-// connections, connecting and disconnecting) run one thread at a time.
-// Recursive: a call the lock holds may come back into a session on the same
-// thread.
-std::recursive_mutex& DriverManagerLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-using DriverManagerGuard = std::lock_guard<std::recursive_mutex>;
-
-// The driver manager's trace, one file name and one switch for the process,
-// which every call reads (a traced call opens the file by that name; setting
-// the name frees the one before). A call whose trace is the one in force
-// enters at once, beside the calls in flight, even while a switch waits: no
-// reader waits on another's statement when both trace alike. A call under
-// another trace (a switch, "" for none included) waits until no call is in
-// flight, then sets the trace to its own and enters. Entering and leaving cost
-// a lock each; a thread never waits here while it holds the driver manager's
-// lock (DriverManagerSection takes the turn first).
-class DriverManagerTrace {
+// connections, connecting and disconnecting) run one thread at a time, in the
+// order the threads asked: a thread waits at most for the sections of the
+// threads that asked before it. Recursive: a call the lock holds may come
+// back into a session on the same thread.
+class DriverManagerLock {
 public:
-    // Never destroyed: a session that ends after the process's statics still takes turns.
-    static DriverManagerTrace& Process() {
-        static DriverManagerTrace& trace = *new DriverManagerTrace;
-        return trace;
+    // Never destroyed: a session that ends after the process's statics still takes it.
+    static DriverManagerLock& Process() {
+        static DriverManagerLock& lock = *new DriverManagerLock;
+        return lock;
     }
 
-    // Enters a call that runs under `trace` ("" none), setting the trace in
-    // force through `api` when it differs.
-    void Enter(const std::string& trace, const OdbcApi& api) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (trace != inForce_) {
-            ++waiting_;
-            switchWaits_.wait(lock, [&] { return trace == inForce_ || inFlight_ == 0; });
-            --waiting_;
+    void lock() {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (depth_ > 0 && owner_ == std::this_thread::get_id()) {
+            ++depth_;
+            return;
         }
-        if (trace != inForce_) {
-            // No call is in flight: none reads the name or the switch.
-            if (trace.empty()) {
-                api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_OFF);
-            } else {
-                api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACEFILE,
-                                     static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(trace.c_str())));
-                api.SetConnectOption(SQL_NULL_HDBC, SQL_OPT_TRACE, SQL_OPT_TRACE_ON);
-            }
-            inForce_ = trace;
-            // Calls waiting under the new trace may enter beside this one.
-            if (waiting_ > 0) switchWaits_.notify_all();
-        }
-        ++inFlight_;
+        const uint64_t ticket = next_++;
+        turns_.wait(hold, [&] { return serving_ == ticket; });
+        owner_ = std::this_thread::get_id();
+        depth_ = 1;
     }
 
-    void Leave() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (--inFlight_ == 0 && waiting_ > 0) switchWaits_.notify_all();
+    void unlock() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (--depth_ > 0) return;
+        owner_ = std::thread::id();
+        ++serving_;
+        turns_.notify_all();
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable switchWaits_;
-    std::string inForce_;  // the driver manager starts untraced
-    int inFlight_ = 0;
-    int waiting_ = 0;
+    std::condition_variable turns_;
+    uint64_t next_ = 0;     // the ticket of the next thread to ask
+    uint64_t serving_ = 0;  // the ticket that holds the lock, or may take it
+    std::thread::id owner_;
+    int depth_ = 0;
+};
+using DriverManagerGuard = std::lock_guard<DriverManagerLock>;
+
+// The session's trace of its calls. The driver manager's own trace is one
+// file name and one switch for the whole process (setting it through a
+// connection sets it for every connection), so sessions tracing to different
+// files, or one tracing and one not, could share it only by taking turns, and
+// turns either let a session wait without end or make sessions that trace
+// alike wait on one another's statements. Each session writes its own trace
+// instead: every call is entered in its file with its arguments before it
+// runs, and its return code after. Each entry is written whole in one
+// write, so sessions tracing to one file never wait on one another's calls.
+
+// How a call shows in the trace: its name and its arguments' names in order.
+// A name starting with "$" is input text shown whole, with "*" text shown as
+// asterisks; an argument named "... Out" receives a handle, shown on exit.
+struct CallForm {
+    const char* name;
+    std::array<const char*, 10> arguments;
 };
 
-// A turn, from entering to leaving: one call's, or that of a run of one
-// session's calls (a row's fetch and column reads, an execution, the steps of
-// a connection between its yields), which their own turns join. A run never
-// yields, so a thread in a turn never waits for another thread's turn.
-class TraceTurn {
-public:
-    TraceTurn(const std::string& trace, const OdbcApi& api) {
-        if (ThreadTurns()++ == 0) DriverManagerTrace::Process().Enter(trace, api);
-    }
-    ~TraceTurn() {
-        if (--ThreadTurns() == 0) DriverManagerTrace::Process().Leave();
-    }
-    TraceTurn(const TraceTurn&) = delete;
-    TraceTurn& operator=(const TraceTurn&) = delete;
-
-private:
-    static int& ThreadTurns() {
-        thread_local int turns = 0;
-        return turns;
-    }
+// One entry for each member of OdbcApi, in the order they are declared.
+constexpr CallForm kCallForms[] = {
+    {"SQLAllocEnv", {"Environment Out"}},
+    {"SQLAllocConnect", {"Environment", "Connection Out"}},
+    {"SQLSetConnectOption", {"Connection", "Option", "Value"}},
+    {"SQLConnect",
+     {"Connection", "$Server", "Server Length", "$User", "User Length", "*Authentication", "Authentication Length"}},
+    {"SQLAllocStmt", {"Connection", "Statement Out"}},
+    {"SQLFreeStmt", {"Statement", "Option"}},
+    {"SQLDisconnect", {"Connection"}},
+    {"SQLFreeConnect", {"Connection"}},
+    {"SQLFreeEnv", {"Environment"}},
+    {"SQLSetStmtAttr", {"Statement", "Attribute", "Value", "Length"}},
+    {"SQLPrepare", {"Statement", "$SQL", "Length"}},
+    {"SQLExecute", {"Statement"}},
+    {"SQLExecDirect", {"Statement", "$SQL", "Length"}},
+    {"SQLNumResultCols", {"Statement", "Count"}},
+    {"SQLBindCol", {"Statement", "Column", "C Type", "Buffer", "Buffer Length", "Indicator"}},
+    {"SQLColAttributes", {"Statement", "Column", "Field", "Text", "Text Length", "Returned Length", "Number"}},
+    {"SQLError",
+     {"Environment", "Connection", "Statement", "State", "Native Error", "Message", "Message Length", "Returned Length"}},
+    {"SQLFetch", {"Statement"}},
+    {"SQLFetchScroll", {"Statement", "Orientation", "Offset"}},
+    {"SQLGetData", {"Statement", "Column", "C Type", "Buffer", "Buffer Length", "Returned Length"}},
+    {"SQLBindParameter",
+     {"Statement", "Number", "Direction", "C Type", "SQL Type", "Column Size", "Decimal Digits", "Buffer",
+      "Buffer Length", "Indicator"}},
 };
+static_assert(sizeof(OdbcApi) == std::size(kCallForms) * sizeof(&SQLFetch), "a form for every member of OdbcApi");
 
-// The calls that touch the driver manager's process state, in a turn of the
-// session's trace taken before its lock: a thread that holds the lock is in a
-// turn already, so it never waits for a switch of the trace while others wait
-// for the lock.
-class DriverManagerSection {
-public:
-    DriverManagerSection(const std::string& trace, const OdbcApi& api) : turn_(trace, api), guard_(DriverManagerLock()) {}
+// The form of a member of OdbcApi, found by the member's place in the table.
+template <typename Call>
+const CallForm& FormOf(Call OdbcApi::*call) {
+    static const OdbcApi layout{};
+    const auto at = reinterpret_cast<const char*>(&(layout.*call)) - reinterpret_cast<const char*>(&layout);
+    return kCallForms[static_cast<size_t>(at) / sizeof(layout.*call)];
+}
 
-private:
-    TraceTurn turn_;
-    DriverManagerGuard guard_;
-};
+std::string PointerText(const void* pointer) {
+    if (pointer == nullptr) return "(nil)";
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", pointer);
+    return text;
+}
+
+template <typename T>
+std::string ArgumentText(const char* name, T value) {
+    if constexpr (std::is_same_v<T, SQLCHAR*>) {
+        if (value != nullptr && name[0] == '$') return "[" + std::string(reinterpret_cast<const char*>(value)) + "]";
+        if (value != nullptr && name[0] == '*') return "[****]";
+        return PointerText(value);
+    } else if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
+        return PointerText(value);
+    } else {
+        return std::to_string(value);
+    }
+}
+
+std::string ReturnCodeText(SQLRETURN rc) {
+    switch (rc) {
+        case SQL_SUCCESS: return "SQL_SUCCESS";
+        case SQL_SUCCESS_WITH_INFO: return "SQL_SUCCESS_WITH_INFO";
+        case SQL_NO_DATA: return "SQL_NO_DATA";
+        case SQL_ERROR: return "SQL_ERROR";
+        case SQL_INVALID_HANDLE: return "SQL_INVALID_HANDLE";
+        case SQL_NEED_DATA: return "SQL_NEED_DATA";
+        case SQL_STILL_EXECUTING: return "SQL_STILL_EXECUTING";
+        default: return std::to_string(rc);
+    }
+}
+
+// The first line of an entry: the source, the process, the time in seconds.
+std::string TraceEntryHead() {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    char head[96];
+    std::snprintf(head, sizeof head, "[%s][%ld][%lld.%06lld]", kSource.c_str(), static_cast<long>(getpid()),
+                  static_cast<long long>(micros / 1000000), static_cast<long long>(micros % 1000000));
+    return head;
+}
+
+// The name of a call's argument at `at` ("?" past the form's names).
+const char* ArgumentName(const CallForm& form, size_t at) {
+    return at < form.arguments.size() && form.arguments[at] != nullptr ? form.arguments[at] : "?";
+}
+
+template <typename... Args>
+std::string CallEntry(const CallForm& form, Args... args) {
+    std::string entry = TraceEntryHead() + "[" + form.name + "]\n\t\tEntry:\n";
+    size_t at = 0;
+    const auto add = [&](auto value) {
+        const char* name = ArgumentName(form, at++);
+        const bool marked = name[0] == '$' || name[0] == '*';
+        entry += std::string("\t\t\t") + (marked ? name + 1 : name) + " = " + ArgumentText(name, value) + "\n";
+    };
+    (add(args), ...);
+    return entry;
+}
+
+template <typename... Args>
+std::string CallExit(const CallForm& form, SQLRETURN rc, Args... args) {
+    std::string entry = TraceEntryHead() + "[" + form.name + "]\n\t\tExit:[" + ReturnCodeText(rc) + "]\n";
+    size_t at = 0;
+    const auto add = [&](auto value) {
+        const std::string_view name = ArgumentName(form, at++);
+        if constexpr (std::is_same_v<decltype(value), SQLHANDLE*>)
+            if (value != nullptr && name.size() > 4 && name.substr(name.size() - 4) == " Out")
+                entry += "\t\t\t" + std::string(name) + " = " + PointerText(*value) + "\n";
+    };
+    (add(args), ...);
+    return entry;
+}
+
+// Appends an entry to a trace file in one write: the system puts each such
+// write whole at the file's end, so sessions tracing to one file need no lock
+// between them. The file is made only when it is missing: opening to create
+// takes the folder's lock, which sessions tracing to other files in that
+// folder would wait on. A file that cannot be written loses the entry.
+void AppendTrace(const std::string& path, const std::string& entry) noexcept {
+    int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (file < 0 && errno == ENOENT) file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (file < 0) return;
+    for (size_t at = 0; at < entry.size();) {
+        const ssize_t written = ::write(file, entry.data() + at, entry.size() - at);
+        if (written <= 0) break;
+        at += static_cast<size_t>(written);
+    }
+    ::close(file);
+}
 
 // The length of a value's first `length` octets without an incomplete UTF-8
 // character at their end, so that a cut value holds no octet cut from its
@@ -181,13 +282,17 @@ size_t WholeCharacterHexLength(const char* digits, size_t length) {
 
 template <typename Call, typename... Args>
 SQLRETURN VgerReaderDllClass6::Dm(Call OdbcApi::*call, Args... args) {
-    const TraceTurn turn(CallTrace, Api);
-    return (Api.*call)(args...);
+    if (CallTrace.empty()) return (Api.*call)(args...);
+    const CallForm& form = FormOf(call);
+    AppendTrace(CallTrace, CallEntry(form, args...));
+    const SQLRETURN rc = (Api.*call)(args...);
+    AppendTrace(CallTrace, CallExit(form, rc, args...));
+    return rc;
 }
 
 void VgerReaderDllClass6::TraceOff() {
-    // A call under no trace: it enters at once where none is in force, and
-    // switches the trace off first where another session's is.
+    // The session's calls are traced no more; the driver manager's trace
+    // (set in its settings, if at all) is switched off through the connection.
     CallTrace.clear();
     Dm(&OdbcApi::SetConnectOption, Connection, SQL_OPT_TRACE, SQLULEN{SQL_OPT_TRACE_OFF});
 }
@@ -379,28 +484,22 @@ void VgerReaderDllClass6::ConnectToVoyager() {
     Connected_ = true;
 }
 
-// Environment, trace options, connection handle, the yield and SQLConnect.
-// All but the yield in driver-manager sections.
+// Environment, connection handle, the yield and SQLConnect, all but the
+// yield under the driver manager's lock.
 void VgerReaderDllClass6::ConnectSteps() {
     // A single handle held is not used (a lent environment without a lent connection).
     Environment = SQL_NULL_HENV;
     Connection = SQL_NULL_HDBC;
 
+    // The session's calls are traced to its file from the first one on.
+    if (TraceOn_ && !TraceFileName_.empty()) CallTrace = platform::MapWindowsPath(TraceFileName_);
     {
-        const DriverManagerSection section(CallTrace, Api);
+        const DriverManagerGuard section(DriverManagerLock::Process());
         SQLHENV environment = SQL_NULL_HENV;
         if (!Succeeded(Dm(&OdbcApi::AllocEnv, &environment)))
             RaiseSession(SessionErrorCode::EnvironmentHandle, "Could not allocate an environment handle");
         Environment = environment;
         OwnHandles = true;
-    }
-
-    // The session's calls are traced to the file from here on: the next
-    // section's turn sets the driver manager's trace file and switch when
-    // they differ.
-    if (TraceOn_ && !TraceFileName_.empty()) CallTrace = platform::MapWindowsPath(TraceFileName_);
-    {
-        const DriverManagerSection section(CallTrace, Api);
         SQLHDBC connection = SQL_NULL_HDBC;
         if (!Succeeded(Dm(&OdbcApi::AllocConnect, Environment, &connection))) {
             Dm(&OdbcApi::FreeEnv, Environment);
@@ -417,7 +516,7 @@ void VgerReaderDllClass6::ConnectSteps() {
         throw;
     }
 
-    const DriverManagerSection section(CallTrace, Api);
+    const DriverManagerGuard section(DriverManagerLock::Process());
     std::string dsn = DSN_, user = uID_, password = PWD_;
     const SQLRETURN rc = Dm(&OdbcApi::Connect, Connection, reinterpret_cast<SQLCHAR*>(dsn.data()), TextLength16(dsn),
                                      reinterpret_cast<SQLCHAR*>(user.data()), TextLength16(user),
@@ -434,7 +533,7 @@ void VgerReaderDllClass6::ConnectSteps() {
 
 // Frees and forgets a connection handle and environment the session allocated itself.
 void VgerReaderDllClass6::FreeOwnHandles() {
-    const DriverManagerSection section(CallTrace, Api);
+    const DriverManagerGuard section(DriverManagerLock::Process());
     if (Connection != SQL_NULL_HDBC) Dm(&OdbcApi::FreeConnect, Connection);
     if (Environment != SQL_NULL_HENV) Dm(&OdbcApi::FreeEnv, Environment);
     Connection = SQL_NULL_HDBC;
@@ -466,7 +565,7 @@ void VgerReaderDllClass6::Disconnect() {
     ResultSets.clear();
     ResultSets.emplace_back();
 
-    const DriverManagerSection section(CallTrace, Api);
+    const DriverManagerGuard section(DriverManagerLock::Process());
     if (Connection != SQL_NULL_HDBC) {
         Dm(&OdbcApi::Disconnect, Connection);
         Dm(&OdbcApi::FreeConnect, Connection);
@@ -506,7 +605,6 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
     if (ixSet >= 0) ResultSet(ixSet);
     AssignStatementHandle();
 
-    const TraceTurn turn(CallTrace, Api);
     ResultSetEntry& set = Current();
     set.SqlText = SQLString_;
     set.ScrollStarted = false;
@@ -565,7 +663,6 @@ void VgerReaderDllClass6::ExecuteSQL(int16_t ixSet) {
 void VgerReaderDllClass6::MyExecuteSQL(const std::string& sSqlString, SQLHSTMT lStmt,
                                        bool bCameHereFromInternalExecuteSql) {
     if (sSqlString.empty()) RaiseSession(SessionErrorCode::NoSqlString, "No SQLString supplied");
-    const TraceTurn turn(CallTrace, Api);
     // The statement belongs to the set in force (the callers make it current):
     // a new execution starts its block cache and scrolling afresh.
     ResultSetEntry& set = Current();
@@ -627,7 +724,6 @@ void VgerReaderDllClass6::BindBlockColumns() {
 }
 
 void VgerReaderDllClass6::DisplayResultHeaders() {
-    const TraceTurn turn(CallTrace, Api);
     ResultSetEntry& set = Current();
     set.ColumnHeaders.clear();
     set.ColumnLabels.clear();
@@ -714,7 +810,6 @@ void VgerReaderDllClass6::EmptyValues() {
 }
 
 bool VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
-    const TraceTurn turn(CallTrace, Api);
     EmptyValues();
     if (Current().RowsPerFetch >= 2) return NextBlockRow(lStmt);
     if (!FetchDelivered(Dm(&OdbcApi::Fetch, lStmt), lStmt)) return false;
@@ -723,7 +818,6 @@ bool VgerReaderDllClass6::RealNextRow(SQLHSTMT lStmt) {
 }
 
 void VgerReaderDllClass6::RealNextRowScroll(SQLHSTMT lStmt, int32_t lFetchDirection, int16_t iRowsToScroll) {
-    const TraceTurn turn(CallTrace, Api);
     EmptyValues();
     ResultSetEntry& set = Current();
     SQLRETURN rc;

@@ -25,19 +25,19 @@
 //
 // Sessions on several threads: the steps that touch the driver manager's
 // process-wide state (environments, connecting and disconnecting) run under
-// one lock of the process, never across the connection's yield. The driver
-// manager's trace is one file name and one switch for the process, read by
-// every call: each session's calls run under the trace it asked for when it
-// connected (its TraceFileName with TraceOn, or none; TraceOn set false makes
-// it none), in turns. A call under the trace in force enters at once, beside
-// the calls in flight, even while a call under another trace waits; that one
-// waits until no call runs, and the trace is changed then. So a session's
-// driver-manager trace file holds the calls of the sessions tracing to that
-// file and of no other, an untraced session's calls are traced nowhere,
-// sessions that trace alike never wait on one another, and sessions with
-// different traces take turns call by call (a row's fetch and reads, or an
-// execution, is one turn). The process-wide lock is always taken inside a
-// turn, so no thread waits for a switch of the trace while holding it.
+// one lock of the process, taken in the order the threads ask and never held
+// across the connection's yield, so a session waits at most for those steps
+// of the sessions that asked before it; no other call waits for another
+// session. The driver manager's own trace is one file
+// and one switch for the whole process, so a session does not use it: with
+// TraceOn and a TraceFileName when it connects, the session writes its own
+// trace of every call it makes, from its first (the environment's
+// allocation) on, to that file: the call's name and arguments before it runs
+// (a password as asterisks), its return code after. Sessions that trace to
+// one file share it, each entry written whole; TraceOn set false ends the
+// session's trace. So a trace file holds the calls of the sessions tracing to
+// it and of no other, and no session waits on another's call whatever either
+// traces.
 
 #include <array>
 #include <cstdint>
@@ -251,19 +251,19 @@ private:
     bool InvalidCursorState() const;
     void EmptyValues();
 
-    // Every driver-manager call: Api's member `call`, under the session's trace.
+    // Every driver-manager call: Api's member `call`, entered in the session's
+    // trace when it traces.
     template <typename Call, typename... Args>
     SQLRETURN Dm(Call OdbcApi::*call, Args... args);
-    // Switches the driver manager's trace off through the connection, a call
-    // under no trace (it waits only where another session's trace is in
-    // force); the session's calls are untraced from then on.
+    // Ends the session's trace and switches the driver manager's off through
+    // the connection (a call no longer traced).
     void TraceOff();
 
     const OdbcApi& Api;
-    // The trace this session's calls run under: the driver-manager trace file
-    // (mapped to this platform), or "" for none.
     // The last one-row fetch failed (a code other than success or no data).
     bool LastFetchFailed_ = false;
+    // The file the session traces its calls to (mapped to this platform), or
+    // "" for none.
     std::string CallTrace;
 
     std::string DSN_, uID_, PWD_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "common/raised_error.h"
+#include "common/test_support.h"
 #include "db/expect_raised.h"
 #include "db/odbc_fake.h"
 #include "db/odbc_session.h"
@@ -414,58 +416,69 @@ TEST_F(FakeSessionTest, BlockFetchEndsWhenAFetchFails) {
     EXPECT_EQ(rows, (std::vector<std::string>{"r1", "r2", "r3"}));
 }
 
-// The driver manager's trace is the process's; each session's calls run
-// under its own: the options are set by the first call that needs them.
-TEST_F(FakeSessionTest, TraceOptionsGoToTheDriverManager) {
+// The driver manager's trace is the process's, so a session never switches
+// it on: a tracing session writes its own trace of its calls, from the
+// environment's allocation on, to its file (a Windows name mapped), each call
+// with its arguments (the password as asterisks) and its return code, and
+// nothing of another session's calls. A session that does not trace switches
+// the driver manager's off on its connection; TraceOn set false ends the
+// session's trace and does the same.
+TEST_F(FakeSessionTest, ATracingSessionWritesItsOwnTrace) {
+    testsupport::TempSettingsFolder folder;
     using Option = std::pair<SQLUSMALLINT, SQLULEN>;
-    std::vector<Option> options;
-    std::string traceFile;
+    std::vector<std::pair<SQLHDBC, Option>> options;
     odbc.SetConnectOption = [&](SQLHDBC connection, SQLUSMALLINT option, SQLULEN value) {
-        if (option == SQL_OPT_TRACEFILE) {
-            traceFile = reinterpret_cast<const char*>(value);
-            value = 0;
-        }
-        options.emplace_back(option, connection ? 1 : 0);
-        if (option == SQL_OPT_TRACE) options.back().second = value * 10 + (connection ? 1 : 0);
+        options.push_back({connection, {option, option == SQL_OPT_TRACEFILE ? 0 : value}});
         return SQLRETURN{SQL_SUCCESS};
     };
-    const Option fileName{SQL_OPT_TRACEFILE, 0}, on{SQL_OPT_TRACE, SQL_OPT_TRACE_ON * 10},
-        off{SQL_OPT_TRACE, SQL_OPT_TRACE_OFF * 10}, offOnTheConnection{SQL_OPT_TRACE, SQL_OPT_TRACE_OFF * 10 + 1};
-    // A session that does not trace switches the trace off once connected.
     VgerReaderDllClass6 untraced(odbc.Api());
     untraced.ConnectToVoyager();
-    ASSERT_FALSE(options.empty());
-    EXPECT_EQ(options.back(), offOnTheConnection);
+    const Option off{SQL_OPT_TRACE, SQL_OPT_TRACE_OFF};
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0].first, untraced.DatabaseHandle());
+    EXPECT_EQ(options[0].second, off);
     options.clear();
+    odbc.Calls.clear();
 
-    session.TraceFileName("c:\\temp\\VrDebug.txtfile2.txt");
+    const std::string file = folder.File("VrDebug.txtfile2.txt");
+    std::string windowsName = file;
+    std::replace(windowsName.begin(), windowsName.end(), '/', '\\');
+    session.TraceFileName(windowsName);
     session.TraceOn(true);
-    session.ConnectToVoyager();
-    // File name and trace on, both before the connection exists.
-    ASSERT_EQ(options.size(), 2u);
-    EXPECT_EQ(options[0], fileName);
-    EXPECT_EQ(options[1], on);
-    EXPECT_EQ(odbc.Calls[odbc.Calls.size() - 4], "SetConnectOption");
-    EXPECT_EQ(odbc.Calls[odbc.Calls.size() - 3], "AllocConnect");
-    EXPECT_EQ(traceFile.substr(traceFile.size() - 21), "/VrDebug.txtfile2.txt");
-    EXPECT_EQ(traceFile.find('\\'), std::string::npos);
-
-    // The untraced session's call switches the trace off, the traced one's
-    // next call on again; calls under the trace in force set nothing.
-    options.clear();
-    untraced.SQLString("SELECT 1");
-    untraced.ExecuteSQL(0);
-    session.SQLString("SELECT 2");
+    session.uID("reader");
+    session.PWD("secret-word");
+    session.SQLString("SELECT 'traced'");
     session.ExecuteSQL(0);
-    session.ExecuteSQL(1);
-    EXPECT_EQ(options, (std::vector<Option>{off, fileName, on}));
+    const size_t tracedCalls = odbc.Calls.size();
+    untraced.SQLString("SELECT 'untraced'");
+    untraced.ExecuteSQL(0);
+    EXPECT_TRUE(options.empty());
+
+    const std::string traced = testsupport::ReadFile(file);
+    EXPECT_EQ(traced.find("[VgerReadDLL]["), 0u);
+    EXPECT_EQ(traced.find("][SQL"), traced.find("][SQLAllocEnv]\n\t\tEntry:\n"));
+    EXPECT_NE(traced.find("][SQLAllocEnv]\n\t\tExit:[SQL_SUCCESS]\n\t\t\tEnvironment Out = 0x"), std::string::npos);
+    EXPECT_NE(traced.find("\t\t\tServer = [LIBRARY]\n"), std::string::npos);
+    EXPECT_NE(traced.find("\t\t\tUser = [reader]\n"), std::string::npos);
+    EXPECT_NE(traced.find("\t\t\tAuthentication = [****]\n"), std::string::npos);
+    EXPECT_EQ(traced.find("secret-word"), std::string::npos);
+    EXPECT_NE(traced.find("][SQLExecDirect]\n\t\tEntry:\n\t\t\tStatement = 0x"), std::string::npos);
+    EXPECT_NE(traced.find("\t\t\tSQL = [SELECT 'traced']\n"), std::string::npos);
+    EXPECT_EQ(traced.find("untraced"), std::string::npos);
+    // Every entry is answered by its exit.
+    size_t entries = 0, exits = 0;
+    for (size_t at = 0; (at = traced.find("\t\tEntry:\n", at)) != std::string::npos; ++at) ++entries;
+    for (size_t at = 0; (at = traced.find("\t\tExit:[", at)) != std::string::npos; ++at) ++exits;
+    EXPECT_EQ(entries, tracedCalls);
+    EXPECT_EQ(exits, entries);
 
     session.TraceOn(false);
-    EXPECT_EQ(options.back(), offOnTheConnection);
-    options.clear();
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0].first, session.DatabaseHandle());
+    EXPECT_EQ(options[0].second, off);
+    session.SQLString("SELECT 'after'");
     session.ExecuteSQL(1);
-    untraced.ExecuteSQL(1);
-    EXPECT_TRUE(options.empty());
+    EXPECT_EQ(testsupport::ReadFile(file).size(), traced.size());
 }
 
 }  // namespace

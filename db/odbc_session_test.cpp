@@ -581,14 +581,17 @@ TEST_F(OdbcSessionTest, AnErrorInTheYieldLeavesNoHandles) {
     EXPECT_TRUE(session.Connected());
 }
 
-TEST_F(OdbcSessionTest, DriverManagerTraceGoesToTheTraceFile) {
+// The session's calls go to its trace file until TraceOn is set false.
+TEST_F(OdbcSessionTest, TheSessionsCallsAreTracedToTheTraceFile) {
     const std::string file = db.Folder() + "/trace.txt";
     session.TraceFileName(file);
     session.TraceOn(true);
     Run("SELECT 1");
     session.TraceOn(false);
-    EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    Run("SELECT 2");
+    const std::string traced = testsupport::ReadFile(file);
+    EXPECT_NE(traced.find("SQL = [SELECT 1]"), std::string::npos);
+    EXPECT_EQ(traced.find("SELECT 2"), std::string::npos);
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 // program in CI.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -178,16 +182,27 @@ std::multiset<std::string> TraceLines(const std::string& text) {
     return lines;
 }
 
+// A settings folder with a folder "traces" in it, and the reader test database.
+struct TracingReaders {
+    testsupport::TempSettingsFolder settings;
+    testsupport::LibraryTestDatabase db{{std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"}};
+    std::string traces = Made(settings.File("traces"));
+
+    static std::string Made(const std::string& folder) {
+        std::filesystem::create_directory(folder);
+        return folder;
+    }
+};
+
 // With debugging on, readers connecting at once share their debug file: each
 // round's file holds the header and every line of each reader, whole, and
-// the driver manager's trace (the debug file's name with "file2.txt") is
-// switched on by one connection at a time, so no trace file of another name
-// is made.
+// their traces of their calls go to the debug file's name with "file2.txt",
+// so no trace file of another name is made.
 TEST(ReadersConnectingAtOnce, WithDebuggingOnEachReadersLinesStayWhole) {
-    testsupport::TempSettingsFolder settings;
-    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
-    const std::string traces = settings.File("traces");
-    std::filesystem::create_directory(traces);
+    TracingReaders readers;
+    testsupport::TempSettingsFolder& settings = readers.settings;
+    const testsupport::LibraryTestDatabase& db = readers.db;
+    const std::string& traces = readers.traces;
     const std::string debugFile = traces + "/VrDebug.txt";
     testsupport::WriteFile(settings.File("VGERREAD.INI"),
                            "[General]\r\nDebuggingOn=True\r\nDebuggingFile=" + debugFile + "\r\n");
@@ -241,10 +256,9 @@ std::set<std::string> FileNames(const std::string& folder) {
 // Readers on threads with trace settings of their own: two tracing to files
 // of their own, one tracing and one not, and readers made while another
 // thread changes the debug file's name (and DebuggingOn) in the settings.
-// The driver manager keeps one trace file name and one trace switch for the
-// whole process; each reader's calls are traced as that reader asks: a
-// query's text is in its own reader's driver-manager trace file and in no
-// other, and not in any when its reader does not trace. No trace file is
+// Each reader's calls are traced as that reader asks: a query's text is in
+// its own reader's trace file and in no other, and not in any when its
+// reader does not trace. No trace file is
 // made under another name (in the working folder or beside the debug files),
 // and the ThreadSanitizer build reports nothing.
 TEST(ReadersWithTheirOwnTraceSettings, EachReadersCallsAreTracedToItsOwnFileOnly) {
@@ -368,57 +382,122 @@ std::unique_ptr<VgerReaderClass7> LoggedIn(const std::string& dsn) {
     return reader;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// A reader made, connected and looking up item 39001: the item's number, or the error.
+std::string FreshReadersLookUp(const std::string& dsn) {
+    return Outcome([&] {
+        auto reader = LoggedIn(dsn);
+        reader->RetrieveItemRecordByBarcode("39001");
+        return reader->ItemRecordNumber();
+    });
 }
 
-// A statement that counts to `n` in SQLite.
-std::string CountingStatement(long long n) {
-    return "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " + std::to_string(n) +
-           ") SELECT COUNT(*) FROM c";
+// A query of the numbers 1 to n, a row each.
+std::string Rows(int n) {
+    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " + std::to_string(n) +
+           ") SELECT x FROM r";
 }
+
+// A statement the test holds: while a StatementHold lives, every SQLite
+// connection opened in the process (the ODBC driver's included) has the SQL
+// function HOLD(), which reports that it runs and returns 1 only once the
+// test releases it.
+class StatementHold {
+public:
+    StatementHold() {
+        Current().store(this);
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Register));
+    }
+    ~StatementHold() {
+        Release();
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Register));
+        Current().store(nullptr);
+    }
+    StatementHold(const StatementHold&) = delete;
+    StatementHold& operator=(const StatementHold&) = delete;
+
+    // True once a statement is inside HOLD(), waiting at most `limit`.
+    bool WaitUntilHeld(std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return holding_ > 0; });
+    }
+    void Release() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static std::atomic<StatementHold*>& Current() {
+        static std::atomic<StatementHold*> current{nullptr};
+        return current;
+    }
+    static int Register(sqlite3* db, char**, const sqlite3_api_routines*) {
+        return sqlite3_create_function(db, "HOLD", 0, SQLITE_UTF8, nullptr, &Hold, nullptr, nullptr);
+    }
+    static void Hold(sqlite3_context* context, int, sqlite3_value**) {
+        StatementHold* self = Current().load();
+        if (self != nullptr) {
+            std::unique_lock<std::mutex> lock(self->mutex_);
+            ++self->holding_;
+            self->changed_.notify_all();
+            self->changed_.wait(lock, [&] { return self->released_; });
+        }
+        sqlite3_result_int(context, 1);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int holding_ = 0;
+    bool released_ = false;
+};
+
+// Waits until `done` holds or the limit has passed (a hang the test reports
+// rather than waits out); true when it holds.
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Generous: only a reader that waits on another's statement comes near it.
+constexpr std::chrono::seconds kHangLimit{120};
 
 // Readers that trace alike never wait on one another's statements: while
-// reader A runs a statement of five seconds or more (a slow one, or one that
-// waits on another program's write lock on its database), reader C fetches
-// the rows of a result it already holds, one every 50 ms, and a fresh reader
-// connects one second in and looks up an item. Each of C's fetches, and the
-// fresh reader's connection with its look-up, take well under half a second.
+// reader A runs a statement the test holds (one that waits in the database
+// until released, or one that waits on another program's write lock on its
+// database), reader C fetches the rows of a result it already holds, and a
+// fresh reader connects and looks up an item. Both are done before A's
+// statement ends, which the test lets happen only then.
 TEST(ReadersOnThreads, NoReaderWaitsOnAnothersStatement) {
     testsupport::TempSettingsFolder settings;
-    // A's locked database, then the shared one; one odbc.ini names both.
+    // A's locked database, then the shared one; one odbc.ini names both. The
+    // locked data source waits for its lock far longer than the test runs.
     testsupport::LibraryTestDatabase lockedDb;
     testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
     const std::string odbcIni = db.Folder() + "/odbc.ini";
-    testsupport::WriteFile(odbcIni, testsupport::ReadFile(odbcIni) + "\n" +
-                                        testsupport::ReadFile(lockedDb.Folder() + "/odbc.ini"));
+    std::string locked = testsupport::ReadFile(lockedDb.Folder() + "/odbc.ini");
+    locked.replace(locked.find("Timeout=5000"), 12, "Timeout=3600000");
+    testsupport::WriteFile(odbcIni, testsupport::ReadFile(odbcIni) + "\n" + locked);
+    StatementHold hold;
 
-    // The slow statement counts for about eight seconds on this machine.
-    long long n = 1000000;
-    {
-        auto reader = LoggedIn(db.Dsn());
-        int16_t set = 0;
-        reader->ExecuteSQL("SELECT 1", set);
-        const auto start = std::chrono::steady_clock::now();
-        reader->ExecuteSQL(CountingStatement(n), set);
-        reader->GetNextRow(set);
-        n = static_cast<long long>(static_cast<double>(n) * 8.0 / std::max(SecondsSince(start), 0.001));
-    }
     const struct {
         const char* name;
         std::string dsn;
         std::string sql;
+        std::string row;
     } cases[] = {
-        {"a slow statement", db.Dsn(), CountingStatement(n)},
-        {"a statement waiting on a write lock", lockedDb.Dsn(), "SELECT COUNT(*) FROM BIB_MASTER"},
+        {"a held statement", db.Dsn(), "SELECT HOLD()", "1"},
+        {"a statement waiting on a write lock", lockedDb.Dsn(), "SELECT COUNT(*) FROM BIB_MASTER", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // C's result of 200 rows, its first row read, and A connected, before A's statement.
         auto readerC = LoggedIn(db.Dsn());
         int16_t setC = 0;
-        readerC->ExecuteSQL(
-            "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < 200) SELECT x FROM r", setC);
+        readerC->ExecuteSQL(Rows(200), setC);
         ASSERT_TRUE(readerC->GetNextRow(setC));
         auto readerA = LoggedIn(c.dsn);
         int16_t setA = 0;
@@ -426,48 +505,254 @@ TEST(ReadersOnThreads, NoReaderWaitsOnAnothersStatement) {
         std::optional<testsupport::DatabaseWriteLock> lock;
         if (c.dsn == lockedDb.Dsn()) lock.emplace(lockedDb);
         std::atomic<bool> started{false}, ended{false};
-        double secondsA = 0, longestFetch = 0, secondsFresh = 0;
-        std::string foundFresh;
-        int fetched = 1;
+        std::string rowA;
         std::thread a([&] {
-            const auto start = std::chrono::steady_clock::now();
             started.store(true);
-            Outcome([&] {
+            rowA = Outcome([&] {
                 readerA->ExecuteSQL(c.sql, setA);
                 readerA->GetNextRow(setA);
-                return std::string();
+                return readerA->CurrentRow(setA, 1);
             });
-            secondsA = SecondsSince(start);
             ended.store(true);
         });
+        // Into the held statement, or at least on the way to its lock.
+        EXPECT_TRUE(c.sql != "SELECT HOLD()" || hold.WaitUntilHeld(kHangLimit));
         while (!started.load()) std::this_thread::yield();
+        std::atomic<int> fetched{1};
+        std::atomic<bool> freshDone{false};
+        std::string foundFresh;
         std::thread fetcher([&] {
-            while (!ended.load() && fetched < 200) {
-                const auto start = std::chrono::steady_clock::now();
-                if (readerC->GetNextRow(setC)) ++fetched;
-                longestFetch = std::max(longestFetch, SecondsSince(start));
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            while (fetched.load() < 200 && readerC->GetNextRow(setC)) ++fetched;
         });
         std::thread fresh([&] {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            const auto start = std::chrono::steady_clock::now();
-            foundFresh = Outcome([&] {
-                auto reader = LoggedIn(db.Dsn());
-                reader->RetrieveItemRecordByBarcode("39001");
-                return reader->ItemRecordNumber();
-            });
-            secondsFresh = SecondsSince(start);
+            foundFresh = FreshReadersLookUp(db.Dsn());
+            freshDone.store(true);
         });
+        const bool doneWhileHeld = WaitFor([&] { return fetched.load() == 200 && freshDone.load(); }, kHangLimit);
+        const bool heldAllAlong = !ended.load();
+        hold.Release();
+        lock.reset();
         fresh.join();
         fetcher.join();
         a.join();
-        lock.reset();
-        EXPECT_GE(secondsA, 4.5);
-        EXPECT_GT(fetched, 40);
-        EXPECT_LT(longestFetch, 0.5);
+        EXPECT_TRUE(doneWhileHeld);
+        EXPECT_TRUE(heldAllAlong);
+        EXPECT_EQ(fetched.load(), 200);
         EXPECT_EQ(foundFresh, "100");
-        EXPECT_LT(secondsFresh, 0.5);
+        EXPECT_EQ(rowA, c.row);
+    }
+}
+
+// A new reader that traces as a running one does waits for nothing of it:
+// with debugging on in both (one debug file, so one trace file), reader A
+// runs a statement the test holds while a fresh reader is made, connects and
+// looks up an item; the hold is released only once the fresh reader is done.
+// Both readers' calls are in their trace file, the fresh one's from its first.
+TEST(ReadersOnThreads, AFreshReaderTracingAlikeConnectsWhileAnotherStatementIsHeld) {
+    testsupport::TempSettingsFolder settings;
+    testsupport::LibraryTestDatabase db({std::string(EXITDESK_SOURCE_DIR) + "/testdata/reader_test_data.sql"});
+    const std::string debugFile = settings.File("VrDebug.txt");
+    testsupport::WriteFile(settings.File("VGERREAD.INI"),
+                           "[General]\r\nDebuggingOn=True\r\nDebuggingFile=" + debugFile + "\r\n");
+    StatementHold hold;
+    auto readerA = LoggedIn(db.Dsn());
+    int16_t setA = 0;
+    readerA->ExecuteSQL("SELECT 'first of A'", setA);
+    const std::string traceFile = debugFile + "file2.txt";
+    const size_t before = testsupport::ReadFile(traceFile).size();
+    std::string rowA;
+    std::thread a([&] {
+        rowA = Outcome([&] {
+            readerA->ExecuteSQL("SELECT HOLD()", setA);
+            readerA->GetNextRow(setA);
+            return readerA->CurrentRow(setA, 1);
+        });
+    });
+    EXPECT_TRUE(hold.WaitUntilHeld(kHangLimit));
+    std::atomic<bool> freshDone{false};
+    std::string foundFresh;
+    std::thread fresh([&] {
+        foundFresh = FreshReadersLookUp(db.Dsn());
+        freshDone.store(true);
+    });
+    const bool doneWhileHeld = WaitFor([&] { return freshDone.load(); }, kHangLimit);
+    hold.Release();
+    fresh.join();
+    a.join();
+    EXPECT_TRUE(doneWhileHeld);
+    EXPECT_EQ(foundFresh, "100");
+    EXPECT_EQ(rowA, "1");
+    // After A's statement was entered: the fresh reader's environment, its
+    // connection and look-up, in the file the two share.
+    const std::string traced = testsupport::ReadFile(traceFile).substr(before);
+    const size_t held = traced.find("[SELECT HOLD()]");
+    ASSERT_NE(held, std::string::npos);
+    const size_t environment = traced.find("SQLAllocEnv", held);
+    EXPECT_NE(environment, std::string::npos);
+    EXPECT_NE(traced.find("39001", environment), std::string::npos);
+}
+
+// The calls of the sessions on the threads of one test, as one count of
+// steps: a call's start and its end each take the next number. The test's
+// ODBC table is the driver manager's own with each call counted.
+struct CallCount {
+    std::atomic<uint64_t> clock{0};
+};
+CallCount& Calls() {
+    static CallCount count;
+    return count;
+}
+// The calls made on this thread: its start and end numbers (a thread of the
+// others), or, for the thread whose waits are looked at, the number at which
+// its next call asked and the number at which its first driver call entered.
+struct ThreadCalls {
+    bool watched = false;
+    uint64_t asked = 0;
+    long switchesAtAsk = 0;
+    std::vector<std::pair<uint64_t, uint64_t>> calls;    // others: start, end
+    std::vector<std::pair<uint64_t, uint64_t>> entries;  // watched: asked, entered
+};
+thread_local ThreadCalls* tCalls = nullptr;
+
+// The times the system took the processor from this thread.
+long InvoluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
+
+template <typename Function>
+struct Counted;
+template <typename... Args>
+struct Counted<SQLRETURN (*)(Args...)> {
+    template <SQLRETURN (*OdbcApi::*Member)(Args...)>
+    static SQLRETURN Call(Args... args) {
+        ThreadCalls* calls = tCalls;
+        if (calls == nullptr) return (DriverManagerApi().*Member)(args...);
+        if (calls->watched) {
+            // The first driver call of a watched call: the session let it in.
+            // A wait the system imposed (the thread taken off its processor
+            // between asking and entering) is no wait of the sessions': that
+            // call is left out.
+            if (calls->asked != 0) {
+                const uint64_t entered = ++Calls().clock;
+                if (InvoluntarySwitches() == calls->switchesAtAsk) calls->entries.emplace_back(calls->asked, entered);
+                calls->asked = 0;
+            }
+            return (DriverManagerApi().*Member)(args...);
+        }
+        const uint64_t start = ++Calls().clock;
+        const SQLRETURN rc = (DriverManagerApi().*Member)(args...);
+        calls->calls.emplace_back(start, ++Calls().clock);
+        return rc;
+    }
+};
+#define EXITDESK_COUNTED(name) &Counted<decltype(OdbcApi::name)>::Call<&OdbcApi::name>
+const OdbcApi& CountedApi() {
+    static const OdbcApi api{
+        EXITDESK_COUNTED(AllocEnv),      EXITDESK_COUNTED(AllocConnect),  EXITDESK_COUNTED(SetConnectOption),
+        EXITDESK_COUNTED(Connect),       EXITDESK_COUNTED(AllocStmt),     EXITDESK_COUNTED(FreeStmt),
+        EXITDESK_COUNTED(Disconnect),    EXITDESK_COUNTED(FreeConnect),   EXITDESK_COUNTED(FreeEnv),
+        EXITDESK_COUNTED(SetStmtAttr),   EXITDESK_COUNTED(Prepare),       EXITDESK_COUNTED(Execute),
+        EXITDESK_COUNTED(ExecDirect),    EXITDESK_COUNTED(NumResultCols), EXITDESK_COUNTED(BindCol),
+        EXITDESK_COUNTED(ColAttributes), EXITDESK_COUNTED(Error),         EXITDESK_COUNTED(Fetch),
+        EXITDESK_COUNTED(FetchScroll),   EXITDESK_COUNTED(GetData),       EXITDESK_COUNTED(BindParameter),
+    };
+    return api;
+}
+#undef EXITDESK_COUNTED
+
+// A session on the counted table, logged in, tracing to `trace` ("" none).
+std::unique_ptr<VgerReaderDllClass6> CountedSession(const std::string& dsn, const std::string& trace) {
+    auto session = std::make_unique<VgerReaderDllClass6>(CountedApi());
+    session->DSN(dsn);
+    session->uID("reader");
+    session->PWD("secret");
+    if (!trace.empty()) {
+        session->TraceFileName(trace);
+        session->TraceOn(true);
+    }
+    return session;
+}
+
+// Runs `sql` on the session's set (0: a new one) and reads every row; the set.
+int16_t ReadAll(VgerReaderDllClass6& session, const std::string& sql, int16_t set) {
+    session.SQLString(sql);
+    session.ExecuteSQL(set);
+    set = session.ResultSet();
+    for (session.GetNextRow(set); !session.CurrentRow(set, 1).empty(); session.GetNextRow(set)) {
+    }
+    return set;
+}
+
+// No reader is overtaken without end: two threads keep reading results of
+// 3,000 rows under one trace while a third session, untraced, runs short
+// queries and reads their rows. Of each of the third's
+// calls (an execution, a row) the others' calls that began after it asked
+// and ended before it entered are counted: they stay under a small fixed
+// number. The others stop once the third is done, or after a while if it
+// never is (the counts then show its waits).
+TEST(ReadersOnThreads, AReaderWithAnotherTraceIsNotOvertakenWithoutEnd) {
+    const TracingReaders readers;
+    const std::string rows3000 = Rows(3000), rows5 = Rows(5);
+    constexpr size_t kMostOvertaking = 8;
+    constexpr int kQueries = 100;
+    {
+        Calls().clock.store(0);
+        std::vector<ThreadCalls> others(2);
+        ThreadCalls watched;
+        watched.watched = true;
+        std::atomic<bool> stop{false};
+        std::atomic<int> reading{0};
+        std::vector<std::thread> threads;
+        for (ThreadCalls& calls : others)
+            threads.emplace_back([&, calls = &calls] {
+                auto session = CountedSession(readers.db.Dsn(), readers.traces + "/a.log");
+                int16_t set = ReadAll(*session, rows3000, 0);
+                tCalls = calls;
+                ++reading;
+                while (!stop.load()) ReadAll(*session, rows3000, set);
+                tCalls = nullptr;
+            });
+        threads.emplace_back([&] {
+            auto session = CountedSession(readers.db.Dsn(), "");
+            int16_t set = ReadAll(*session, rows5, 0);
+            while (reading.load() < 2) std::this_thread::yield();
+            tCalls = &watched;
+            const auto ask = [&] {
+                watched.switchesAtAsk = InvoluntarySwitches();
+                watched.asked = ++Calls().clock;
+            };
+            for (int query = 0; query < kQueries && !stop.load(); ++query) {
+                session->SQLString(rows5);
+                ask();
+                session->ExecuteSQL(set);
+                do ask();
+                while ((session->GetNextRow(set), !session->CurrentRow(set, 1).empty()));
+            }
+            tCalls = nullptr;
+            stop.store(true);
+        });
+        const bool thirdDone = WaitFor([&] { return stop.load(); }, std::chrono::seconds(20));
+        stop.store(true);
+        for (std::thread& t : threads) t.join();
+
+        std::vector<std::pair<uint64_t, uint64_t>> calls;
+        for (const ThreadCalls& other : others) calls.insert(calls.end(), other.calls.begin(), other.calls.end());
+        std::sort(calls.begin(), calls.end());
+        size_t most = 0;
+        for (const auto& [asked, entered] : watched.entries) {
+            size_t overtaking = 0;
+            for (auto it = std::upper_bound(calls.begin(), calls.end(), std::make_pair(asked, uint64_t{0}));
+                 it != calls.end() && it->first < entered; ++it)
+                if (it->second < entered) ++overtaking;
+            most = std::max(most, overtaking);
+        }
+        EXPECT_TRUE(thirdDone);
+        // Most of the third's calls are counted (few are taken off their processor).
+        EXPECT_GE(watched.entries.size(), static_cast<size_t>(kQueries) * 7 / 2);
+        EXPECT_LE(most, kMostOvertaking) << "of " << calls.size() << " calls of the others";
+        EXPECT_GT(calls.size(), 0u);
     }
 }
 
