@@ -716,8 +716,6 @@ TEST_F(Desk, ALostLinkIsARedVerdictAndTheNextScanConnectsAnew) {
     EXPECT_TRUE(window->isVisible());
 }
 
-// A click in the box on a shown verdict (and the caret moved off it), then a
-// scan: the scan replaces the whole verdict and gets its own verdict.
 // The reader's settings file changed while the desk runs so that no reader
 // can be made (a Boolean the reader cannot read, an emptied data source),
 // then a lost link: each later scan is red and names the database or its
@@ -751,6 +749,8 @@ TEST_F(Desk, AReaderThatCannotBeMadeAfterALostLinkIsNamedUntilTheSettingsAreMend
     EXPECT_FALSE(ended);
 }
 
+// A click in the box on a shown verdict (and the caret moved off it), then a
+// scan: the scan replaces the whole verdict and gets its own verdict.
 TEST_F(Desk, AClickInTheBoxNeverJoinsTheVerdictToAScan) {
     struct Case {
         std::string what;

@@ -66,10 +66,12 @@ marc_system=$work/marc-system db_system=$work/db-system
 make_system "$marc_system" unixodbc-dev libsndfile1-dev libasound2-dev libgtest-dev libgmock-dev
 make_system "$db_system" libsndfile1-dev libasound2-dev libgtest-dev libgmock-dev
 
+# system_pc SYSTEM: the system's own pkg-config folders.
+system_pc() { echo "$1/usr/lib/$triplet/pkgconfig:$1/usr/lib/pkgconfig:$1/usr/share/pkgconfig"; }
 # on SYSTEM COMMAND...: pkg-config sees only the system's own files and the prefix's.
 on() {
   local sys=$1; shift
-  env -u PKG_CONFIG_PATH PKG_CONFIG_LIBDIR="$sys/opt/exitdesk/lib/pkgconfig:$sys/usr/lib/$triplet/pkgconfig:$sys/usr/lib/pkgconfig:$sys/usr/share/pkgconfig" "$@"
+  env -u PKG_CONFIG_PATH PKG_CONFIG_LIBDIR="$sys/opt/exitdesk/lib/pkgconfig:$(system_pc "$sys")" "$@"
 }
 # The MARC program's system has none of those packages' headers or pkg-config files.
 for h in sql.h sndfile.h alsa/asoundlib.h gtest/gtest.h; do
@@ -163,15 +165,17 @@ readme_lines=$(sed -n '/^    export PKG_CONFIG_PATH=/,/^    c++ /p' "$source/REA
   fail "the README's pkg-config lines are not there as expected: $readme_lines"
 # by_hand SYSTEM MODULE SOURCE OUTPUT: the README's lines run by a shell of
 # their own with nothing exported but what pkg-config needs to see only the
-# system (PKG_CONFIG_PATH unset); the system's prefix for /opt/exitdesk, its
-# compiler for c++, the module, the program and the linker's trace to read.
+# system's own files (PKG_CONFIG_PATH unset), so that the package is found
+# through the README's PKG_CONFIG_PATH alone; the system's prefix for
+# /opt/exitdesk, its compiler for c++, the module, the program and the
+# linker's trace to read.
 by_hand() {
   local sys=$1 module=$2 program=$3 output=$4 lines
   lines=${readme_lines//\/opt\/exitdesk/"$sys/opt/exitdesk"}
   lines=${lines//"exitdesk)"/"$module)"}
   lines=${lines//my_program.cpp/"$program -Wl,--trace -o $output"}
   lines=${lines/"c++ -std"/"$cxx --sysroot=$sys -std"}
-  on "$sys" bash -euo pipefail -c "$lines"
+  env -u PKG_CONFIG_PATH PKG_CONFIG_LIBDIR="$(system_pc "$sys")" bash -euo pipefail -c "$lines"
 }
 # The MARC program by hand: pkg-config exitdesk.
 by_hand "$marc_system" exitdesk "$source/marc/record/record_example.cpp" "$work/record_example_pc" \

@@ -79,7 +79,10 @@ std::filesystem::path NewFileBeside(const std::filesystem::path& target, mode_t 
         char suffix[64];
         std::snprintf(suffix, sizeof suffix, ".%ld.%08x.%u.part", static_cast<long>(::getpid()), seed,
                       serial.fetch_add(1));
-        std::filesystem::path name = target.parent_path() / ("." + target.filename().string() + suffix);
+        // The target's name cut short where the whole would make the entry
+        // longer than a folder allows (255 octets).
+        const std::string base = target.filename().string().substr(0, 200);
+        std::filesystem::path name = target.parent_path() / ("." + base + suffix);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;

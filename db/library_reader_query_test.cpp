@@ -425,6 +425,17 @@ TEST_F(ReaderQueryTest, ADumpToASymbolicLinkWritesItsTarget) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
 }
 
+// A name as long as a folder entry may be (255 octets) takes the dump like
+// any other, and leaves nothing else in its folder.
+TEST_F(ReaderQueryTest, ADumpToTheLongestNameIsWritten) {
+    const std::string folder = settings.File("dumps");
+    std::filesystem::create_directory(folder);
+    const std::string name(255, 'n');
+    reader->DumpTable("main.BASE_CURRENCY", folder + "/" + name, 0);
+    EXPECT_NE(ReadFile(folder + "/" + name).find("United States\tUSD\tUS Dollar\t2\t.\r\n"), std::string::npos);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{name});
+}
+
 TEST_F(ReaderQueryTest, DumpDatabaseStructureListsTheOwnersTablesAndColumns) {
     db.Execute("CREATE VIEW LOCATION_VW AS SELECT LOCATION_ID, LOCATION_CODE FROM LOCATION");
     const std::string file = settings.File("structure.txt");
