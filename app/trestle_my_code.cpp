@@ -168,10 +168,13 @@ bool TrestleMyCode::BarcodeInExpectedForm(const std::string& sBarcode) {
     // The reader there is (the one a failed renewal left in place) judges the
     // form; where there is none, nothing speaks against the barcode.
     if (!common_.Reader) return true;
+    // Only the reader's refusal speaks against the barcode: any other error
+    // (an allocation failing) says nothing of it.
     try {
         common_.Reader->ItemBarcode(sBarcode);
-    } catch (const std::exception&) {
+    } catch (const RaisedError&) {
         return false;
+    } catch (const std::exception&) {
     }
     return true;
 }
