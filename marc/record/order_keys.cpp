@@ -142,7 +142,7 @@ int16_t Utf8MarcRecordClass::FldOrderRuleFor(const FldOrderTableRef& table, char
         return int16_t{0};
     };
     if (!IsDigitTag(sTag)) return search();
-    const size_t f = family == 'A' ? 0 : family == 'B' ? 1 : family == 'H' ? 2 : 3;
+    const size_t f = order_rules::OrderFamilyIndex(family);
     std::vector<int16_t>& memo = m.FldOrderRuleMemo[f];
     if (m.FldOrderRuleMemoGeneration[f] != m.FldOrderRulesGeneration || memo.empty()) {
         memo.assign(1000, -1);
