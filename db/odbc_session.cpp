@@ -119,7 +119,8 @@ using DriverManagerGuard = std::lock_guard<DriverManagerLock>;
 
 // How a call shows in the trace: its name and its arguments' names in order.
 // A name starting with "$" is input text shown whole, with "*" text shown as
-// asterisks; an argument named "... Out" receives a handle, shown on exit.
+// asterisks; an argument named "... Out" receives a handle, a text or a
+// number, shown on exit when the call succeeded.
 struct CallForm {
     const char* name;
     std::array<const char*, 10> arguments;
@@ -145,7 +146,8 @@ constexpr CallForm kCallForms[] = {
     {"SQLBindCol", {"Statement", "Column", "C Type", "Buffer", "Buffer Length", "Indicator"}},
     {"SQLColAttributes", {"Statement", "Column", "Field", "Text", "Text Length", "Returned Length", "Number"}},
     {"SQLError",
-     {"Environment", "Connection", "Statement", "State", "Native Error", "Message", "Message Length", "Returned Length"}},
+     {"Environment", "Connection", "Statement", "State Out", "Native Error Out", "Message Out", "Message Length",
+      "Returned Length"}},
     {"SQLFetch", {"Statement"}},
     {"SQLFetchScroll", {"Statement", "Orientation", "Offset"}},
     {"SQLGetData", {"Statement", "Column", "C Type", "Buffer", "Buffer Length", "Returned Length"}},
@@ -230,10 +232,17 @@ std::string CallExit(const CallForm& form, SQLRETURN rc, Args... args) {
     std::string entry = TraceEntryHead() + "[" + form.name + "]\n\t\tExit:[" + ReturnCodeText(rc) + "]\n";
     size_t at = 0;
     const auto add = [&](auto value) {
+        using T = decltype(value);
         const std::string_view name = ArgumentName(form, at++);
-        if constexpr (std::is_same_v<decltype(value), SQLHANDLE*>)
-            if (value != nullptr && name.size() > 4 && name.substr(name.size() - 4) == " Out")
-                entry += "\t\t\t" + std::string(name) + " = " + PointerText(*value) + "\n";
+        if constexpr (std::is_same_v<T, SQLHANDLE*> || std::is_same_v<T, SQLCHAR*> || std::is_same_v<T, SQLINTEGER*>) {
+            if (value == nullptr || !Succeeded(rc) || name.size() <= 4 || name.substr(name.size() - 4) != " Out") return;
+            std::string shown;
+            if constexpr (std::is_same_v<T, SQLHANDLE*>) shown = PointerText(*value);
+            else if constexpr (std::is_same_v<T, SQLCHAR*>)
+                shown = "[" + std::string(reinterpret_cast<const char*>(value)) + "]";
+            else shown = std::to_string(*value);
+            entry += "\t\t\t" + std::string(name) + " = " + shown + "\n";
+        }
     };
     (add(args), ...);
     return entry;

@@ -594,4 +594,21 @@ TEST_F(OdbcSessionTest, TheSessionsCallsAreTracedToTheTraceFile) {
     EXPECT_EQ(traced.find("SELECT 2"), std::string::npos);
 }
 
+// The trace holds the errors the session reads, with the driver's words: a
+// connection refused and a failing statement.
+TEST_F(OdbcSessionTest, TheTraceHoldsTheErrorsOfFailedCalls) {
+    const std::string file = db.Folder() + "/trace.txt";
+    VgerReaderDllClass6 refused;
+    refused.DSN("NOSUCHDSN");
+    refused.TraceFileName(file);
+    refused.TraceOn(true);
+    EXPECT_THROW(refused.ConnectToVoyager(), RaisedError);
+    session.TraceFileName(file);
+    session.TraceOn(true);
+    EXPECT_THROW(Run("SELECT * FROM main.NOSUCH"), RaisedError);
+    const std::string traced = testsupport::ReadFile(file);
+    EXPECT_NE(traced.find("Data source name not found"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("no such table: main.NOSUCH"), std::string::npos) << traced;
+}
+
 }  // namespace

@@ -211,8 +211,8 @@ TEST(ReadersConnectingAtOnce, WithDebuggingOnEachReadersLinesStayWhole) {
     std::vector<std::multiset<std::string>> files;
     for (int round = 0; round < kConnectRounds; ++round) {
         rounds.push_back(ConnectAtOnce(db.Dsn(), kReaders));
-        // A few rounds' files are kept; the driver manager's trace is started
-        // again each round, so that it does not grow round after round.
+        // A few rounds' files are kept; the readers' trace of their calls is
+        // started again each round, so that it does not grow round after round.
         if (round % (kConnectRounds / 10) == 0) files.push_back(TraceLines(testsupport::ReadFile(debugFile)));
         std::filesystem::remove(debugFile + "file2.txt");
     }
