@@ -778,7 +778,9 @@ TEST(ACallersFieldTextNeverCarriesATerminatorOut, EveryDataFieldWriterRefusesIt)
             texts.push_back(t);
     }
     for (const char* set : {"U", "M"}) {
-        for (const auto& [name, edit] : writers) {
+        for (const auto& writer : writers) {
+            const std::string& name = writer.first;
+            const Edit& edit = writer.second;
             for (const std::string& text : texts)
                 ExpectRefusedWithNothingChanged(set, name + " in " + set + " of " + testsupport::Hex(text),
                                                 [&](Utf8MarcRecordClass& r) { edit(r, text); });
@@ -813,9 +815,11 @@ TEST(ACallersIndicatorsNeverCarryATerminatorOut, EveryIndicatorWriterRefusesThem
         {"FldReset", [](Utf8MarcRecordClass& r, const std::string& o) { r.FldReset("245", o + o, D("$aNew")); }},
     };
     for (const char octet : {'\x1D', '\x1E', '\x1F'}) {
-        for (const auto& [name, edit] : writers)
-            ExpectRefusedWithNothingChanged("U", name + " with " + testsupport::Hex(std::string(1, octet)),
+        for (const auto& writer : writers) {
+            const Edit& edit = writer.second;
+            ExpectRefusedWithNothingChanged("U", writer.first + " with " + testsupport::Hex(std::string(1, octet)),
                                             [&](Utf8MarcRecordClass& r) { edit(r, std::string(1, octet)); });
+        }
         // FldAdd blanks it; past the two indicators it is not read.
         Utf8MarcRecordClass r;
         r.FldAdd("500", std::string(2, octet), D("$aNote"), false);
