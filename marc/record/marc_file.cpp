@@ -131,29 +131,31 @@ bool LeaderCodesAt(std::string_view s, size_t at) {
     return at + 7 <= s.size() && iso2709::HoldsLeaderCodes(s.data() + at);
 }
 
-// A record's first segment by its shape: type "0" or "1", a segment length
-// of at least ten and the record's five length digits, a leader's codes
-// after them.
+// A record's first segment's header at `at`: type "0" or "1", a segment
+// length of at least ten, and the record's five length digits after it.
+bool FirstSegmentHeaderAt(std::string_view s, size_t at, SegmentHeader& header, size_t& length) {
+    return ReadSegmentHeader(s, at, header) && header.Type <= 1 && header.Length >= 2 * kNumberWidth &&
+           iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length);
+}
+
+// A record's first segment by its shape: its header and a leader's codes
+// after the record's length.
 bool IsRecordSegmentShape(std::string_view s, size_t at) {
     SegmentHeader header;
     size_t length = 0;
-    return ReadSegmentHeader(s, at, header) && header.Type <= 1 && header.Length >= 2 * kNumberWidth &&
-           iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length) && LeaderCodesAt(s, at + 2 * kNumberWidth);
+    return FirstSegmentHeaderAt(s, at, header, length) && LeaderCodesAt(s, at + 2 * kNumberWidth);
 }
 
-// A record's first segment whose leader holds no codes at leader/05-11
-// (blanks, or a damaged leader), its header read into `header` and its
-// record's length `length`, told by its leader's structure instead: the
-// entry map's first two digits "45" at leader/20, no control octet at 05-11
-// and not a run of digits, the base address in five digits past the leader
-// and one entry, the first entry's digits, and the field terminator that
-// ends the directory where the base address says, where the segment holds
-// it. Taken only where its segments agree.
-bool IsCodelessLeaderAt(std::string_view s, size_t at, const SegmentHeader& header, size_t length) {
-    const size_t leader = at + kNumberWidth;
+// A leader at `leader` that holds no codes at 05-11 (blanks, or a damaged
+// leader), told by its structure instead: the entry map's first two digits
+// "45" at leader/20, no control octet at 05-11 and not a run of digits, a
+// base address in five digits past the leader and one entry, no more than
+// the record's `length`, the first entry's digits and the field terminator
+// that ends the directory where the base address says, where they lie
+// before `end` (the end of the octets known to be the record's).
+bool IsCodelessLeaderAt(std::string_view s, size_t leader, size_t length, size_t end) {
     size_t base = 0;
-    if (header.Length < kNumberWidth + kLeaderLength || leader + kLeaderLength > s.size() ||
-        s[leader + 20] != '4' || s[leader + 21] != '5' ||
+    if (leader + kLeaderLength > std::min(end, s.size()) || s[leader + 20] != '4' || s[leader + 21] != '5' ||
         !iso2709::DigitsAt(s, leader + kBaseAddressAt, kNumberWidth, base) || base <= kLeaderLength + kEntryLength ||
         length < base)
         return false;
@@ -163,19 +165,21 @@ bool IsCodelessLeaderAt(std::string_view s, size_t at, const SegmentHeader& head
         if (i < kNumberWidth + 5) bAllDigits = bAllDigits && rt::IsAsciiDigit(s[leader + i]);
     }
     if (bAllDigits) return false;
-    const size_t data = std::min(header.Length, s.size() - at) - kNumberWidth;
+    const size_t data = std::min(end, s.size()) - leader;
     size_t value = 0;
     if (data >= kLeaderLength + kEntryLength && !iso2709::DigitsAt(s, leader + kLeaderLength + 3, kEntryLength - 3, value))
         return false;
     return base > data || s[leader + base - 1] == kFieldTerminator;
 }
 
-// The same where only the place is known.
+// A record's first segment whose leader holds no codes, told by its
+// leader's structure within the segment. Taken only where its segments
+// agree.
 bool IsCodelessRecordSegmentAt(std::string_view s, size_t at) {
     SegmentHeader header;
     size_t length = 0;
-    return ReadSegmentHeader(s, at, header) && header.Type <= 1 && at + 2 * kNumberWidth <= s.size() &&
-           iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length) && IsCodelessLeaderAt(s, at, header, length);
+    return FirstSegmentHeaderAt(s, at, header, length) &&
+           IsCodelessLeaderAt(s, at + kNumberWidth, length, at + header.Length);
 }
 
 // A record's first segment by its shape, or without a leader's codes by its
@@ -183,26 +187,18 @@ bool IsCodelessRecordSegmentAt(std::string_view s, size_t at) {
 bool BeginsRecordSegment(std::string_view s, size_t at) {
     SegmentHeader header;
     size_t length = 0;
-    if (!ReadSegmentHeader(s, at, header) || header.Type > 1 || header.Length < 2 * kNumberWidth ||
-        at + 2 * kNumberWidth > s.size() || !iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length))
-        return false;
-    return LeaderCodesAt(s, at + 2 * kNumberWidth) || IsCodelessLeaderAt(s, at, header, length);
+    return FirstSegmentHeaderAt(s, at, header, length) &&
+           (LeaderCodesAt(s, at + 2 * kNumberWidth) || IsCodelessLeaderAt(s, at + kNumberWidth, length, at + header.Length));
 }
 
 // Whether a record's first segment may begin at `at`, told in a few octets
 // before BeginsRecordSegment weighs it: a type "0" or "1", and a leader's
-// codes (a letter at leader/05, or the two counts' digits after octets that
-// are not all digits) or the entry map's "45" of a leader without codes.
+// codes or the entry map's "45" of a leader without codes.
 inline bool MayBeginRecordSegment(std::string_view s, size_t at) {
     if (s[at] != '0' && s[at] != '1') return false;
     const size_t leader = at + kNumberWidth;
     if (leader + kLeaderLength > s.size()) return true;
-    const char* codes = s.data() + leader + kNumberWidth;
-    if (rt::IsAsciiLetter(codes[0]) || (s[leader + 20] == '4' && s[leader + 21] == '5')) return true;
-    if (!rt::IsAsciiDigit(codes[5]) || !rt::IsAsciiDigit(codes[6])) return false;
-    for (size_t i = 0; i < 5; ++i)
-        if (!rt::IsAsciiDigit(codes[i])) return true;
-    return false;
+    return (s[leader + 20] == '4' && s[leader + 21] == '5') || iso2709::HoldsLeaderCodes(s.data() + leader + kNumberWidth);
 }
 
 // Where the next segment's header stands after a segment that ends at
@@ -235,17 +231,18 @@ bool IsPlainRecordStart(std::string_view s) {
 }
 
 // A plain record read whole at `at`, as the layout test weighs one against
-// a record's segments: five digits and a leader's codes, its directory
-// ending on a field terminator where its base address says and its record
-// terminator where its length field says (a letter at leader/05 alone is
-// not enough: the leader of a record carried in segments has one too, and a
-// segment header read as a length field may count to a record's terminator).
+// a record's segments: five digits, a leader told by its codes or without
+// them by its structure (IsCodelessLeaderAt), its directory ending on a
+// field terminator where its base address says and its record terminator
+// where its length field says (a letter at leader/05 alone is not enough:
+// the leader of a record carried in segments has one too, and a segment
+// header read as a length field may count to a record's terminator).
 bool IsWholePlainRecordAt(std::string_view s, size_t at) {
     size_t length = 0;
-    if (!BeginsAsRecordHead(s.substr(at))) return false;
-    iso2709::DigitsAt(s, at, kNumberWidth, length);
-    return iso2709::LeaderStructureAt(s, at) && length > kLeaderLength && length <= s.size() - at &&
-           s[at + length - 1] == kRecordTerminator;
+    if (at + kLeaderLength > s.size() || !iso2709::DigitsAt(s, at, kNumberWidth, length) || length <= kLeaderLength ||
+        length > s.size() - at || s[at + length - 1] != kRecordTerminator)
+        return false;
+    return iso2709::LeaderStructureAt(s, at) || IsCodelessLeaderAt(s, at, length, at + length);
 }
 
 // Plain records that agree with one another at `at`: a whole plain record
@@ -317,21 +314,17 @@ bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record,
     return !bShorter && bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
 }
 
-// Octets after a record's last segment that begin no segment (a date line
-// with its line break, a Ctrl-Z, a byte-order mark, the first octets of a
-// header cut off) are passed over up to this many; every place among them
-// is weighed, so that the window is kept short.
-constexpr size_t kJunkAfterRecord = 16;
-
-// Where the next record's first segment begins after a record whose last
-// segment ends at `end`: the first place within kJunkAfterRecord octets
-// that begins one; s.size() where the octets end first, npos where none.
-size_t NextRecordSegmentAt(std::string_view s, size_t end) {
-    for (size_t at = end; at <= end + kJunkAfterRecord; ++at) {
-        if (at >= s.size()) return s.size();
-        if ((s[at] == '0' || s[at] == '1') && BeginsRecordSegment(s, at)) return at;
-    }
-    return npos;
+// Whether a segment cut short by the end of the file continues its record:
+// a middle one as long as the first; a last one that holds its record's end
+// on its terminator where the octets reach that end (Fits), or, where they
+// end before it, one no longer than the first.
+bool ContinuesCutByEnd(std::string_view s, size_t at, const SegmentHeader& header, const RecordSoFar& record) {
+    if (at + header.Length <= s.size()) return false;
+    if (header.Type == 2) return header.Length == record.First;
+    if (header.Type != 3) return false;
+    if (record.Assembled < record.Length && at + kNumberWidth + (record.Length - record.Assembled) <= s.size())
+        return Fits(s, at, header, record);
+    return header.Length <= record.First;
 }
 
 // Whether the segments from a record's first segment at `at` agree with
@@ -339,28 +332,29 @@ size_t NextRecordSegmentAt(std::string_view s, size_t end) {
 // segment before it ends (past a few blanks or line breaks); a record's
 // segments typed "1", "2" ... "3", or "0" alone; a record's last segment
 // holding the end of its record (its own length field's), and a whole
-// record in a segment of type "0"; after a record, past a few octets that
-// begin no segment, a record's first segment. A segment of filler alone ("2"
-// or "3" after the record's end) ends nothing and contradicts nothing; but a
+// record in a segment of type "0". A segment of filler alone ("2" or "3"
+// after the record's end) ends nothing and contradicts nothing; but a
 // record's head right after the record's end within its segments (plain
 // records after five digits that read as a header) is no filler. The first
 // kAgreeingSegments segments are weighed: two that agree make the place a
-// record's first segment, or a record that ends on its terminator and that
-// the end of the file follows.
+// record's first segment, and so does a record whole in its one segment on
+// its terminator whatever follows it, or a whole segment and the next one's
+// header where the end of the file cuts that segment or header short.
 bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
     if (!BeginsRecordSegment(s, at)) return false;
     size_t agreeing = 0;
     RecordSoFar record;
     bool bOpen = false;  // a record's last segment is still to come
-    // The last record weighed ended on its terminator: the end of the file
-    // after it agrees with it.
-    bool bWhole = false;
     for (size_t p = at; agreeing < kAgreeingSegments;) {
-        // (A header or a segment cut short by the end of the file ends it.)
+        // (A header or a segment cut short by the end of the file ends it:
+        // it agrees where it continues a record whose segments agree so far.)
         SegmentHeader header;
-        if (p + kNumberWidth > s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
+        if (p + kNumberWidth > s.size())
+            return agreeing >= 2 || (bFileEnds && bOpen && (s[p] == '2' || s[p] == '3') &&
+                                     s.find_first_not_of("0123456789", p) == npos);
         if (!ReadSegmentHeader(s, p, header)) break;
-        if (p + header.Length > s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
+        if (p + header.Length > s.size())
+            return agreeing >= 2 || (bFileEnds && bOpen && ContinuesCutByEnd(s, p, header, record));
         const size_t data = header.Length - kNumberWidth;
         const size_t before = bOpen ? record.Assembled : 0;  // the record's octets before this segment
         if (!bOpen) {
@@ -390,16 +384,10 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
                 }
         }
         ++agreeing;
-        bWhole = !bOpen && bTerminated;
-        size_t next = NextHeaderAt(s, p + header.Length);
-        // After a record's last segment, on its terminator, what begins no
-        // segment is passed over up to the next record's first (where two
-        // segments agree already, the place is a record's first segment
-        // whatever follows).
-        if (!bOpen && bTerminated && agreeing < 2 &&
-            (next == npos || (next < s.size() && !BeginsRecordSegment(s, next))))
-            next = NextRecordSegmentAt(s, p + header.Length);
-        if (next == s.size()) return agreeing >= 2 || (bFileEnds && bWhole);
+        // A record whole in its one segment, ending on its terminator.
+        if (!bOpen && bTerminated) return true;
+        const size_t next = NextHeaderAt(s, p + header.Length);
+        if (next == s.size()) return agreeing >= 2;
         if (next == npos) break;
         p = next;
     }
@@ -840,6 +828,20 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     }
     // The buffer still holds the digit just taken: the record starts there.
     --CarryOverPosition;
+    // A record's first segment whose segments agree: the file goes on in
+    // the segmented layout from here (plain records joined to segmented
+    // ones), so that no piece holds a segment header inside its data.
+    if ((c == '0' || c == '1') && Ensure(kSegmentStartLength + 7)) {
+        std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+        if (BeginsRecordSegment(sBuffered, 0)) {
+            Ensure(kAgreementWindow);
+            sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+            if (SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength)) {
+                FileIsSegmented_ = true;
+                return ReadSegmentedRecord(sRecord);
+            }
+        }
+    }
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
     if (!Ensure(kNumberWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
@@ -909,28 +911,32 @@ bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {
         if (!SkipToDigit()) return EndReading();
         Ensure(kAgreementWindow);
         const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        if (!IsRecordSegmentShape(sBuffered, 0) &&
-            !(IsCodelessRecordSegmentAt(sBuffered, 0) &&
-              SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength))) {
-            // No record's first segment here (a middle or last one whose
-            // record was lost, a bad header, junk): the reading resumes
-            // where a record's first segment agrees with the segments after it.
-            ResyncSegments(1);
-            continue;
-        }
-        return AssembleSegmentedRecord(sRecord);
+        if (IsRecordSegmentShape(sBuffered, 0) ||
+            (IsCodelessRecordSegmentAt(sBuffered, 0) &&
+             SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength)))
+            return AssembleSegmentedRecord(sRecord);
+        // A whole plain record among the segments (a file of plain records
+        // joined to this one, or a record whose segment header was damaged)
+        // is delivered as it stands.
+        if (IsWholePlainRecordAt(sBuffered, 0))
+            return DeliverBuffered(sRecord, 0, static_cast<size_t>(LengthValue(sBuffered.substr(0, kNumberWidth))),
+                                   false);
+        // No record here (a middle or last segment whose record was lost, a
+        // bad header, junk): the reading resumes where a record begins.
+        ResyncSegments(1);
     }
 }
 
 bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
     // The record's segments are read from the buffer and taken once the
     // record is known; `at` is the next header's place, `lastData` where the
-    // data of the last segment taken begins.
+    // data of the last segment taken begins, `recordEnd` where the record's
+    // own length ends on its terminator once its segments have reached it.
     std::string sAssembled;
     size_t at = 0;
     size_t lastData = kNumberWidth;
+    size_t recordEnd = npos;
     RecordSoFar record;
-    bool bComplete = false;  // its last segment (or its one segment) taken whole
     for (bool bFirst = true;; bFirst = false) {
         // The next header, its segment and the one after it.
         Ensure(at + 2 * (kNumberWidth + kLongestSegment + kSegmentGap) + kSegmentStartLength + 7);
@@ -943,61 +949,58 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
             ReadSegmentHeader(sBuffered, at, header);
             record.First = header.Length;
             record.Length = static_cast<size_t>(LengthValue(sBuffered.substr(at + kNumberWidth, kNumberWidth)));
-        } else {
+        } else if (!(bFileEnds && ReadSegmentHeader(sBuffered, at, header) &&
+                     ContinuesCutByEnd(sBuffered, at, header, record)) &&
+                   !ContinuesRecordAt(sBuffered, at, record, bFileEnds, header)) {
             // A middle or last segment that lies whole where the one before
-            // it ends and continues the record (ContinuesRecordAt): else this
-            // record is cut here (a bad header, a segment whose length is
-            // off, a new record's first segment).
-            // (One cut short by the end of the file, as long as the first or,
-            // the last, no longer, is taken as far as it goes.)
-            const bool bCutByEnd = bFileEnds && ReadSegmentHeader(sBuffered, at, header) &&
-                                   ((header.Type == 2 && header.Length == record.First) ||
-                                    (header.Type == 3 && header.Length <= record.First)) &&
-                                   at + header.Length > sBuffered.size();
-            if (!bCutByEnd && !ContinuesRecordAt(sBuffered, at, record, bFileEnds, header)) break;
+            // it ends and continues the record (ContinuesRecordAt), or one
+            // cut short by the end of the file that does (ContinuesCutByEnd,
+            // taken as far as it goes): else this record is cut here (a bad
+            // header, a segment whose length is off, a new record's first
+            // segment).
+            break;
         }
         const size_t lData = std::min(header.Length - kNumberWidth, sBuffered.size() - at - kNumberWidth);
         // No record is longer than 99,999 characters: the rest of an overlong
         // assembly is passed over.
         sAssembled.append(sBuffered.substr(at + kNumberWidth, std::min(lData, kLargestNumber - sAssembled.size())));
+        if (record.Assembled < record.Length && record.Assembled + lData >= record.Length &&
+            sBuffered[at + kNumberWidth + (record.Length - record.Assembled) - 1] == kRecordTerminator)
+            recordEnd = at + kNumberWidth + (record.Length - record.Assembled);
         record.Assembled += lData;
         lastData = at + kNumberWidth;
         at += kNumberWidth + lData;
-        if (lData < header.Length - kNumberWidth) break;
-        if (header.Type == 0 || header.Type == 3) {
-            bComplete = record.Assembled >= record.Length;
-            break;
-        }
+        if (lData < header.Length - kNumberWidth || header.Type == 0 || header.Type == 3) break;
         // The next header, past blanks and line breaks.
         const size_t next = NextHeaderAt(sBuffered, at);
         if (next == npos || next == sBuffered.size()) break;
         at = next;
     }
-    // Where the reading goes on: at the next record's first segment where
-    // one stands there (or the file ends); after a record whose last segment
-    // was taken whole, also past a few octets that begin no segment (a line,
-    // a Ctrl-Z, the first octets of a header cut off). Else, as after a
-    // segment that does not fit, where a record's first segment agrees with
-    // the segments after it, looked for from the last segment's data on (a
-    // segment whose length says more than it holds has taken the next one's
-    // first octets).
+    // Where the reading goes on: at a record's first segment that stands
+    // where the last segment taken ends (by its shape, read as far as it
+    // goes, or whose segments agree), or at the end of the file. Else, after
+    // a record whose segments reached its own length's end on its
+    // terminator, from there on: what follows is judged only as the start of what comes next (a
+    // line, a Ctrl-Z, the first octets of a header cut off, records that a
+    // last segment whose length is off ran over), passed over up to where a
+    // record begins (ResyncSegments). After a record cut short, as after a
+    // segment that does not fit, from the last segment's data on (a segment
+    // whose length says more than it holds has taken the next one's first
+    // octets).
     Ensure(at + kAgreementWindow);
     const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
     const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
-    // A record's first segment by its shape is read as far as it goes.
-    size_t next = NextHeaderAt(sBuffered, at);
-    const bool bHeader = next != npos && next < sBuffered.size() &&
-                         (IsRecordSegmentShape(sBuffered, next) || SegmentsAgreeAt(sBuffered, next, bFileEnds));
-    if (!bHeader && next != sBuffered.size() && bComplete) {
-        next = NextRecordSegmentAt(sBuffered, at);
-        if (next != npos && next < sBuffered.size() && !SegmentsAgreeAt(sBuffered, next, bFileEnds)) next = npos;
-        // Octets that are not digits up to the end of the file are no record.
-        if (next == npos && bFileEnds && sBuffered.find_first_of("0123456789", at) == npos) next = sBuffered.size();
-    }
-    if (next != npos && (next >= sBuffered.size() || bHeader || bComplete)) {
-        Consume(std::min(next, sBuffered.size()));
+    const size_t next = NextHeaderAt(sBuffered, at);
+    const bool bRunOver =
+        recordEnd != npos && recordEnd < at &&
+        std::any_of(sBuffered.begin() + static_cast<std::ptrdiff_t>(recordEnd),
+                    sBuffered.begin() + static_cast<std::ptrdiff_t>(at), rt::IsAsciiDigit);
+    if (next == sBuffered.size() ||
+        (next != npos && !bRunOver &&
+         (IsRecordSegmentShape(sBuffered, next) || SegmentsAgreeAt(sBuffered, next, bFileEnds)))) {
+        Consume(next);
     } else {
-        Consume(lastData);
+        Consume(recordEnd != npos ? std::min(recordEnd, at) : lastData);
         ResyncSegments(0);
     }
     // The record is as long as its own length field says (five digits, as
@@ -1018,8 +1021,9 @@ bool Utf8MarcFileClass::SkipToDigit() {
 }
 
 void Utf8MarcFileClass::ResyncSegments(size_t from) {
-    // Place by place from `from`, the buffer filled a window ahead of each;
-    // what is passed over is taken.
+    // Place by place from `from`, the buffer filled a window ahead of each,
+    // up to a record's first segment whose segments agree or a whole plain
+    // record; what is passed over is taken.
     Consume(std::min(from, Buffered()));
     for (;;) {
         const bool bWindow = Ensure(kAgreementWindow);
@@ -1029,7 +1033,10 @@ void Utf8MarcFileClass::ResyncSegments(size_t from) {
         const size_t last = bFileEnds ? sBuffered.size() : sBuffered.size() - kAgreementWindow + 1;
         size_t at = 0;
         for (; at < last; ++at)
-            if (MayBeginRecordSegment(sBuffered, at) && SegmentsAgreeAt(sBuffered, at, bFileEnds)) break;
+            if (rt::IsAsciiDigit(sBuffered[at]) &&
+                ((MayBeginRecordSegment(sBuffered, at) && SegmentsAgreeAt(sBuffered, at, bFileEnds)) ||
+                 IsWholePlainRecordAt(sBuffered, at)))
+                break;
         Consume(at);
         if (at < last || bFileEnds) return;
     }

@@ -314,7 +314,10 @@ TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, WholeRecordsWhateverFollowsThem) {
         {"b1_blank_codes_record_in_segmented_300.mrc", true, {2927, 3689, 2472}, 0},
         {"s1_seg990_part_12584_1046.mrc", true, {1013}, 0},
         {"r1_plain_cut_at_98_then_records.mrc", false, {812, 723, 937}, 1},
-        {"x2_whole_segment_typed_x_file_read_plain.mrc", true, {1487, 994, 1305, 1090, 1325, 1013, 716, 1007, 1341}, 0},
+        // (The record whose segment header is damaged stands whole after
+        // it, and comes out as a plain record would.)
+        {"x2_whole_segment_typed_x_file_read_plain.mrc", true,
+         {1487, 942, 994, 1305, 1090, 1325, 1013, 716, 1007, 1341}, 0},
         {"h3_seg990_first_header_lost.mrc", true, {942, 994, 1305, 1090, 1325, 5375, 1013, 544, 716}, 0},
     };
     // The sound records of testdata, and each with blanks at leader/05-11.
@@ -390,3 +393,63 @@ TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, WholeRecordsWhateverFollowsThem) {
 }
 
 }  // namespace
+
+// A whole record in one segment (type 0) between records in segments, each
+// record followed by a line longer than 16 octets (a date and time): every
+// record comes out whole, none dropped.
+TEST(ARecordWholeInItsSegmentsPromise, AWholeRecordSegmentFollowedByALongLineIsDelivered) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("long-line.mrc");
+    for (const bool bBlankStatus : {false, true}) {
+        const Records records = TenRecords(bBlankStatus);
+        for (const std::string line : {"2024-01-05 12:00\n", "2024-01-05T12:00:00Z\n"}) {
+            SCOPED_TRACE(testsupport::Hex(line) + (bBlankStatus ? ", status blank" : ", status letter"));
+            std::string file;
+            for (const Segment& segment : Segments(records, 1000)) {
+                file += Written(segment);
+                if (segment.Type == '0' || segment.Type == '3') file += line;
+            }
+            testsupport::WriteFile(path, file);
+            const Records delivered = Delivered(path);
+            EXPECT_EQ(Checked(delivered, records, records), "");
+        }
+    }
+}
+
+// Records with blanks at leader/05-11, each in one segment (type 0), one of
+// them damaged at leader/05: the sound records around it are delivered.
+TEST(ARecordWholeInItsSegmentsPromise, ABlankCodesRecordBeforeADamagedOneIsDelivered) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("codeless.mrc");
+    Records records = TenRecords(false);
+    for (std::string& record : records) record.replace(5, 7, 7, ' ');
+    for (size_t damaged = 1; damaged + 1 < records.size(); damaged += 3) {
+        SCOPED_TRACE("record " + std::to_string(damaged) + " damaged");
+        Records inFile = records;
+        inFile[damaged][5] = '\x1E';
+        std::string file;
+        for (const Segment& segment : Segments(inFile, 9994)) file += Written(segment);
+        testsupport::WriteFile(path, file);
+        Records owed = records;
+        owed.erase(owed.begin() + static_cast<std::ptrdiff_t>(damaged));
+        EXPECT_EQ(Checked(Delivered(path), owed, inFile), "");
+    }
+}
+
+// A segmented file cut inside its first record's second segment: what is
+// delivered holds no segment header (the record as far as its segments go).
+TEST(ARecordWholeInItsSegmentsPromise, AFileCutInItsFirstRecordsSecondSegmentGivesNoHeaderInAPiece) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("cut.mrc");
+    const Records records = TenRecords(false);
+    std::string whole;
+    for (const Segment& segment : Segments(Records{records[1]}, 300)) whole += Written(segment);
+    for (const size_t cut : {size_t{306}, size_t{320}, size_t{500}}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        testsupport::WriteFile(path, whole.substr(0, cut));
+        for (const std::string& piece : Delivered(path)) {
+            EXPECT_EQ(piece.find(whole.substr(0, 5)), std::string::npos);
+            EXPECT_EQ(piece.find(whole.substr(300, 5)), std::string::npos);
+        }
+    }
+}
