@@ -191,6 +191,32 @@ bool BeginsRecordSegment(std::string_view s, size_t at) {
            (LeaderCodesAt(s, at + 2 * kNumberWidth) || IsCodelessLeaderAt(s, at + kNumberWidth, length, at + header.Length));
 }
 
+// MARC 21 codes at leader/05-11 of a leader at `leader` (a blank status
+// too), all within s.
+bool HoldsMarc21CodesAt(std::string_view s, size_t leader) {
+    for (size_t i = 0; i < 7; ++i) {
+        const size_t place = leader + kNumberWidth + i;
+        if (place >= s.size() || !(iso2709::IsMarc21LeaderCode(i, s[place]) || (i == 0 && s[place] == ' ')))
+            return false;
+    }
+    return true;
+}
+
+// A record's first segment that the end of the octets cuts short (the end
+// of a file cut inside a record, which is read as far as it goes): its
+// header and record length, MARC 21 codes at leader/05-11, and where the
+// leader lies whole, its base address in digits and "4500" at leader/20-23.
+bool IsCutRecordSegmentAt(std::string_view s, size_t at) {
+    SegmentHeader header;
+    size_t length = 0;
+    if (!FirstSegmentHeaderAt(s, at, header, length) || at + header.Length <= s.size()) return false;
+    const size_t leader = at + kNumberWidth;
+    size_t base = 0;
+    return HoldsMarc21CodesAt(s, leader) &&
+           (leader + kLeaderLength > s.size() ||
+            (s.substr(leader + 20, 4) == "4500" && iso2709::DigitsAt(s, leader + kBaseAddressAt, kNumberWidth, base)));
+}
+
 // Whether a record's first segment may begin at `at`, told in a few octets
 // before BeginsRecordSegment weighs it: a type "0" or "1", and a leader's
 // codes or the entry map's "45" of a leader without codes.
@@ -312,6 +338,48 @@ bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record,
         (!bShorter || following.Type == 3))
         return true;
     return !bShorter && bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
+}
+
+// Whether the segments from `at` agree as those that continue a record whose
+// first segment stands before them: middle segments ("2") as long as one
+// another, holding no record terminator, each header where the segment
+// before it ends (past a few blanks or line breaks), up to a last one ("3")
+// no longer that holds its record's terminator; or, where the end of the
+// file cuts one of them short, two of them at least. A last segment alone agrees where it
+// holds its record's terminator and a record's first segment or the end of
+// the file follows it. Weighed up to kChainedSegments.
+constexpr size_t kChainedSegments = 16;
+bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
+    SegmentHeader first;
+    if (!ReadSegmentHeader(s, at, first) || first.Type < 2 || first.Length < 2 * kNumberWidth) return false;
+    size_t p = at;
+    for (size_t chained = 0; chained < kChainedSegments; ++chained) {
+        SegmentHeader header;
+        // The end of the file cutting a header short.
+        if (p + kNumberWidth > s.size())
+            return bFileEnds && chained >= 2 && s.find_first_not_of("0123456789", p) == npos;
+        if (!ReadSegmentHeader(s, p, header)) return false;
+        const size_t end = std::min(p + header.Length, s.size());
+        const bool bCut = p + header.Length > s.size();
+        const bool bTerminator = s.substr(p + kNumberWidth, end - p - kNumberWidth).find(kRecordTerminator) != npos;
+        if (header.Type == 3) {
+            if (header.Length > first.Length) return false;
+            if (bCut) return bFileEnds && chained >= 1;
+            if (!bTerminator) return false;
+            if (chained >= 1) return true;
+            const size_t next = NextHeaderAt(s, end);
+            return next == s.size() ? bFileEnds
+                                    : next != npos && (IsRecordSegmentShape(s, next) ||
+                                                       (bFileEnds && IsCutRecordSegmentAt(s, next)));
+        }
+        if (header.Type != 2 || header.Length != first.Length || bTerminator) return false;
+        if (bCut) return bFileEnds && chained >= 1;
+        const size_t next = NextHeaderAt(s, end);
+        if (next == npos) return false;
+        if (next == s.size()) return bFileEnds && chained >= 1;
+        p = next;
+    }
+    return true;
 }
 
 // Whether a segment cut short by the end of the file continues its record:
@@ -492,37 +560,42 @@ void Utf8MarcFileClass::ProbeLayout() {
         FileIsSegmented_ = true;
         return;
     }
-    // A whole plain record at the first digit makes a plain file; so does a
-    // record's head there, whole or cut short in its leader or directory,
-    // where no segments that agree follow it before plain records do (a
-    // segmented file that lost its first header begins with a record's head
-    // too).
+    // A whole plain record at the first digit makes a plain file.
     if (IsWholePlainRecordAt(sBuffered, first)) return;
     // Where the first digit begins neither (a count, a date, a title line, a
     // tar header, a damaged first segment, or a part of a file that begins
     // inside a record or a segment), the layout is that of the first place
     // after it where a whole plain record begins (its directory or its
     // terminator where its leader says) or a record's first segment whose
-    // segments agree. A segmented file is read from there; what stands
-    // before it is no record. Plain where neither is found.
-    // (A plain record right after a segment's header is that segment's
-    // data, unless plain records agree from there.) Where the first digit
-    // begins a record's first segment by its shape, that record is read from
-    // there, as far as it goes.
+    // segments agree (or that the end of the file cuts short). A segmented file is read from there; what stands
+    // before it is no record. (A plain record right after a segment's header
+    // is that segment's data, unless plain records agree from there.) Where
+    // the first digit begins a record's first segment by its shape, that
+    // record is read from there, as far as it goes. Where neither is found
+    // and the first digit begins no record's head, segmented where segments
+    // agree as those that continue a record (a part cut from inside a
+    // record's segments, whose reading passes over them to what begins a
+    // record), else plain.
     const bool bFirstSegmentShape = IsRecordSegmentShape(sBuffered, first);
+    size_t length = 0;
+    const bool bRecordHead =
+        iso2709::DigitsAt(sBuffered, first, kNumberWidth, length) && HoldsMarc21CodesAt(sBuffered, first);
+    bool bContinued = !bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, first, bFileEnds);
     SegmentHeader header;
     for (size_t at = first + 1; at + kSegmentStartLength <= sBuffered.size(); ++at) {
         if (!rt::IsAsciiDigit(sBuffered[at])) continue;
+        bContinued = bContinued || (!bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, at, bFileEnds));
         if (IsWholePlainRecordAt(sBuffered, at) &&
             (!(at >= first + kNumberWidth && ReadSegmentHeader(sBuffered, at - kNumberWidth, header)) ||
              PlainRecordsAgreeAt(sBuffered, at)))
             return;
-        if (segmented(at)) {
+        if (segmented(at) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at))) {
             FileIsSegmented_ = true;
             if (!bFirstSegmentShape) Consume(at);
             return;
         }
     }
+    FileIsSegmented_ = bContinued;
 }
 
 void Utf8MarcFileClass::CloseFile() {
@@ -935,6 +1008,7 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
     std::string sAssembled;
     size_t at = 0;
     size_t lastData = kNumberWidth;
+    size_t lastAssembled = 0;  // the assembled octets before the last segment's
     size_t recordEnd = npos;
     RecordSoFar record;
     for (bool bFirst = true;; bFirst = false) {
@@ -963,6 +1037,7 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
         const size_t lData = std::min(header.Length - kNumberWidth, sBuffered.size() - at - kNumberWidth);
         // No record is longer than 99,999 characters: the rest of an overlong
         // assembly is passed over.
+        lastAssembled = sAssembled.size();
         sAssembled.append(sBuffered.substr(at + kNumberWidth, std::min(lData, kLargestNumber - sAssembled.size())));
         if (record.Assembled < record.Length && record.Assembled + lData >= record.Length &&
             sBuffered[at + kNumberWidth + (record.Length - record.Assembled) - 1] == kRecordTerminator)
@@ -978,15 +1053,16 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
     }
     // Where the reading goes on: at a record's first segment that stands
     // where the last segment taken ends (by its shape, read as far as it
-    // goes, or whose segments agree), or at the end of the file. Else, after
-    // a record whose segments reached its own length's end on its
-    // terminator, from there on: what follows is judged only as the start of what comes next (a
-    // line, a Ctrl-Z, the first octets of a header cut off, records that a
-    // last segment whose length is off ran over), passed over up to where a
+    // goes, or whose segments agree), or at the end of the file after a
+    // record whole on its terminator. Else, after a record whose segments
+    // reached its own length's end on its terminator, from there on: what
+    // follows is judged only as the start of what comes next (a line, a
+    // Ctrl-Z, the first octets of a header cut off, records that a last
+    // segment whose length is off ran over), passed over up to where a
     // record begins (ResyncSegments). After a record cut short, as after a
     // segment that does not fit, from the last segment's data on (a segment
-    // whose length says more than it holds has taken the next one's first
-    // octets).
+    // whose length says more than it holds, or one cut by the end of a part
+    // joined to another, has taken the next one's octets).
     Ensure(at + kAgreementWindow);
     const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
     const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
@@ -995,13 +1071,23 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
         recordEnd != npos && recordEnd < at &&
         std::any_of(sBuffered.begin() + static_cast<std::ptrdiff_t>(recordEnd),
                     sBuffered.begin() + static_cast<std::ptrdiff_t>(at), rt::IsAsciiDigit);
-    if (next == sBuffered.size() ||
-        (next != npos && !bRunOver &&
-         (IsRecordSegmentShape(sBuffered, next) || SegmentsAgreeAt(sBuffered, next, bFileEnds)))) {
+    if (!bRunOver && next != npos &&
+        (next == sBuffered.size() ? recordEnd != npos
+                                  : IsRecordSegmentShape(sBuffered, next) || SegmentsAgreeAt(sBuffered, next, bFileEnds))) {
         Consume(next);
-    } else {
-        Consume(recordEnd != npos ? std::min(recordEnd, at) : lastData);
+    } else if (recordEnd != npos) {
+        Consume(recordEnd);
         ResyncSegments(0);
+    } else {
+        // A record cut short ends where the next record begins, where that
+        // lies inside its last segment's data (a segment cut by the end of
+        // a part that runs on into the next part's records); its own head
+        // is passed over there.
+        Consume(lastData);
+        const size_t from = BufferStart + CarryOverPosition;
+        ResyncSegments(lastAssembled == 0 ? 1 : 0);
+        const size_t passed = BufferStart + CarryOverPosition - from;
+        if (passed < at - lastData) sAssembled.resize(std::min(sAssembled.size(), lastAssembled + passed));
     }
     // The record is as long as its own length field says (five digits, as
     // its first segment's shape holds them); what follows is filler.
@@ -1022,8 +1108,9 @@ bool Utf8MarcFileClass::SkipToDigit() {
 
 void Utf8MarcFileClass::ResyncSegments(size_t from) {
     // Place by place from `from`, the buffer filled a window ahead of each,
-    // up to a record's first segment whose segments agree or a whole plain
-    // record; what is passed over is taken.
+    // up to a record's first segment whose segments agree, one that the end
+    // of the file cuts short, or a whole plain record; what is passed over
+    // is taken.
     Consume(std::min(from, Buffered()));
     for (;;) {
         const bool bWindow = Ensure(kAgreementWindow);
@@ -1034,7 +1121,8 @@ void Utf8MarcFileClass::ResyncSegments(size_t from) {
         size_t at = 0;
         for (; at < last; ++at)
             if (rt::IsAsciiDigit(sBuffered[at]) &&
-                ((MayBeginRecordSegment(sBuffered, at) && SegmentsAgreeAt(sBuffered, at, bFileEnds)) ||
+                ((MayBeginRecordSegment(sBuffered, at) &&
+                  (SegmentsAgreeAt(sBuffered, at, bFileEnds) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at)))) ||
                  IsWholePlainRecordAt(sBuffered, at)))
                 break;
         Consume(at);
