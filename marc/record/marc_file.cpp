@@ -347,13 +347,14 @@ bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record,
 // no longer that holds its record's terminator; or, where the end of the
 // file cuts one of them short, two of them at least. A last segment alone agrees where it
 // holds its record's terminator and a record's first segment or the end of
-// the file follows it. Weighed up to kChainedSegments.
+// the file follows it. Weighed up to `enough` middle segments, which agree
+// whatever follows them.
 constexpr size_t kChainedSegments = 16;
-bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
+bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, size_t enough = kChainedSegments) {
     SegmentHeader first;
     if (!ReadSegmentHeader(s, at, first) || first.Type < 2 || first.Length < 2 * kNumberWidth) return false;
     size_t p = at;
-    for (size_t chained = 0; chained < kChainedSegments; ++chained) {
+    for (size_t chained = 0;; ++chained) {
         SegmentHeader header;
         // The end of the file cutting a header short.
         if (p + kNumberWidth > s.size())
@@ -374,12 +375,12 @@ bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) 
         }
         if (header.Type != 2 || header.Length != first.Length || bTerminator) return false;
         if (bCut) return bFileEnds && chained >= 1;
+        if (chained + 1 >= enough) return true;
         const size_t next = NextHeaderAt(s, end);
         if (next == npos) return false;
         if (next == s.size()) return bFileEnds && chained >= 1;
         p = next;
     }
-    return true;
 }
 
 // Whether a segment cut short by the end of the file continues its record:
@@ -1079,15 +1080,22 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
         Consume(recordEnd);
         ResyncSegments(0);
     } else {
-        // A record cut short ends where the next record begins, where that
-        // lies inside its last segment's data (a segment cut by the end of
-        // a part that runs on into the next part's records); its own head
-        // is passed over there.
+        // A record cut short ends where the next record begins, or where
+        // two segments that continue another record do, where that lies inside
+        // its last segment's data (a segment cut by the end of a part that
+        // runs on into the next part's octets); its own head is passed over
+        // there.
+        size_t kept = at - lastData;
+        for (size_t q = lastData + 1; q < at; ++q)
+            if ((sBuffered[q] == '2' || sBuffered[q] == '3') && ContinuationSegmentsAgreeAt(sBuffered, q, bFileEnds, 2)) {
+                kept = q - lastData;
+                break;
+            }
         Consume(lastData);
         const size_t from = BufferStart + CarryOverPosition;
         ResyncSegments(lastAssembled == 0 ? 1 : 0);
-        const size_t passed = BufferStart + CarryOverPosition - from;
-        if (passed < at - lastData) sAssembled.resize(std::min(sAssembled.size(), lastAssembled + passed));
+        kept = std::min(kept, BufferStart + CarryOverPosition - from);
+        if (kept < at - lastData) sAssembled.resize(std::min(sAssembled.size(), lastAssembled + kept));
     }
     // The record is as long as its own length field says (five digits, as
     // its first segment's shape holds them); what follows is filler.
