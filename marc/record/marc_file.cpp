@@ -205,16 +205,18 @@ bool HoldsMarc21CodesAt(std::string_view s, size_t leader) {
 // A record's first segment that the end of the octets cuts short (the end
 // of a file cut inside a record, which is read as far as it goes): its
 // header and record length, MARC 21 codes at leader/05-11, and where the
-// leader lies whole, its base address in digits and "4500" at leader/20-23.
+// leader lies whole, its base address in digits and "4500" at leader/20-23;
+// or a leader without codes told by its structure.
 bool IsCutRecordSegmentAt(std::string_view s, size_t at) {
     SegmentHeader header;
     size_t length = 0;
     if (!FirstSegmentHeaderAt(s, at, header, length) || at + header.Length <= s.size()) return false;
     const size_t leader = at + kNumberWidth;
     size_t base = 0;
-    return HoldsMarc21CodesAt(s, leader) &&
-           (leader + kLeaderLength > s.size() ||
-            (s.substr(leader + 20, 4) == "4500" && iso2709::DigitsAt(s, leader + kBaseAddressAt, kNumberWidth, base)));
+    return (HoldsMarc21CodesAt(s, leader) &&
+            (leader + kLeaderLength > s.size() ||
+             (s.substr(leader + 20, 4) == "4500" && iso2709::DigitsAt(s, leader + kBaseAddressAt, kNumberWidth, base)))) ||
+           IsCodelessLeaderAt(s, leader, length, s.size());
 }
 
 // Whether a record's first segment may begin at `at`, told in a few octets
@@ -407,9 +409,9 @@ bool ContinuesCutByEnd(std::string_view s, size_t at, const SegmentHeader& heade
 // records after five digits that read as a header) is no filler. The first
 // kAgreeingSegments segments are weighed: two that agree make the place a
 // record's first segment, and so does a record whole in its one segment on
-// its terminator whatever follows it, or a whole segment and the next one's
+// its terminator whatever follows it (with bLoneRecord), or a whole segment and the next one's
 // header where the end of the file cuts that segment or header short.
-bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
+bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, bool bLoneRecord = true) {
     if (!BeginsRecordSegment(s, at)) return false;
     size_t agreeing = 0;
     RecordSoFar record;
@@ -454,7 +456,7 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds) {
         }
         ++agreeing;
         // A record whole in its one segment, ending on its terminator.
-        if (!bOpen && bTerminated) return true;
+        if (bLoneRecord && !bOpen && bTerminated) return true;
         const size_t next = NextHeaderAt(s, p + header.Length);
         if (next == s.size()) return agreeing >= 2;
         if (next == npos) break;
@@ -902,15 +904,19 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     }
     // The buffer still holds the digit just taken: the record starts there.
     --CarryOverPosition;
-    // A record's first segment whose segments agree: the file goes on in
-    // the segmented layout from here (plain records joined to segmented
-    // ones), so that no piece holds a segment header inside its data.
+    // A record's first segment whose segments agree, two of them at least
+    // (a record whole in one segment alone is also a plain record cut
+    // after its length field followed by the record that makes up the cut),
+    // and that holds no plain records that agree: the file goes on in the
+    // segmented layout from here (plain records joined to segmented ones),
+    // so that no piece holds a segment header inside its data.
     if ((c == '0' || c == '1') && Ensure(kSegmentStartLength + 7)) {
         std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
         if (BeginsRecordSegment(sBuffered, 0)) {
             Ensure(kAgreementWindow);
             sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-            if (SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength)) {
+            if (SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength, false) &&
+                !PlainRecordsAgreeAt(sBuffered, kNumberWidth)) {
                 FileIsSegmented_ = true;
                 return ReadSegmentedRecord(sRecord);
             }

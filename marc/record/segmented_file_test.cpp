@@ -453,3 +453,97 @@ TEST(ARecordWholeInItsSegmentsPromise, AFileCutInItsFirstRecordsSecondSegmentGiv
         }
     }
 }
+
+namespace {
+
+// A file written from parts, with the place of each segment header in it.
+struct Built {
+    std::string File;
+    std::vector<size_t> Headers;
+    void Add(const std::string& part, bool bHeader) {
+        if (bHeader) Headers.push_back(File.size());
+        File += part;
+    }
+    void AddSegments(const std::vector<Segment>& segments) {
+        for (const Segment& segment : segments) Add(Written(segment), true);
+    }
+};
+
+// Whether a piece read as it stands from the file spans one of its segment
+// headers: the first such piece, "" where none.
+std::string HeaderInside(const Records& pieces, const Built& built) {
+    for (const std::string& piece : pieces) {
+        const size_t at = piece.empty() ? std::string::npos : built.File.find(piece);
+        if (at == std::string::npos) continue;
+        for (const size_t header : built.Headers)
+            if (header > at && header < at + piece.size()) return testsupport::Hex(piece.substr(0, 24));
+    }
+    return "";
+}
+
+}  // namespace
+
+// Files joined from plain and segmented ones, parts joined where a segment
+// was cut by the end of a part, and parts made of segments that continue a
+// record: every record that lies whole comes out whole, in its order, and
+// no piece holds a segment header inside.
+TEST(ARecordWholeInItsSegmentsPromise, JoinedAndCutFilesGiveEveryWholeRecordAndNoHeaderInAPiece) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("joined.mrc");
+    const Records codeless = [] {
+        Records records = TenRecords(false);
+        for (std::string& record : records) record.replace(5, 7, 7, ' ');
+        return records;
+    }();
+    const Records letters = TenRecords(false);
+    Records inFile = letters;
+    inFile.insert(inFile.end(), codeless.begin(), codeless.end());
+    struct Case {
+        std::string name;
+        Built built;
+        Records owed;
+    };
+    std::vector<Case> cases;
+    for (const Records* records : {&codeless, &letters}) {
+        const std::string kind = records == &codeless ? "blank codes" : "letters";
+        const Records& r = *records;
+        // Plain records, then segmented ones, and the other way round.
+        Case plainFirst{"plain then segmented, " + kind, {}, {r[3], r[4], r[0], r[1]}};
+        plainFirst.built.Add(r[3] + r[4], false);
+        plainFirst.built.AddSegments(Segments({r[0], r[1]}, 99));
+        Case segmentedFirst{"segmented then plain, " + kind, {}, {r[0], r[1], r[3], r[4]}};
+        segmentedFirst.built.AddSegments(Segments({r[0], r[1]}, 99));
+        segmentedFirst.built.Add(r[3] + r[4], false);
+        // A whole-record segment cut by the end of a part, the next part's
+        // whole records after it, up to the end of the file.
+        Case cutType0{"type-0 segment cut, then whole records, " + kind, {}, {r[1], r[2], r[0]}};
+        const std::string first = Written(Segments({r[6]}, 9994)[0]);
+        cutType0.built.Add(first.substr(0, first.size() / 3), true);
+        cutType0.built.AddSegments(Segments({r[1], r[2], r[0]}, 9994));
+        // A record's first segment cut by the end of a part, then another
+        // record's middle and last segments, then whole records.
+        Case cutFirst{"first segment cut, then another record's middle segments, " + kind, {}, {r[1], r[2]}};
+        const std::vector<Segment> cut = Segments({r[3]}, 1000);
+        const std::vector<Segment> other = Segments({r[6]}, 1000);
+        cutFirst.built.Add(Written(cut[0]).substr(0, 600), true);
+        cutFirst.built.AddSegments(std::vector<Segment>(other.begin() + 1, other.end()));
+        cutFirst.built.AddSegments(Segments({r[1], r[2]}, 1000));
+        // A part of a record's middle segments alone, and one that ends in a
+        // record's first segment cut short.
+        Case middles{"middle segments alone, " + kind, {}, {}};
+        middles.built.Add(Written(other[1]).substr(40), false);
+        middles.built.AddSegments(std::vector<Segment>(other.begin() + 2, other.end() - 1));
+        Case middlesThenCut = middles;
+        middlesThenCut.name = "middle segments, then a first segment cut short, " + kind;
+        middlesThenCut.built.Add(Written(cut[0]).substr(0, 300), true);
+        for (Case* c : {&plainFirst, &segmentedFirst, &cutType0, &cutFirst, &middles, &middlesThenCut})
+            cases.push_back(*c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(path, c.built.File);
+        const Records delivered = Delivered(path);
+        EXPECT_EQ(Checked(delivered, c.owed, inFile), "");
+        EXPECT_EQ(HeaderInside(delivered, c.built), "");
+    }
+}
