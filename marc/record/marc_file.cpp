@@ -33,13 +33,17 @@
 // last segment that lies whole completes it whatever follows; a segment that
 // does not continue the record (ContinuesRecordAt, the test the layout test
 // weighs segments by too), a new record's first segment or the end of the
-// file cuts it, and it is delivered as far as it goes. The reading goes on
-// at the next record's first segment (after a completed record, past up to
-// kJunkAfterRecord octets that begin none), or where a record's first
-// segment agrees with the segments after it (SegmentsAgreeAt), looked for
-// from the last segment's data on; every place looked at is weighed in a
-// bounded number of octets, so that a damaged file still reads in linear
-// time.
+// file cuts it, and it is delivered as far as it goes, up to where the next
+// record (or two segments that continue another) begins inside its last
+// segment. The reading goes on at the next record's first segment, or,
+// after a record whole on its terminator, past whatever follows it up to
+// where a record's first segment agrees with the segments after it
+// (SegmentsAgreeAt; a record whole in its one segment agrees by itself) or
+// a whole plain record stands, which is delivered as it stands; after a
+// record cut short, the same, looked for from the last segment's data on.
+// Every place looked at is weighed in a bounded number of octets, so that a
+// damaged file still reads in linear time. A plain reading goes on
+// segmented from a record's first segment whose segments agree.
 #include "marc/record/marc_file.h"
 
 #include <algorithm>
@@ -904,24 +908,6 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     }
     // The buffer still holds the digit just taken: the record starts there.
     --CarryOverPosition;
-    // A record's first segment whose segments agree, two of them at least
-    // (a record whole in one segment alone is also a plain record cut
-    // after its length field followed by the record that makes up the cut),
-    // and that holds no plain records that agree: the file goes on in the
-    // segmented layout from here (plain records joined to segmented ones),
-    // so that no piece holds a segment header inside its data.
-    if ((c == '0' || c == '1') && Ensure(kSegmentStartLength + 7)) {
-        std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        if (BeginsRecordSegment(sBuffered, 0)) {
-            Ensure(kAgreementWindow);
-            sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-            if (SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength, false) &&
-                !PlainRecordsAgreeAt(sBuffered, kNumberWidth)) {
-                FileIsSegmented_ = true;
-                return ReadSegmentedRecord(sRecord);
-            }
-        }
-    }
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
     if (!Ensure(kNumberWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
@@ -935,6 +921,25 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         if (const uint32_t zeros = (word - 0x01010101U) & ~word & 0x80808080U; zeros != 0) {
             const size_t k = 1 + static_cast<size_t>(std::countr_zero(zeros)) / 8;
             if (k + blanks < kNumberWidth) return DeliverBuffered(sRecord, 0, k + 1, false);
+        }
+    }
+    // A record's first segment whose segments agree, two of them at least
+    // (a record whole in one segment alone is also a plain record cut
+    // after its length field followed by the record that makes up the cut),
+    // and that holds no plain records that agree: the file goes on in the
+    // segmented layout from here (plain records joined to segmented ones),
+    // so that no piece holds a segment header inside its data.
+    if ((c == '0' || c == '1') && rt::IsAsciiDigit(CarryOver[CarryOverPosition + 1]) &&
+        Ensure(kSegmentStartLength + 7)) {
+        std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+        if (BeginsRecordSegment(sBuffered, 0)) {
+            Ensure(kAgreementWindow);
+            sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
+            if (SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength, false) &&
+                !PlainRecordsAgreeAt(sBuffered, kNumberWidth)) {
+                FileIsSegmented_ = true;
+                return ReadSegmentedRecord(sRecord);
+            }
         }
     }
     const auto lengthField = [&] {

@@ -148,13 +148,15 @@ private:
     // segments joined up to its last one, or as far as they go where a
     // header is bad, a new record's first segment comes first, or the file
     // ends; the reading goes on at the next record's first segment, or
-    // where one agrees with the segments after it (ResyncSegments).
+    // where one agrees with the segments after it or a whole plain record
+    // stands (ResyncSegments).
     bool AssembleSegmentedRecord(std::string& sRecord);
     // Passes over what is not a digit; false at the end of the file.
     bool SkipToDigit();
     // Passes over `from` characters, then up to the next place where a
-    // record's first segment begins and agrees with the segments after it,
-    // or to the end of the file.
+    // record's first segment begins and agrees with the segments after it
+    // (or the end of the file cuts it short), or a whole plain record
+    // stands, or to the end of the file.
     void ResyncSegments(size_t from);
 
     // The reading source: CarryOver, which holds a block read ahead and, in
