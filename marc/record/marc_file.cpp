@@ -135,11 +135,20 @@ bool LeaderCodesAt(std::string_view s, size_t at) {
     return at + 7 <= s.size() && iso2709::HoldsLeaderCodes(s.data() + at);
 }
 
+// A record's length field at `at`: five digits, or blanks for its first
+// digits (up to four), as the plain reading takes one.
+bool RecordLengthAt(std::string_view s, size_t at, size_t& length) {
+    if (iso2709::DigitsAt(s, at, kNumberWidth, length)) return true;
+    size_t blanks = 0;
+    while (blanks < kNumberWidth - 1 && at + blanks < s.size() && s[at + blanks] == ' ') ++blanks;
+    return blanks != 0 && iso2709::DigitsAt(s, at + blanks, kNumberWidth - blanks, length);
+}
+
 // A record's first segment's header at `at`: type "0" or "1", a segment
-// length of at least ten, and the record's five length digits after it.
+// length of at least ten, and the record's length field after it.
 bool FirstSegmentHeaderAt(std::string_view s, size_t at, SegmentHeader& header, size_t& length) {
     return ReadSegmentHeader(s, at, header) && header.Type <= 1 && header.Length >= 2 * kNumberWidth &&
-           iso2709::DigitsAt(s, at + kNumberWidth, kNumberWidth, length);
+           RecordLengthAt(s, at + kNumberWidth, length);
 }
 
 // A record's first segment by its shape: its header and a leader's codes
@@ -271,10 +280,22 @@ bool IsPlainRecordStart(std::string_view s) {
 // header read as a length field may count to a record's terminator).
 bool IsWholePlainRecordAt(std::string_view s, size_t at) {
     size_t length = 0;
+    // What the leader itself shows is weighed before the octets its length
+    // and base address point to.
     if (at + kLeaderLength > s.size() || !iso2709::DigitsAt(s, at, kNumberWidth, length) || length <= kLeaderLength ||
-        length > s.size() - at || s[at + length - 1] != kRecordTerminator)
+        length > s.size() - at ||
+        !(LeaderCodesAt(s, at + kNumberWidth) || (s[at + 20] == '4' && s[at + 21] == '5')) ||
+        s[at + length - 1] != kRecordTerminator)
         return false;
     return iso2709::LeaderStructureAt(s, at) || IsCodelessLeaderAt(s, at, length, at + length);
+}
+
+// A plain record's head at `at`: five digits and MARC 21 codes at
+// leader/05-11 (a record the plain reading delivers, divides or refuses,
+// whole or not).
+bool IsPlainRecordHeadAt(std::string_view s, size_t at) {
+    size_t length = 0;
+    return iso2709::DigitsAt(s, at, kNumberWidth, length) && HoldsMarc21CodesAt(s, at);
 }
 
 // Plain records that agree with one another at `at`: a whole plain record
@@ -315,7 +336,12 @@ bool Fits(std::string_view s, size_t at, const SegmentHeader& header, const Reco
     if (header.Type != 3) return false;
     // Filler alone after a record that ended in the segment before.
     if (record.Assembled >= record.Length) return header.Length <= record.First;
-    if (record.Assembled + data < record.Length) return false;
+    // A last segment no longer than the first whose data ends on a record
+    // terminator, where the record's length field says more (a length
+    // field one off): the record's octets end there.
+    if (record.Assembled + data < record.Length)
+        return header.Length <= record.First && at + header.Length <= s.size() &&
+               s[at + header.Length - 1] == kRecordTerminator;
     const size_t end = at + kNumberWidth + (record.Length - record.Assembled) - 1;
     return end < s.size() && s[end] == kRecordTerminator;
 }
@@ -435,7 +461,7 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, bool bLoneRe
         if (!bOpen) {
             size_t length = 0;
             if (header.Type > 1 || !BeginsRecordSegment(s, p)) break;
-            iso2709::DigitsAt(s, p + kNumberWidth, kNumberWidth, length);
+            RecordLengthAt(s, p + kNumberWidth, length);
             record = {header.Length, length, data};
             if (header.Type == 0 && data < length) break;
             bOpen = header.Type == 1;
@@ -1006,6 +1032,14 @@ bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {
         if (IsWholePlainRecordAt(sBuffered, 0))
             return DeliverBuffered(sRecord, 0, static_cast<size_t>(LengthValue(sBuffered.substr(0, kNumberWidth))),
                                    false);
+        // Any other plain record's head where a record is looked for (plain
+        // records after segmented ones, whole or damaged): the file goes on
+        // in the plain layout from here, as the plain reading delivers,
+        // divides or refuses them.
+        if (IsPlainRecordHeadAt(sBuffered, 0)) {
+            FileIsSegmented_ = false;
+            return ReadNextRecord(sRecord);
+        }
         // No record here (a middle or last segment whose record was lost, a
         // bad header, junk): the reading resumes where a record begins.
         ResyncSegments(1);
@@ -1065,8 +1099,8 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
     }
     // Where the reading goes on: at a record's first segment that stands
     // where the last segment taken ends (by its shape, read as far as it
-    // goes, or whose segments agree), or at the end of the file after a
-    // record whole on its terminator. Else, after a record whose segments
+    // goes, or whose segments agree), or, after a record whole on its
+    // terminator, at a plain record's head there or at the end of the file. Else, after a record whose segments
     // reached its own length's end on its terminator, from there on: what
     // follows is judged only as the start of what comes next (a line, a
     // Ctrl-Z, the first octets of a header cut off, records that a last
@@ -1083,9 +1117,16 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
         recordEnd != npos && recordEnd < at &&
         std::any_of(sBuffered.begin() + static_cast<std::ptrdiff_t>(recordEnd),
                     sBuffered.begin() + static_cast<std::ptrdiff_t>(at), rt::IsAsciiDigit);
-    if (!bRunOver && next != npos &&
-        (next == sBuffered.size() ? recordEnd != npos
-                                  : IsRecordSegmentShape(sBuffered, next) || SegmentsAgreeAt(sBuffered, next, bFileEnds))) {
+    if (!bRunOver && next != npos && next < sBuffered.size() && recordEnd != npos &&
+        !IsRecordSegmentShape(sBuffered, next) && IsPlainRecordHeadAt(sBuffered, next)) {
+        // Plain records after segmented ones: the file goes on in the plain
+        // layout, as the plain reading delivers, divides or refuses them.
+        Consume(next);
+        FileIsSegmented_ = false;
+    } else if (!bRunOver && next != npos &&
+               (next == sBuffered.size() ? recordEnd != npos
+                                         : IsRecordSegmentShape(sBuffered, next) ||
+                                               SegmentsAgreeAt(sBuffered, next, bFileEnds))) {
         Consume(next);
     } else if (recordEnd != npos) {
         Consume(recordEnd);

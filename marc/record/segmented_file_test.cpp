@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/test_support.h"
+#include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_layout.h"
@@ -545,5 +546,76 @@ TEST(ARecordWholeInItsSegmentsPromise, JoinedAndCutFilesGiveEveryWholeRecordAndN
         const Records delivered = Delivered(path);
         EXPECT_EQ(Checked(delivered, c.owed, inFile), "");
         EXPECT_EQ(HeaderInside(delivered, c.built), "");
+    }
+}
+
+// Plain records after a place that reads as a record's first segment (a
+// record cut after its length field whose five digits read as a header of
+// the record after it, or a segmented part joined between plain ones): the
+// plain records after it come out as in a plain file, a record whose length
+// is one off with its true length, a cut one as far as it goes, and a record
+// cut where its length counts to the next record's terminator apart from it.
+TEST(ARecordWholeInItsSegmentsPromise, PlainRecordsAfterAPlaceReadAsASegmentAreReadAsPlain) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("plain-after-segment.mrc");
+    const Records plain = testsupport::SplitRecords(testsupport::ReadFile(kSource + "/testdata/records/microlif.mrc"));
+    const Records bib = TenRecords(false);
+    // The record that makes up the octets of plain[0] cut after `keep` octets.
+    const auto makingUp = [&](size_t keep) {
+        const size_t least = record_test::Iso2709(plain[0].substr(0, 24), {{"001", "made up"}, {"500", "  \x1F" "a"}}).size();
+        return record_test::Iso2709(plain[0].substr(0, 24),
+                                    {{"001", "made up"}, {"500", "  \x1F" "a" + std::string(plain[0].size() - keep - least, 'x')}});
+    };
+    const std::string lengthPlusOne = "00" + std::to_string(plain[1].size() + 1) + plain[1].substr(5);
+    const std::string cut = plain[2].substr(0, 150);
+    std::string joined;
+    for (const Segment& segment : Segments(Records{bib[0], bib[1]}, 1000)) joined += Written(segment);
+    struct Case {
+        std::string name;
+        std::string file;
+        Records owed;  // in their order
+    };
+    const std::vector<Case> cases = {
+        {"cut after its length, made up, then a length one more", plain[3] + plain[0].substr(0, 5) + makingUp(5) +
+             lengthPlusOne + plain[4], {plain[3], makingUp(5), plain[1], plain[4]}},
+        {"cut after its length, made up, then a cut record", plain[3] + plain[0].substr(0, 5) + makingUp(5) + cut +
+             plain[4], {plain[3], makingUp(5), cut, plain[4]}},
+        {"a segmented part joined, then a length one more and a cut record",
+         plain[3] + joined + lengthPlusOne + cut + plain[4], {plain[3], bib[0], bib[1], plain[1], cut, plain[4]}},
+        {"a segmented part joined, then a record cut where its length ends on the next one's terminator",
+         plain[3] + joined + plain[0].substr(0, 300) + makingUp(300) + plain[4],
+         {plain[3], bib[0], bib[1], plain[0].substr(0, 300), makingUp(300), plain[4]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(path, c.file);
+        Records inFile = c.owed;
+        inFile.insert(inFile.end(), plain.begin(), plain.end());
+        EXPECT_EQ(Checked(Delivered(path), c.owed, inFile), "");
+    }
+}
+
+// A record whose own length field is damaged (blanks for its first digits,
+// one more than its octets) among sound records in segments: it is neither
+// dropped nor cut (a piece holds all its octets after the length field, as
+// the plain twin's does), and the records around it come out whole.
+TEST(ARecordWholeInItsSegmentsPromise, ARecordWhoseLengthFieldIsOffIsNeitherDroppedNorCut) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("length-off.mrc");
+    const Records records = TenRecords(false);
+    const std::string rest = records[1].substr(5);
+    for (const std::string& length : {std::string("  ") + records[1].substr(2, 3), std::string("00943")}) {
+        const Records written = {records[0], length + rest, records[2], records[3]};
+        for (const size_t width : {size_t{300}, size_t{1000}}) {
+            SCOPED_TRACE("length field \"" + length + "\", segments of " + std::to_string(width));
+            std::string file;
+            for (const Segment& segment : Segments(written, width)) file += Written(segment);
+            testsupport::WriteFile(path, file);
+            const Records delivered = Delivered(path);
+            EXPECT_EQ(Checked(delivered, {records[0], records[2], records[3]}, written), "");
+            EXPECT_TRUE(std::any_of(delivered.begin(), delivered.end(), [&](const std::string& piece) {
+                return piece.size() == records[1].size() && piece.compare(5, std::string::npos, rest) == 0;
+            }));
+        }
     }
 }
