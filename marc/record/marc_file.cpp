@@ -349,7 +349,8 @@ bool Fits(std::string_view s, size_t at, const SegmentHeader& header, const Reco
 // Whether a middle or last segment of the record stands at `at`: it
 // continues the record and lies whole in s. A last one ends the record
 // whatever follows it; a middle one is followed by a header that continues
-// the record (one shorter than the first, by the record's last), by nothing
+// the record (one shorter than the first, by the record's last; past a few
+// foreign octets too), by nothing
 // but blanks and NULs to the end of the file, or by the end of the octets. Its header into `header`. The reader takes a
 // segment, and the layout test weighs it, by this one test.
 bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record, bool bFileEnds,
@@ -362,13 +363,17 @@ bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record,
     if (next == s.size()) return true;
     RecordSoFar after = record;
     after.Assembled += header.Length - kNumberWidth;
-    SegmentHeader following;
     // A middle segment shorter than the first is followed by the record's
     // last, which holds its end.
     const bool bShorter = header.Length != record.First;
-    if (next != npos && ReadSegmentHeader(s, next, following) && Fits(s, next, following, after) &&
-        (!bShorter || following.Type == 3))
-        return true;
+    const auto continues = [&](size_t q) {
+        SegmentHeader following;
+        return ReadSegmentHeader(s, q, following) && Fits(s, q, following, after) && (!bShorter || following.Type == 3);
+    };
+    if (next != npos && continues(next)) return true;
+    // (Or past a few foreign octets, a "#" or a line.)
+    for (size_t q = end; q < std::min(end + kSegmentGap, s.size()); ++q)
+        if ((s[q] == '2' || s[q] == '3') && continues(q)) return true;
     return !bShorter && bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
 }
 
@@ -413,6 +418,19 @@ bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, 
         if (next == s.size()) return bFileEnds && chained >= 1;
         p = next;
     }
+}
+
+// Where the next header stands after a segment of an open record that ends
+// at `end`: past a few blanks or line breaks (NextHeaderAt), or past a few
+// foreign octets (a "#", a line) where a segment that continues the record
+// stands after them; s.size() where the octets end first, npos where none.
+size_t NextSegmentOfRecordAt(std::string_view s, size_t end, const RecordSoFar& record, bool bFileEnds) {
+    const size_t next = NextHeaderAt(s, end);
+    SegmentHeader header;
+    if (next == s.size() || (next != npos && ReadSegmentHeader(s, next, header))) return next;
+    for (size_t q = end; q < std::min(end + kSegmentGap, s.size()); ++q)
+        if ((s[q] == '2' || s[q] == '3') && ContinuesRecordAt(s, q, record, bFileEnds, header)) return q;
+    return npos;
 }
 
 // Whether a segment cut short by the end of the file continues its record:
@@ -487,7 +505,8 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, bool bLoneRe
         ++agreeing;
         // A record whole in its one segment, ending on its terminator.
         if (bLoneRecord && !bOpen && bTerminated) return true;
-        const size_t next = NextHeaderAt(s, p + header.Length);
+        const size_t next =
+            bOpen ? NextSegmentOfRecordAt(s, p + header.Length, record, bFileEnds) : NextHeaderAt(s, p + header.Length);
         if (next == s.size()) return agreeing >= 2;
         if (next == npos) break;
         p = next;
@@ -1092,8 +1111,8 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
         lastData = at + kNumberWidth;
         at += kNumberWidth + lData;
         if (lData < header.Length - kNumberWidth || header.Type == 0 || header.Type == 3) break;
-        // The next header, past blanks and line breaks.
-        const size_t next = NextHeaderAt(sBuffered, at);
+        // The next header (NextSegmentOfRecordAt).
+        const size_t next = NextSegmentOfRecordAt(sBuffered, at, record, bFileEnds);
         if (next == npos || next == sBuffered.size()) break;
         at = next;
     }

@@ -485,9 +485,10 @@ std::string HeaderInside(const Records& pieces, const Built& built) {
 }  // namespace
 
 // Files joined from plain and segmented ones, parts joined where a segment
-// was cut by the end of a part, and parts made of segments that continue a
-// record: every record that lies whole comes out whole, in its order, and
-// no piece holds a segment header inside.
+// was cut by the end of a part, parts made of segments that continue a
+// record, and foreign octets between a record's segments: every record
+// that lies whole comes out whole, in its order, and no piece holds a
+// segment header inside.
 TEST(ARecordWholeInItsSegmentsPromise, JoinedAndCutFilesGiveEveryWholeRecordAndNoHeaderInAPiece) {
     testsupport::TempSettingsFolder folder;
     const std::string path = folder.File("joined.mrc");
@@ -537,7 +538,13 @@ TEST(ARecordWholeInItsSegmentsPromise, JoinedAndCutFilesGiveEveryWholeRecordAndN
         Case middlesThenCut = middles;
         middlesThenCut.name = "middle segments, then a first segment cut short, " + kind;
         middlesThenCut.built.Add(Written(cut[0]).substr(0, 300), true);
-        for (Case* c : {&plainFirst, &segmentedFirst, &cutType0, &cutFirst, &middles, &middlesThenCut})
+        // Foreign octets between two segments of one record.
+        Case between{"foreign octets between a record's segments, " + kind, {}, {r[0], r[1], r[2]}};
+        const std::vector<Segment> split = Segments({r[0]}, 300);
+        for (size_t k = 0; k < split.size(); ++k)
+            between.built.Add(Written(split[k]) + (k == 0 ? "#" : k == 2 ? "2024-01-05\n" : ""), true);
+        between.built.AddSegments(Segments({r[1], r[2]}, 300));
+        for (Case* c : {&plainFirst, &segmentedFirst, &cutType0, &cutFirst, &middles, &middlesThenCut, &between})
             cases.push_back(*c);
     }
     for (const Case& c : cases) {
