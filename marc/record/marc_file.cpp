@@ -290,6 +290,17 @@ bool IsWholePlainRecordAt(std::string_view s, size_t at) {
     return iso2709::LeaderStructureAt(s, at) || IsCodelessLeaderAt(s, at, length, at + length);
 }
 
+// Whether a plain record may begin at `at`, told in a few octets before
+// IsWholePlainRecordAt weighs it: five digits, and leader/05-09 not all
+// digits (a leader's codes, with or without a status letter, never are).
+inline bool MayBeginPlainRecord(std::string_view s, size_t at) {
+    if (at + kLeaderLength > s.size()) return false;
+    const char* p = s.data() + at;
+    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
+    return digit(p[1]) && digit(p[2]) && digit(p[3]) && digit(p[4]) &&
+           !(digit(p[5]) && digit(p[6]) && digit(p[7]) && digit(p[8]) && digit(p[9]));
+}
+
 // A plain record's head at `at`: five digits and MARC 21 codes at
 // leader/05-11 (a record the plain reading delivers, divides or refuses,
 // whole or not).
@@ -1197,13 +1208,24 @@ void Utf8MarcFileClass::ResyncSegments(size_t from) {
         const bool bFileEnds = !bWindow;
         // Each place up to where the window ahead of it is buffered.
         const size_t last = bFileEnds ? sBuffered.size() : sBuffered.size() - kAgreementWindow + 1;
+        // A record's first segment or a plain record begins with a run of
+        // five digits at least that ends within its first 15 octets (its
+        // leader's codes): places further inside a run of digits are passed
+        // over at once.
         size_t at = 0;
-        for (; at < last; ++at)
-            if (rt::IsAsciiDigit(sBuffered[at]) &&
-                ((MayBeginRecordSegment(sBuffered, at) &&
-                  (SegmentsAgreeAt(sBuffered, at, bFileEnds) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at)))) ||
-                 IsWholePlainRecordAt(sBuffered, at)))
+        size_t runEnd = 0;  // the first octet at or after `at` that is no digit
+        for (; at < last; ++at) {
+            if (!rt::IsAsciiDigit(sBuffered[at])) continue;
+            if (runEnd <= at) {
+                runEnd = at;
+                while (runEnd < sBuffered.size() && rt::IsAsciiDigit(sBuffered[runEnd])) ++runEnd;
+            }
+            if (runEnd >= at + 15 || (runEnd < at + kNumberWidth && runEnd != sBuffered.size())) continue;
+            if ((MayBeginRecordSegment(sBuffered, at) &&
+                 (SegmentsAgreeAt(sBuffered, at, bFileEnds) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at)))) ||
+                (MayBeginPlainRecord(sBuffered, at) && IsWholePlainRecordAt(sBuffered, at)))
                 break;
+        }
         Consume(at);
         if (at < last || bFileEnds) return;
     }
