@@ -398,7 +398,32 @@ bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record,
 // the file follows it. Weighed up to `enough` middle segments, which agree
 // whatever follows them.
 constexpr size_t kChainedSegments = 16;
-bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, size_t enough = kChainedSegments) {
+
+// Whether a record terminator stands in a stretch of s, remembering the
+// first one found from a place on: a walk that asks of many stretches from
+// places that rise (each place of a segment's data, and the segments chained
+// from it) searches the octets up to that terminator once.
+class TerminatorSearch {
+public:
+    explicit TerminatorSearch(std::string_view s) : s_(s) {}
+    bool Within(size_t from, size_t to) {
+        if (from >= to) return false;
+        if (from < from_ || from > found_) {
+            const void* hit = std::memchr(s_.data() + from, kRecordTerminator, s_.size() - from);
+            from_ = from;
+            found_ = hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - s_.data()) : s_.size();
+        }
+        return found_ < to;
+    }
+
+private:
+    std::string_view s_;
+    size_t from_ = npos;
+    size_t found_ = 0;  // the first terminator from from_ on, s_.size() where none
+};
+
+bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, TerminatorSearch& terminators,
+                                 size_t enough = kChainedSegments) {
     SegmentHeader first;
     if (!ReadSegmentHeader(s, at, first) || first.Type < 2 || first.Length < 2 * kNumberWidth) return false;
     size_t p = at;
@@ -410,18 +435,28 @@ bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, 
         if (!ReadSegmentHeader(s, p, header)) return false;
         const size_t end = std::min(p + header.Length, s.size());
         const bool bCut = p + header.Length > s.size();
-        const bool bTerminator = s.substr(p + kNumberWidth, end - p - kNumberWidth).find(kRecordTerminator) != npos;
+        // (The segment's data is searched for a terminator only where its
+        // header and the one after it agree.)
+        const auto holdsTerminator = [&] { return terminators.Within(p + kNumberWidth, end); };
         if (header.Type == 3) {
             if (header.Length > first.Length) return false;
             if (bCut) return bFileEnds && chained >= 1;
-            if (!bTerminator) return false;
-            if (chained >= 1) return true;
+            if (chained >= 1) return holdsTerminator();
             const size_t next = NextHeaderAt(s, end);
-            return next == s.size() ? bFileEnds
-                                    : next != npos && (IsRecordSegmentShape(s, next) ||
-                                                       (bFileEnds && IsCutRecordSegmentAt(s, next)));
+            return (next == s.size() ? bFileEnds
+                                     : next != npos && (IsRecordSegmentShape(s, next) ||
+                                                        (bFileEnds && IsCutRecordSegmentAt(s, next)))) &&
+                   holdsTerminator();
         }
-        if (header.Type != 2 || header.Length != first.Length || bTerminator) return false;
+        if (header.Type != 2 || header.Length != first.Length) return false;
+        if (!bCut && chained + 1 < enough) {
+            const size_t next = NextHeaderAt(s, end);
+            SegmentHeader following;
+            if (next == npos || (next + kNumberWidth <= s.size() &&
+                                 !(ReadSegmentHeader(s, next, following) && following.Type >= 2)))
+                return false;
+        }
+        if (holdsTerminator()) return false;
         if (bCut) return bFileEnds && chained >= 1;
         if (chained + 1 >= enough) return true;
         const size_t next = NextHeaderAt(s, end);
@@ -475,6 +510,10 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, bool bLoneRe
     size_t agreeing = 0;
     RecordSoFar record;
     bool bOpen = false;  // a record's last segment is still to come
+    // Where the walk stops at what does not agree: two segments agree, and
+    // without bLoneRecord the last record weighed is complete (a record's
+    // first segment alone after another record proves nothing).
+    const auto weighed = [&] { return agreeing >= 2 && (bLoneRecord || !bOpen); };
     for (size_t p = at; agreeing < kAgreeingSegments;) {
         // (A header or a segment cut short by the end of the file ends it:
         // it agrees where it continues a record whose segments agree so far.)
@@ -482,22 +521,22 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, bool bLoneRe
         if (p + kNumberWidth > s.size())
             return agreeing >= 2 || (bFileEnds && bOpen && (s[p] == '2' || s[p] == '3') &&
                                      s.find_first_not_of("0123456789", p) == npos);
-        if (!ReadSegmentHeader(s, p, header)) break;
+        if (!ReadSegmentHeader(s, p, header)) return weighed();
         if (p + header.Length > s.size())
             return agreeing >= 2 || (bFileEnds && bOpen && ContinuesCutByEnd(s, p, header, record));
         const size_t data = header.Length - kNumberWidth;
         const size_t before = bOpen ? record.Assembled : 0;  // the record's octets before this segment
         if (!bOpen) {
             size_t length = 0;
-            if (header.Type > 1 || !BeginsRecordSegment(s, p)) break;
+            if (header.Type > 1 || !BeginsRecordSegment(s, p)) return weighed();
             RecordLengthAt(s, p + kNumberWidth, length);
             record = {header.Length, length, data};
-            if (header.Type == 0 && data < length) break;
+            if (header.Type == 0 && data < length) return weighed();
             bOpen = header.Type == 1;
         } else {
-            if (!ContinuesRecordAt(s, p, record, bFileEnds, header)) break;
+            if (!ContinuesRecordAt(s, p, record, bFileEnds, header)) return weighed();
             record.Assembled += data;
-            if (header.Type == 3 && record.Assembled < record.Length) break;
+            if (header.Type == 3 && record.Assembled < record.Length) return weighed();
             bOpen = header.Type == 2;
         }
         // Where the record ends in this segment, what follows it there
@@ -509,7 +548,7 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, bool bLoneRe
             const size_t next = std::min(end + kSegmentGap, p + header.Length);
             for (size_t q = end; q < next; ++q)
                 if (rt::IsAsciiDigit(s[q])) {
-                    if (BeginsAsRecordHead(s.substr(q))) return false;
+                    if (BeginsAsRecordHead(s.substr(q)) || BeginsRecordSegment(s, q)) return false;
                     break;
                 }
         }
@@ -519,7 +558,7 @@ bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, bool bLoneRe
         const size_t next =
             bOpen ? NextSegmentOfRecordAt(s, p + header.Length, record, bFileEnds) : NextHeaderAt(s, p + header.Length);
         if (next == s.size()) return agreeing >= 2;
-        if (next == npos) break;
+        if (next == npos) return weighed();
         p = next;
     }
     return agreeing >= 2;
@@ -643,18 +682,25 @@ void Utf8MarcFileClass::ProbeLayout() {
     size_t length = 0;
     const bool bRecordHead =
         iso2709::DigitsAt(sBuffered, first, kNumberWidth, length) && HoldsMarc21CodesAt(sBuffered, first);
-    bool bContinued = !bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, first, bFileEnds);
+    TerminatorSearch terminators(sBuffered);
+    bool bContinued = !bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, first, bFileEnds, terminators);
     SegmentHeader header;
+    size_t firstPlain = npos;  // a whole plain record right after five digits that read as a first segment's header
     for (size_t at = first + 1; at + kSegmentStartLength <= sBuffered.size(); ++at) {
         if (!rt::IsAsciiDigit(sBuffered[at])) continue;
-        bContinued = bContinued || (!bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, at, bFileEnds));
-        if (IsWholePlainRecordAt(sBuffered, at) &&
-            (!(at >= first + kNumberWidth && ReadSegmentHeader(sBuffered, at - kNumberWidth, header)) ||
-             PlainRecordsAgreeAt(sBuffered, at)))
-            return;
-        if (segmented(at) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at))) {
+        bContinued = bContinued || (!bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, at, bFileEnds, terminators));
+        if (IsWholePlainRecordAt(sBuffered, at)) {
+            if (!(at >= first + kNumberWidth && ReadSegmentHeader(sBuffered, at - kNumberWidth, header) &&
+                  header.Type <= 1) ||
+                PlainRecordsAgreeAt(sBuffered, at))
+                return;
+            firstPlain = std::min(firstPlain, at);
+        }
+        if (segmented(at) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at) &&
+                              !IsWholePlainRecordAt(sBuffered, at + kNumberWidth))) {
             FileIsSegmented_ = true;
-            if (!bFirstSegmentShape) Consume(at);
+            // (A whole plain record before it is read as it stands.)
+            if (!bFirstSegmentShape) Consume(std::min(at, firstPlain));
             return;
         }
     }
@@ -1168,8 +1214,12 @@ bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
         // runs on into the next part's octets); its own head is passed over
         // there.
         size_t kept = at - lastData;
+        TerminatorSearch terminators(sBuffered);
+        // (A header is looked for where a run of one digit begins: inside
+        // such a run every place would read as the same header.)
         for (size_t q = lastData + 1; q < at; ++q)
-            if ((sBuffered[q] == '2' || sBuffered[q] == '3') && ContinuationSegmentsAgreeAt(sBuffered, q, bFileEnds, 2)) {
+            if ((sBuffered[q] == '2' || sBuffered[q] == '3') && sBuffered[q - 1] != sBuffered[q] &&
+                ContinuationSegmentsAgreeAt(sBuffered, q, bFileEnds, terminators, 2)) {
                 kept = q - lastData;
                 break;
             }
@@ -1202,6 +1252,10 @@ void Utf8MarcFileClass::ResyncSegments(size_t from) {
     // of the file cuts short, or a whole plain record; what is passed over
     // is taken.
     Consume(std::min(from, Buffered()));
+    // The end of the run of digits last looked at, in the file, where a
+    // non-digit ends it: kept from one filling of the buffer to the next,
+    // so that a long run is looked through once.
+    size_t runEndInFile = 0;
     for (;;) {
         const bool bWindow = Ensure(kAgreementWindow);
         const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
@@ -1212,20 +1266,27 @@ void Utf8MarcFileClass::ResyncSegments(size_t from) {
         // five digits at least that ends within its first 15 octets (its
         // leader's codes): places further inside a run of digits are passed
         // over at once.
+        const size_t here = BufferStart + CarryOverPosition;
         size_t at = 0;
-        size_t runEnd = 0;  // the first octet at or after `at` that is no digit
+        size_t runEnd = runEndInFile > here ? runEndInFile - here : 0;  // the first octet at or after `at` that is no digit
         for (; at < last; ++at) {
             if (!rt::IsAsciiDigit(sBuffered[at])) continue;
             if (runEnd <= at) {
                 runEnd = at;
                 while (runEnd < sBuffered.size() && rt::IsAsciiDigit(sBuffered[runEnd])) ++runEnd;
             }
-            if (runEnd >= at + 15 || (runEnd < at + kNumberWidth && runEnd != sBuffered.size())) continue;
+            if (runEnd >= at + 15) {
+                // Every place up to 15 before the run's end is passed over.
+                if (runEnd - 15 > at + 1) at = std::min(runEnd - 15, last) - 1;
+                continue;
+            }
+            if (runEnd < at + kNumberWidth && runEnd != sBuffered.size()) continue;
             if ((MayBeginRecordSegment(sBuffered, at) &&
                  (SegmentsAgreeAt(sBuffered, at, bFileEnds) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at)))) ||
                 (MayBeginPlainRecord(sBuffered, at) && IsWholePlainRecordAt(sBuffered, at)))
                 break;
         }
+        runEndInFile = runEnd < sBuffered.size() ? here + runEnd : 0;
         Consume(at);
         if (at < last || bFileEnds) return;
     }

@@ -626,3 +626,40 @@ TEST(ARecordWholeInItsSegmentsPromise, ARecordWhoseLengthFieldIsOffIsNeitherDrop
         }
     }
 }
+
+// Plain files whose pieces the plain reading gives: a record cut short whose
+// last digits, with the next record's length, read as the first segment of a
+// record longer than what is left of the file; a number before a plain
+// record and a whole record in one segment after it; a number that reads as
+// a first segment's header before a plain record longer than that segment.
+// Every record comes out whole, and a cut one as far as it goes.
+TEST(ARecordWholeInItsSegmentsPromise, PlainPiecesBesideSegmentLookingDigitsComeOutAsInAPlainFile) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("plain-beside-digits.mrc");
+    const Records plain = testsupport::SplitRecords(testsupport::ReadFile(kSource + "/testdata/records/microlif.mrc"));
+    const Records bib = testsupport::SplitRecords(testsupport::ReadFile(kSource + "/testdata/records/bib-utf8.mrc"));
+    const std::string longest = bib[6];  // longer than the 2,345 octets "12345" says
+    const auto wholeSegment = [](const std::string& record) { return Header('0', record.size() + 5) + record; };
+    struct Case {
+        std::string name;
+        std::string file;
+        Records owed;  // in their order
+    };
+    const std::vector<Case> cases = {
+        {"cut at 361 (\"06101\" + the next length)", plain[0].substr(0, 361) + plain[1] + plain[2],
+         {plain[0].substr(0, 361), plain[1], plain[2]}},
+        {"cut at 46 (\"17000\" + the next length)", plain[0].substr(0, 46) + plain[1],
+         {plain[0].substr(0, 46), plain[1]}},
+        {"a number, a record, one whole segment, a date line, a record",
+         "12927488" + plain[0] + wholeSegment(plain[1]) + "2024-01-05\n" + plain[2], {plain[0], plain[1], plain[2]}},
+        {"a record, one whole segment, \"12345\", a long record", plain[0] + wholeSegment(plain[1]) + "12345" + longest,
+         {plain[0], plain[1], longest}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(path, c.file);
+        Records inFile = c.owed;
+        inFile.insert(inFile.end(), plain.begin(), plain.end());
+        EXPECT_EQ(Checked(Delivered(path), c.owed, inFile), "");
+    }
+}
