@@ -556,6 +556,29 @@ TEST(ARecordWholeInItsSegmentsPromise, JoinedAndCutFilesGiveEveryWholeRecordAndN
     }
 }
 
+namespace {
+
+// A file and the records it owes, in their order.
+struct FileCase {
+    std::string name;
+    std::string file;
+    Records owed;
+};
+
+// Each file gives the records it owes whole and in their order, and no sound
+// record but those and `others`.
+void ExpectOwed(const std::string& path, const std::vector<FileCase>& cases, const Records& others) {
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFile(path, c.file);
+        Records inFile = c.owed;
+        inFile.insert(inFile.end(), others.begin(), others.end());
+        EXPECT_EQ(Checked(Delivered(path), c.owed, inFile), "");
+    }
+}
+
+}  // namespace
+
 // Plain records after a place that reads as a record's first segment (a
 // record cut after its length field whose five digits read as a header of
 // the record after it, or a segmented part joined between plain ones): the
@@ -577,12 +600,7 @@ TEST(ARecordWholeInItsSegmentsPromise, PlainRecordsAfterAPlaceReadAsASegmentAreR
     const std::string cut = plain[2].substr(0, 150);
     std::string joined;
     for (const Segment& segment : Segments(Records{bib[0], bib[1]}, 1000)) joined += Written(segment);
-    struct Case {
-        std::string name;
-        std::string file;
-        Records owed;  // in their order
-    };
-    const std::vector<Case> cases = {
+    const std::vector<FileCase> cases = {
         {"cut after its length, made up, then a length one more", plain[3] + plain[0].substr(0, 5) + makingUp(5) +
              lengthPlusOne + plain[4], {plain[3], makingUp(5), plain[1], plain[4]}},
         {"cut after its length, made up, then a cut record", plain[3] + plain[0].substr(0, 5) + makingUp(5) + cut +
@@ -593,13 +611,7 @@ TEST(ARecordWholeInItsSegmentsPromise, PlainRecordsAfterAPlaceReadAsASegmentAreR
          plain[3] + joined + plain[0].substr(0, 300) + makingUp(300) + plain[4],
          {plain[3], bib[0], bib[1], plain[0].substr(0, 300), makingUp(300), plain[4]}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::WriteFile(path, c.file);
-        Records inFile = c.owed;
-        inFile.insert(inFile.end(), plain.begin(), plain.end());
-        EXPECT_EQ(Checked(Delivered(path), c.owed, inFile), "");
-    }
+    ExpectOwed(path, cases, plain);
 }
 
 // A record whose own length field is damaged (blanks for its first digits,
@@ -640,12 +652,7 @@ TEST(ARecordWholeInItsSegmentsPromise, PlainPiecesBesideSegmentLookingDigitsCome
     const Records bib = testsupport::SplitRecords(testsupport::ReadFile(kSource + "/testdata/records/bib-utf8.mrc"));
     const std::string longest = bib[6];  // longer than the 2,345 octets "12345" says
     const auto wholeSegment = [](const std::string& record) { return Header('0', record.size() + 5) + record; };
-    struct Case {
-        std::string name;
-        std::string file;
-        Records owed;  // in their order
-    };
-    const std::vector<Case> cases = {
+    const std::vector<FileCase> cases = {
         {"cut at 361 (\"06101\" + the next length)", plain[0].substr(0, 361) + plain[1] + plain[2],
          {plain[0].substr(0, 361), plain[1], plain[2]}},
         {"cut at 46 (\"17000\" + the next length)", plain[0].substr(0, 46) + plain[1],
@@ -655,11 +662,5 @@ TEST(ARecordWholeInItsSegmentsPromise, PlainPiecesBesideSegmentLookingDigitsCome
         {"a record, one whole segment, \"12345\", a long record", plain[0] + wholeSegment(plain[1]) + "12345" + longest,
          {plain[0], plain[1], longest}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testsupport::WriteFile(path, c.file);
-        Records inFile = c.owed;
-        inFile.insert(inFile.end(), plain.begin(), plain.end());
-        EXPECT_EQ(Checked(Delivered(path), c.owed, inFile), "");
-    }
+    ExpectOwed(path, cases, plain);
 }
