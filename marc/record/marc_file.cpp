@@ -43,7 +43,8 @@
 // record cut short, the same, looked for from the last segment's data on.
 // Every place looked at is weighed in a bounded number of octets, so that a
 // damaged file still reads in linear time. A plain reading goes on
-// segmented from a record's first segment whose segments agree.
+// segmented from a record's first segment whose segments agree, and a
+// segmented reading goes on plain from a plain record's head.
 #include "marc/record/marc_file.h"
 
 #include <algorithm>
