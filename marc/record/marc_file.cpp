@@ -680,9 +680,7 @@ void Utf8MarcFileClass::ProbeLayout() {
     // record's segments, whose reading passes over them to what begins a
     // record), else plain.
     const bool bFirstSegmentShape = IsRecordSegmentShape(sBuffered, first);
-    size_t length = 0;
-    const bool bRecordHead =
-        iso2709::DigitsAt(sBuffered, first, kNumberWidth, length) && HoldsMarc21CodesAt(sBuffered, first);
+    const bool bRecordHead = IsPlainRecordHeadAt(sBuffered, first);
     TerminatorSearch terminators(sBuffered);
     bool bContinued = !bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, first, bFileEnds, terminators);
     SegmentHeader header;
