@@ -611,4 +611,32 @@ TEST_F(OdbcSessionTest, TheTraceHoldsTheErrorsOfFailedCalls) {
     EXPECT_NE(traced.find("no such table: main.NOSUCH"), std::string::npos) << traced;
 }
 
+// No trace entry shows the password or its length. The connect's entry shows
+// both as asterisks, and the driver's message that repeats the password (a
+// table named after it), like the statement that holds it, shows asterisks
+// where it stood, inside a longer word too, whatever characters it holds.
+TEST_F(OdbcSessionTest, TheTraceHoldsNeitherThePasswordNorItsLength) {
+    int round = 0;
+    for (const std::string password : {"Pw0rd-7q", "a.b*c(d[x", "ORDER", ""}) {
+        SCOPED_TRACE(password);
+        const std::string file = db.Folder() + "/trace" + std::to_string(++round) + ".txt";
+        VgerReaderDllClass6 traced;
+        traced.DSN(db.Dsn());
+        traced.uID("reader");
+        traced.PWD(password);
+        traced.TraceFileName(file);
+        traced.TraceOn(true);
+        traced.SQLString("SELECT * FROM \"x" + password + "y\"");
+        EXPECT_THROW(traced.ExecuteSQL(0), RaisedError);
+        const std::string trace = testsupport::ReadFile(file);
+        EXPECT_NE(trace.find("\t\t\tAuthentication = [****]\n\t\t\tAuthentication Length = ****\n"), std::string::npos)
+            << trace;
+        EXPECT_EQ(trace.find("Authentication Length = " + std::to_string(password.size())), std::string::npos);
+        if (password.empty()) continue;
+        EXPECT_EQ(trace.find(password), std::string::npos) << trace;
+        EXPECT_NE(trace.find("\t\t\tSQL = [SELECT * FROM \"x****y\"]\n"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("no such table: x****y"), std::string::npos) << trace;
+    }
+}
+
 }  // namespace
