@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -281,6 +282,38 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     return names;
 }
 
+// The driver's message for the statement a test made fail (`failed`, told
+// once): a lost link's, as a driver gives it.
+void ScriptLinkFailureMessage(ScriptedOdbc& odbc, SQLHSTMT& failed) {
+    odbc.Error = [&failed](SQLHENV, SQLHDBC, SQLHSTMT statement, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text,
+                           SQLSMALLINT length, SQLSMALLINT* returned) -> SQLRETURN {
+        if (statement == nullptr || statement != failed) return SQL_NO_DATA;
+        failed = nullptr;
+        std::memcpy(state, "08S01", 6);
+        *native = 0;
+        SQLLEN full = 0;
+        ScriptedOdbc::PutText("[Driver]Communication link failure", text, length, &full);
+        *returned = static_cast<SQLSMALLINT>(full);
+        return SQL_SUCCESS;
+    };
+}
+
+// The action raises with the lost link's text; where a fetch failed, as
+// ObjectErrorBase + 1053 "Could not read every row of " + what + ": " and the text.
+void ExpectRaisedForTheLostLink(const std::function<void()>& action, bool bFetchFailed, const std::string& what) {
+    try {
+        action();
+        ADD_FAILURE() << "not raised";
+    } catch (const RaisedError& e) {
+        EXPECT_NE(e.Description().find("Communication link failure"), std::string::npos) << e.Description();
+        if (bFetchFailed) {
+            EXPECT_EQ(e.Number(), kBase + 1053);
+            EXPECT_EQ(e.Source(), "VgerRead");
+            EXPECT_EQ(e.Description().rfind("Could not read every row of " + what + ": ", 0), 0u);
+        }
+    }
+}
+
 // A dump says whether it read the whole table: every value whole, however
 // long; and a fetch or a column read that fails (a lost link, a server error)
 // at the first read, mid-row, on a long value's second part raises with the
@@ -323,25 +356,11 @@ TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithTheEarlierFileLeftAsItWas) {
         }
         return DriverManagerApi().GetData(statement, c, type, buffer, length, returned);
     };
-    odbc.Error = [&](SQLHENV, SQLHDBC, SQLHSTMT statement, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text,
-                     SQLSMALLINT length, SQLSMALLINT* returned) -> SQLRETURN {
-        if (statement == nullptr || statement != failed) return SQL_NO_DATA;
-        failed = nullptr;
-        std::memcpy(state, "08S01", 6);
-        *native = 0;
-        SQLLEN full = 0;
-        ScriptedOdbc::PutText("[Driver]Communication link failure", text, length, &full);
-        *returned = static_cast<SQLSMALLINT>(full);
-        return SQL_SUCCESS;
-    };
-    VgerReaderClass7 scripted(odbc.Api());
-    scripted.DSN(db.Dsn());
-    scripted.uID("reader");
-    scripted.PWD("secret");
-    scripted.TableNamePrefix("main");
+    ScriptLinkFailureMessage(odbc, failed);
+    auto scripted = LoggedInReader(odbc.Api());
     int16_t set = 0;
-    scripted.ExecuteSQL("SELECT 1", set);
-    ASSERT_TRUE(scripted.GetNextRow(set));
+    scripted->ExecuteSQL("SELECT 1", set);
+    ASSERT_TRUE(scripted->GetNextRow(set));
 
     const struct {
         const char* what;
@@ -371,17 +390,8 @@ TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithTheEarlierFileLeftAsItWas) {
             failPart = c.part;
             fetches = column = part = 0;
             armed = true;
-            try {
-                scripted.DumpTable("main.BASE_CURRENCY", file, 0);
-                ADD_FAILURE() << "not raised";
-            } catch (const RaisedError& e) {
-                EXPECT_NE(e.Description().find("Communication link failure"), std::string::npos) << e.Description();
-                if (c.fetch > 0) {
-                    EXPECT_EQ(e.Number(), kBase + 1053);
-                    EXPECT_EQ(e.Source(), "VgerRead");
-                    EXPECT_EQ(e.Description().rfind("Could not read every row of main.BASE_CURRENCY: ", 0), 0u);
-                }
-            }
+            ExpectRaisedForTheLostLink([&] { scripted->DumpTable("main.BASE_CURRENCY", file, 0); }, c.fetch > 0,
+                                       "main.BASE_CURRENCY");
             armed = false;
             EXPECT_EQ(fetches, c.fetch > 0 ? c.fetch : c.row);
             EXPECT_EQ(FolderNames(folder),
@@ -389,11 +399,11 @@ TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithTheEarlierFileLeftAsItWas) {
             if (before != Before::Nothing) EXPECT_EQ(ReadFile(file), earlier);
             EXPECT_EQ(std::filesystem::is_symlink(file), before == Before::Link);
             if (before == Before::Link) EXPECT_EQ(ReadFile(target), earlier);
-            EXPECT_EQ(scripted.ResultSet(), set);
+            EXPECT_EQ(scripted->ResultSet(), set);
         }
     }
     // With nothing failing the same reader writes the whole table over the earlier file.
-    scripted.DumpTable("main.BASE_CURRENCY", file, 0);
+    scripted->DumpTable("main.BASE_CURRENCY", file, 0);
     EXPECT_NE(ReadFile(file).find("\r\nRow 2\tR\tR\t0\t.\r\n"), std::string::npos);
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"dump.txt"});
 }
@@ -548,19 +558,22 @@ TEST_F(ReaderQueryTest, ADumpGoesWhereItsNameLeads) {
 }
 
 // A name that leads nowhere a dump can go raises 75 and writes nothing: a
-// descriptor that is not open, one open for reading only, a folder.
+// descriptor that is not open, one open for reading only, a folder; and a
+// pipe whose reader has gone raises 75 as well, rather than ending the process.
 TEST_F(ReaderQueryTest, ADumpToANameThatCannotBeWrittenRaises75) {
     const std::string folder = settings.File("dumps");
     std::filesystem::create_directory(folder);
     const std::string readOnly = folder + "/read-only.txt";
     testsupport::WriteFile(readOnly, "as it was\r\n");
     const int reading = ::open(readOnly.c_str(), O_RDONLY);
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ::close(ends[0]);
-    ::close(ends[1]);
-    for (const std::string& name :
-         {"/dev/fd/" + std::to_string(ends[1]), "/dev/fd/" + std::to_string(reading), folder}) {
+    int closed[2], readerGone[2];
+    ASSERT_EQ(::pipe(closed), 0);
+    ::close(closed[0]);
+    ::close(closed[1]);
+    ASSERT_EQ(::pipe(readerGone), 0);
+    ::close(readerGone[0]);
+    for (const std::string& name : {"/dev/fd/" + std::to_string(closed[1]), "/dev/fd/" + std::to_string(reading),
+                                    folder, "/dev/fd/" + std::to_string(readerGone[1])}) {
         SCOPED_TRACE(name);
         try {
             reader->DumpTable("main.BASE_CURRENCY", name, 0);
@@ -570,6 +583,7 @@ TEST_F(ReaderQueryTest, ADumpToANameThatCannotBeWrittenRaises75) {
         }
     }
     ::close(reading);
+    ::close(readerGone[1]);
     EXPECT_EQ(ReadFile(readOnly), "as it was\r\n");
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"read-only.txt"});
 }
@@ -634,26 +648,12 @@ TEST_F(ReaderQueryTest, AStructureReportIsWholeOrRaised) {
         }
         return DriverManagerApi().GetData(statement, column, type, buffer, length, returned);
     };
-    odbc.Error = [&](SQLHENV, SQLHDBC, SQLHSTMT statement, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text,
-                     SQLSMALLINT length, SQLSMALLINT* returned) -> SQLRETURN {
-        if (statement == nullptr || statement != failed) return SQL_NO_DATA;
-        failed = nullptr;
-        std::memcpy(state, "08S01", 6);
-        *native = 0;
-        SQLLEN full = 0;
-        ScriptedOdbc::PutText("[Driver]Communication link failure", text, length, &full);
-        *returned = static_cast<SQLSMALLINT>(full);
-        return SQL_SUCCESS;
-    };
-    VgerReaderClass7 scripted(odbc.Api());
-    scripted.DSN(db.Dsn());
-    scripted.uID("reader");
-    scripted.PWD("secret");
-    scripted.TableNamePrefix("main");
+    ScriptLinkFailureMessage(odbc, failed);
+    auto scripted = LoggedInReader(odbc.Api());
     const std::string folder = settings.File("reports");
     std::filesystem::create_directory(folder);
     const std::string file = folder + "/structure.txt";
-    scripted.DumpDatabaseStructure(file, false);
+    scripted->DumpDatabaseStructure(file, false);
     const std::string whole = ReadFile(file);
     ASSERT_GT(std::count(whole.begin(), whole.end(), '\n'), 100);
 
@@ -668,22 +668,13 @@ TEST_F(ReaderQueryTest, AStructureReportIsWholeOrRaised) {
         failRow = c.row;
         failColumn = c.column;
         armed = true;
-        try {
-            scripted.DumpDatabaseStructure(file, false);
-            ADD_FAILURE() << "not raised";
-        } catch (const RaisedError& e) {
-            EXPECT_NE(e.Description().find("Communication link failure"), std::string::npos) << e.Description();
-            if (c.fetch > 0) {
-                EXPECT_EQ(e.Number(), kBase + 1053);
-                EXPECT_EQ(e.Source(), "VgerRead");
-                EXPECT_EQ(e.Description().rfind("Could not read every row of ALL_TAB_COLUMNS: ", 0), 0u);
-            }
-        }
+        ExpectRaisedForTheLostLink([&] { scripted->DumpDatabaseStructure(file, false); }, c.fetch > 0,
+                                   "ALL_TAB_COLUMNS");
         armed = false;
         EXPECT_EQ(fetches, c.fetch > 0 ? c.fetch : c.row);
         EXPECT_EQ(ReadFile(file), whole);
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"structure.txt"});
-        ExpectFrameRestored(scripted, 0);
+        ExpectFrameRestored(*scripted, 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,8 +251,13 @@ ssize_t WriteHoldingBackSigpipe(int fd, const char* data, size_t size) {
 }  // namespace
 
 bool WriteToDescriptor(int fd, std::string_view text, bool bWaitWhenFull) {
+    // A regular file raises no SIGPIPE: it is written without holding it back.
+    struct stat file {};
+    const bool regular = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
     for (size_t at = 0; at < text.size();) {
-        const ssize_t written = WriteHoldingBackSigpipe(fd, text.data() + at, text.size() - at);
+        const char* data = text.data() + at;
+        const size_t size = text.size() - at;
+        const ssize_t written = regular ? ::write(fd, data, size) : WriteHoldingBackSigpipe(fd, data, size);
         if (written > 0) {
             at += static_cast<size_t>(written);
             continue;
