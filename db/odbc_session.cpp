@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -176,13 +177,32 @@ std::string PointerText(const void* pointer) {
 
 const std::string kMask = "****";
 
+// The text with every occurrence of any of the secrets as the mask, each
+// found in the text as given (the longest where two begin at one place), so
+// that a mask is never masked again.
+std::string SecretsMasked(const std::string& text, std::initializer_list<const std::string*> secrets) {
+    std::string masked;
+    for (size_t at = 0; at < text.size();) {
+        size_t found = 0;
+        for (const std::string* secret : secrets)
+            if (secret->size() > found && text.compare(at, secret->size(), *secret) == 0) found = secret->size();
+        if (found > 0) {
+            masked += kMask;
+            at += found;
+        } else {
+            masked += text[at++];
+        }
+    }
+    return masked;
+}
+
 // The passwords a trace must not show: the session's, and the one its
 // connection was opened with (the session's may have changed since).
 struct TraceSecrets {
     const std::string& current;
     const std::string& connected;
 
-    std::string Hidden(const std::string& text) const { return SecretMasked(SecretMasked(text, current), connected); }
+    std::string Hidden(const std::string& text) const { return SecretsMasked(text, {&current, &connected}); }
 };
 
 template <typename T>
@@ -232,10 +252,21 @@ template <typename... Args>
 std::string CallEntry(const CallForm& form, const TraceSecrets& secrets, Args... args) {
     std::string entry = TraceEntryHead() + "[" + form.name + "]\n\t\tEntry:\n";
     size_t at = 0;
+    // A text shown with the password masked is followed by its length, which
+    // would tell the password's: that shows as asterisks too.
+    bool lengthTells = false;
     const auto add = [&](auto value) {
+        using T = decltype(value);
         const char* name = ArgumentName(form, at++);
         const bool marked = name[0] == '$' || name[0] == '*';
-        entry += std::string("\t\t\t") + (marked ? name + 1 : name) + " = " + ArgumentText(name, value, secrets) + "\n";
+        std::string shown = ArgumentText(name, value, secrets);
+        if constexpr (std::is_integral_v<T>)
+            if (lengthTells) shown = kMask;
+        lengthTells = false;
+        if constexpr (std::is_same_v<T, SQLCHAR*>)
+            lengthTells = name[0] == '$' && value != nullptr &&
+                          shown != "[" + std::string(reinterpret_cast<const char*>(value)) + "]";
+        entry += std::string("\t\t\t") + (marked ? name + 1 : name) + " = " + shown + "\n";
     };
     (add(args), ...);
     return entry;
@@ -313,12 +344,7 @@ void VgerReaderDllClass6::TraceOff() {
     Dm(&OdbcApi::SetConnectOption, Connection, SQL_OPT_TRACE, SQLULEN{SQL_OPT_TRACE_OFF});
 }
 
-std::string SecretMasked(std::string text, const std::string& secret) {
-    if (secret.empty()) return text;
-    for (size_t at = 0; (at = text.find(secret, at)) != std::string::npos; at += kMask.size())
-        text.replace(at, secret.size(), kMask);
-    return text;
-}
+std::string SecretMasked(std::string text, const std::string& secret) { return SecretsMasked(text, {&secret}); }
 
 int16_t HexTextColumn(int16_t searchType) {
     switch (searchType) {
