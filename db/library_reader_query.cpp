@@ -36,10 +36,10 @@ int16_t HexColumnOfSearchType(int16_t searchType) {
 
 // A dump's output file, which the name leads to:
 // - A name of an open descriptor of this process (/dev/stdin, /dev/stdout,
-//   /dev/stderr, /dev/fd/N, /proc/self/fd/N), or a symbolic link that leads
-//   to one, is written through that descriptor, whatever it reaches (a pipe,
-//   a socket, a terminal, a file), from where it stands: at the end where it
-//   was opened for appending. Nothing is emptied.
+//   /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N), or a
+//   symbolic link that leads to one, is written through that descriptor,
+//   whatever it reaches (a pipe, a socket, a terminal, a file), from where it
+//   stands: at the end where it was opened for appending. Nothing is emptied.
 // - Any other name is judged by the file it reaches. What is not a regular
 //   file (a pipe, a socket, a terminal, a device) is written directly, as
 //   nothing can take its place.
@@ -68,21 +68,30 @@ private:
     std::filesystem::path Temporary;  // empty where the name is written directly
 };
 
-// The descriptor a name stands for (/dev/stdin, /dev/stdout, /dev/stderr,
-// /dev/fd/N, /proc/self/fd/N, /proc/<this process>/fd/N), or -1.
+// The descriptor a name stands for, or -1: /dev/stdin, /dev/stdout,
+// /dev/stderr, /dev/fd/N, or N in this process's folder of descriptors
+// however the name reaches it (/proc/self/fd, /proc/<this process>/fd, a
+// thread's /proc/thread-self/fd, a link to one of them).
 int DescriptorNamed(const std::filesystem::path& path) {
     const std::string name = path.lexically_normal().string();
     if (name == "/dev/stdin") return 0;
     if (name == "/dev/stdout") return 1;
     if (name == "/dev/stderr") return 2;
-    for (const std::string folder :
-         {std::string("/dev/fd/"), std::string("/proc/self/fd/"), "/proc/" + std::to_string(::getpid()) + "/fd/"}) {
-        if (name.size() <= folder.size() || name.compare(0, folder.size(), folder) != 0) continue;
-        const std::string digits = name.substr(folder.size());
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
-        return std::stoi(digits);
-    }
-    return -1;
+    const std::string digits = path.filename().string();
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    if (name == "/dev/fd/" + digits) return std::stoi(digits);
+    std::error_code ec;
+    const std::string folder =
+        std::filesystem::canonical(path.has_parent_path() ? path.parent_path() : ".", ec).string();
+    if (ec) return -1;
+    // The process's folder, or one of its threads' (which share its descriptors).
+    const std::string own = "/proc/" + std::to_string(::getpid());
+    const std::string tasks = own + "/task/";
+    bool ours = folder == own + "/fd";
+    if (!ours && folder.size() > tasks.size() + 3 && folder.compare(0, tasks.size(), tasks) == 0 &&
+        folder.compare(folder.size() - 3, 3, "/fd") == 0)
+        ours = folder.find_first_not_of("0123456789", tasks.size()) == folder.size() - 3;
+    return ours ? std::stoi(digits) : -1;
 }
 
 // What a name leads to: the descriptor it names, or the path its symbolic

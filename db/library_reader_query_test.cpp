@@ -531,10 +531,14 @@ TEST_F(ReaderQueryTest, ADumpGoesWhereItsNameLeads) {
         EXPECT_EQ(arrived.get(), dump);
     }
 
-    // A log that standard output, or a descriptor of its own, appends to.
+    // A log that standard output, or a descriptor of its own, appends to,
+    // by any name of the descriptor: of this thread's folder of descriptors,
+    // through a link to the process's folder.
     const std::string log = folder + "/log.txt";
-    for (const bool throughStdout : {true, false}) {
-        SCOPED_TRACE(throughStdout);
+    std::filesystem::create_directory_symlink("/proc/self/fd", folder + "/descriptors");
+    for (const std::string way : {"/dev/stdout", "/dev/fd/", "/proc/thread-self/fd/", "descriptors/"}) {
+        SCOPED_TRACE(way);
+        const bool throughStdout = way == "/dev/stdout";
         testsupport::WriteFile(log, "a line of the log\r\n");
         const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
         ASSERT_GE(appending, 0);
@@ -544,8 +548,8 @@ TEST_F(ReaderQueryTest, ADumpGoesWhereItsNameLeads) {
             savedStdout = ::dup(1);
             ::dup2(appending, 1);
         }
-        EXPECT_NO_THROW(reader->DumpTable("main.BASE_CURRENCY",
-                                          throughStdout ? "/dev/stdout" : "/dev/fd/" + std::to_string(appending), 0));
+        const std::string name = throughStdout ? way : (way[0] == '/' ? way : folder + "/" + way) + std::to_string(appending);
+        EXPECT_NO_THROW(reader->DumpTable("main.BASE_CURRENCY", name, 0));
         if (savedStdout >= 0) {
             std::fflush(stdout);
             ::dup2(savedStdout, 1);
