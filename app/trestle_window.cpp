@@ -290,7 +290,10 @@ void TrestleWindow::txtBarcodeSelLength(int32_t value) {
     int32_t startOctets = std::min(selStartOctets_, static_cast<int32_t>(octets.size()));
     int start = CharactersIn(octets, startOctets);
     int end = CharactersIn(octets, startOctets + std::max(value, 0));
-    txtBarcode_->setSelection(start, end - start);
+    // Selected from its end back to its start: the caret stands at the start,
+    // so a text wider than the box shows from its first character (the first
+    // words say what happened), not scrolled to its end.
+    txtBarcode_->setSelection(end, start - end);
 }
 
 void TrestleWindow::txtBarcodeSetFocus() { txtBarcode_->setFocus(Qt::OtherFocusReason); }

@@ -6,9 +6,11 @@
 // window (keys, clicks) goes to the controller as input, so that what comes
 // while a check runs waits for its end and is then delivered in order; keys
 // go to whatever has the focus then, as the platform's queue would deliver
-// them. A key that would type into the verdict as it was shown (after a click
-// moved the caret off its selection) replaces the whole verdict, so that a
-// scan is the barcode alone. The box is the only control that takes the keyboard focus, so a Tab
+// them. A selection the program makes leaves the caret at its start, so a
+// verdict wider than the box shows from its first character. A key that
+// would type into the verdict as it was shown (after a click moved the caret
+// off its selection) replaces the whole verdict, so that a scan is the
+// barcode alone. The box is the only control that takes the keyboard focus, so a Tab
 // never leaves a scan without a box, and it takes at most kBoxMaxLength
 // characters: more than any barcode (the library system keeps 30) or verdict
 // text (99 at most), and few enough that every key of a scan of any length

@@ -20,8 +20,12 @@
 #include <QScreen>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -65,13 +69,8 @@ protected:
                                    "\nTNP=main\n[Read]\nUID=circread\nPWD=secret\n"
                                    "[Behavior]\nGood=good.wav\nBad=bad.wav\nSecondsBeforeReset=" +
                                    std::to_string(secondsBeforeReset) + "\n"
-                                   "[Circulation]\nPatronGroupsExcluded=5,15\n"
-                                   "[Texts]\nProgramDisplayTitle=Exit desk \x96 sortie\n"
-                                   // Texts in the settings file's own octets: Windows-1252 and UTF-8.
-                                   "MessageItemIsNotCheckedOut=Pas pr\xEAt\xE9 ; \xE0 remettre en rayon \x93\x80\x94\n"
-                                   "MessageBarcodeNotInVoyager=Code inconnu \xE2\x80\x94 hors catalogue\n"
-                                   // Octets that Windows-1252 leaves undefined.
-                                   "MessageBarcodeNotInExpectedForm=Refus\xE9 \x81\x8D\x8F\x90\x9D fin\n");
+                                   "[Circulation]\nPatronGroupsExcluded=5,15\n" +
+                                   TextSettings());
         clock.start();
         window = std::make_unique<TrestleWindow>();
         window->EndAction = [this] { ended = true; };
@@ -103,6 +102,15 @@ protected:
 
     // The ODBC calls of the window's reader.
     virtual const OdbcApi& ReaderApi() const { return DriverManagerApi(); }
+    // The settings file's texts.
+    virtual std::string TextSettings() const {
+        return "[Texts]\nProgramDisplayTitle=Exit desk \x96 sortie\n"
+               // Texts in the settings file's own octets: Windows-1252 and UTF-8.
+               "MessageItemIsNotCheckedOut=Pas pr\xEAt\xE9 ; \xE0 remettre en rayon \x93\x80\x94\n"
+               "MessageBarcodeNotInVoyager=Code inconnu \xE2\x80\x94 hors catalogue\n"
+               // Octets that Windows-1252 leaves undefined.
+               "MessageBarcodeNotInExpectedForm=Refus\xE9 \x81\x8D\x8F\x90\x9D fin\n";
+    }
 
     QColor PanelColor() const { return frame2->palette().color(QPalette::Window); }
     // The outer panel's colour as the screen shows it, between the window's
@@ -471,11 +479,12 @@ protected:
             ++keysSent_;
         });
     }
-    // A barcode's digits from the given moment, 10 ms apart, then its suffix;
-    // returns the moment after the last key.
+    // A barcode's digits (or capital letters) from the given moment, 10 ms
+    // apart, then its suffix; returns the moment after the last key.
     int64_t Scan(int64_t ms, const std::string& barcode, const std::vector<Key>& suffix) {
-        for (char digit : barcode) {
-            At(ms, {static_cast<Qt::Key>(Qt::Key_0 + (digit - '0')), QString(QChar(digit))});
+        for (char c : barcode) {
+            const int key = c >= 'A' && c <= 'Z' ? Qt::Key_A + (c - 'A') : Qt::Key_0 + (c - '0');
+            At(ms, {static_cast<Qt::Key>(key), QString(QChar(c))});
             ms += 10;
         }
         for (const Key& key : suffix) {
@@ -747,6 +756,116 @@ TEST_F(Desk, AReaderThatCannotBeMadeAfterALostLinkIsNamedUntilTheSettingsAreMend
         EXPECT_EQ(PanelColor(), kGreenColor);
     }
     EXPECT_FALSE(ended);
+}
+
+// After a lost link the next scan makes a reader afresh. With its debug file,
+// or its trace file, a named pipe that nothing reads, that scan gets its
+// verdict all the same, at once, and the pipe stays as it was.
+TEST_F(Desk, ANamedPipeForADebugOrTraceFileHoldsNoScan) {
+    // Should the window wait for a reader of a pipe, one comes after 10 s and
+    // reads it to the end of the test, so that the test ends.
+    std::atomic<bool> testOver{false};
+    std::vector<std::thread> readers;
+    int round = 0;
+    for (const bool debugFileIsThePipe : {true, false}) {
+        SCOPED_TRACE(debugFileIsThePipe);
+        const std::string folder = settings.File("debug" + std::to_string(++round));
+        std::filesystem::create_directory(folder);
+        const std::string debugFile = folder + "/VrDebug.txt";
+        const std::string pipe = debugFileIsThePipe ? debugFile : debugFile + "file2.txt";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        verdicts.clear();
+        sounds.clear();
+        testsupport::WriteFile(settings.File("VGERREAD.INI"),
+                               "[General]\nDebuggingOn=True\nDebuggingFile=" + debugFile + "\n");
+        Trouble().loseLinkAt = "CIRC_TRANSACTIONS";
+        Scan(clock.elapsed() + 20, kCarrel, {kCr});
+        WaitUntilIdle(1);
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        readers.emplace_back([pipe, answered, released, &testOver] {
+            for (int i = 0; i < 1000 && !*answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (*answered) return;
+            *released = true;
+            const int readEnd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            char buffer[4096];
+            while (!testOver) {
+                while (::read(readEnd, buffer, sizeof buffer) > 0) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ::close(readEnd);
+        });
+        Scan(clock.elapsed() + 20, kGreen, {kCr});
+        WaitUntilIdle(2);
+        *answered = true;
+        EXPECT_FALSE(*released);
+        EXPECT_EQ(verdicts, (std::vector<std::string>{kNoAnswerText, kOkText}));
+        EXPECT_EQ(PanelColor(), kGreenColor);
+        struct stat after {};
+        EXPECT_EQ(::lstat(pipe.c_str(), &after), 0);
+        EXPECT_TRUE(S_ISFIFO(after.st_mode));
+        std::filesystem::remove(settings.File("VGERREAD.INI"));
+    }
+    EXPECT_FALSE(ended);
+    // The readers that write to the pipes end before the pipes' readers do.
+    form.reset();
+    window.reset();
+    testOver = true;
+    for (std::thread& reader : readers) reader.join();
+}
+
+// The desk with every verdict text its default.
+class DeskWithDefaultTexts : public Desk {
+protected:
+    std::string TextSettings() const override { return ""; }
+
+    // The text in the box from its first character, as far as the box shows
+    // it: the characters between the box's painted left and right edges.
+    std::string Seen() const {
+        box->grab();  // painted as on screen: the box settles where its text begins
+        const QRect inside = box->contentsRect();
+        const int first = box->cursorPositionAt(QPoint(inside.left() + 1, inside.center().y()));
+        const int last = box->cursorPositionAt(QPoint(inside.right() - 1, inside.center().y()));
+        return box->text().mid(first, last - first).toStdString();
+    }
+};
+
+// Every verdict, with its default text, is seen from its first word in the
+// window at its default size, the whole text still in the box and selected,
+// so that the next scan replaces it.
+TEST_F(DeskWithDefaultTexts, EveryVerdictIsSeenFromItsFirstWord) {
+    const std::string notUsable = "Check failed: library database or its settings not usable";
+    const struct {
+        std::string barcode;
+        std::string text;
+        std::function<void()> before;
+    } cases[] = {
+        {kGreen, kOkText, {}},
+        {kCarrel, kCarrelText, {}},
+        {"31234000000032", "Item not checked out", {}},
+        {"39999999999996", "Barcode not in Voyager", {}},
+        {"3123400000A017", "Item barcode not acceptable", {}},
+        {"", "No barcode supplied", {}},  // the verdict shown deleted, then Enter
+        {kCarrel, kNoAnswerText, [] { Trouble().loseLinkAt = "CIRC_TRANSACTIONS"; }},
+        // A settings file from which no reader can be made, for the reader made afresh after the lost link.
+        {kGreen, notUsable,
+         [this] { testsupport::WriteFile(settings.File("VGERREAD.INI"), "[General]\nDebuggingOn=yes\n"); }},
+    };
+    size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.before) c.before();
+        std::vector<Key> suffix{kCr};
+        if (c.barcode.empty()) suffix.insert(suffix.begin(), Key{Qt::Key_Backspace, ""});
+        Scan(clock.elapsed() + 20, c.barcode, suffix);
+        WaitUntilIdle(++count);
+        ASSERT_EQ(box->text().toStdString(), c.text);
+        EXPECT_EQ(box->selectedText(), box->text());
+        const std::string seen = Seen();
+        const std::string firstWord = c.text.substr(0, c.text.find(' '));
+        EXPECT_EQ(seen.substr(0, firstWord.size()), firstWord) << "the box shows \"" << seen << "\"";
+    }
 }
 
 // A click in the box on a shown verdict (and the caret moved off it), then a

@@ -3,10 +3,12 @@
 
 #include "db/library_reader.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 
 #include "chars/utf8_char.h"
 #include "common/ini.h"
@@ -175,11 +177,14 @@ void VgerReaderClass7::StartDebugFile() {
 
 void VgerReaderClass7::Trace(const std::string& sLine) {
     if (!DebuggingOn_) return;
+    // A line holds no password, not even one that a driver's message repeats.
+    const std::string line = PWD_ == kPlaceholderLogin ? sLine : SecretMasked(sLine, PWD_);
     DebugFiles& files = SharedDebugFiles();
     const std::lock_guard<std::mutex> hold(files.Lock);
-    // A line that cannot be appended (a full disk, a removed folder) switches
-    // tracing off rather than failing the operation it traces.
-    if (!platform::AppendLine(DebugFileName_, sLine)) DebuggingOn_ = false;
+    // A line that cannot be appended (a full disk, a removed folder, a named
+    // pipe that nothing reads any more) switches tracing off rather than
+    // failing or holding the operation it traces.
+    if (!platform::AppendLine(DebugFileName_, line)) DebuggingOn_ = false;
 }
 
 // ---- login, prefix and settings ----
@@ -323,8 +328,19 @@ void VgerReaderClass7::MyCheckVoyagerConnection() {
     if (DebuggingOn_) {
         Trace("MCVC about to VgerReaderDll.ConnectToVoyager");
         auto session = SessionPtr();
-        session->TraceOn(true);
-        session->TraceFileName(DebugFileName_ + "file2.txt");
+        const std::string traceFile = DebugFileName_ + "file2.txt";
+        // The session takes its trace file when it connects. One it could not
+        // write without waiting (a named pipe that nothing reads) is not
+        // given to it, and the debug file says why.
+        int refused = 0;
+        if (!session->Connected() && (refused = platform::AppendWithoutWaiting(traceFile, "")) != 0)
+            Trace("Trace file " + traceFile + " not written: " +
+                  (refused == ENXIO ? std::string("a named pipe or socket that nothing reads")
+                                    : std::generic_category().message(refused)));
+        if (refused == 0) {
+            session->TraceOn(true);
+            session->TraceFileName(traceFile);
+        }
     }
     SessionPtr()->ConnectToVoyager();
     Trace("MCVC about to MyGetVgerVersion");

@@ -167,12 +167,22 @@ public:
     // tab as backslash and "t", a carriage return as backslash and "r", a line
     // feed as backslash and "n"; every other octet as it is. Every value is
     // read whole, however long. A fetch that fails before the rows end
-    // removes the file and raises ObjectErrorBase + 1053 "Could not read every
-    // row of " + the table's name + ": " + the driver's text.
+    // raises ObjectErrorBase + 1053 "Could not read every row of " + the
+    // table's name + ": " + the driver's text.
+    // Where the output goes (both dumps): a regular file is replaced whole or
+    // left as it was when the dump raises; a name of an open descriptor
+    // (/dev/stdout, /dev/fd/N ...) is written through it from where it stands
+    // (appended where it was opened for appending), and anything else that
+    // is no regular file (a pipe, a device) is written directly; 75 where
+    // the name cannot be written.
     void DumpTable(const std::string& sTableName, const std::string& sOutputFileName, int32_t lDumpTableLimit);
     void IsRetrieval(bool vNewValue);
     void BindParameter(int16_t iSequence, int16_t iInOut, int16_t iValueType, const SessionValue& vValue);
     SessionValue FetchParameter(int16_t iSequence, int16_t ixSet);
+    // The owner's tables and their columns, written as DumpTable writes (the
+    // same file handling); a fetch that fails before the rows end raises
+    // 1053 with "ALL_TAB_COLUMNS: " and the driver's text, a failed column
+    // read the session's error.
     void DumpDatabaseStructure(const std::string& sOutputFile, bool bIncludeViews);
     std::string ColumnHeader(int16_t iResultSet, int16_t iColumn);
     bool GetNextRowScroll(int16_t iResultSet, int32_t lFetchDirection, int16_t iRowsToScroll);

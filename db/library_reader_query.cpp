@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "chars/utf8_char.h"
@@ -32,36 +34,79 @@ int16_t HexColumnOfSearchType(int16_t searchType) {
     return searchType == SearchTypeHeading ? 0 : HexTextColumn(searchType);
 }
 
-// A dump's output file. The lines go to a file of its own beside the one
-// named (opened under a file number), which takes the name's place only when
-// Commit is called after the whole dump was written: a dump that fails half
-// way leaves no new file, and an earlier file of that name as it was. Where
-// the name is a symbolic link the link stays: its target is the file
-// replaced. A name that is no regular file (a device, a pipe) is written
-// directly, as nothing can take its place.
+// A dump's output file, which the name leads to:
+// - A name of an open descriptor of this process (/dev/stdin, /dev/stdout,
+//   /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N), or a
+//   symbolic link that leads to one, is written through that descriptor,
+//   whatever it reaches (a pipe, a socket, a terminal, a file), from where it
+//   stands: at the end where it was opened for appending. Nothing is emptied.
+// - Any other name is judged by the file it reaches. What is not a regular
+//   file (a pipe, a socket, a terminal, a device) is written directly, as
+//   nothing can take its place.
+// - A regular file, or a name not taken yet, gets the lines in a file of its
+//   own beside it, which takes the name's place only when Commit is called
+//   after the whole dump was written: a dump that fails half way leaves no
+//   new file, and an earlier file of that name as it was. Where the name is
+//   a symbolic link the link stays: its target is the file replaced.
 class DumpFile {
 public:
     explicit DumpFile(const std::string& path);
     ~DumpFile();
     DumpFile(const DumpFile&) = delete;
     DumpFile& operator=(const DumpFile&) = delete;
-    void Line(const std::string& text) { platform::PrintLine(Number, text); }
+    // Writes text and CR LF; raises 75 where the write fails.
+    void Line(const std::string& text);
     // Puts the written file in place; raises 75 where that cannot be done.
     void Commit();
 
 private:
+    void Flush();
+
+    int Fd = -1;
+    std::string Waiting;  // lines not written yet
     std::filesystem::path Target;
     std::filesystem::path Temporary;  // empty where the name is written directly
-    int16_t Number = 0;
-    bool Open = false;
 };
 
-// The file a path names, its symbolic links followed; a path that is a
-// link still after 40 of them (a loop) cannot be written.
-std::filesystem::path LinkTarget(std::filesystem::path path) {
+// The descriptor a name stands for, or -1: /dev/stdin, /dev/stdout,
+// /dev/stderr, /dev/fd/N, or N in this process's folder of descriptors
+// however the name reaches it (/proc/self/fd, /proc/<this process>/fd, a
+// thread's /proc/thread-self/fd, a link to one of them).
+int DescriptorNamed(const std::filesystem::path& path) {
+    const std::string name = path.lexically_normal().string();
+    if (name == "/dev/stdin") return 0;
+    if (name == "/dev/stdout") return 1;
+    if (name == "/dev/stderr") return 2;
+    const std::string digits = path.filename().string();
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    if (name == "/dev/fd/" + digits) return std::stoi(digits);
+    std::error_code ec;
+    const std::string folder =
+        std::filesystem::canonical(path.has_parent_path() ? path.parent_path() : ".", ec).string();
+    if (ec) return -1;
+    // The process's folder, or one of its threads' (which share its descriptors).
+    const std::string own = "/proc/" + std::to_string(::getpid());
+    const std::string tasks = own + "/task/";
+    bool ours = folder == own + "/fd";
+    if (!ours && folder.size() > tasks.size() + 3 && folder.compare(0, tasks.size(), tasks) == 0 &&
+        folder.compare(folder.size() - 3, 3, "/fd") == 0)
+        ours = folder.find_first_not_of("0123456789", tasks.size()) == folder.size() - 3;
+    return ours ? std::stoi(digits) : -1;
+}
+
+// What a name leads to: the descriptor it names, or the path its symbolic
+// links lead to (the name itself where it is none). A link still after 40 of
+// them (a loop) cannot be written.
+struct NameLeadsTo {
+    int descriptor = -1;
+    std::filesystem::path path;
+};
+
+NameLeadsTo FollowName(std::filesystem::path path) {
     for (int hops = 0; hops < 40; ++hops) {
+        if (const int fd = DescriptorNamed(path); fd >= 0) return {fd, {}};
         std::error_code ec;
-        if (!std::filesystem::is_symlink(path, ec)) return path;
+        if (!std::filesystem::is_symlink(path, ec)) return {-1, path};
         const std::filesystem::path to = std::filesystem::read_symlink(path, ec);
         if (ec) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
         path = to.is_absolute() ? to : path.parent_path() / to;
@@ -70,9 +115,10 @@ std::filesystem::path LinkTarget(std::filesystem::path path) {
 }
 
 // A new, empty file of a name not taken beside target, made by this call
-// alone, with the permissions a new file gets, or `mode` where it is not 0;
-// raises 75 where none can be made (no folder, no right to write there).
-std::filesystem::path NewFileBeside(const std::filesystem::path& target, mode_t mode) {
+// alone and open for writing, with the permissions a new file gets, or
+// `mode` where it is not 0; raises 75 where none can be made (no folder, no
+// right to write there).
+int NewFileBeside(const std::filesystem::path& target, mode_t mode, std::filesystem::path& name) {
     static std::atomic<uint32_t> serial{0};
     static const uint32_t seed = std::random_device{}();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -82,58 +128,86 @@ std::filesystem::path NewFileBeside(const std::filesystem::path& target, mode_t 
         // The target's name cut short where the whole would make the entry
         // longer than a folder allows (255 octets).
         const std::string base = target.filename().string().substr(0, 200);
-        std::filesystem::path name = target.parent_path() / ("." + base + suffix);
+        name = target.parent_path() / ("." + base + suffix);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             RaiseRuntimeError(ErrorNumber::PathFileAccessError);
         }
         if (mode != 0) (void)::fchmod(fd, mode);
-        ::close(fd);
-        return name;
+        return fd;
     }
     RaiseRuntimeError(ErrorNumber::PathFileAccessError);
 }
 
-DumpFile::DumpFile(const std::string& path) : Target(LinkTarget(platform::MapWindowsPath(path))) {
-    struct stat existing {};
-    const bool exists = ::stat(Target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        Number = platform::OpenFreeFile(Target.string(), platform::FileMode::Output);
-        Open = true;
+// Opens a name that is written directly: emptied where it can be, waiting
+// for a reader where it is a named pipe, as any writer of such a name does.
+int OpenDirectly(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    return fd;
+}
+
+DumpFile::DumpFile(const std::string& path) {
+    const std::string name = platform::MapWindowsPath(path);
+    const NameLeadsTo leads = FollowName(name);
+    if (leads.descriptor >= 0) {
+        // A descriptor of its own for the one named, which stays open as it was.
+        const int mode = ::fcntl(leads.descriptor, F_GETFL);
+        if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+        Fd = ::fcntl(leads.descriptor, F_DUPFD_CLOEXEC, 0);
+        if (Fd < 0) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+        return;
+    }
+    struct stat reached {};
+    const bool exists = ::stat(name.c_str(), &reached) == 0;
+    if (exists && !S_ISREG(reached.st_mode)) {
+        Fd = OpenDirectly(name);
+        return;
+    }
+    Target = leads.path;
+    // A link whose text does not lead to the file it reaches (one of the
+    // system's own, to a file of another process) cannot be followed to a
+    // folder: its file is written directly.
+    struct stat target {};
+    if (exists && (::stat(Target.c_str(), &target) != 0 || target.st_dev != reached.st_dev ||
+                   target.st_ino != reached.st_ino)) {
+        Target.clear();
+        Fd = OpenDirectly(name);
         return;
     }
     // A file that may not be written is not replaced either.
     if (exists && ::access(Target.c_str(), W_OK) != 0) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
-    Temporary = NewFileBeside(Target, exists ? existing.st_mode & 07777 : 0);
-    try {
-        Number = platform::OpenFreeFile(Temporary.string(), platform::FileMode::Output);
-        Open = true;
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(Temporary, ec);
-        throw;
-    }
+    Fd = NewFileBeside(Target, exists ? reached.st_mode & 07777 : 0, Temporary);
 }
 
 DumpFile::~DumpFile() {
-    if (Open) platform::CloseFile(Number);
+    if (Fd >= 0) ::close(Fd);
     if (!Temporary.empty()) {
         std::error_code ec;
         std::filesystem::remove(Temporary, ec);
     }
 }
 
+void DumpFile::Line(const std::string& text) {
+    Waiting += text;
+    Waiting += "\r\n";
+    if (Waiting.size() >= 65536) Flush();
+}
+
+void DumpFile::Flush() {
+    if (!platform::WriteToDescriptor(Fd, Waiting, true)) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    Waiting.clear();
+}
+
 void DumpFile::Commit() {
-    platform::CloseFile(Number);
-    Open = false;
-    if (Temporary.empty()) return;
+    Flush();
     // On disk before it takes the name, so that the name never holds a file
     // that a crash has cut short.
-    const int fd = ::open(Temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    if (!Temporary.empty() && ::fsync(Fd) != 0) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    const int fd = std::exchange(Fd, -1);
+    if (::close(fd) != 0 && errno != EINTR) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
+    if (Temporary.empty()) return;
     std::error_code ec;
     std::filesystem::rename(Temporary, Target, ec);
     if (ec) RaiseRuntimeError(ErrorNumber::PathFileAccessError);
@@ -406,7 +480,10 @@ void VgerReaderClass7::DumpDatabaseStructure(const std::string& sOutputFile, boo
     bool firstTable = true;
     for (;;) {
         platform::DoEvents();
-        session->RealNextRow(session->ResultSetStatement());
+        // A fetch that fails before the rows end (a lost link) leaves the
+        // report unfinished: it raises, and no report takes the file's place.
+        if (!session->RealNextRow(session->ResultSetStatement()) && session->LastFetchFailed())
+            RaiseReaderError(ReaderErrorCode::DumpIncomplete, "ALL_TAB_COLUMNS: " + session->ErrorText());
         const std::string table = CurrentRow(1, -1);
         if (table.empty()) break;
         if (table != previousTable) {

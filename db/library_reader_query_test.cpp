@@ -1,11 +1,20 @@
 // The reader's query surface: a caller's SQL, rows and values, column labels,
 // the SQL-text rewriting and the two dumps.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -273,6 +282,38 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     return names;
 }
 
+// The driver's message for the statement a test made fail (`failed`, told
+// once): a lost link's, as a driver gives it.
+void ScriptLinkFailureMessage(ScriptedOdbc& odbc, SQLHSTMT& failed) {
+    odbc.Error = [&failed](SQLHENV, SQLHDBC, SQLHSTMT statement, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text,
+                           SQLSMALLINT length, SQLSMALLINT* returned) -> SQLRETURN {
+        if (statement == nullptr || statement != failed) return SQL_NO_DATA;
+        failed = nullptr;
+        std::memcpy(state, "08S01", 6);
+        *native = 0;
+        SQLLEN full = 0;
+        ScriptedOdbc::PutText("[Driver]Communication link failure", text, length, &full);
+        *returned = static_cast<SQLSMALLINT>(full);
+        return SQL_SUCCESS;
+    };
+}
+
+// The action raises with the lost link's text; where a fetch failed, as
+// ObjectErrorBase + 1053 "Could not read every row of " + what + ": " and the text.
+void ExpectRaisedForTheLostLink(const std::function<void()>& action, bool bFetchFailed, const std::string& what) {
+    try {
+        action();
+        ADD_FAILURE() << "not raised";
+    } catch (const RaisedError& e) {
+        EXPECT_NE(e.Description().find("Communication link failure"), std::string::npos) << e.Description();
+        if (bFetchFailed) {
+            EXPECT_EQ(e.Number(), kBase + 1053);
+            EXPECT_EQ(e.Source(), "VgerRead");
+            EXPECT_EQ(e.Description().rfind("Could not read every row of " + what + ": ", 0), 0u);
+        }
+    }
+}
+
 // A dump says whether it read the whole table: every value whole, however
 // long; and a fetch or a column read that fails (a lost link, a server error)
 // at the first read, mid-row, on a long value's second part raises with the
@@ -315,25 +356,11 @@ TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithTheEarlierFileLeftAsItWas) {
         }
         return DriverManagerApi().GetData(statement, c, type, buffer, length, returned);
     };
-    odbc.Error = [&](SQLHENV, SQLHDBC, SQLHSTMT statement, SQLCHAR* state, SQLINTEGER* native, SQLCHAR* text,
-                     SQLSMALLINT length, SQLSMALLINT* returned) -> SQLRETURN {
-        if (statement == nullptr || statement != failed) return SQL_NO_DATA;
-        failed = nullptr;
-        std::memcpy(state, "08S01", 6);
-        *native = 0;
-        SQLLEN full = 0;
-        ScriptedOdbc::PutText("[Driver]Communication link failure", text, length, &full);
-        *returned = static_cast<SQLSMALLINT>(full);
-        return SQL_SUCCESS;
-    };
-    VgerReaderClass7 scripted(odbc.Api());
-    scripted.DSN(db.Dsn());
-    scripted.uID("reader");
-    scripted.PWD("secret");
-    scripted.TableNamePrefix("main");
+    ScriptLinkFailureMessage(odbc, failed);
+    auto scripted = LoggedInReader(odbc.Api());
     int16_t set = 0;
-    scripted.ExecuteSQL("SELECT 1", set);
-    ASSERT_TRUE(scripted.GetNextRow(set));
+    scripted->ExecuteSQL("SELECT 1", set);
+    ASSERT_TRUE(scripted->GetNextRow(set));
 
     const struct {
         const char* what;
@@ -363,17 +390,8 @@ TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithTheEarlierFileLeftAsItWas) {
             failPart = c.part;
             fetches = column = part = 0;
             armed = true;
-            try {
-                scripted.DumpTable("main.BASE_CURRENCY", file, 0);
-                ADD_FAILURE() << "not raised";
-            } catch (const RaisedError& e) {
-                EXPECT_NE(e.Description().find("Communication link failure"), std::string::npos) << e.Description();
-                if (c.fetch > 0) {
-                    EXPECT_EQ(e.Number(), kBase + 1053);
-                    EXPECT_EQ(e.Source(), "VgerRead");
-                    EXPECT_EQ(e.Description().rfind("Could not read every row of main.BASE_CURRENCY: ", 0), 0u);
-                }
-            }
+            ExpectRaisedForTheLostLink([&] { scripted->DumpTable("main.BASE_CURRENCY", file, 0); }, c.fetch > 0,
+                                       "main.BASE_CURRENCY");
             armed = false;
             EXPECT_EQ(fetches, c.fetch > 0 ? c.fetch : c.row);
             EXPECT_EQ(FolderNames(folder),
@@ -381,11 +399,11 @@ TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithTheEarlierFileLeftAsItWas) {
             if (before != Before::Nothing) EXPECT_EQ(ReadFile(file), earlier);
             EXPECT_EQ(std::filesystem::is_symlink(file), before == Before::Link);
             if (before == Before::Link) EXPECT_EQ(ReadFile(target), earlier);
-            EXPECT_EQ(scripted.ResultSet(), set);
+            EXPECT_EQ(scripted->ResultSet(), set);
         }
     }
     // With nothing failing the same reader writes the whole table over the earlier file.
-    scripted.DumpTable("main.BASE_CURRENCY", file, 0);
+    scripted->DumpTable("main.BASE_CURRENCY", file, 0);
     EXPECT_NE(ReadFile(file).find("\r\nRow 2\tR\tR\t0\t.\r\n"), std::string::npos);
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"dump.txt"});
 }
@@ -436,6 +454,144 @@ TEST_F(ReaderQueryTest, ADumpToTheLongestNameIsWritten) {
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{name});
 }
 
+// All that comes out of a descriptor until its other end is closed; the
+// descriptor is closed then.
+std::string ReadToTheEnd(int fd) {
+    std::string got;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return got;
+}
+
+// A dump goes where its name leads. A name of an open descriptor is written
+// through it, whatever it reaches: standard output and /dev/fd/N that are
+// pipes, a socket, and a link to such a name give the whole dump to the other
+// end; a file opened for appending (a log that standard output goes to with
+// ">>") keeps its lines and gets the dump after them. A named pipe that is
+// read, and a link to one, take the whole dump, and so does /dev/null.
+TEST_F(ReaderQueryTest, ADumpGoesWhereItsNameLeads) {
+    const std::string folder = settings.File("dumps");
+    std::filesystem::create_directory(folder);
+    reader->DumpTable("main.BASE_CURRENCY", folder + "/regular.txt", 0);
+    const std::string dump = ReadFile(folder + "/regular.txt");
+    ASSERT_NE(dump.find("\r\nUnited States\tUSD\tUS Dollar\t2\t.\r\n"), std::string::npos);
+
+    enum class Way { Stdout, FdOfAPipe, FdOfASocket, LinkToFd, NamedPipe, LinkToNamedPipe };
+    for (const Way way : {Way::Stdout, Way::FdOfAPipe, Way::FdOfASocket, Way::LinkToFd, Way::NamedPipe,
+                          Way::LinkToNamedPipe}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const std::string fifo = folder + "/fifo";
+        const std::string link = folder + "/link";
+        std::filesystem::remove(fifo);
+        std::filesystem::remove(link);
+        int ends[2] = {-1, -1};
+        std::future<std::string> arrived;
+        std::string name;
+        if (way == Way::NamedPipe || way == Way::LinkToNamedPipe) {
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            arrived = std::async(std::launch::async, [fifo] { return ReadToTheEnd(::open(fifo.c_str(), O_RDONLY)); });
+            name = fifo;
+        } else {
+            ASSERT_EQ(way == Way::FdOfASocket ? ::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : ::pipe(ends), 0);
+            arrived = std::async(std::launch::async, ReadToTheEnd, ends[0]);
+            name = way == Way::Stdout ? "/dev/stdout" : "/dev/fd/" + std::to_string(ends[1]);
+        }
+        if (way == Way::LinkToFd || way == Way::LinkToNamedPipe) {
+            std::filesystem::create_symlink(name, link);
+            name = link;
+        }
+        int savedStdout = -1;
+        if (way == Way::Stdout) {
+            std::fflush(stdout);
+            savedStdout = ::dup(1);
+            ::dup2(ends[1], 1);
+        }
+        std::string error;
+        try {
+            reader->DumpTable("main.BASE_CURRENCY", name, 0);
+        } catch (const RaisedError& e) {
+            error = e.Description();
+        }
+        if (savedStdout >= 0) {
+            std::fflush(stdout);
+            ::dup2(savedStdout, 1);
+            ::close(savedStdout);
+        }
+        if (ends[1] >= 0) ::close(ends[1]);
+        // A named pipe's reader still waiting (the dump raised) is let go.
+        while (arrived.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            if (const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(arrived.get(), dump);
+    }
+
+    // A log that standard output, or a descriptor of its own, appends to,
+    // by any name of the descriptor: of this thread's folder of descriptors,
+    // through a link to the process's folder.
+    const std::string log = folder + "/log.txt";
+    std::filesystem::create_directory_symlink("/proc/self/fd", folder + "/descriptors");
+    for (const std::string way : {"/dev/stdout", "/dev/fd/", "/proc/thread-self/fd/", "descriptors/"}) {
+        SCOPED_TRACE(way);
+        const bool throughStdout = way == "/dev/stdout";
+        testsupport::WriteFile(log, "a line of the log\r\n");
+        const int appending = ::open(log.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(appending, 0);
+        int savedStdout = -1;
+        if (throughStdout) {
+            std::fflush(stdout);
+            savedStdout = ::dup(1);
+            ::dup2(appending, 1);
+        }
+        const std::string name = throughStdout ? way : (way[0] == '/' ? way : folder + "/" + way) + std::to_string(appending);
+        EXPECT_NO_THROW(reader->DumpTable("main.BASE_CURRENCY", name, 0));
+        if (savedStdout >= 0) {
+            std::fflush(stdout);
+            ::dup2(savedStdout, 1);
+            ::close(savedStdout);
+        }
+        ::close(appending);
+        EXPECT_EQ(ReadFile(log), "a line of the log\r\n" + dump);
+    }
+    EXPECT_NO_THROW(reader->DumpTable("main.BASE_CURRENCY", "/dev/null", 0));
+}
+
+// A name that leads nowhere a dump can go raises 75 and writes nothing: a
+// descriptor that is not open, one open for reading only, a folder; and a
+// pipe whose reader has gone raises 75 as well, rather than ending the process.
+TEST_F(ReaderQueryTest, ADumpToANameThatCannotBeWrittenRaises75) {
+    const std::string folder = settings.File("dumps");
+    std::filesystem::create_directory(folder);
+    const std::string readOnly = folder + "/read-only.txt";
+    testsupport::WriteFile(readOnly, "as it was\r\n");
+    const int reading = ::open(readOnly.c_str(), O_RDONLY);
+    int closed[2], readerGone[2];
+    ASSERT_EQ(::pipe(closed), 0);
+    ::close(closed[0]);
+    ::close(closed[1]);
+    ASSERT_EQ(::pipe(readerGone), 0);
+    ::close(readerGone[0]);
+    for (const std::string& name : {"/dev/fd/" + std::to_string(closed[1]), "/dev/fd/" + std::to_string(reading),
+                                    folder, "/dev/fd/" + std::to_string(readerGone[1])}) {
+        SCOPED_TRACE(name);
+        try {
+            reader->DumpTable("main.BASE_CURRENCY", name, 0);
+            ADD_FAILURE() << "not raised";
+        } catch (const RaisedError& e) {
+            EXPECT_EQ(e.Number(), 75);
+        }
+    }
+    ::close(reading);
+    ::close(readerGone[1]);
+    EXPECT_EQ(ReadFile(readOnly), "as it was\r\n");
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"read-only.txt"});
+}
+
 TEST_F(ReaderQueryTest, DumpDatabaseStructureListsTheOwnersTablesAndColumns) {
     db.Execute("CREATE VIEW LOCATION_VW AS SELECT LOCATION_ID, LOCATION_CODE FROM LOCATION");
     const std::string file = settings.File("structure.txt");
@@ -466,6 +622,64 @@ TEST_F(ReaderQueryTest, DumpDatabaseStructureListsTheOwnersTablesAndColumns) {
     ExpectRaised([&] { reader->DumpDatabaseStructure("", true); }, kBase + 1052, "No output file name supplied");
     ExpectRaised([&] { VgerReaderClass7().DumpDatabaseStructure(file, true); }, kBase + 1061,
                  "No TableNamePrefix supplied");
+}
+
+// A structure report whose fetch fails before its rows end (a link lost
+// after five rows), or whose column read fails, raises with the driver's
+// text and leaves the earlier whole report as it was, nothing beside it, and
+// the caller's set and retrieval mode as they were.
+TEST_F(ReaderQueryTest, AStructureReportIsWholeOrRaised) {
+    ScriptedOdbc odbc;
+    SQLHSTMT report = nullptr, failed = nullptr;
+    bool armed = false;
+    int fetches = 0, failFetch = 0, failRow = 0, failColumn = 0;
+    odbc.ExecDirect = [&](SQLHSTMT statement, const std::string& sql) {
+        if (sql.find("ALL_TAB_COLUMNS") != std::string::npos) report = statement;
+        std::string text = sql;
+        return DriverManagerApi().ExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                                             static_cast<SQLINTEGER>(text.size()));
+    };
+    odbc.Fetch = [&](SQLHSTMT statement) -> SQLRETURN {
+        if (!armed || statement != report || ++fetches != failFetch) return DriverManagerApi().Fetch(statement);
+        failed = statement;
+        return SQL_ERROR;
+    };
+    odbc.GetData = [&](SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER buffer, SQLLEN length,
+                       SQLLEN* returned) -> SQLRETURN {
+        if (armed && statement == report && fetches == failRow && column == failColumn) {
+            failed = statement;
+            return SQL_ERROR;
+        }
+        return DriverManagerApi().GetData(statement, column, type, buffer, length, returned);
+    };
+    ScriptLinkFailureMessage(odbc, failed);
+    auto scripted = LoggedInReader(odbc.Api());
+    const std::string folder = settings.File("reports");
+    std::filesystem::create_directory(folder);
+    const std::string file = folder + "/structure.txt";
+    scripted->DumpDatabaseStructure(file, false);
+    const std::string whole = ReadFile(file);
+    ASSERT_GT(std::count(whole.begin(), whole.end(), '\n'), 100);
+
+    const struct {
+        const char* what;
+        int fetch, row, column;
+    } cases[] = {{"the sixth fetch", 6, 0, 0}, {"a column read of the third row", 0, 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fetches = 0;
+        failFetch = c.fetch;
+        failRow = c.row;
+        failColumn = c.column;
+        armed = true;
+        ExpectRaisedForTheLostLink([&] { scripted->DumpDatabaseStructure(file, false); }, c.fetch > 0,
+                                   "ALL_TAB_COLUMNS");
+        armed = false;
+        EXPECT_EQ(fetches, c.fetch > 0 ? c.fetch : c.row);
+        EXPECT_EQ(ReadFile(file), whole);
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"structure.txt"});
+        ExpectFrameRestored(*scripted, 0);
+    }
 }
 
 TEST_F(ReaderQueryTest, ATypeTheReportDoesNotKnowIsMarked) {

@@ -4,9 +4,14 @@
 
 #include "db/library_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <regex>
 
 #include "db/library_reader_test_support.h"
@@ -401,6 +406,82 @@ TEST_F(ReaderDebugFileTest, AFileThatCannotBeWrittenSwitchesTracingOff) {
     reader->RetrieveItemRecordByBarcode("39001");
     EXPECT_EQ(reader->ItemRecordNumber(), "100");
     EXPECT_FALSE(reader->DebuggingOn());
+}
+
+// A debug file or a trace file that is a named pipe nothing reads holds no
+// look-up: a reader made with it finds its item within 2 s, and the pipe
+// stays as it was; a regular debug file says why the trace was not written.
+// A named pipe that is read takes the debug file's lines.
+TEST_F(ReaderDebugFileTest, ANamedPipeHoldsNoLookUp) {
+    const struct {
+        const char* what;
+        bool debugFileIsThePipe;
+        bool read;
+    } cases[] = {{"a debug file that nothing reads", true, false},
+                 {"a trace file that nothing reads", false, false},
+                 {"a debug file that is read", true, true}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = settings.File("debug" + std::to_string(++round));
+        std::filesystem::create_directory(folder);
+        const std::string debugFile = folder + "/VrDebug.txt";
+        const std::string pipe = c.debugFileIsThePipe ? debugFile : debugFile + "file2.txt";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        WriteDebugSettings(debugFile);
+        // Read from the start where the case reads it; opened without waiting for a writer.
+        const int readEnd = c.read ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        auto lookUp = std::async(std::launch::async, [&] {
+            auto reader = LoggedInReader();
+            reader->RetrieveItemRecordByBarcode("39001");
+            return reader->ItemRecordNumber();
+        });
+        std::string lines;
+        const auto drain = [&](int fd) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<size_t>(n));
+        };
+        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (lookUp.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < due)
+            if (readEnd >= 0) drain(readEnd);
+        const bool inTime = lookUp.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        EXPECT_TRUE(inTime);
+        if (!inTime) {
+            // A look-up that waits for a reader of the pipe gets one, so that the test ends.
+            const int release = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+            while (lookUp.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) drain(release);
+            ::close(release);
+        }
+        EXPECT_EQ(lookUp.get(), "100");
+        if (readEnd >= 0) {
+            drain(readEnd);
+            ::close(readEnd);
+            EXPECT_EQ(lines.rfind(std::string(36, '*') + "\r\nVgerReader initialized at ", 0), 0u) << lines;
+            EXPECT_NE(lines.find("\r\nMCVC about to VgerReaderDll.ConnectToVoyager\r\n"), std::string::npos);
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(pipe.c_str(), &after), 0);
+        EXPECT_TRUE(S_ISFIFO(after.st_mode));
+        if (!c.debugFileIsThePipe)
+            EXPECT_NE(ReadFile(debugFile).find("\r\nTrace file " + pipe +
+                                               " not written: a named pipe or socket that nothing reads\r\n"),
+                      std::string::npos)
+                << ReadFile(debugFile);
+    }
+}
+
+// A debug line holds no password: where a line repeats it (a driver's
+// message in an error that the desk traces), it shows as asterisks.
+TEST_F(ReaderDebugFileTest, ADebugLineHoldsNoPassword) {
+    const std::string debugFile = settings.File("VrDebug.txt");
+    WriteDebugSettings(debugFile);
+    auto reader = LoggedInReader();
+    reader->PWD("Pa55.word");
+    reader->Trace("Check failed: [Driver]Login Pa55.word refused for reader (Pa55.word)");
+    EXPECT_NE(ReadFile(debugFile).find("\r\nCheck failed: [Driver]Login **** refused for reader (****)\r\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadFile(debugFile).find("Pa55.word"), std::string::npos);
 }
 
 TEST_F(ReaderDebugFileTest, TheWindowsDefaultLandsInTheTemporaryFolder) {

@@ -34,8 +34,8 @@ class ReaderFixture : public ::testing::Test {
 protected:
     ReaderFixture() : db({ReaderTestDataFile()}) {}
 
-    std::unique_ptr<VgerReaderClass7> LoggedInReader() {
-        auto reader = std::make_unique<VgerReaderClass7>();
+    std::unique_ptr<VgerReaderClass7> LoggedInReader(const OdbcApi& api = DriverManagerApi()) {
+        auto reader = std::make_unique<VgerReaderClass7>(api);
         reader->DSN(db.Dsn());
         reader->uID("reader");
         reader->PWD("secret");

@@ -1,6 +1,5 @@
 #include "db/odbc_session.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -25,6 +25,7 @@
 #include "common/utli_misc_non_utf8.h"
 #include "platform/events.h"
 #include "platform/paths.h"
+#include "platform/text_file.h"
 #include "platform/version.h"
 #include "common/flag_guard.h"
 
@@ -118,9 +119,11 @@ using DriverManagerGuard = std::lock_guard<DriverManagerLock>;
 // write, so sessions tracing to one file never wait on one another's calls.
 
 // How a call shows in the trace: its name and its arguments' names in order.
-// A name starting with "$" is input text shown whole, with "*" text shown as
-// asterisks; an argument named "... Out" receives a handle, a text or a
-// number, shown on exit when the call succeeded.
+// A name starting with "$" is input text shown whole, with "*" a secret (a
+// text or its length) shown as four asterisks whatever it is; an argument
+// named "... Out" receives a handle, a text or a number, shown on exit when
+// the call succeeded. No text shows the password: every occurrence of it in
+// a text shown, the driver's messages included, is four asterisks.
 struct CallForm {
     const char* name;
     std::array<const char*, 10> arguments;
@@ -132,7 +135,7 @@ constexpr CallForm kCallForms[] = {
     {"SQLAllocConnect", {"Environment", "Connection Out"}},
     {"SQLSetConnectOption", {"Connection", "Option", "Value"}},
     {"SQLConnect",
-     {"Connection", "$Server", "Server Length", "$User", "User Length", "*Authentication", "Authentication Length"}},
+     {"Connection", "$Server", "Server Length", "$User", "User Length", "*Authentication", "*Authentication Length"}},
     {"SQLAllocStmt", {"Connection", "Statement Out"}},
     {"SQLFreeStmt", {"Statement", "Option"}},
     {"SQLDisconnect", {"Connection"}},
@@ -172,16 +175,47 @@ std::string PointerText(const void* pointer) {
     return text;
 }
 
+const std::string kMask = "****";
+
+// The text with every occurrence of any of the secrets as the mask, each
+// found in the text as given (the longest where two begin at one place), so
+// that a mask is never masked again.
+std::string SecretsMasked(const std::string& text, std::initializer_list<const std::string*> secrets) {
+    std::string masked;
+    for (size_t at = 0; at < text.size();) {
+        size_t found = 0;
+        for (const std::string* secret : secrets)
+            if (secret->size() > found && text.compare(at, secret->size(), *secret) == 0) found = secret->size();
+        if (found > 0) {
+            masked += kMask;
+            at += found;
+        } else {
+            masked += text[at++];
+        }
+    }
+    return masked;
+}
+
+// The passwords a trace must not show: the session's, and the one its
+// connection was opened with (the session's may have changed since).
+struct TraceSecrets {
+    const std::string& current;
+    const std::string& connected;
+
+    std::string Hidden(const std::string& text) const { return SecretsMasked(text, {&current, &connected}); }
+};
+
 template <typename T>
-std::string ArgumentText(const char* name, T value) {
+std::string ArgumentText(const char* name, T value, const TraceSecrets& secrets) {
     if constexpr (std::is_same_v<T, SQLCHAR*>) {
-        if (value != nullptr && name[0] == '$') return "[" + std::string(reinterpret_cast<const char*>(value)) + "]";
-        if (value != nullptr && name[0] == '*') return "[****]";
+        if (value != nullptr && name[0] == '$')
+            return "[" + secrets.Hidden(reinterpret_cast<const char*>(value)) + "]";
+        if (value != nullptr && name[0] == '*') return "[" + kMask + "]";
         return PointerText(value);
     } else if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
         return PointerText(value);
     } else {
-        return std::to_string(value);
+        return name[0] == '*' ? kMask : std::to_string(value);
     }
 }
 
@@ -215,20 +249,31 @@ const char* ArgumentName(const CallForm& form, size_t at) {
 }
 
 template <typename... Args>
-std::string CallEntry(const CallForm& form, Args... args) {
+std::string CallEntry(const CallForm& form, const TraceSecrets& secrets, Args... args) {
     std::string entry = TraceEntryHead() + "[" + form.name + "]\n\t\tEntry:\n";
     size_t at = 0;
+    // A text shown with the password masked is followed by its length, which
+    // would tell the password's: that shows as asterisks too.
+    bool lengthTells = false;
     const auto add = [&](auto value) {
+        using T = decltype(value);
         const char* name = ArgumentName(form, at++);
         const bool marked = name[0] == '$' || name[0] == '*';
-        entry += std::string("\t\t\t") + (marked ? name + 1 : name) + " = " + ArgumentText(name, value) + "\n";
+        std::string shown = ArgumentText(name, value, secrets);
+        if constexpr (std::is_integral_v<T>)
+            if (lengthTells) shown = kMask;
+        lengthTells = false;
+        if constexpr (std::is_same_v<T, SQLCHAR*>)
+            lengthTells = name[0] == '$' && value != nullptr &&
+                          shown != "[" + std::string(reinterpret_cast<const char*>(value)) + "]";
+        entry += std::string("\t\t\t") + (marked ? name + 1 : name) + " = " + shown + "\n";
     };
     (add(args), ...);
     return entry;
 }
 
 template <typename... Args>
-std::string CallExit(const CallForm& form, SQLRETURN rc, Args... args) {
+std::string CallExit(const CallForm& form, const TraceSecrets& secrets, SQLRETURN rc, Args... args) {
     std::string entry = TraceEntryHead() + "[" + form.name + "]\n\t\tExit:[" + ReturnCodeText(rc) + "]\n";
     size_t at = 0;
     const auto add = [&](auto value) {
@@ -239,7 +284,7 @@ std::string CallExit(const CallForm& form, SQLRETURN rc, Args... args) {
             std::string shown;
             if constexpr (std::is_same_v<T, SQLHANDLE*>) shown = PointerText(*value);
             else if constexpr (std::is_same_v<T, SQLCHAR*>)
-                shown = "[" + std::string(reinterpret_cast<const char*>(value)) + "]";
+                shown = "[" + secrets.Hidden(reinterpret_cast<const char*>(value)) + "]";
             else shown = std::to_string(*value);
             entry += "\t\t\t" + std::string(name) + " = " + shown + "\n";
         }
@@ -250,19 +295,11 @@ std::string CallExit(const CallForm& form, SQLRETURN rc, Args... args) {
 
 // Appends an entry to a trace file in one write: the system puts each such
 // write whole at the file's end, so sessions tracing to one file need no lock
-// between them. The file is made only when it is missing: opening to create
-// takes the folder's lock, which sessions tracing to other files in that
-// folder would wait on. A file that cannot be written loses the entry.
+// between them. Nothing the file is can hold the session: a named pipe that
+// nothing reads, or one that is full, loses the entry, as a file that cannot
+// be written does.
 void AppendTrace(const std::string& path, const std::string& entry) noexcept {
-    int file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (file < 0 && errno == ENOENT) file = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (file < 0) return;
-    for (size_t at = 0; at < entry.size();) {
-        const ssize_t written = ::write(file, entry.data() + at, entry.size() - at);
-        if (written <= 0) break;
-        at += static_cast<size_t>(written);
-    }
-    ::close(file);
+    (void)platform::AppendWithoutWaiting(path, entry);
 }
 
 // The length of a value's first `length` octets without an incomplete UTF-8
@@ -293,9 +330,10 @@ template <typename Call, typename... Args>
 SQLRETURN VgerReaderDllClass6::Dm(Call OdbcApi::*call, Args... args) {
     if (CallTrace.empty()) return (Api.*call)(args...);
     const CallForm& form = FormOf(call);
-    AppendTrace(CallTrace, CallEntry(form, args...));
+    const TraceSecrets secrets{PWD_, ConnectedPassword};
+    AppendTrace(CallTrace, CallEntry(form, secrets, args...));
     const SQLRETURN rc = (Api.*call)(args...);
-    AppendTrace(CallTrace, CallExit(form, rc, args...));
+    AppendTrace(CallTrace, CallExit(form, secrets, rc, args...));
     return rc;
 }
 
@@ -305,6 +343,8 @@ void VgerReaderDllClass6::TraceOff() {
     CallTrace.clear();
     Dm(&OdbcApi::SetConnectOption, Connection, SQL_OPT_TRACE, SQLULEN{SQL_OPT_TRACE_OFF});
 }
+
+std::string SecretMasked(std::string text, const std::string& secret) { return SecretsMasked(text, {&secret}); }
 
 int16_t HexTextColumn(int16_t searchType) {
     switch (searchType) {
@@ -527,6 +567,7 @@ void VgerReaderDllClass6::ConnectSteps() {
 
     const DriverManagerGuard section(DriverManagerLock::Process());
     std::string dsn = DSN_, user = uID_, password = PWD_;
+    ConnectedPassword = PWD_;
     const SQLRETURN rc = Dm(&OdbcApi::Connect, Connection, reinterpret_cast<SQLCHAR*>(dsn.data()), TextLength16(dsn),
                                      reinterpret_cast<SQLCHAR*>(user.data()), TextLength16(user),
                                      reinterpret_cast<SQLCHAR*>(password.data()), TextLength16(password));

@@ -28,16 +28,18 @@
 // one lock of the process, taken in the order the threads ask and never held
 // across the connection's yield, so a session waits at most for those steps
 // of the sessions that asked before it; no other call waits for another
-// session. The driver manager's own trace is one file
-// and one switch for the whole process, so a session does not use it: with
-// TraceOn and a TraceFileName when it connects, the session writes its own
-// trace of every call it makes, from its first (the environment's
-// allocation) on, to that file: the call's name and arguments before it runs
-// (a password as asterisks), its return code after. Sessions that trace to
-// one file share it, each entry written whole; TraceOn set false ends the
-// session's trace. So a trace file holds the calls of the sessions tracing to
-// it and of no other, and no session waits on another's call whatever either
-// traces.
+// session. The driver manager's own trace is one file and one switch for the
+// whole process, so a session does not use it: with TraceOn and a
+// TraceFileName when it connects, the session writes its own trace of every
+// call it makes, from its first (the environment's allocation) on, to that
+// file: the call's name and arguments before it runs, its return code after.
+// The password and its length show as asterisks, and so does the password
+// wherever a text shown holds it (a driver's message included). Sessions that
+// trace to one file share it, each entry written whole; TraceOn set false
+// ends the session's trace. So a trace file holds the calls of the sessions
+// tracing to it and of no other, and no session waits on another's call
+// whatever either traces, nor on the trace file: one that cannot take an
+// entry at once (a named pipe that nothing reads) loses it.
 
 #include <array>
 #include <cstdint>
@@ -64,6 +66,11 @@ enum ResultSetSearchTypeCode : int16_t {
 // (RAWTOHEX): it is read whole, so that every pair of digits is one stored
 // octet; 0 for none.
 int16_t HexTextColumn(int16_t searchType);
+
+// The text with every occurrence of a secret (a password) as four asterisks,
+// whatever the secret's length, so that the mask tells nothing of it either;
+// an empty secret leaves the text as it is.
+std::string SecretMasked(std::string text, const std::string& secret);
 
 // The session's own error numbers, added to ErrorNumber::ObjectErrorBase.
 namespace SessionErrorCode {
@@ -267,6 +274,8 @@ private:
     std::string CallTrace;
 
     std::string DSN_, uID_, PWD_;
+    // The password the connection was opened with, kept out of the trace as PWD_ is.
+    std::string ConnectedPassword;
     SQLHENV Environment = SQL_NULL_HENV;
     SQLHDBC Connection = SQL_NULL_HDBC;
     SQLHSTMT RetrieveStatement_ = SQL_NULL_HSTMT;

@@ -611,4 +611,66 @@ TEST_F(OdbcSessionTest, TheTraceHoldsTheErrorsOfFailedCalls) {
     EXPECT_NE(traced.find("no such table: main.NOSUCH"), std::string::npos) << traced;
 }
 
+// No trace entry shows the password or its length. The connect's entry shows
+// both as asterisks, and the driver's message that repeats the password (a
+// table named after it), like the statement that holds it, shows asterisks
+// where it stood, inside a longer word too, whatever characters it holds
+// (those of patterns and formats, the mask's own). A text that held the
+// password (the statement, a user or data source name it is part of) shows
+// its length as asterisks as well: the length would tell the password's.
+TEST_F(OdbcSessionTest, TheTraceHoldsNeitherThePasswordNorItsLength) {
+    const std::string dsn = db.Dsn();
+    const struct {
+        std::string password;
+        std::string statement;  // as the trace shows it
+    } cases[] = {
+        {"Pw0rd-7q", "SELECT * FROM \"x****y\""},
+        {"a.b*c(d[x", "SELECT * FROM \"x****y\""},
+        {"ORDER", "SELECT * FROM \"x****y\""},
+        {"%s%n\\", "SELECT * FROM \"x****y\""},
+        {"eade", "SELECT * FROM \"x****y\""},  // inside the user's name
+        {dsn.substr(1, 5), "SELECT * FROM \"x****y\""},  // inside the data source's name
+        {"*", "SELECT **** FROM \"x****y\""},
+        {"", "SELECT * FROM \"xy\""},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        const std::string file = db.Folder() + "/trace" + std::to_string(++round) + ".txt";
+        VgerReaderDllClass6 traced;
+        traced.DSN(dsn);
+        traced.uID("reader");
+        traced.PWD(c.password);
+        traced.TraceFileName(file);
+        traced.TraceOn(true);
+        traced.SQLString("SELECT * FROM \"x" + c.password + "y\"");
+        EXPECT_THROW(traced.ExecuteSQL(0), RaisedError);
+        const std::string trace = testsupport::ReadFile(file);
+        EXPECT_NE(trace.find("\t\t\tAuthentication = [****]\n\t\t\tAuthentication Length = ****\n"), std::string::npos)
+            << trace;
+        EXPECT_NE(trace.find("\t\t\tSQL = [" + c.statement + "]\n\t\t\tLength = " +
+                             (c.password.empty() ? std::to_string(c.statement.size()) : "****") + "\n"),
+                  std::string::npos)
+            << trace;
+        // Every text shown with asterisks for the password is followed by its length as asterisks.
+        std::string previous;
+        for (size_t at = 0, end; (end = trace.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = trace.substr(at, end - at);
+            if (previous.find(" = [") != std::string::npos && previous.find("****") != std::string::npos &&
+                line.find("Length = ") != std::string::npos)
+                EXPECT_EQ(line.substr(line.size() - 4), "****") << previous << "\n" << line;
+            previous = line;
+        }
+        for (const std::string& name : {std::string("User = ["), std::string("Server = [")}) {
+            const size_t at = trace.find(name);
+            const std::string shown = trace.substr(at, trace.find('\n', at) - at);
+            const bool holds = (name[0] == 'U' ? std::string("reader") : dsn).find(c.password) != std::string::npos;
+            EXPECT_EQ(!c.password.empty() && holds, shown.find("****") != std::string::npos) << shown;
+        }
+        if (c.password.empty()) continue;
+        if (c.password != "*") EXPECT_EQ(trace.find(c.password), std::string::npos) << trace;
+        EXPECT_NE(trace.find("no such table: x****y"), std::string::npos) << trace;
+    }
+}
+
 }  // namespace

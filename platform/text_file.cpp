@@ -1,5 +1,14 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -215,20 +224,72 @@ void CloseAllFiles() {
     }
 }
 
+namespace {
+
+// write() with SIGPIPE held back on this thread: a pipe without a reader
+// fails with EPIPE and does not end the process. The signal that write
+// raised is taken back, unless one was waiting already before it.
+ssize_t WriteHoldingBackSigpipe(int fd, const char* data, size_t size) {
+    sigset_t pipeSignal, before, waiting;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    sigpending(&waiting);
+    const bool wasWaiting = sigismember(&waiting, SIGPIPE) == 1;
+    const ssize_t written = ::write(fd, data, size);
+    const int error = errno;
+    if (written < 0 && error == EPIPE && !wasWaiting) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return written;
+}
+
+}  // namespace
+
+bool WriteToDescriptor(int fd, std::string_view text, bool bWaitWhenFull) {
+    // A regular file raises no SIGPIPE: it is written without holding it back.
+    struct stat file {};
+    const bool regular = ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+    for (size_t at = 0; at < text.size();) {
+        const char* data = text.data() + at;
+        const size_t size = text.size() - at;
+        const ssize_t written = regular ? ::write(fd, data, size) : WriteHoldingBackSigpipe(fd, data, size);
+        if (written > 0) {
+            at += static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && bWaitWhenFull) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
+            continue;
+        }
+        if (written == 0) errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+int AppendWithoutWaiting(const std::string& path, std::string_view text, bool bEmptyFirst) {
+    const std::string real = MapWindowsPath(path);
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (bEmptyFirst ? O_TRUNC : 0);
+    int fd = ::open(real.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) fd = ::open(real.c_str(), flags | O_CREAT, 0666);
+    if (fd < 0) return errno;
+    const int error = WriteToDescriptor(fd, text, false) ? 0 : errno;
+    return ::close(fd) != 0 && error == 0 && errno != EINTR ? errno : error;
+}
+
 bool AppendLine(const std::string& path, const std::string& text) {
-    std::ofstream out(MapWindowsPath(path), std::ios::out | std::ios::app | std::ios::binary);
-    if (!out) return false;
-    out << text << "\r\n";
-    out.close();
-    return !out.fail();
+    return AppendWithoutWaiting(path, text + "\r\n") == 0;
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-    std::ofstream out(MapWindowsPath(path), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) return false;
-    out << text;
-    out.close();
-    return !out.fail();
+    return AppendWithoutWaiting(path, text, true) == 0;
 }
 
 }  // namespace platform

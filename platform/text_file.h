@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -48,8 +49,26 @@ bool SeekChars(int16_t number, uint64_t position);
 void CloseFile(int16_t number);
 void CloseAllFiles();
 
-// Whole-file helpers for the callers that open, write and close in one step.
-// AppendLine returns false (and raises nothing) when the file cannot be written.
+// Writes all of text to an open descriptor, from where it stands (at the
+// end where it was opened for appending); false, with errno set, where a
+// write fails. A descriptor that cannot take more at once is waited on when
+// bWaitWhenFull, else the write ends there (EAGAIN). A pipe or socket whose
+// reader has gone fails the write (EPIPE) rather than ending the process.
+bool WriteToDescriptor(int fd, std::string_view text, bool bWaitWhenFull);
+
+// Adds text to the end of a file that settings name (a trace, a debug file)
+// in one write, so that nothing such a file is can hold the caller: it is
+// opened without waiting (a named pipe that nothing reads, or a socket, is
+// refused at once: ENXIO) and written without waiting (what a full pipe
+// cannot take is left out). A file that is missing is made; one that is
+// there is made only when missing, so that writers of other files in its
+// folder do not wait on the folder. bEmptyFirst empties a regular file
+// first. 0 where the text was written whole, else the system's error number.
+int AppendWithoutWaiting(const std::string& path, std::string_view text, bool bEmptyFirst = false);
+
+// Whole-file helpers for the callers that open, write and close in one step,
+// both without waiting (AppendWithoutWaiting). AppendLine returns false (and
+// raises nothing) when the file cannot be written.
 bool AppendLine(const std::string& path, const std::string& text);
 bool WriteTextFile(const std::string& path, const std::string& text);
 
