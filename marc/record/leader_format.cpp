@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "marc/record/leader_rules.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/order_family.h"
 #include "platform/clock.h"
 
 using iso2709::kLeaderLength;
@@ -97,7 +98,25 @@ void Utf8MarcRecordClass::ChangeLeaderValue(int16_t iStartingPosition, const std
             throw;
         }
     }
-    if (iStartingPosition == 6 || iStartingPosition == 7) m.MarcRecordFormat = SetFormatCode("");
+    if (iStartingPosition == 6 || iStartingPosition == 7) TakeFormatOfLeader(sOldLeader);
+}
+
+void Utf8MarcRecordClass::TakeFormatOfLeader(const std::string& sOldLeader) {
+    const std::string sFormatBefore = m.MarcRecordFormat;
+    m.MarcRecordFormat = SetFormatCode("");
+    // A record that moves into another family gets that family's order rules
+    // made ready where they wait, as a load of the family would, so that the
+    // fields added to it are placed alike on any object. (A record without
+    // fields is being made: NewRecord runs the step itself.)
+    if (m.FldCount == 0 || order_rules::OrderFamily(sFormatBefore) == order_rules::OrderFamily(m.MarcRecordFormat))
+        return;
+    try {
+        InstallPendingOrderRules();
+    } catch (...) {
+        m.Leader = sOldLeader;
+        m.MarcRecordFormat = sFormatBefore;
+        throw;
+    }
 }
 
 std::string Utf8MarcRecordClass::Default008(const std::string& sSingleCharacterMarcFormatCode,

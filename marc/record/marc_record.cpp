@@ -461,7 +461,12 @@ void Utf8MarcRecordClass::NewRecord(const std::string& sRecordType, const std::s
     // The family's order rules as they stood are put back when the call fails.
     KeptOrderRules keptRules = KeepOrderRules(m.MarcRecordFormat);
     try {
-        FldOrderInstall(m.MarcRecordFormat);
+        // Where the family's rules wait for their installation, the new
+        // record's step is a load's, so that fields added to it are placed
+        // as on a record of the family loaded first; otherwise the field
+        // table is completed where it needs it.
+        if (OrderRulesPending()) InstallOrderRules();
+        else FldOrderInstall(m.MarcRecordFormat);
 
         // The 005 from the clock, then the 008 of the format dated from the
         // 005; holdings also get the date at 008/26 as the date of report.

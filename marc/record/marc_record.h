@@ -2881,13 +2881,13 @@ private:
         int16_t& Slots;
     };
     SfdOrderTableRef SfdOrderTableFor(const std::string& sMarcFormat);
-    // A family's order rules as they stood before a change that may fail
-    // (the subfield table shared, not copied), with the pairing flags and
-    // the pending marks.
+    // A family's order rules as they stood before an installation step that
+    // may fail (of the field table its count and room alone: the step writes
+    // only past the rules the table holds; the subfield table shared, not
+    // copied), with the pairing flags and the pending marks.
     struct KeptOrderRules {
         FldOrderTableRef fields;
         SfdOrderTableRef subfields;
-        std::vector<FieldOrderRule> fieldRules;
         SubfieldOrderRules subfieldRules;
         int16_t counts[4];
         bool paired[4];
@@ -2895,10 +2895,16 @@ private:
         uint8_t familiesPending;
     };
     KeptOrderRules KeepOrderRules(const std::string& sMarcFormat);
-    // Installs both halves of the format family's order rules whole where
-    // they are pending (OrderSetupPending, or the family among
-    // OrderFamiliesPending); what they may change is kept first, and given
-    // back so that a load that raises later can put it back.
+    // The order rules of the record's family wait for their installation
+    // step (OrderSetupPending, or the family among OrderFamiliesPending).
+    bool OrderRulesPending() const;
+    // The installation step of the record's family: both halves, each table
+    // completed (an empty one given the family's defaults first), and the
+    // family's pending mark taken off; the caller keeps what it may change.
+    void InstallOrderRules();
+    // InstallOrderRules where the family's rules are pending, whole: what it
+    // may change is kept first, and given back so that a load that raises
+    // later can put it back.
     std::optional<KeptOrderRules> InstallPendingOrderRules();
     // Puts back what KeepOrderRules kept, the pending marks included.
     void PutBackOrderRules(KeptOrderRules& kept);
@@ -2928,10 +2934,19 @@ private:
     void SetDefaultFldOrderOther();
     // Installs a family's default field order, whole or not at all.
     void SetDefaultFldOrderOf(const char* sFamily);
+    // The same whether or not the record has fields (an installation step).
+    void InstallDefaultFldOrder(const std::string& sMarcFormat);
+    // What ClearFldOrder does, whether or not the record has fields.
+    void ClearFldOrderTable(const std::string& sMarcFormat);
     // Makes the table end with 001-999 generic.
     void FldOrderCompleteTable(std::vector<FieldOrderRule>& table, int16_t& count, int16_t& slots);
-    // The field half of the installation step for a format's family: a table
-    // with rules is completed, an empty one gets the family's defaults.
+    // The format code of the leader as changed at leader/06 or 07; a record
+    // with fields that so moves into another order family gets the family's
+    // pending installation step (on failure the leader, sOldLeader before,
+    // and the format are as they were).
+    void TakeFormatOfLeader(const std::string& sOldLeader);
+    // The field half of the installation step for a format's family: an
+    // empty table gets the family's defaults, and the table is completed.
     void FldOrderInstall(const std::string& sMarcFormat);
     // Compiles the pattern into the table's rule of the tag: the rule is made
     // aside and put in place whole, or nothing changes.

@@ -12,6 +12,7 @@
 #include "common/test_support.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/leader_rules.h"
+#include "marc/record/order_family.h"
 #include "marc/record/record_test_access.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -331,20 +332,24 @@ TEST(RecordOrderRules, InstallationCompletesOrFillsTheFamilyTable) {
     EXPECT_EQ(s.FldOrderBib[2].Method, 2);
     RecordTestAccess::FldOrderInstall(record, "M");  // already complete
     EXPECT_EQ(s.FldOrderBibCount, 2);
+    // An empty table gets the family's defaults, completed as any other.
     RecordTestAccess::FldOrderInstall(record, "?");
-    ASSERT_EQ(s.FldOrderOtherCount, 2);
+    ASSERT_EQ(s.FldOrderOtherCount, 3);
     EXPECT_EQ(s.FldOrderOther[1].EndTag, "009");
     EXPECT_EQ(s.FldOrderOther[2].Method, 2);
+    EXPECT_EQ(s.FldOrderOther[3].BeginTag + s.FldOrderOther[3].EndTag, "001999");
     EXPECT_TRUE(s.FldOrderPairedHold);
     record.ClearFldOrder("H");
     RecordTestAccess::FldOrderInstall(record, "H");
-    ASSERT_EQ(s.FldOrderHoldCount, 3);
+    ASSERT_EQ(s.FldOrderHoldCount, 4);
     EXPECT_EQ(s.FldOrderHold[2].Method, 7);
+    EXPECT_EQ(s.FldOrderHold[4].BeginTag + s.FldOrderHold[4].EndTag, "001999");
     record.ClearFldOrder("B");
     RecordTestAccess::FldOrderInstall(record, "S");
-    ASSERT_EQ(s.FldOrderBibCount, 10);
+    ASSERT_EQ(s.FldOrderBibCount, 11);
     EXPECT_EQ(s.FldOrderBib[4].BeginTag, "652");
     EXPECT_EQ(s.FldOrderBib[10].BeginTag, "850");
+    EXPECT_EQ(s.FldOrderBib[11].BeginTag + s.FldOrderBib[11].EndTag, "001999");
     // A completion that needs room grows the table to its count.
     record.ClearFldOrder("A");
     for (int i = 0; i < 5; ++i) record.SetFldOrder("A", "100", "199", 6);
@@ -448,12 +453,14 @@ TEST(RecordNewRecord, StartsAnEmptyRecordFromTheDefaultLeader) {
         EXPECT_FALSE(s.SfdOrderChanged);
         EXPECT_EQ(s.MarcRecordIn, "");
         EXPECT_EQ(s.Fields.size(), 3u);  // the 005 and the 008, bounds 0 to FldCount
-        EXPECT_TRUE(s.OrderSetupPending);  // left as it was
+        // The family's rules made ready as a load makes them: the others wait.
+        EXPECT_FALSE(s.OrderSetupPending);
+        EXPECT_EQ(s.OrderFamiliesPending, 0x0F & ~order_rules::OrderFamilyBit(order_rules::OrderFamily(c.Format)));
     }
     // The family's field order is installed each time.
     Utf8MarcRecordClass record;
     record.NewRecord("", "");
-    EXPECT_EQ(RecordTestAccess::State(record).FldOrderOtherCount, 2);
+    EXPECT_EQ(RecordTestAccess::State(record).FldOrderOtherCount, 3);
     record.NewRecord("a", "m");
     EXPECT_EQ(RecordTestAccess::State(record).FldOrderBibCount, 2);
 }

@@ -500,12 +500,16 @@ void Utf8MarcRecordClass::SfdOrderInstall(const std::string& sMarcFormat) {
         SfdOrderCompleteTable(table.Rules, table.Count, table.Slots);
         return;
     }
-    switch (OrderFamily(sMarcFormat)) {
-        case 'A': SetDefaultSfdOrderAuth(); break;
-        case 'B': SetDefaultSfdOrderBib(); break;
-        case 'H': SetDefaultSfdOrderHold(); break;
-        default: SetDefaultSfdOrderOther(); break;
-    }
+    // An empty table takes the family's defaults completed, as a table the
+    // caller filled is: a code a pattern does not name goes after those it
+    // names, and a tag without a pattern meets the catch-all, not the last
+    // pattern of another tag.
+    const std::shared_ptr<const SubfieldOrderRules::Table>& defaults = SfdOrderDefaults(OrderFamily(sMarcFormat), true);
+    SubfieldOrderRules installed(defaults);
+    SfdOrderMemo::RulesChanged(m);
+    table.Rules.Swap(installed);
+    table.Count = defaults->Count;
+    table.Slots = defaults->Slots;
 }
 
 bool Utf8MarcRecordClass::SfdTitleBeforeCursor() {

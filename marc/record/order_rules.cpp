@@ -229,7 +229,6 @@ Utf8MarcRecordClass::KeptOrderRules Utf8MarcRecordClass::KeepOrderRules(const st
     SfdOrderTableRef subfields = SfdOrderTableFor(sMarcFormat);
     return KeptOrderRules{fields,
                           subfields,
-                          fields.Rules,
                           subfields.Rules,
                           {fields.Count, fields.Slots, subfields.Count, subfields.Slots},
                           {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedLcBib},
@@ -238,7 +237,6 @@ Utf8MarcRecordClass::KeptOrderRules Utf8MarcRecordClass::KeepOrderRules(const st
 }
 
 void Utf8MarcRecordClass::PutBackOrderRules(KeptOrderRules& kept) {
-    kept.fields.Rules.swap(kept.fieldRules);
     kept.subfields.Rules.Swap(kept.subfieldRules);
     kept.fields.Count = kept.counts[0];
     kept.fields.Slots = kept.counts[1];
@@ -267,6 +265,10 @@ Utf8MarcRecordClass::FldOrderTableRef Utf8MarcRecordClass::FldOrderTableFor(cons
 
 void Utf8MarcRecordClass::ClearFldOrder(const std::string& sMarcFormat) {
     if (m.FldCount != 0) return;
+    ClearFldOrderTable(sMarcFormat);
+}
+
+void Utf8MarcRecordClass::ClearFldOrderTable(const std::string& sMarcFormat) {
     m.OrderSetupPending = true;
     ++m.FldOrderRulesGeneration;
     FldOrderTableFor(sMarcFormat).Count = 0;
@@ -308,31 +310,51 @@ void Utf8MarcRecordClass::SetFldOrder(const std::string& sMarcFormat, const std:
     ++m.FldOrderRulesGeneration;
 }
 
-namespace {
-
-template <size_t N>
-void SetFldOrders(Utf8MarcRecordClass& record, const char* sFamily, const DefaultFieldRule (&rules)[N]) {
-    record.ClearFldOrder(sFamily);
-    for (const DefaultFieldRule& rule : rules) record.SetFldOrder(sFamily, rule.BeginTag, rule.EndTag, rule.Method);
-}
-
-}  // namespace
-
-// All or nothing: the family's table as it stood is kept, and put back when
-// the new one cannot be made whole.
 void Utf8MarcRecordClass::SetDefaultFldOrderOf(const char* sFamily) {
     if (m.FldCount != 0) return;  // as ClearFldOrder and SetFldOrder, which change nothing then
-    KeptOrderRules kept = KeepOrderRules(sFamily);
-    try {
-        switch (OrderFamily(sFamily)) {
-            case 'A': SetFldOrders(*this, sFamily, kDefaultFldOrderAuth); break;
-            case 'B': SetFldOrders(*this, sFamily, kDefaultFldOrderBib); break;
-            case 'H': SetFldOrders(*this, sFamily, kDefaultFldOrderHold); break;
-            default: SetFldOrders(*this, sFamily, kDefaultFldOrderOther); break;
+    InstallDefaultFldOrder(sFamily);
+}
+
+// What ClearFldOrder and SetFldOrder of each default rule do, whole or not at
+// all: the table grows first, to the room those calls would give it (the one
+// step that may fail), then the rules are written over it (three-character
+// tags, held in place) with the marks and the pairing flags.
+void Utf8MarcRecordClass::InstallDefaultFldOrder(const std::string& sMarcFormat) {
+    const char family = OrderFamily(sMarcFormat);
+    const DefaultFieldRule* rules = kDefaultFldOrderOther;
+    size_t n = std::size(kDefaultFldOrderOther);
+    switch (family) {
+        case 'A': rules = kDefaultFldOrderAuth, n = std::size(kDefaultFldOrderAuth); break;
+        case 'B': rules = kDefaultFldOrderBib, n = std::size(kDefaultFldOrderBib); break;
+        case 'H': rules = kDefaultFldOrderHold, n = std::size(kDefaultFldOrderHold); break;
+        default: break;
+    }
+    // Only the paired rule of 880 alone stores no rule.
+    const auto stored = [](const DefaultFieldRule& rule) {
+        return !(rule.Method == 8 && std::string_view(rule.BeginTag) == "880" && std::string_view(rule.EndTag) == "880");
+    };
+    FldOrderTableRef table = FldOrderTableFor(sMarcFormat);
+    int16_t count = 0, slots = table.Slots;
+    for (size_t i = 0; i < n; ++i) {
+        if (!stored(rules[i])) continue;
+        ++count;
+        if (count > slots || slots == 0) slots = rt::ToInt16(int32_t{slots} + 5);
+    }
+    if (slots != table.Slots) table.Rules.resize(static_cast<size_t>(slots) + 1);
+    table.Slots = slots;
+
+    ClearFldOrderTable(sMarcFormat);
+    for (size_t i = 0; i < n; ++i) {
+        if (rules[i].Method == 8) {
+            if (family == 'A') m.FldOrderPairedAuth = true;
+            else if (family == 'B') m.FldOrderPairedBib = true;
+            else m.FldOrderPairedHold = true;
         }
-    } catch (...) {
-        PutBackOrderRules(kept);
-        throw;
+        if (!stored(rules[i])) continue;
+        FieldOrderRule& rule = table.Rules[static_cast<size_t>(++table.Count)];
+        rule.BeginTag = rules[i].BeginTag;
+        rule.EndTag = rules[i].EndTag;
+        rule.Method = rules[i].Method == 8 ? int16_t{2} : rules[i].Method;
     }
 }
 
@@ -360,16 +382,13 @@ void Utf8MarcRecordClass::FldOrderCompleteTable(std::vector<FieldOrderRule>& tab
 
 void Utf8MarcRecordClass::FldOrderInstall(const std::string& sMarcFormat) {
     FldOrderTableRef table = FldOrderTableFor(sMarcFormat);
-    if (table.Count > 0) {
-        FldOrderCompleteTable(table.Rules, table.Count, table.Slots);
-        return;
+    if (table.Count == 0) {
+        // (Defaults installed here are no change of the rules still to install.)
+        const bool bPending = m.OrderSetupPending;
+        InstallDefaultFldOrder(sMarcFormat);
+        m.OrderSetupPending = bPending;
     }
-    switch (OrderFamily(sMarcFormat)) {
-        case 'A': SetDefaultFldOrderAuth(); break;
-        case 'B': SetDefaultFldOrderBib(); break;
-        case 'H': SetDefaultFldOrderHold(); break;
-        default: SetDefaultFldOrderOther(); break;
-    }
+    FldOrderCompleteTable(table.Rules, table.Count, table.Slots);
 }
 
 // ------------------------------------------------------------ subfield order
