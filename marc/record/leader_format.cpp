@@ -98,18 +98,20 @@ void Utf8MarcRecordClass::ChangeLeaderValue(int16_t iStartingPosition, const std
             throw;
         }
     }
-    if (iStartingPosition == 6 || iStartingPosition == 7) TakeFormatOfLeader(sOldLeader);
+    if (iStartingPosition == 6 || iStartingPosition == 7) {
+        if (m.FldCount == 0) m.MarcRecordFormat = SetFormatCode("");
+        else TakeFormatOfLeader(sOldLeader);
+    }
 }
 
 void Utf8MarcRecordClass::TakeFormatOfLeader(const std::string& sOldLeader) {
-    const std::string sFormatBefore = m.MarcRecordFormat;
-    m.MarcRecordFormat = SetFormatCode("");
     // A record that moves into another family gets that family's order rules
     // made ready where they wait, as a load of the family would, so that the
     // fields added to it are placed alike on any object. (A record without
     // fields is being made: NewRecord runs the step itself.)
-    if (m.FldCount == 0 || order_rules::OrderFamily(sFormatBefore) == order_rules::OrderFamily(m.MarcRecordFormat))
-        return;
+    const std::string sFormatBefore = m.MarcRecordFormat;
+    m.MarcRecordFormat = SetFormatCode("");
+    if (order_rules::OrderFamily(sFormatBefore) == order_rules::OrderFamily(m.MarcRecordFormat)) return;
     try {
         InstallPendingOrderRules();
     } catch (...) {

@@ -2758,11 +2758,19 @@ private:
     int16_t FldPrevPointer() const;
     // A move: the cursor to iFirst, then with skipping onward past deleted fields.
     bool FldMoveFrom(int16_t iFirst, bool bForward, const bool& bSkipDeletedFields);
+    // The four finds, from the first, next, previous or last field.
+    enum class FindFrom : uint8_t { First, Next, Prev, Last };
+    class FindStep;
+    // A find: its new search made in the step, then swapped in (the tag
+    // argument reduced and upper-cased replaces the saved tags when not
+    // empty), then the walk; the caller puts back through the step where it raises.
+    bool FldFind(FindStep& step, FindFrom from, const std::string& sTagToFind, const std::string& sNormalizedFieldText);
+    // A find whole or not at all.
+    bool FldFindAsStep(FindFrom from, const std::string& sTagToFind, const std::string& sNormalizedFieldText);
     // A find run as a test, with the cursor put back.
-    using FldFindMember = bool (Utf8MarcRecordClass::*)(const std::string&, const std::string&);
-    bool FldTest(FldFindMember find, const std::string& sTag);
-    // The search state of a find: the tag argument reduced and upper-cased
-    // replaces the saved tags when not empty.
+    bool FldTest(FindFrom from, const std::string& sTag);
+    // The tag argument reduced and upper-cased replaces the saved tags when
+    // not empty (a walk that stands for finds).
     void FldTakeSearchTags(const std::string& sTagToFind);
     // The current field is live and passes the saved tag list and, when on,
     // the saved text.
@@ -2938,12 +2946,14 @@ private:
     void InstallDefaultFldOrder(const std::string& sMarcFormat);
     // What ClearFldOrder does, whether or not the record has fields.
     void ClearFldOrderTable(const std::string& sMarcFormat);
+    // The family's field-order table ends with 001-999 generic.
+    bool FldOrderComplete(const std::string& sMarcFormat);
     // Makes the table end with 001-999 generic.
     void FldOrderCompleteTable(std::vector<FieldOrderRule>& table, int16_t& count, int16_t& slots);
-    // The format code of the leader as changed at leader/06 or 07; a record
-    // with fields that so moves into another order family gets the family's
-    // pending installation step (on failure the leader, sOldLeader before,
-    // and the format are as they were).
+    // The format code of the leader as changed at leader/06 or 07, on a
+    // record with fields: one that so moves into another order family gets
+    // the family's pending installation step (on failure the leader,
+    // sOldLeader before, and the format are as they were).
     void TakeFormatOfLeader(const std::string& sOldLeader);
     // The field half of the installation step for a format's family: an
     // empty table gets the family's defaults, and the table is completed.

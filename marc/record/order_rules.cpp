@@ -363,12 +363,25 @@ void Utf8MarcRecordClass::SetDefaultFldOrderBib() { SetDefaultFldOrderOf("B"); }
 void Utf8MarcRecordClass::SetDefaultFldOrderHold() { SetDefaultFldOrderOf("H"); }
 void Utf8MarcRecordClass::SetDefaultFldOrderOther() { SetDefaultFldOrderOf("O"); }
 
+namespace {
+
+// The table's last rule is 001-999 (completed).
+bool EndsWithGenericRule(const std::vector<FieldOrderRule>& table, int16_t count) {
+    if (count <= 0 || static_cast<size_t>(count) >= table.size()) return false;
+    const FieldOrderRule& last = table[static_cast<size_t>(count)];
+    return last.BeginTag == "001" && last.EndTag == "999";
+}
+
+}  // namespace
+
+bool Utf8MarcRecordClass::FldOrderComplete(const std::string& sMarcFormat) {
+    const FldOrderTableRef table = FldOrderTableFor(sMarcFormat);
+    return EndsWithGenericRule(table.Rules, table.Count);
+}
+
 void Utf8MarcRecordClass::FldOrderCompleteTable(std::vector<FieldOrderRule>& table, int16_t& count,
                                                 int16_t& slots) {
-    if (count > 0 && static_cast<size_t>(count) < table.size()) {
-        const FieldOrderRule& last = table[static_cast<size_t>(count)];
-        if (last.BeginTag == "001" && last.EndTag == "999") return;
-    }
+    if (EndsWithGenericRule(table, count)) return;
     FieldOrderRule catchAll{"001", "999", 2};
     const int16_t iCount = rt::ToInt16(int32_t{count} + 1);
     if (iCount > slots) {

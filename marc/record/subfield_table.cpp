@@ -47,9 +47,9 @@
 // decomposition walk (marc8/decompose_on_load.cpp) sets the index on each
 // field whose text it reads, making current through the let only a field it
 // rewrites. A member that moves the cursor over fields holds a guard, so
-// that a fill that raises leaves the record as it stood: a ChangeGuard (the
-// finds and every change), or a CursorGuard, which on an error puts back the
-// saved searches and the rule in force with the cursor.
+// that a fill that raises leaves the record as it stood: a ChangeGuard (every
+// change), a FindStep (the field finds and tests), or a CursorGuard, which on
+// an error puts back the saved searches and the rule in force with the cursor.
 //
 // A split leaves the two forms to be made on first read (SfdFormsReady: from
 // SfdNorm, SfdNormNaco, the filtered finds, and before Change008Value
