@@ -5,8 +5,11 @@
 # tools/compare/record_members.cpp against each, runs both over the same
 # records (each loaded from every input set M U O V L into every output set
 # M U O V; the groups include the record's tables as the load leaves them,
-# and the record loaded after a record of each other order family against
-# a fresh object) and prints every difference, old line "-", new line "+".
+# the record loaded after a record of each other order family against a
+# fresh object, records made with NewRecord and given fields of each family
+# on a fresh object and after loads of every family, and the record loaded
+# twice after ClearSfdOrder and after an empty order folder) and prints every
+# difference, old line "-", new line "+".
 #
 # Usage: scripts/compare_builds.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]
 #   The records: testdata/records/*.mrc read by the file reader,

@@ -1159,6 +1159,29 @@ TEST(ARefusedNewRecordKeepsTheRecordHeld, UnderEachAllocationFailureAndEachYield
                 tally.yieldFaults);
 }
 
+// The first field added to a record neither loaded nor made by NewRecord
+// makes its family's order rules ready where they wait; an add refused after
+// that (here a yield error: the keys of the other formats yield) leaves the
+// rules as they stood too.
+TEST(ARefusedChangeChangesNothing, TheFirstFieldOfAnEmptiedRecordThatMadeTheRulesReady) {
+    Tally tally;
+    const std::string sOther = record_test::Iso2709("00000nq  a2200000n  4500", {{"001", "other"}, {"245", D("10$aTitle")}});
+    for (const char* set : {"U", "M"}) {
+        Drive({"FldAdd of the first field of an emptied record", set,
+               [](Utf8MarcRecordClass& r) { r.FldAdd("336", "  ", D("$atext$btxt$2rdacontent"), false); },
+               [&sOther](Utf8MarcRecordClass& r) {
+                   r.MarcRecordIn(sOther);
+                   r.MarcRecordIn("");
+                   r.ClearSfdOrder("O");
+               }},
+              tally, RecordAndOrderRulesState);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(tally.yieldFaults, 0);
+    std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected\n", tally.allocationFaults,
+                tally.yieldFaults);
+}
+
 // ---------------------------------------------------------------- refusals that move nothing
 
 // A record the output refuses (a field past 9,999 octets) keeps its leader:

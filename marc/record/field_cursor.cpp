@@ -5,9 +5,10 @@
 // (FldFindWalk). A find fills each pending field it steps onto (FldPointer);
 // one that raises (a fill, a comparison form, the event pump) leaves the
 // cursor, its flags, the saved search and the rule in force as they stood
-// (FindStep, which swaps the new search in and allocates nothing of its own). FldNextPointer and FldPrevPointer answer
-// -1 for a cursor or link outside the table, so a yield that rebuilds the
-// table under a move ends it on no field.
+// (FindStep, which swaps the new search in and allocates nothing of its
+// own). FldNextPointer and FldPrevPointer answer -1 for a cursor or link
+// outside the table, so a yield that rebuilds the table under a move ends it
+// on no field.
 #include <exception>
 #include <string>
 #include <utility>
@@ -213,7 +214,8 @@ bool Utf8MarcRecordClass::FldTest(FindFrom from, const std::string& sTag) {
     FindStep step(*this);
     bool bFound = false;
     try {
-        bFound = FldFind(step, from, sTag, "");
+        FldFind(step, from, sTag, "");
+        bFound = m.FldWasFound;
     } catch (...) {
         step.PutBack();
         throw;

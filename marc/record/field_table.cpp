@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "common/iso2709.h"
@@ -186,7 +187,17 @@ void Utf8MarcRecordClass::FldAdd(const std::string& sNewTag, const std::string& 
                                  const std::string& sNewFieldText, bool bForceToFirstPosition) {
     FldRaiseIfNotOneField(IsControlTag(sNewTag), ControlTextOf(sNewTag, sNewFieldText));
     std::string sTag = sNewTag, sIndicators = sNewIndicators, sText = sNewFieldText;
-    FldAddOfKind(sTag, sIndicators, sText, bForceToFirstPosition, FieldKind::ByTag);
+    // The first field of a record neither loaded nor made by NewRecord (a new
+    // object, or one a load of nothing emptied) is placed as on a record of
+    // its family loaded first: the family's rules are made ready where they
+    // wait, and put back when the add fails.
+    std::optional<KeptOrderRules> keptRules = m.FldCount == 0 ? InstallPendingOrderRules() : std::nullopt;
+    try {
+        FldAddOfKind(sTag, sIndicators, sText, bForceToFirstPosition, FieldKind::ByTag);
+    } catch (...) {
+        if (keptRules) PutBackOrderRules(*keptRules);
+        throw;
+    }
 }
 
 void Utf8MarcRecordClass::FldAddOfKind(std::string& sTag, std::string& sIndicators, std::string& sText,

@@ -319,6 +319,9 @@ TEST(FieldAdd, PairingSwitchOfTheFormat) {
         Utf8MarcRecordClass r;
         UseTestKeys(r);
         Format(r, c.Format);
+        // The flags as set here, with no installation of the rules to come
+        // at the first add to change them.
+        State(r).OrderSetupPending = false;
         State(r).FldOrderPairedAuth = c.Auth;
         State(r).FldOrderPairedBib = c.Bib;
         State(r).FldOrderPairedHold = c.Hold;

@@ -108,7 +108,7 @@ void Utf8MarcRecordClass::TakeFormatOfLeader(const std::string& sOldLeader) {
     // A record that moves into another family gets that family's order rules
     // made ready where they wait, as a load of the family would, so that the
     // fields added to it are placed alike on any object. (A record without
-    // fields is being made: NewRecord runs the step itself.)
+    // fields gets the step with its first field: NewRecord's, or FldAdd's.)
     const std::string sFormatBefore = m.MarcRecordFormat;
     m.MarcRecordFormat = SetFormatCode("");
     if (order_rules::OrderFamily(sFormatBefore) == order_rules::OrderFamily(m.MarcRecordFormat)) return;

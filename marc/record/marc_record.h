@@ -1025,9 +1025,12 @@ inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the l
 //     and MarcRecordModified() is true. TestSubfieldOrder(false) before the
 //     load keeps each record's own order; SubfieldsOutOfOrder() is then
 //     true, and FldsWithSfdsOutOfOrder() lists the tags of the fields the
-//     rules would have changed. Each family's rules are completed at the
-//     first load of a record of that family, so that a record loads alike
-//     on an object that loaded records of other families and on a new one.
+//     rules would have changed. Each family's rules are completed (an
+//     emptied table given the family's defaults, completed too) at the
+//     first record of that family, loaded, made with NewRecord, moved into
+//     it by a leader edit or begun with FldAdd, so that a record loads and
+//     is made alike on an object that held records of other families and on
+//     a new one, and the first after a change of the rules as the second.
 // Character sets (CharacterSetIn, CharacterSetOut; both "U" by default):
 //   "U" UTF-8; "M" MARC-8; "V" the default 8-bit set, a variant of MARC-8 with
 //   superscripts, subscripts and Greek alpha, beta, gamma as single octets;

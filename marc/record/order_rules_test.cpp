@@ -719,10 +719,10 @@ std::vector<FamilyRecord> RecordsOfEachFamily() {
 }
 
 // A record made by NewRecord (or by NewRecord without a type and a leader
-// edit into the family) takes added fields as a record of its family loaded
-// first would: on a new object and after a load of each family alike, every
-// field here as given (codes the family's patterns do not name, tags without
-// a pattern of their own).
+// edit into the family, or by adds alone to a new object) takes added fields
+// as a record of its family loaded first would: on a new object and after a
+// load of each family alike, every field here as given (codes the family's
+// patterns do not name, tags without a pattern of their own).
 TEST(NewRecord, FieldsAddedArePlacedAlikeOnANewObjectAndAfterALoadOfEachFamily) {
     const platform::ManualClock clock(rt::DateTime::FromParts(2026, 1, 2, 3, 4, 5));
     const std::pair<const char*, const char*> adds[] = {
@@ -734,13 +734,18 @@ TEST(NewRecord, FieldsAddedArePlacedAlikeOnANewObjectAndAfterALoadOfEachFamily) 
     const struct {
         const char* type;
         const char* level;
-    } kinds[] = {{"a", "m"}, {"m", ""}, {"z", ""}, {"x", ""}};
+    } kinds[] = {{"a", "m"}, {"m", ""}, {"z", ""}, {"x", ""}, {nullptr, nullptr}};
     const std::vector<FamilyRecord> priors = RecordsOfEachFamily();
     for (const auto& kind : kinds)
         for (const bool bByLeaderEdit : {false, true}) {
-            const std::string sMade = std::string("NewRecord ") + kind.type + (bByLeaderEdit ? " by a leader edit" : "");
+            if (kind.type == nullptr && bByLeaderEdit) continue;
+            const std::string sMade = kind.type == nullptr ? std::string("adds alone")
+                                                           : std::string("NewRecord ") + kind.type +
+                                                                 (bByLeaderEdit ? " by a leader edit" : "");
             const auto made = [&](Utf8MarcRecordClass& r) {
-                if (bByLeaderEdit) {
+                if (kind.type == nullptr) {
+                    // Adds alone, to the record the object holds (none: format "B").
+                } else if (bByLeaderEdit) {
                     r.NewRecord("", "");
                     r.ChangeLeaderValue(6, kind.type);
                 } else {
@@ -757,9 +762,13 @@ TEST(NewRecord, FieldsAddedArePlacedAlikeOnANewObjectAndAfterALoadOfEachFamily) 
             Utf8MarcRecordClass fresh;
             const std::string sFresh = made(fresh);
             for (const FamilyRecord& prior : priors) {
+                // (Adds alone go to a record of the family the object held:
+                // after a bibliographic record, emptied.)
+                if (kind.type == nullptr && prior.family != 'B') continue;
                 Utf8MarcRecordClass used;
                 used.MarcRecordIn(prior.text);
                 ASSERT_EQ(used.IsMarcErrorText(), "");
+                if (kind.type == nullptr) used.MarcRecordIn("");
                 EXPECT_EQ(made(used), sFresh) << sMade << " after a record of family " << prior.family;
             }
         }
