@@ -66,10 +66,14 @@ old, new = lines_by_entry(sys.argv[2]), lines_by_entry(sys.argv[3])
 shapes = collections.OrderedDict()
 for entry in differing:
     group = entry.rsplit(" ", 1)[1]
+    # The lines each side has and the other has not, block by block (whole
+    # lines compared: a character-wise pairing of long similar lines would
+    # take hours over thousands of groups).
+    a, b = old.get(entry, []), new.get(entry, [])
     body = []
-    for op in difflib.ndiff(old.get(entry, []), new.get(entry, [])):
-        if op[0] in "-+":
-            body.append(op[0] + " " + op[2:])
+    for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, a, b, autojunk=False).get_opcodes():
+        if tag != "equal":
+            body += ["- " + line for line in a[i1:i2]] + ["+ " + line for line in b[j1:j2]]
     shapes.setdefault((group, tuple(body)), []).append(entry.rsplit(" ", 1)[0])
 for (group, body), keys in shapes.items():
     shown = ", ".join(keys[:3]) + (", ..." if len(keys) > 3 else "")

@@ -1098,6 +1098,7 @@ std::string OrderRulesState(const Utf8MarcRecordClass& r) {
            subfields("H", s.SfdOrderHold, s.SfdOrderHoldCount) +
            subfields("O", s.SfdOrderOther, s.SfdOrderOtherCount) + "paired " + std::to_string(s.FldOrderPairedAuth) +
            std::to_string(s.FldOrderPairedBib) + std::to_string(s.FldOrderPairedHold) +
+           std::to_string(s.FldOrderPairedOther) +
            std::to_string(s.FldOrderPairedLcBib) + " pending " + std::to_string(s.OrderSetupPending) + "/" +
            std::to_string(s.OrderFamiliesPending) + "\n";
 }

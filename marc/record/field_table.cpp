@@ -55,6 +55,7 @@
 #include "marc/record/change_guard.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/order_family.h"
 #include "marc/record/subfield_code.h"
 #include "marc/record/subfield_walk.h"
 #include "platform/events.h"
@@ -210,13 +211,7 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string& sTag, std::string& sIndicato
         const size_t at = FindSubfield6(sText);
         if (at != std::string::npos && sText.compare(at + 2, 3, sTag) == 0) sTag = "880";
     }
-    bool bPairing = false;
-    if (TagIs(sTag, "880")) {
-        const std::string& f = m.MarcRecordFormat;
-        if (f == "A") bPairing = m.FldOrderPairedAuth;
-        else if (f.size() == 1 && rt::InStr("BDFMPSU", f) > 0) bPairing = m.FldOrderPairedBib;
-        else bPairing = m.FldOrderPairedHold;
-    }
+    const bool bPairing = TagIs(sTag, "880") && FldOrderPairedOf(order_rules::OrderFamily(m.MarcRecordFormat));
     // A caller's tag is three digits and a second 008 changes the first; a
     // field of known kind keeps its tag, and a second 008 is a field of its own.
     if (kind == FieldKind::ByTag) {

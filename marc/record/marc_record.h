@@ -793,6 +793,9 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     bool FldOrderPairedBib = false;
     bool FldOrderPairedAuth = false;
     bool FldOrderPairedHold = false;
+    // The other formats' own: shared with holdings, a record of the other
+    // formats loaded first would switch pairing on for holdings records.
+    bool FldOrderPairedOther = false;
     bool FldOrderPairedLcBib = false;
     std::string Subfield6Marker;
     bool OrderSetupPending = false;
@@ -2879,6 +2882,8 @@ private:
         int16_t& Slots;
     };
     FldOrderTableRef FldOrderTableFor(const std::string& sMarcFormat);
+    // The pairing flag of a family (OrderFamily's letter).
+    bool& FldOrderPairedOf(char family);
     // The number of the first field-order rule whose range holds the tag, 0
     // for none; remembered per digit tag until a field-order table changes.
     int16_t FldOrderRuleFor(const FldOrderTableRef& table, char family, const std::string& sTag);
@@ -2901,7 +2906,7 @@ private:
         SfdOrderTableRef subfields;
         SubfieldOrderRules subfieldRules;
         int16_t counts[4];
-        bool paired[4];
+        bool paired[5];
         bool setupPending;
         uint8_t familiesPending;
     };

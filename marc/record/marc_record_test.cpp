@@ -189,7 +189,8 @@ TEST(RecordConstruction, FreshObjectHoldsEveryDefault) {
     EXPECT_EQ(s.FldOrderOtherCount, 0);
     EXPECT_EQ(s.FldOrderAuthSlots, 5);
     EXPECT_EQ(s.FldOrderOtherSlots, 0);
-    EXPECT_FALSE(s.FldOrderPairedAuth || s.FldOrderPairedBib || s.FldOrderPairedHold || s.FldOrderPairedLcBib);
+    EXPECT_FALSE(s.FldOrderPairedAuth || s.FldOrderPairedBib || s.FldOrderPairedHold || s.FldOrderPairedOther ||
+                 s.FldOrderPairedLcBib);
     // Default subfield orders of all four families, uncompleted.
     EXPECT_EQ(s.SfdOrderAuthCount, 67);
     EXPECT_EQ(s.SfdOrderBibCount, 168);
@@ -295,8 +296,9 @@ TEST(RecordOrderRules, FieldOrderRulesChangeOnlyWithoutFields) {
     EXPECT_EQ(s.FldOrderBib[1].Method, 2);
     EXPECT_EQ(s.FldOrderBib[1].EndTag, "899");
     EXPECT_TRUE(s.FldOrderPairedLcBib);
-    record.SetFldOrder("Q", "880", "", 8);  // the other formats share the holdings flag
-    EXPECT_TRUE(s.FldOrderPairedHold);
+    record.SetFldOrder("Q", "880", "", 8);  // the other formats' own flag
+    EXPECT_TRUE(s.FldOrderPairedOther);
+    EXPECT_FALSE(s.FldOrderPairedHold);
     EXPECT_EQ(s.FldOrderOtherCount, 0);
     for (int i = 0; i < 5; ++i) record.SetFldOrder("W", "100", "199", 6);
     EXPECT_EQ(s.FldOrderOtherCount, 5);
@@ -304,7 +306,7 @@ TEST(RecordOrderRules, FieldOrderRulesChangeOnlyWithoutFields) {
     record.SetFldOrder("W", "200", "299", 6);
     EXPECT_EQ(s.FldOrderOtherSlots, 10);
     record.ClearFldOrder("O");
-    EXPECT_TRUE(s.FldOrderPairedHold);  // only the count is cleared for the other formats
+    EXPECT_FALSE(s.FldOrderPairedOther);
     record.ClearFldOrder("A");
     record.SetDefaultFldOrderAuth();
     EXPECT_EQ(s.FldOrderAuthCount, 12);
@@ -338,7 +340,8 @@ TEST(RecordOrderRules, InstallationCompletesOrFillsTheFamilyTable) {
     EXPECT_EQ(s.FldOrderOther[1].EndTag, "009");
     EXPECT_EQ(s.FldOrderOther[2].Method, 2);
     EXPECT_EQ(s.FldOrderOther[3].BeginTag + s.FldOrderOther[3].EndTag, "001999");
-    EXPECT_TRUE(s.FldOrderPairedHold);
+    EXPECT_TRUE(s.FldOrderPairedOther);
+    EXPECT_FALSE(s.FldOrderPairedHold);
     record.ClearFldOrder("H");
     RecordTestAccess::FldOrderInstall(record, "H");
     ASSERT_EQ(s.FldOrderHoldCount, 4);

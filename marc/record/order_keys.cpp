@@ -77,9 +77,7 @@ std::string Utf8MarcRecordClass::FldOrderKey(const std::string& sTag, const std:
     if (m.FldOrderKeyForTests) return m.FldOrderKeyForTests(sTag, sIndicators, sFieldText);
 
     const char family = OrderFamily(m.MarcRecordFormat);
-    const bool bPaired = family == 'A'   ? m.FldOrderPairedAuth
-                         : family == 'B' ? m.FldOrderPairedBib
-                                         : m.FldOrderPairedHold;
+    const bool bPaired = FldOrderPairedOf(family);
     std::string sSuffix;
     // The tag and indicators the key is made of: the field's own, or those of
     // the field an 880 is linked to.

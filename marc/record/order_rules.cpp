@@ -231,7 +231,8 @@ Utf8MarcRecordClass::KeptOrderRules Utf8MarcRecordClass::KeepOrderRules(const st
                           subfields,
                           subfields.Rules,
                           {fields.Count, fields.Slots, subfields.Count, subfields.Slots},
-                          {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedLcBib},
+                          {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedOther,
+                           m.FldOrderPairedLcBib},
                           m.OrderSetupPending,
                           m.OrderFamiliesPending};
 }
@@ -245,7 +246,8 @@ void Utf8MarcRecordClass::PutBackOrderRules(KeptOrderRules& kept) {
     m.FldOrderPairedAuth = kept.paired[0];
     m.FldOrderPairedBib = kept.paired[1];
     m.FldOrderPairedHold = kept.paired[2];
-    m.FldOrderPairedLcBib = kept.paired[3];
+    m.FldOrderPairedOther = kept.paired[3];
+    m.FldOrderPairedLcBib = kept.paired[4];
     m.OrderSetupPending = kept.setupPending;
     m.OrderFamiliesPending = kept.familiesPending;
     ++m.FldOrderRulesGeneration;
@@ -272,14 +274,17 @@ void Utf8MarcRecordClass::ClearFldOrderTable(const std::string& sMarcFormat) {
     m.OrderSetupPending = true;
     ++m.FldOrderRulesGeneration;
     FldOrderTableFor(sMarcFormat).Count = 0;
-    switch (OrderFamily(sMarcFormat)) {
-        case 'A': m.FldOrderPairedAuth = false; break;
-        case 'B':
-            m.FldOrderPairedBib = false;
-            m.FldOrderPairedLcBib = false;
-            break;
-        case 'H': m.FldOrderPairedHold = false; break;
-        default: break;  // the other formats share the holdings pairing flag
+    const char family = OrderFamily(sMarcFormat);
+    FldOrderPairedOf(family) = false;
+    if (family == 'B') m.FldOrderPairedLcBib = false;
+}
+
+bool& Utf8MarcRecordClass::FldOrderPairedOf(char family) {
+    switch (family) {
+        case 'A': return m.FldOrderPairedAuth;
+        case 'B': return m.FldOrderPairedBib;
+        case 'H': return m.FldOrderPairedHold;
+        default: return m.FldOrderPairedOther;
     }
 }
 
@@ -289,9 +294,7 @@ void Utf8MarcRecordClass::SetFldOrder(const std::string& sMarcFormat, const std:
     const char family = OrderFamily(sMarcFormat);
     if (iSortMethod == 8 || iSortMethod == 10) {
         // The paired methods switch pairing on and are otherwise generic.
-        if (family == 'A') m.FldOrderPairedAuth = true;
-        else if (family == 'B') m.FldOrderPairedBib = true;
-        else m.FldOrderPairedHold = true;
+        FldOrderPairedOf(family) = true;
         if (iSortMethod == 10 && family == 'B') m.FldOrderPairedLcBib = true;
         if (sBeginTag == "880" && (sEndTag == "880" || sEndTag.empty())) return;
         iSortMethod = 2;
@@ -345,11 +348,7 @@ void Utf8MarcRecordClass::InstallDefaultFldOrder(const std::string& sMarcFormat)
 
     ClearFldOrderTable(sMarcFormat);
     for (size_t i = 0; i < n; ++i) {
-        if (rules[i].Method == 8) {
-            if (family == 'A') m.FldOrderPairedAuth = true;
-            else if (family == 'B') m.FldOrderPairedBib = true;
-            else m.FldOrderPairedHold = true;
-        }
+        if (rules[i].Method == 8) FldOrderPairedOf(family) = true;
         if (!stored(rules[i])) continue;
         FieldOrderRule& rule = table.Rules[static_cast<size_t>(++table.Count)];
         rule.BeginTag = rules[i].BeginTag;

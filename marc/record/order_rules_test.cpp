@@ -593,7 +593,7 @@ TEST(MarcRecordIn, EqualKeysKeepTheirOrderSoThatALoadIsAFixpoint) {
                 }
                 record.MarcRecordIn(Iso2709(setup.leader, r.fields));
                 EXPECT_EQ(record.IsMarcErrorText(), "");
-                EXPECT_TRUE(St(record).FldOrderPairedBib || St(record).FldOrderPairedHold);
+                EXPECT_TRUE(St(record).FldOrderPairedBib || St(record).FldOrderPairedOther);
                 EXPECT_EQ(ListOrder(record), sGiven);
                 EXPECT_FALSE(record.MarcRecordModified());
                 const std::string sOut = record.MarcRecordOut();
@@ -617,7 +617,8 @@ std::string FirstRecordOf(const std::string& file) {
 // other families before it and on a new object with the same rules: each
 // family's rules are made ready at the first load of that family, not only
 // at the object's first load. Under the defaults, under a caller's own rules
-// and under order files.
+// and under order files; holdings records after a record of the other
+// formats, whose pairing of 880s is not theirs.
 TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
     const auto firstRecordOf = FirstRecordOf;
     // What a record of each family looks like in the rules' terms: codes no
@@ -629,14 +630,18 @@ TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
                   "588  $aDescription based on print version record.$5DLC", "650 7$aCats.$2fast$0(OCoLC)fst00849467",
                   "85640$uhttp://example.org/1$zOnline$qtext/html", "880  $6245-01$aTitle$pPart"});
     const std::string auth = Iso2709("nz  a", {"001crafted", "046  $f1900$2edtf", "1001 $aSmith, John,$d1900-"});
-    const std::string holdings = Iso2709("nx  a", {"001hold", "004crafted", "8520 $aDLC$bMain$hQA76$iA1$zNote"});
+    // (Its 880 stands apart from the 852 it is linked to: pairing would move it.)
+    const std::string holdings =
+        Iso2709("nx  a", {"001hold", "004crafted", "8520 $6880-01$aDLC$bMain$hQA76$iA1$zNote", "853  $81$av.",
+                          "8800 $6852-01$aDLC"});
     struct Prior {
         char family;
         std::string text;
     };
     const Prior priors[] = {{'A', firstRecordOf("auth-utf8.mrc")},
                             {'B', firstRecordOf("bib-utf8.mrc")},
-                            {'H', holdings}};
+                            {'H', holdings},
+                            {'O', Iso2709("nq  a", {"001other", "24510$aTitle"})}};
     const struct {
         const char* name;
         char family;
@@ -647,6 +652,8 @@ TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
     testsupport::TempSettingsFolder folder;
     testsupport::WriteFile(folder.File("bibsup.cfg"), "[SubfieldOrder]\n588=a5\n856=uzq\n");
     testsupport::WriteFile(folder.File("authsup.cfg"), "[FieldOrder]\n0XX=TAG\n[SubfieldOrder]\n046=f2\n");
+    // Holdings fields by tag, 880s not paired (other formats pair theirs).
+    testsupport::WriteFile(folder.File("holdsup.cfg"), "[FieldOrder]\n0XX=TAG\n8XX=TAG\n");
     const struct {
         const char* name;
         std::function<void(Utf8MarcRecordClass&)> set;

@@ -674,8 +674,8 @@ void RecordGroups(Printer& p, const std::string& name, const std::string& sRecor
             // The record loaded twice after a change of the order rules (the
             // subfield rules of its family or of every family cleared, an
             // order folder without files), straight after the change or after
-            // a record of each other family: the first load's lines, then
-            // "as first" or each line of the second load that differs.
+            // a record of each other family: "second as first", or what of
+            // the second load differs (a short value with both loads').
             p.Begin(key, "twice");
             const std::string sFamily(1, family);
             const std::vector<std::pair<std::string, std::function<void(Utf8MarcRecordClass&)>>> changes = {
@@ -703,8 +703,15 @@ void RecordGroups(Printer& p, const std::string& name, const std::string& sRecor
                                  }) + ")";
                     }
                     const std::vector<std::pair<std::string, std::string>> first = LoadShows(twice, load(twice), false);
-                    for (const auto& [what, value] : first) p.Line(label + " first " + what, value);
-                    ShowsAgainst(p, label + " second", LoadShows(twice, load(twice), false), first, "first");
+                    const std::vector<std::pair<std::string, std::string>> second = LoadShows(twice, load(twice), false);
+                    std::string sDiffers;
+                    for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
+                        if (first[i] == second[i]) continue;
+                        sDiffers += " " + first[i].first;
+                        if (first[i].second.size() + second[i].second.size() <= 80)
+                            sDiffers += " (" + first[i].second + ", then " + second[i].second + ")";
+                    }
+                    p.Line(label, sDiffers.empty() ? "second as first" : "second differs:" + sDiffers);
                 }
             }
             p.End();
