@@ -139,10 +139,12 @@ struct Length008 {
 };
 
 Length008 Length008Of(const std::string& sFormat) {
-    if (sFormat == "H") return {32, true};
-    if (sFormat == "Q") return {15, false};
-    if (sFormat == "W") return {14, false};
-    return {40, true};
+    switch (sFormat.size() == 1 ? sFormat[0] : '\0') {
+        case 'H': return {32, true};
+        case 'Q': return {15, false};
+        case 'W': return {14, false};
+        default: return {40, true};
+    }
 }
 
 }  // namespace

@@ -778,11 +778,6 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     return true;
 }
 
-bool Utf8MarcRecordClass::OrderRulesPending() const {
-    const uint8_t family = order_rules::OrderFamilyBit(order_rules::OrderFamily(m.MarcRecordFormat));
-    return m.OrderSetupPending || (m.OrderFamiliesPending & family) != 0;
-}
-
 void Utf8MarcRecordClass::InstallOrderRules() {
     const uint8_t family = order_rules::OrderFamilyBit(order_rules::OrderFamily(m.MarcRecordFormat));
     // Rules changed since the last installation: every other family's step

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "chars/utf8_char.h"
+#include "marc/record/order_family.h"
 #include "marc/record/slot_table.h"
 #include "marc8/read_units.h"
 
@@ -2883,7 +2884,14 @@ private:
     };
     FldOrderTableRef FldOrderTableFor(const std::string& sMarcFormat);
     // The pairing flag of a family (OrderFamily's letter).
-    bool& FldOrderPairedOf(char family);
+    bool& FldOrderPairedOf(char family) {
+        switch (family) {
+            case 'A': return m.FldOrderPairedAuth;
+            case 'B': return m.FldOrderPairedBib;
+            case 'H': return m.FldOrderPairedHold;
+            default: return m.FldOrderPairedOther;
+        }
+    }
     // The number of the first field-order rule whose range holds the tag, 0
     // for none; remembered per digit tag until a field-order table changes.
     int16_t FldOrderRuleFor(const FldOrderTableRef& table, char family, const std::string& sTag);
@@ -2913,7 +2921,10 @@ private:
     KeptOrderRules KeepOrderRules(const std::string& sMarcFormat);
     // The order rules of the record's family wait for their installation
     // step (OrderSetupPending, or the family among OrderFamiliesPending).
-    bool OrderRulesPending() const;
+    bool OrderRulesPending() const {
+        return m.OrderSetupPending ||
+               (m.OrderFamiliesPending & order_rules::OrderFamilyBit(order_rules::OrderFamily(m.MarcRecordFormat))) != 0;
+    }
     // The installation step of the record's family: both halves, each table
     // completed (an empty one given the family's defaults first), and the
     // family's pending mark taken off; the caller keeps what it may change.

@@ -279,14 +279,6 @@ void Utf8MarcRecordClass::ClearFldOrderTable(const std::string& sMarcFormat) {
     if (family == 'B') m.FldOrderPairedLcBib = false;
 }
 
-bool& Utf8MarcRecordClass::FldOrderPairedOf(char family) {
-    switch (family) {
-        case 'A': return m.FldOrderPairedAuth;
-        case 'B': return m.FldOrderPairedBib;
-        case 'H': return m.FldOrderPairedHold;
-        default: return m.FldOrderPairedOther;
-    }
-}
 
 void Utf8MarcRecordClass::SetFldOrder(const std::string& sMarcFormat, const std::string& sBeginTag,
                                       const std::string& sEndTag, int16_t iSortMethod) {
