@@ -10,7 +10,8 @@
 // saved searches and the rule in force: a step ended by an error (a pending
 // field failing to fill as a find or a move steps onto it, the event pump)
 // gets them back as they were, by swaps, so that it leaves the record as it
-// stood whatever the walk's finds saved on its way.
+// stood whatever the walk's finds saved on its way. (Not where the step
+// says it changes none, nor in a load's own steps.)
 //
 // A step ended by an error whose field rule is the one in force when it
 // began (no rule was made current since, or the guard put it back) gets the
@@ -47,13 +48,17 @@ public:
         FieldAndSubfieldWithFlags,
     };
 
-    CursorGuard(Utf8MarcRecordClass& record, Scope scope)
-        : record_(record), scope_(scope), saved_(record.m), searches_(record.m),
-          errorsOnEntry_(std::uncaught_exceptions()) {}
+    // (bStepSearches false: the step runs no find, no yield and no load of
+    // a rule, so there are no searches to keep. A load's own steps keep none
+    // either: a load that fails empties the record whatever they changed.)
+    CursorGuard(Utf8MarcRecordClass& record, Scope scope, bool bStepSearches = true)
+        : record_(record), scope_(scope), saved_(record.m), errorsOnEntry_(std::uncaught_exceptions()) {
+        if (bStepSearches && !record.m.LoadingRecord) searches_.emplace(record.m);
+    }
 
     ~CursorGuard() noexcept(false) {
         const bool bErrorOnItsWay = std::uncaught_exceptions() > errorsOnEntry_;
-        if (bErrorOnItsWay) searches_.PutBack(record_.m);
+        if (bErrorOnItsWay && searches_) searches_->PutBack(record_.m);
         std::exception_ptr failure = saved_.PutBack(record_, scope_, bErrorOnItsWay, bErrorOnItsWay);
         if (failure && !bErrorOnItsWay) std::rethrow_exception(failure);
     }
@@ -191,7 +196,7 @@ private:
     Utf8MarcRecordClass& record_;
     const Scope scope_;
     const Saved saved_;
-    Searches searches_;
+    std::optional<Searches> searches_;
     // Errors in flight when the step began: more at its end means one ends it.
     const int errorsOnEntry_;
 };
