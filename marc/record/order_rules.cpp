@@ -335,7 +335,8 @@ void Utf8MarcRecordClass::InstallDefaultFldOrder(const std::string& sMarcFormat)
         ++count;
         if (count > slots || slots == 0) slots = rt::ToInt16(int32_t{slots} + 5);
     }
-    if (slots != table.Slots) table.Rules.resize(static_cast<size_t>(slots) + 1);
+    if (slots != table.Slots || table.Rules.size() < static_cast<size_t>(slots) + 1)
+        table.Rules.resize(static_cast<size_t>(slots) + 1);
     table.Slots = slots;
 
     ClearFldOrderTable(sMarcFormat);
