@@ -517,21 +517,25 @@ void PlaceSfdRule(std::vector<SubfieldOrderRule>& rules, int16_t& count, int16_t
     slots = newSlots;
 }
 
+// Gives a rule whose last step is not the group of all codes that group.
+void CompleteSfdRule(SubfieldOrderRule& rule) {
+    const std::string sAll = order_rules::kAllSubfieldCodes;
+    if (rule.StepTop >= 0 && static_cast<size_t>(rule.StepTop) < rule.Steps.size() &&
+        rule.Steps[static_cast<size_t>(rule.StepTop)].Codes == sAll)
+        return;
+    rule.StepTop = rt::ToInt16(int32_t{rule.StepTop} + 1);
+    if (rule.StepTop > rule.StepSlots) rule.StepSlots = rule.StepTop;
+    if (rule.Steps.size() < static_cast<size_t>(rule.StepSlots) + 1)
+        rule.Steps.resize(static_cast<size_t>(rule.StepSlots) + 1);
+    rule.Steps[static_cast<size_t>(rule.StepTop)] = SubfieldOrderStep{1, sAll};
+}
+
 // Completes rules in place: every rule whose last step is not the group of
 // all codes gets it, and the catch-all "XXX" is appended.
 void CompleteSfdRules(std::vector<SubfieldOrderRule>& table, int16_t& count, int16_t& slots) {
     const std::string sAll = order_rules::kAllSubfieldCodes;
-    for (int16_t r = 1; r <= count && static_cast<size_t>(r) < table.size(); ++r) {
-        SubfieldOrderRule& rule = table[static_cast<size_t>(r)];
-        if (rule.StepTop >= 0 && static_cast<size_t>(rule.StepTop) < rule.Steps.size() &&
-            rule.Steps[static_cast<size_t>(rule.StepTop)].Codes == sAll)
-            continue;
-        rule.StepTop = rt::ToInt16(int32_t{rule.StepTop} + 1);
-        if (rule.StepTop > rule.StepSlots) rule.StepSlots = rule.StepTop;
-        if (rule.Steps.size() < static_cast<size_t>(rule.StepSlots) + 1)
-            rule.Steps.resize(static_cast<size_t>(rule.StepSlots) + 1);
-        rule.Steps[static_cast<size_t>(rule.StepTop)] = SubfieldOrderStep{1, sAll};
-    }
+    for (int16_t r = 1; r <= count && static_cast<size_t>(r) < table.size(); ++r)
+        CompleteSfdRule(table[static_cast<size_t>(r)]);
     count = rt::ToInt16(int32_t{count} + 1);
     if (count > slots) slots = count;
     if (table.size() < static_cast<size_t>(slots) + 1) table.resize(static_cast<size_t>(slots) + 1);
@@ -544,6 +548,26 @@ void CompleteSfdRules(std::vector<SubfieldOrderRule>& table, int16_t& count, int
 
 bool EndsWithCatchAll(const std::vector<SubfieldOrderRule>& table, int16_t count) {
     return count > 0 && static_cast<size_t>(count) < table.size() && table[static_cast<size_t>(count)].Tag == "XXX";
+}
+
+// Puts a rule into a completed table as a completion would have left it had
+// the rule been there before: completed, over the rule of the same tag, else
+// just before the catch-all. All or nothing, as PlaceSfdRule.
+void PlaceSfdRuleInCompleted(std::vector<SubfieldOrderRule>& rules, int16_t& count, int16_t& slots,
+                             SubfieldOrderRule&& rule) {
+    CompleteSfdRule(rule);
+    for (int16_t i = 1; i <= count && static_cast<size_t>(i) < rules.size(); ++i)
+        if (rules[static_cast<size_t>(i)].Tag == rule.Tag) {
+            rules[static_cast<size_t>(i)] = std::move(rule);
+            return;
+        }
+    const int16_t newCount = rt::ToInt16(int32_t{count} + 1);
+    const int16_t newSlots = newCount > slots ? rt::ToInt16(int32_t{slots} + 5) : slots;
+    if (rules.size() < static_cast<size_t>(newSlots) + 1) rules.resize(static_cast<size_t>(newSlots) + 1);
+    rules[static_cast<size_t>(newCount)] = std::move(rules[static_cast<size_t>(count)]);
+    rules[static_cast<size_t>(count)] = std::move(rule);
+    count = newCount;
+    slots = newSlots;
 }
 
 }  // namespace
@@ -586,8 +610,12 @@ void Utf8MarcRecordClass::SfdOrderParse(SubfieldOrderRules& table, int16_t& coun
                                         const std::string& sTag, const std::string& sPattern) {
     SfdOrderMemo::RulesChanged(m);
     // The rule is made aside; the table is the object's own before it grows.
+    // A table a record made ready (completed) takes the rule completed and
+    // before its catch-all, so that the rule acts as on an object that set it
+    // before its first record.
     SubfieldOrderRule rule = SfdOrderCompile(sTag, sPattern);
-    PlaceSfdRule(table.Edit(), count, slots, std::move(rule));
+    if (EndsWithCatchAll(table.Rules(), count)) PlaceSfdRuleInCompleted(table.Edit(), count, slots, std::move(rule));
+    else PlaceSfdRule(table.Edit(), count, slots, std::move(rule));
 }
 
 void Utf8MarcRecordClass::SfdOrderCompleteTable(SubfieldOrderRules& table, int16_t& count, int16_t& slots) {

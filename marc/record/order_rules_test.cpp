@@ -859,6 +859,34 @@ TEST(MarcRecordIn, TheFirstLoadAfterAChangeOfTheRulesIsTheSecond) {
         }
 }
 
+// A pattern a caller sets on an object that has made its rules ready (after a
+// load, emptied) acts as one set on a new object before its first load: a
+// new tag's pattern governs that tag alone, and a pattern given again for a
+// tag keeps the final group of the codes it does not name.
+TEST(SetSfdOrder, APatternSetAfterALoadActsAsOnANewObject) {
+    const std::string bib = Iso2709("nam a", {"001x", "24510$aTitle$nOne$bRest$cBy", "336  $atext$btxt$2rdacontent",
+                                              "500  $aNote$5DLC", "999  $bB$aA"});
+    const auto set = [](Utf8MarcRecordClass& r) {
+        r.SetSfdOrder("B", "999", "ba");
+        r.SetSfdOrder("B", "245", "6a{#bc}");
+    };
+    Utf8MarcRecordClass fresh;
+    set(fresh);
+    fresh.MarcRecordIn(bib);
+    const std::string sFresh = Dollar(fresh.MarcRecordOut());
+    for (const std::string& prior : {bib, FirstRecordOf("auth-utf8.mrc")}) {
+        Utf8MarcRecordClass used;
+        used.MarcRecordIn(prior);
+        used.MarcRecordIn("");
+        set(used);
+        used.MarcRecordIn(bib);
+        EXPECT_EQ(Dollar(used.MarcRecordOut()), sFresh);
+    }
+    // The 336 as given; the 245's $n after the codes its pattern names.
+    EXPECT_NE(sFresh.find("$atext$btxt$2rdacontent"), std::string::npos) << sFresh;
+    EXPECT_NE(sFresh.find("$aTitle$bRest$cBy$nOne"), std::string::npos) << sFresh;
+}
+
 // Placement costs no walk of the field per subfield, nor of the record per
 // field, where the rules allow it: either would make the work grow with the
 // square of the size. Each is placed at a size and at eight times that: the
