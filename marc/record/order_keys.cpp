@@ -391,7 +391,26 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
         sTag[2] == m.SfdOrderLastTag[2])
         return;
     SfdOrderTableRef table = SfdOrderTableFor(m.MarcRecordFormat);
-    if (table.Count == 0) SfdOrderCompleteTable(table.Rules, table.Count, table.Slots);
+    if (table.Count == 0) {
+        // A table emptied under a record held (ClearSfdOrder) gives every tag
+        // the catch-all until the family's next installation step, which
+        // finds it empty and installs the family's defaults: the edits of
+        // the record held change nothing of how the next records load.
+        static const std::shared_ptr<const CompiledSubfieldOrderRule> catchAll = [] {
+            SubfieldOrderRule rule;
+            rule.Tag = "XXX";
+            rule.Steps = {SubfieldOrderStep{1, order_rules::kAllSubfieldCodes}};
+            rule.StepTop = 0;
+            return CompiledSubfieldOrderRule::Compile(rule);
+        }();
+        if (catchAll.get() != m.SfdOrderCurrent.get()) {
+            ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
+            m.SfdOrderCurrent = catchAll;
+            ++m.SfdOrderCurrentGeneration;
+        }
+        m.SfdOrderLastTable = nullptr;
+        return;
+    }
     // The last tag looked up was numeric.
     if (m.SfdOrderLastTable == &table.Rules && sTag.size() == 3 && sTag[0] == m.SfdOrderLastTag[0] &&
         sTag[1] == m.SfdOrderLastTag[1] && sTag[2] == m.SfdOrderLastTag[2])

@@ -887,6 +887,27 @@ TEST(SetSfdOrder, APatternSetAfterALoadActsAsOnANewObject) {
     EXPECT_NE(sFresh.find("$aTitle$bRest$cBy$nOne"), std::string::npos) << sFresh;
 }
 
+// ClearSfdOrder on a record held: its edits meet the catch-all until the next
+// record of the family, which installs the family's defaults whether or not
+// the record held was edited in between.
+TEST(ClearSfdOrder, AnEditOfTheRecordHeldChangesNothingOfTheNextLoads) {
+    const std::string bib = Iso2709("nam a", {"001x", "24510$bRest$aTitle", "500  $aNote"});
+    std::vector<std::string> outs;
+    for (const bool bEdit : {false, true}) {
+        Utf8MarcRecordClass r;
+        r.MarcRecordIn(bib);
+        r.ClearSfdOrder("B");
+        if (bEdit) {
+            r.FldAdd("246", "30", D("$bOther$aTitle"), false);
+            EXPECT_EQ(Dollar(r.FldText()), "$bOther$aTitle");  // the catch-all: any order
+        }
+        r.MarcRecordIn(bib);
+        outs.push_back(Dollar(r.MarcRecordOut()) + "\nmodified " + std::to_string(r.MarcRecordModified()));
+    }
+    EXPECT_EQ(outs[1], outs[0]);
+    EXPECT_NE(outs[0].find("$aTitle$bRest"), std::string::npos) << outs[0];
+}
+
 // Placement costs no walk of the field per subfield, nor of the record per
 // field, where the rules allow it: either would make the work grow with the
 // square of the size. Each is placed at a size and at eight times that: the
