@@ -11,7 +11,9 @@
 // SetUpTranslation builds the table of a mode ("M2O" ... "V2O") once. The walk keeps the codes
 // of the text read and of the text written; where they part (a dropped escape, a converted run)
 // it writes the escape that makes the written text read as the text read. A cut escape (at the
-// end, or before a delimiter, a terminator or ESC) is copied as it stands and changes no set.
+// end, or before a delimiter, a terminator or ESC) is copied as it stands and changes no set; an
+// escape that cuts one is copied as it stands too, never dropped nor turned into octets of "V",
+// which would leave the cut one to take the octet after it.
 // "V" lacks the sharp s and the euro sign: "M" and "O" to "V" write them as "&#x00df;" and
 // "&#x20ac;". The runs of the scripts "V" cannot hold go from "M" to "V" and back unchanged.
 // An octet that reads as no character in the set left but as one in "V" (0x90, 0x92-0x96 and
@@ -29,6 +31,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/iso2709.h"
@@ -215,6 +218,8 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
     };
 
     const std::string_view text(sText);
+    // The escape just copied was cut by the ESC at i.
+    bool bCutByEscape = false;
     size_t i = 0;
     while (i < text.size()) {
         const unsigned v = OctetAt(text, i);
@@ -253,12 +258,16 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             // stands and changes no set; the octet that cut it is read next.
             sOut += text.substr(i, esc.Length());
             i = next;
+            bCutByEscape = i < text.size() && text[i] == kEscape;
             continue;
         }
         const std::string_view d = esc.designation;
         marc8::FollowEscape(d, in0, in1);
+        // An escape that cut the one before it stays where it is, as it is.
+        const bool bCutOne = std::exchange(bCutByEscape, false);
+        const bool bMayGo = bRunsToV && !bCutOne;
 
-        if (bRunsToV && (d == "g" || d == "b" || d == "p")) {
+        if (bMayGo && (d == "g" || d == "b" || d == "p")) {
             // The run up to the next escape, or to the first delimiter before it, becomes the
             // octets of "V"; its escape goes, its blanks stay blanks (in basic Latin where the G0
             // set written might read 0x20 otherwise), its references stay, its octets from 0x80
@@ -297,7 +306,7 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             continue;
         }
         // Back to basic Latin: in "V" text only where the text written is in another G0 set.
-        if (!(bRunsToV && marc8::IsLatinG0(d) && out0 == "s")) {
+        if (!(bMayGo && marc8::IsLatinG0(d) && out0 == "s")) {
             sOut += text.substr(i, esc.Length());
             marc8::FollowEscape(d, out0, out1);
         }
