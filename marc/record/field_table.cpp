@@ -41,7 +41,8 @@
 // FldAdd brings an 008 to 40 characters (32 for "H"; "Q" and "W" are padded
 // to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of
 // it clear Fld008Pointer; Change008Value writes only up to the end of the
-// 008's text and gives an 008 without a live subfield one.
+// 008's text and gives an 008 without a live subfield one, and refuses a
+// value holding a delimiter or a terminator with error 5.
 // FldChangedClearAll walks the list without making each field current.
 #include <algorithm>
 #include <cstdint>
@@ -986,6 +987,8 @@ int32_t Utf8MarcRecordClass::CountWithStack() { return 0; }
 // ---- 008 values ----
 
 void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::string& sNew008Value) {
+    // A control field's text is one subfield's.
+    SfdRaiseIfNotOneSubfield(sNew008Value);
     const int32_t n = static_cast<int32_t>(sNew008Value.size());
     const int16_t p = rt::ToInt16(int32_t{iStartingPosition} + 1);
     const int16_t fld = m.Fld008Pointer;

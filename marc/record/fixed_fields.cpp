@@ -2,8 +2,11 @@
 // character position: Leader get and set, GetLeaderValue, Get008Value,
 // GetFixedField, and ChangeFixedField, which fills an empty field from its
 // template first (006; 007 by the category written to 007/00, 15 of them;
-// 008 by format).
+// 008 by format). A caller's value holding a terminator (and for
+// ChangeFixedField the delimiter) is refused with error 5 before anything
+// changes.
 #include <algorithm>
+#include <string_view>
 
 #include "common/iso2709.h"
 #include "common/runtime.h"
@@ -37,6 +40,8 @@ constexpr int kOther007Blanks = 14;
 std::string Utf8MarcRecordClass::Leader() const { return m.Leader; }
 
 void Utf8MarcRecordClass::Leader(const std::string& vNewValue) {
+    // The characters it would store, asked about before any of them is taken.
+    RaiseIfHoldsATerminator(std::string_view(vNewValue).substr(0, kLeaderLength));
     if (vNewValue.size() < kLeaderLength) return;
     // The positions that keep the record's kind, format and set in step run
     // through ChangeLeaderValue against the leader of that moment.
@@ -103,6 +108,8 @@ std::string Utf8MarcRecordClass::GetFixedField(int16_t iMarcStartingPosition, in
 
 void Utf8MarcRecordClass::ChangeFixedField(int16_t iMarcStartingPosition, int16_t iLength,
                                            const std::string& sNewValue) {
+    // A control field's text is one subfield's.
+    SfdRaiseIfNotOneSubfield(sNewValue);
     if (m.FldPointer < 0 || m.FldPointer >= m.FldCount || iMarcStartingPosition < 0 || iLength < 1) return;
     const std::string sTag = m.Fields[static_cast<size_t>(m.FldPointer)].Tag;
     if (rt::InStr(kFixedFieldTags, sTag) < 1) return;
