@@ -1237,6 +1237,10 @@ TEST(ACallersTerminatorChangesNothing, EveryWriterRefusesItBeforeItChangesAnythi
          [](Utf8MarcRecordClass& r, char o) { r.ChangeLeaderValue(9, std::string(1, o)); }},
         {"Change008Value", kStructure,
          [](Utf8MarcRecordClass& r, char o) { r.Change008Value(35, std::string("e") + o + "g"); }},
+        // A second 008 changes the first with the text as given, a leading
+        // delimiter and code included.
+        {"FldAdd of a second 008", kStructure,
+         [](Utf8MarcRecordClass& r, char o) { r.FldAdd("008", "", std::string(1, o) + "a850102", false); }},
         {"ChangeFixedField", kStructure,
          [](Utf8MarcRecordClass& r, char o) { r.ChangeFixedField(7, 1, std::string(1, o)); },
          [](Utf8MarcRecordClass& r) { r.FldFindFirst("008", ""); }},
