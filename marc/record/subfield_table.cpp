@@ -392,21 +392,6 @@ void Utf8MarcRecordClass::SfdRaiseIfNotOneSubfield(std::string_view sText) {
     if (bStructure) RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
 }
 
-// A caller's value that ends up in the record as it is (a data field's text,
-// a subfield code, the leader) must hold no field or record terminator: it
-// would end the field, or the record, when the record is written.
-void Utf8MarcRecordClass::RaiseIfHoldsATerminator(std::string_view sValue) {
-    if (std::memchr(sValue.data(), iso2709::kFieldTerminator, sValue.size()) != nullptr ||
-        std::memchr(sValue.data(), iso2709::kRecordTerminator, sValue.size()) != nullptr)
-        RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
-}
-
-// A caller's subfield: its code, and its text as one subfield's.
-void Utf8MarcRecordClass::SfdRaiseIfNotCallersSubfield(std::string_view sCode, std::string_view sText) {
-    RaiseIfHoldsATerminator(sCode);
-    SfdRaiseIfNotOneSubfield(sText);
-}
-
 // A caller's field text: a control field's is one subfield's; a data field's
 // delimiters open its subfields, but a field or record terminator in it would
 // end the field when it is written, so the call is refused.
