@@ -13,7 +13,12 @@
 // it writes the escape that makes the written text read as the text read. A cut escape (at the
 // end, or before a delimiter, a terminator or ESC) is copied as it stands and changes no set; an
 // escape that cuts one is copied as it stands too, never dropped nor turned into octets of "V",
-// which would leave the cut one to take the octet after it.
+// which would leave the cut one to take the octet after it. Octets the reader takes together
+// (an East Asian code, or octets short of one, below and from 0x80 alike; a reference) go out as
+// they stand, no escape written inside them; while an East Asian set is written no escape that
+// ends a piece is dropped, and under an East Asian G1 set a Greek, superscript or subscript run
+// stays a run. Under extended Latin as G0 ("(!E") the octets below 0x80 are read raised into
+// the Latin table and moved as its octets are.
 // "V" lacks the sharp s and the euro sign: "M" and "O" to "V" write them as "&#x00df;" and
 // "&#x20ac;". The runs of the scripts "V" cannot hold go from "M" to "V" and back unchanged.
 // An octet that reads as no character in the set left but as one in "V" (0x90, 0x92-0x96 and
@@ -190,14 +195,8 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
         if (!bStandInNoted) move_notes::NoteField(m, move_notes::Note::TextStandIn, CurrentTag());
         bStandInNoted = true;
     };
-    // An octet from 0x80 read in the G1 set in force, as that set reads it.
-    auto writeG1 = [&](unsigned v) {
-        const TranslationCell& cell = m.TranslationTable[v];
-        if (!marc8::IsLatinCodeG1(in1) || !cell.Changed) {
-            syncG1(in1);
-            sOut += static_cast<char>(v);
-            return;
-        }
+    // The replacement of an octet read in the Latin sets whose cell is changed.
+    auto writeCell = [&](const TranslationCell& cell) {
         const std::string& rep = cell.Replacement;
         if (!rep.empty() && rep[0] == kEscape) {
             // A Greek, superscript or subscript run, which returns to the G0 set in force.
@@ -215,6 +214,59 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             sOut += rep;
         }
         bChanged = true;
+    };
+    // An octet from 0x80 read in the G1 set in force, as that set reads it.
+    auto writeG1 = [&](unsigned v) {
+        const TranslationCell& cell = m.TranslationTable[v];
+        if (!marc8::IsLatinCodeG1(in1) || !cell.Changed) {
+            syncG1(in1);
+            sOut += static_cast<char>(v);
+            return;
+        }
+        writeCell(cell);
+    };
+    // An octet below 0x80 read in the G0 set in force: under extended Latin as G0 ("(!E") the
+    // reader reads it raised by 0x80 (but the blank) in the Latin table, which differs between
+    // the sets as in G1; its replacement goes out as G1 writes it.
+    auto writeG0 = [&](unsigned v) {
+        if (marc8::SameCode(in0, "(!E") && v != 0x20 && v != iso2709::kFieldTerminator &&
+            v != iso2709::kRecordTerminator && m.TranslationTable[v | 0x80].Changed) {
+            writeCell(m.TranslationTable[v | 0x80]);
+            return;
+        }
+        syncG0(in0);
+        sOut += static_cast<char>(v);
+    };
+    // Under an East Asian set the reader takes octets together, three for a code (or fewer short
+    // of one at a piece's end), octets below and from 0x80 alike, and a piece's octets are taken
+    // in step from its start: such a unit goes out as it stands, under the codes it is read in,
+    // and no escape the walk writes falls inside it. An escape that ends a piece while an East
+    // Asian set is written is never dropped, for the octets after it would join the codes before
+    // it, and a Greek, superscript or subscript run under an East Asian G1 set stays a run.
+    // Under extended Latin as G0 a reference is such a unit too, read before the raise. What
+    // the reader takes together is asked of it for the text of a subfield (which starts in the
+    // basic sets) when one of these sets is designated in it.
+    const auto wideCode = [](const std::string& code) {
+        return marc8::SameCode(code, "$1") || marc8::SameCode(code, "$)1");
+    };
+    std::vector<marc8::ReadUnit> units;
+    size_t segment = 0;                      // where the text of the subfield walked starts
+    size_t unitsOf = std::string::npos;      // the subfield whose units are read
+    size_t u = 0;
+    auto readUnits = [&] {
+        if (unitsOf == segment) return;
+        const size_t end = std::min(sText.find(kSubfieldDelimiter, segment), sText.size());
+        ReadMarc8Units(std::string_view(sText).substr(segment, end - segment), units);
+        unitsOf = segment;
+        u = 0;
+    };
+    // The octets of the unit of several (an East Asian code, a reference) that starts at `at`,
+    // else 0.
+    auto unitAt = [&](size_t at) -> size_t {
+        if (unitsOf != segment) return 0;
+        while (u < units.size() && segment + units[u].at < at) ++u;
+        if (u == units.size() || segment + units[u].at != at || units[u].size < 2) return 0;
+        return units[u].size;
     };
 
     const std::string_view text(sText);
@@ -238,15 +290,20 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
                 }
                 ++i;
             }
+            segment = i;
             continue;
         }
         if (v != static_cast<unsigned char>(kEscape)) {
-            if (v < 0x80) {
-                syncG0(in0);
-                sOut += static_cast<char>(v);
-            } else {
-                writeG1(v);
+            if (const size_t n = unitAt(i); n > 0) {
+                // Read in the set of its first octet's half.
+                if (v < 0x80) syncG0(in0);
+                else syncG1(in1);
+                sOut += text.substr(i, n);
+                i += n;
+                continue;
             }
+            if (v < 0x80) writeG0(v);
+            else writeG1(v);
             ++i;
             continue;
         }
@@ -263,16 +320,19 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
         }
         const std::string_view d = esc.designation;
         marc8::FollowEscape(d, in0, in1);
+        if (wideCode(in0) || wideCode(in1) || marc8::SameCode(in0, "(!E")) readUnits();
+        const bool bWideWritten = wideCode(out0) || wideCode(out1);
         // An escape that cut the one before it stays where it is, as it is.
         const bool bCutOne = std::exchange(bCutByEscape, false);
         const bool bMayGo = bRunsToV && !bCutOne;
 
-        if (bMayGo && (d == "g" || d == "b" || d == "p")) {
+        if (bMayGo && !wideCode(in1) && (d == "g" || d == "b" || d == "p")) {
             // The run up to the next escape, or to the first delimiter before it, becomes the
             // octets of "V"; its escape goes, its blanks stay blanks (in basic Latin where the G0
             // set written might read 0x20 otherwise), its references stay, its octets from 0x80
             // are read in the G1 set as anywhere, and its other octets, which the run's set reads
             // as no character, become the stand-in.
+            if (bWideWritten) writeEscape("s");
             const std::string_view list = d == "g" ? std::string_view("abc") : std::string_view("0123456789+-()");
             const std::string& codes = d == "g" ? m.GreekCodesV : d == "b" ? m.SubscriptCodesV : m.SuperscriptCodesV;
             size_t end = text.find(kEscape, next);
@@ -306,7 +366,7 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             continue;
         }
         // Back to basic Latin: in "V" text only where the text written is in another G0 set.
-        if (!(bMayGo && marc8::IsLatinG0(d) && out0 == "s")) {
+        if (!(bMayGo && marc8::IsLatinG0(d) && out0 == "s" && !bWideWritten)) {
             sOut += text.substr(i, esc.Length());
             marc8::FollowEscape(d, out0, out1);
         }

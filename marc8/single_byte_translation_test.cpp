@@ -713,6 +713,58 @@ TEST(RecordTranslation, EveryEscapeAndRunReadsThroughVAsDirectly) {
                 lCases, lNamed);
 }
 
+// Where the reader takes several octets together, every move between the 8-bit sets keeps them
+// together as they stand. Under an East Asian set it takes three at a time (fewer short of a code
+// at a piece's end), octets below and from 0x80 alike, whatever the other half holds: an octet
+// inside such a code is no Latin character, and an escape the move drops may not join pieces nor
+// one it writes split a code (the character after the sharp s in the first text became a marker).
+// Under extended Latin as G0 ("(!E") an octet below 0x80 is read raised into the Latin table,
+// which differs between the sets (0x45 is the inverted question mark in "M", a superscript five
+// in "V"), but a reference is read as such. From "M" and "O", through "V" (moved, and written and
+// read), back, and through the other of the two: each reads as directly, with no warning.
+TEST(RecordTranslation, OctetsReadTogetherAndRaisedLatinKeepTheirReadingOnEveryMove) {
+    // Loaded in `in`, moved through the sets.
+    const auto load = [](Utf8MarcRecordClass& record, const std::string& sRecord, const char* in,
+                         const std::vector<const char*>& sets) {
+        record.CharacterSetIn(in);
+        record.CharacterSetOut(sets.front());
+        record.MarcRecordIn(sRecord);
+        for (std::size_t k = 1; k < sets.size(); ++k) record.CharacterSetOut(sets[k]);
+    };
+    // The same, its 245 as it reads in "U".
+    const auto read = [&](const std::string& sRecord, const char* in, const std::vector<const char*>& sets) {
+        Utf8MarcRecordClass record;
+        load(record, sRecord, in, sets);
+        record.CharacterSetOut("U");
+        EXPECT_TRUE(record.FldFindFirst("245", ""));
+        return record.FldText();
+    };
+    // "^" ESC, "|" the delimiter; "!0!" is an East Asian code (U+4E00).
+    for (const std::string& sText :
+         {// East Asian G0, extended Latin G1
+          T("^$1^)!E!\xC7!!0!^s"), T("^$1^)!E!\xC0!!0!"), T("^$1^)!E!!\xC1"), T("^$1^)!E!\xAF!!0!"),
+          T("^$1^)!E!\xC7|b!0!"), T("^$,1^)!E\xC1!!!0!^s"), T("^$1^)!E\xC7!0!\xC1"), T("^$1!0!^)!E!0\xA0!0!"),
+          T("^$1^)!E!!^p1^s"), T("^$1^)!E!^g\xC0^s!0!"),
+          // East Asian G1: a run or a return to basic Latin ends a piece, a run stays whole
+          T("\xC1^$)1\xC2^s"), T("\xC1^$)1\xC2^b ^s"), T("^p1^$)1^p\xC0" "aB^s"),
+          // extended Latin as G0
+          T("^(!EpE^s"), T("^(!EA\xC1^s"), T("^(!EA&#xA;^s"), T("^(!E@^sz")}) {
+        const std::string sRecord = Iso2709(kLeader, {{"001", "1"}, {"245", D("10$aA") + sText + "z"}});
+        for (const char* in : {"M", "O"}) {
+            const char* other = std::string(in) == "M" ? "O" : "M";
+            const std::string what = std::string(in) + " " + testing::PrintToString(sText);
+            const std::string sDirect = read(sRecord, in, {"U"});
+            Utf8MarcRecordClass written;
+            load(written, sRecord, in, {"V"});
+            EXPECT_EQ(written.LoadWarningText(), "") << what;
+            EXPECT_EQ(read(written.MarcRecordOut(), "V", {"V", "U"}), sDirect) << what << " written in V";
+            EXPECT_EQ(read(sRecord, in, {in, "V", "U"}), sDirect) << what << " moved into V";
+            EXPECT_EQ(read(sRecord, in, {in, "V", in, "U"}), sDirect) << what << " into V and back";
+            EXPECT_EQ(read(sRecord, in, {in, other, "U"}), sDirect) << what << " into " << other;
+        }
+    }
+}
+
 // 005-008 stay as they are on every move; on a move between 8-bit sets (and out of Windows-1252)
 // one holding octets outside ASCII is named, as on the way from "U": the set moved into may read
 // them otherwise (0xC3, the copyright sign in "M", is a superscript three in "V").
