@@ -1300,12 +1300,14 @@ TEST(ACallersTerminatorChangesNothing, EveryWriterRefusesItBeforeItChangesAnythi
     }
 }
 
-// FldInsertSubfieldH moves punctuation, searches and inserts: a call that
+// FldInsertSubfieldH moves punctuation, searches and inserts; the Leader let
+// writes its positions one by one, and the move into the set its leader/09
+// names may raise after leader/06 and the format have changed. A call that
 // raises on the way (an allocation, the event pump) leaves the record, its
 // cursor and the saved searches as they were.
-TEST(ARefusedChangeChangesNothing, FldInsertSubfieldHUnderEachAllocationFailureAndEachYieldError) {
+TEST(ARefusedChangeChangesNothing, FldInsertSubfieldHAndTheLeaderLetUnderEachAllocationFailureAndEachYieldError) {
     Tally tally;
-    for (const char* set : {"U", "M"}) {
+    for (const std::string set : {"U", "M"}) {
         Drive({"FldInsertSubfieldH", set, [](Utf8MarcRecordClass& r) { r.FldInsertSubfieldH("electronic resource"); },
                [](Utf8MarcRecordClass& r) {
                    r.FldFindFirst("245", "");
@@ -1314,8 +1316,19 @@ TEST(ARefusedChangeChangesNothing, FldInsertSubfieldHUnderEachAllocationFailureA
                }},
               tally);
         if (HasFatalFailure()) return;
+        // Another type of record, and the other encoding.
+        Drive({"Leader let", set,
+               [](Utf8MarcRecordClass& r) {
+                   std::string sLeader = r.Leader();
+                   sLeader[6] = 'c';
+                   sLeader[9] = sLeader[9] == 'a' ? ' ' : 'a';
+                   r.Leader(sLeader);
+               }},
+              tally);
+        if (HasFatalFailure()) return;
     }
-    std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected into FldInsertSubfieldH\n",
+    std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected into FldInsertSubfieldH and the "
+                "Leader let\n",
                 tally.allocationFaults, tally.yieldFaults);
 }
 
@@ -1448,3 +1461,4 @@ TEST(ARefusedFindSaysWhy, AFindWithATextRaisesAtASubfieldTooLongForItsForms) {
 }
 
 }  // namespace
+

@@ -4,7 +4,7 @@
 // template first (006; 007 by the category written to 007/00, 15 of them;
 // 008 by format). A caller's value holding a terminator (and for
 // ChangeFixedField the delimiter) is refused with error 5 before anything
-// changes.
+// changes; a Leader let that raises on the way changes nothing.
 #include <algorithm>
 #include <string_view>
 
@@ -43,6 +43,9 @@ void Utf8MarcRecordClass::Leader(const std::string& vNewValue) {
     // The characters it would store, asked about before any of them is taken.
     RaiseIfHoldsATerminator(std::string_view(vNewValue).substr(0, kLeaderLength));
     if (vNewValue.size() < kLeaderLength) return;
+    // All or nothing: the move leader/09 starts may raise after the positions
+    // before it have changed the leader and the format.
+    const ChangeGuard change(*this, ChangeGuard::Scope::Move);
     // The positions that keep the record's kind, format and set in step run
     // through ChangeLeaderValue against the leader of that moment.
     for (int16_t i : {5, 6, 7, 8, 9, 17, 18, 19}) ChangeLeaderValue(i, vNewValue.substr(static_cast<size_t>(i), 1));
