@@ -225,51 +225,64 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
         }
         writeCell(cell);
     };
-    // An octet below 0x80 read in the G0 set in force: under extended Latin as G0 ("(!E") the
-    // reader reads it raised by 0x80 (but the blank) in the Latin table, which differs between
-    // the sets as in G1; its replacement goes out as G1 writes it.
-    auto writeG0 = [&](unsigned v) {
-        if (marc8::SameCode(in0, "(!E") && v != 0x20 && v != iso2709::kFieldTerminator &&
-            v != iso2709::kRecordTerminator && m.TranslationTable[v | 0x80].Changed) {
-            writeCell(m.TranslationTable[v | 0x80]);
-            return;
-        }
-        syncG0(in0);
-        sOut += static_cast<char>(v);
-    };
-    // Under an East Asian set the reader takes octets together, three for a code (or fewer short
-    // of one at a piece's end), octets below and from 0x80 alike, and a piece's octets are taken
-    // in step from its start: such a unit goes out as it stands, under the codes it is read in,
-    // and no escape the walk writes falls inside it. An escape that ends a piece while an East
-    // Asian set is written is never dropped, for the octets after it would join the codes before
-    // it, and a Greek, superscript or subscript run under an East Asian G1 set stays a run.
-    // Under extended Latin as G0 a reference is such a unit too, read before the raise. What
-    // the reader takes together is asked of it for the text of a subfield (which starts in the
-    // basic sets) when one of these sets is designated in it.
+    // Where the reader takes several octets together the walk asks it what it takes: under an
+    // East Asian set three for a code (or fewer short of one at a piece's end), octets below and
+    // from 0x80 alike, in step from the piece's start; under extended Latin as G0 ("(!E"), which
+    // reads an octet below 0x80 (but the blank) raised by 0x80 in the Latin table, a reference.
+    // Such a unit goes out as it stands, under the codes it is read in, and no escape the walk
+    // writes falls inside it; a raised octet is moved as the Latin octet it reads as. An escape
+    // that ends a piece while an East Asian set is written is never dropped, for the octets
+    // after it would join the codes before it, and a Greek, superscript or subscript run under
+    // an East Asian G1 set stays a run. The reader is asked for the text of a subfield (which
+    // starts in the basic sets) when one of these sets is designated in it; the pieces read
+    // under them are walked apart (walkPieceAsRead), the other octets as before.
     const auto wideCode = [](const std::string& code) {
         return marc8::SameCode(code, "$1") || marc8::SameCode(code, "$)1");
     };
     std::vector<marc8::ReadUnit> units;
-    size_t segment = 0;                      // where the text of the subfield walked starts
-    size_t unitsOf = std::string::npos;      // the subfield whose units are read
+    size_t segment = 0;   // where the text of the subfield walked starts
+    bool bUnits = false;  // the units of that subfield are read
     size_t u = 0;
-    auto readUnits = [&] {
-        if (unitsOf == segment) return;
-        const size_t end = std::min(sText.find(kSubfieldDelimiter, segment), sText.size());
-        ReadMarc8Units(std::string_view(sText).substr(segment, end - segment), units);
-        unitsOf = segment;
-        u = 0;
-    };
-    // The octets of the unit of several (an East Asian code, a reference) that starts at `at`,
-    // else 0.
-    auto unitAt = [&](size_t at) -> size_t {
-        if (unitsOf != segment) return 0;
-        while (u < units.size() && segment + units[u].at < at) ++u;
-        if (u == units.size() || segment + units[u].at != at || units[u].size < 2) return 0;
-        return units[u].size;
-    };
-
     const std::string_view text(sText);
+    // The octets from i to the next escape or delimiter, read under the codes in force; where
+    // they end. (The main walk's position is not captured: it stays in a register.)
+    auto walkPieceAsRead = [&](size_t i) {
+        if (!bUnits) {
+            const size_t end = std::min(text.find(kSubfieldDelimiter, segment), text.size());
+            ReadMarc8Units(text.substr(segment, end - segment), units);
+            bUnits = true;
+            u = 0;
+        }
+        const bool bRaisedLatin = marc8::SameCode(in0, "(!E");
+        while (i < text.size() && text[i] != kEscape && text[i] != kSubfieldDelimiter) {
+            const unsigned v = OctetAt(text, i);
+            while (u < units.size() && segment + units[u].at < i) ++u;
+            if (u < units.size() && segment + units[u].at == i && units[u].size > 1) {
+                // Read in the set of its first octet's half.
+                if (v < 0x80) syncG0(in0);
+                else syncG1(in1);
+                sOut += text.substr(i, units[u].size);
+                i += units[u].size;
+                continue;
+            }
+            const TranslationCell& raised = m.TranslationTable[v | 0x80];
+            if (v >= 0x80) {
+                writeG1(v);
+            } else if (bRaisedLatin && raised.Changed && v != 0x20 &&
+                       v != static_cast<unsigned char>(iso2709::kFieldTerminator) &&
+                       v != static_cast<unsigned char>(iso2709::kRecordTerminator)) {
+                writeCell(raised);
+            } else {
+                syncG0(in0);
+                sOut += static_cast<char>(v);
+            }
+            ++i;
+        }
+        return i;
+    };
+    // The codes in force read pieces apart.
+    auto readApart = [&] { return wideCode(in0) || wideCode(in1) || marc8::SameCode(in0, "(!E"); };
+
     // The escape just copied was cut by the ESC at i.
     bool bCutByEscape = false;
     size_t i = 0;
@@ -291,19 +304,16 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
                 ++i;
             }
             segment = i;
+            bUnits = false;
             continue;
         }
         if (v != static_cast<unsigned char>(kEscape)) {
-            if (const size_t n = unitAt(i); n > 0) {
-                // Read in the set of its first octet's half.
-                if (v < 0x80) syncG0(in0);
-                else syncG1(in1);
-                sOut += text.substr(i, n);
-                i += n;
-                continue;
+            if (v < 0x80) {
+                syncG0(in0);
+                sOut += static_cast<char>(v);
+            } else {
+                writeG1(v);
             }
-            if (v < 0x80) writeG0(v);
-            else writeG1(v);
             ++i;
             continue;
         }
@@ -316,11 +326,11 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             sOut += text.substr(i, esc.Length());
             i = next;
             bCutByEscape = i < text.size() && text[i] == kEscape;
+            if (readApart()) i = walkPieceAsRead(i);
             continue;
         }
         const std::string_view d = esc.designation;
         marc8::FollowEscape(d, in0, in1);
-        if (wideCode(in0) || wideCode(in1) || marc8::SameCode(in0, "(!E")) readUnits();
         const bool bWideWritten = wideCode(out0) || wideCode(out1);
         // An escape that cut the one before it stays where it is, as it is.
         const bool bCutOne = std::exchange(bCutByEscape, false);
@@ -371,6 +381,7 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             marc8::FollowEscape(d, out0, out1);
         }
         i = next;
+        if (readApart()) i = walkPieceAsRead(i);
     }
     if (sOut != sText) sText = std::move(sOut);
 }
