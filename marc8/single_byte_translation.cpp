@@ -235,7 +235,7 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
     // after it would join the codes before it, and a Greek, superscript or subscript run under
     // an East Asian G1 set stays a run. The reader is asked for the text of a subfield (which
     // starts in the basic sets) when one of these sets is designated in it; the pieces read
-    // under them are walked apart (walkPieceAsRead), the other octets as before.
+    // under them are walked apart (walkPieceAsRead), the other octets one by one.
     const auto wideCode = [](const std::string& code) {
         return marc8::SameCode(code, "$1") || marc8::SameCode(code, "$)1");
     };
