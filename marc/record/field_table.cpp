@@ -41,7 +41,10 @@
 // FldAdd brings an 008 to 40 characters (32 for "H"; "Q" and "W" are padded
 // to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of
 // it clear Fld008Pointer; Change008Value writes only up to the end of the
-// 008's text and gives an 008 without a live subfield one.
+// 008's text and gives an 008 without a live subfield one, and refuses a
+// value holding a delimiter or a terminator with error 5. The checks of a
+// caller's code and leader value (RaiseIfHoldsATerminator) stand here, out of
+// the subfield table's unit, whose split the load runs.
 // FldChangedClearAll walks the list without making each field current.
 #include <algorithm>
 #include <cstdint>
@@ -991,9 +994,28 @@ void Utf8MarcRecordClass::DisplayWithStack() {}
 
 int32_t Utf8MarcRecordClass::CountWithStack() { return 0; }
 
+// ---- a caller's value ----
+
+// A caller's value that ends up in the record as it is (a data field's text,
+// a subfield code, the leader) must hold no field or record terminator: it
+// would end the field, or the record, when the record is written.
+void Utf8MarcRecordClass::RaiseIfHoldsATerminator(std::string_view sValue) {
+    if (std::memchr(sValue.data(), iso2709::kFieldTerminator, sValue.size()) != nullptr ||
+        std::memchr(sValue.data(), iso2709::kRecordTerminator, sValue.size()) != nullptr)
+        RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
+}
+
+// A caller's subfield: its code, and its text as one subfield's.
+void Utf8MarcRecordClass::SfdRaiseIfNotCallersSubfield(std::string_view sCode, std::string_view sText) {
+    RaiseIfHoldsATerminator(sCode);
+    SfdRaiseIfNotOneSubfield(sText);
+}
+
 // ---- 008 values ----
 
 void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::string& sNew008Value) {
+    // A control field's text is one subfield's.
+    SfdRaiseIfNotOneSubfield(sNew008Value);
     const int32_t n = static_cast<int32_t>(sNew008Value.size());
     const int16_t p = rt::ToInt16(int32_t{iStartingPosition} + 1);
     const int16_t fld = m.Fld008Pointer;

@@ -1,7 +1,8 @@
 // The record's format code, leader changes and the default 008. A change
 // of leader/09 to "a" on a record already held in UTF-8 keeps "ULC", so the
 // LC pattern stays on; a refused change of the output set leaves the leader
-// as it was.
+// as it was. A value holding a field or record terminator is refused with
+// error 5 before anything changes: no output could write the leader.
 #include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/leader_rules.h"
@@ -62,6 +63,8 @@ std::string Utf8MarcRecordClass::SetFormatCode(const std::string& sMarcLeader) {
 }
 
 void Utf8MarcRecordClass::ChangeLeaderValue(int16_t iStartingPosition, const std::string& sNewLeaderValue) {
+    // A caller's terminator in the leader would end the record inside it.
+    RaiseIfHoldsATerminator(sNewLeaderValue);
     // A position before the leader would put the value in front of it.
     if (iStartingPosition < 0) return;
     const int32_t n = static_cast<int32_t>(sNewLeaderValue.size());

@@ -1092,7 +1092,9 @@ public:
     // Leader/06 "a" with leader/07 "b", "i" or "s".
     bool SerialBibliographicRecord(const std::string& sLeader);
     // Writes a value into the leader at a zero-based position, under the guard
-    // of leader/06 and keeping the format code and output set in step.
+    // of leader/06 and keeping the format code and output set in step. A value
+    // holding a field or record terminator raises error 5 before anything
+    // changes (also for the Leader let, of the 24 characters it would store).
     void ChangeLeaderValue(int16_t iStartingPosition, const std::string& sNewLeaderValue);
     // The default 008 of a format: the date (today's "yymmdd" unless six
     // characters are supplied) and the format's template from position 06.
@@ -1256,7 +1258,9 @@ public:
     std::string GetLeaderValue(int16_t MarcLeaderPosition, int16_t MarcLeaderLength);
     std::string Get008Value(int16_t Marc008Position, int16_t Marc008Length);
     // Zero-based reads and changes of the current field when it is an 006,
-    // 007 or 008; an empty one first gets the blank template of its kind.
+    // 007 or 008; an empty one first gets the blank template of its kind. A
+    // value holding a delimiter or a terminator raises error 5 before anything
+    // changes, as for Change008Value.
     std::string GetFixedField(int16_t iMarcStartingPosition, int16_t iLength);
     void ChangeFixedField(int16_t iMarcStartingPosition, int16_t iLength, const std::string& sNewValue);
     // ---- marc/record/: subfield table, subfield editing, subfield cursor and search ----
@@ -1272,7 +1276,9 @@ public:
     // terminator raises error 5 before anything changes (also for the
     // insertions, SfdChange, the SfdText let, and a control field's text
     // given to FldAdd, the field insertions, FldChange and the FldText let;
-    // a data field's text is read as subfields at its delimiters).
+    // a data field's text is read as subfields at its delimiters); so does a
+    // code holding a field or record terminator (also for the insertions,
+    // SfdChange and the SfdCode and SfdText lets).
     void SfdAdd(const std::string& sSubfieldCode, const std::string& sSubfieldText);
     // Insert before or after the current subfield (before the first or after
     // the last one when there is none), then let the order rule place it.
@@ -1417,7 +1423,8 @@ public:
     int32_t CountWithStack();
     // Writes a value into the 008 at a zero-based position (ending by 008/39)
     // and marks the 008 changed; nothing without an 008, for a negative
-    // position or one past the end of its text.
+    // position or one past the end of its text. A value holding a delimiter or
+    // a terminator raises error 5 before anything changes.
     void Change008Value(int16_t iStartingPosition, const std::string& sNew008Value);
 
     // The order switches placement reads, and its results.
@@ -2009,7 +2016,9 @@ public:
     std::string Convert533Sfd7To539(std::string s533Subfield7);
     std::string Convert539To533Sfd7(std::string sWhole539Field);
     // Adds a general material designation ($h) to the current field, in a
-    // 245 before its $b or $c, taking over the punctuation before it.
+    // 245 before its $b or $c, taking over the punctuation before it; all or
+    // nothing. A designation holding a delimiter or a terminator raises error
+    // 5 before anything changes.
     void FldInsertSubfieldH(std::string sSubfieldHText);
     // The text from its first four-digit number on (not beginning with "0"),
     // else the whole text.
@@ -2473,13 +2482,22 @@ private:
     // written again it would open a subfield or end the field. Asked before
     // anything changes, by every member that takes such a text.
     static void SfdRaiseIfNotOneSubfield(std::string_view sText);
+    // Error 5 for a caller's value that holds a field or a record terminator,
+    // which no output could write: a subfield code, a leader value, a data
+    // field's text (FldRaiseIfNotOneField).
+    static void RaiseIfHoldsATerminator(std::string_view sValue);
+    // Both for a caller's subfield: its code and its text (SfdAdd, the
+    // insertions).
+    static void SfdRaiseIfNotCallersSubfield(std::string_view sCode, std::string_view sText);
     // Error 5 for a caller's text of a field: a control field's is one
     // subfield's (SfdRaiseIfNotOneSubfield), a data field's holds no field or
     // record terminator (its delimiters read as subfields).
     static void FldRaiseIfNotOneField(bool bControl, std::string_view sText);
-    // SfdChange; a text the record holds already (bCallersText false: a
-    // part of its own subfields' texts) is taken as it is, the code checked.
-    void SfdChangeTo(const std::string& sSubfieldCode, const std::string& sSubfieldText, bool bCallersText);
+    // SfdChange; a code or a text the record holds already (bCallersCode,
+    // bCallersText false: its own code, a part of its own subfields' texts) is
+    // taken as it is, the code checked to be one character.
+    void SfdChangeTo(const std::string& sSubfieldCode, const std::string& sSubfieldText, bool bCallersCode,
+                     bool bCallersText);
     // Cuts the current subfield's text to its first `keep` octets (a label
     // after a TAB, punctuation that moves), through SfdChangeTo.
     void SfdCutText(size_t keep);
