@@ -1221,9 +1221,10 @@ TEST(ARefusedOutputLeavesTheLeader, ItsEntryMapAndItsLengthAsTheyWere) {
 // text or a subfield's (an 008 or fixed-field value, a designation), is
 // refused by every writer that takes it with error 5 before anything
 // changes: texts, both cursors with their flags, the saved searches, the
-// changed flags and MarcRecordModified stay, and the record is written as
-// before. FldInsertSubfieldH refuses it before it looks for its $h, and does
-// so too in a field that holds one. The same call with "x" changes the
+// changed flags and MarcRecordModified stay, no family's order rules are
+// made ready (a leader edit or NewRecord into a family whose rules wait), and
+// the record is written as before. FldInsertSubfieldH refuses it before it
+// looks for its $h, and does so too in a field that holds one. The same call with "x" changes the
 // record, so each refusal is one of a call that acts.
 TEST(ACallersTerminatorChangesNothing, EveryWriterRefusesItBeforeItChangesAnything) {
     using Call = std::function<void(Utf8MarcRecordClass&, char)>;
@@ -1259,6 +1260,17 @@ TEST(ACallersTerminatorChangesNothing, EveryWriterRefusesItBeforeItChangesAnythi
          [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
         {"ChangeLeaderValue at 09", kTerminators,
          [](Utf8MarcRecordClass& r, char o) { r.ChangeLeaderValue(9, std::string(1, o)); }},
+        // Into another order family, whose rules wait: none made ready.
+        {"ChangeLeaderValue at 06 from a blank type", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.ChangeLeaderValue(6, std::string(1, o)); },
+         [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
+        {"Leader let at 06 from a blank type", kTerminators,
+         [&](Utf8MarcRecordClass& r, char o) { leaderWith(r, 6, o); },
+         [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
+        {"NewRecord of a type", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.NewRecord(std::string(1, o), "m"); }},
+        {"NewRecord of a level", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.NewRecord("a", std::string(1, o)); }},
         {"Change008Value", kStructure,
          [](Utf8MarcRecordClass& r, char o) { r.Change008Value(35, std::string("e") + o + "g"); }},
         // A second 008 changes the first with the text as given, a leading
@@ -1299,9 +1311,9 @@ TEST(ACallersTerminatorChangesNothing, EveryWriterRefusesItBeforeItChangesAnythi
             {
                 Utf8MarcRecordClass r;
                 ready(r);
-                const std::string sBefore = WholeState(r);
+                const std::string sBefore = RecordAndOrderRulesState(r);
                 w.call(r, 'x');
-                EXPECT_NE(WholeState(r), sBefore) << w.name << " in " << set << " with x changed nothing";
+                EXPECT_NE(RecordAndOrderRulesState(r), sBefore) << w.name << " in " << set << " with x changed nothing";
             }
             for (const char o : w.octets) {
                 const std::string what = w.name + " in " + set + " with " + testsupport::Hex(std::string(1, o));
@@ -1309,14 +1321,14 @@ TEST(ACallersTerminatorChangesNothing, EveryWriterRefusesItBeforeItChangesAnythi
                 ready(r);
                 const std::string sOut = r.MarcRecordOut();
                 ASSERT_NE(sOut, "") << what;
-                const std::string sBefore = WholeState(r);
+                const std::string sBefore = RecordAndOrderRulesState(r);
                 try {
                     w.call(r, o);
                     ADD_FAILURE() << what << ": not refused";
                 } catch (const RaisedError& e) {
                     EXPECT_EQ(e.Number(), ErrorNumber::InvalidProcedureCall) << what;
                 }
-                EXPECT_EQ(WholeState(r), sBefore) << what;
+                EXPECT_EQ(RecordAndOrderRulesState(r), sBefore) << what;
                 EXPECT_FALSE(r.MarcRecordModified()) << what;
                 EXPECT_EQ(r.MarcRecordOut(), sOut) << what;
             }
@@ -1349,6 +1361,19 @@ TEST(ARefusedChangeChangesNothing, FldInsertSubfieldHAndTheLeaderLetUnderEachAll
                    r.Leader(sLeader);
                }},
               tally);
+        if (HasFatalFailure()) return;
+        // From a blank type into another order family, whose rules wait (the
+        // move into the other encoding raises after they were made ready):
+        // the rules are put back too.
+        Drive({"Leader let into another family", set,
+               [](Utf8MarcRecordClass& r) {
+                   std::string sLeader = r.Leader();
+                   sLeader[6] = RecordTestAccess::State(r).MarcRecordFormat == "A" ? 'a' : 'z';
+                   sLeader[9] = sLeader[9] == 'a' ? ' ' : 'a';
+                   r.Leader(sLeader);
+               },
+               [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
+              tally, RecordAndOrderRulesState);
         if (HasFatalFailure()) return;
     }
     std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected into FldInsertSubfieldH and the "

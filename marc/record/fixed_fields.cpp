@@ -6,6 +6,7 @@
 // ChangeFixedField the delimiter) is refused with error 5 before anything
 // changes; a Leader let that raises on the way changes nothing.
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "common/iso2709.h"
@@ -46,10 +47,19 @@ void Utf8MarcRecordClass::Leader(const std::string& vNewValue) {
     // All or nothing: the move leader/09 starts may raise after the positions
     // before it have changed the leader and the format.
     const ChangeGuard change(*this, ChangeGuard::Scope::Move);
-    // The positions that keep the record's kind, format and set in step run
-    // through ChangeLeaderValue against the leader of that moment.
-    for (int16_t i : {5, 6, 7, 8, 9, 17, 18, 19}) ChangeLeaderValue(i, vNewValue.substr(static_cast<size_t>(i), 1));
-    m.Leader = vNewValue.substr(0, kLeaderLength);
+    // A record with fields that moves into another family at leader/06 makes
+    // that family's order rules ready; they are put back with the rest.
+    std::optional<KeptOrderRules> keptRules;
+    if (m.FldCount != 0) keptRules.emplace(KeepOrderRules(SetFormatCode(vNewValue)));
+    try {
+        // The positions that keep the record's kind, format and set in step
+        // run through ChangeLeaderValue against the leader of that moment.
+        for (int16_t i : {5, 6, 7, 8, 9, 17, 18, 19}) ChangeLeaderValue(i, vNewValue.substr(static_cast<size_t>(i), 1));
+        m.Leader = vNewValue.substr(0, kLeaderLength);
+    } catch (...) {
+        if (keptRules) PutBackOrderRules(*keptRules);
+        throw;
+    }
 }
 
 std::string Utf8MarcRecordClass::GetLeaderValue(int16_t MarcLeaderPosition, int16_t MarcLeaderLength) {
