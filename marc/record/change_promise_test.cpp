@@ -1362,16 +1362,21 @@ TEST(ARefusedChangeChangesNothing, FldInsertSubfieldHAndTheLeaderLetUnderEachAll
                }},
               tally);
         if (HasFatalFailure()) return;
-        // From a blank type into another order family, whose rules wait (the
-        // move into the other encoding raises after they were made ready):
-        // the rules are put back too.
+        // From a blank type into the other formats, whose rules wait (the
+        // installation of their defaults may raise, and so may the move into
+        // the other encoding after it): the rules are put back too.
         Drive({"Leader let into another family", set,
                [](Utf8MarcRecordClass& r) {
                    std::string sLeader = r.Leader();
-                   sLeader[6] = RecordTestAccess::State(r).MarcRecordFormat == "A" ? 'a' : 'z';
+                   sLeader[6] = 'q';
                    sLeader[9] = sLeader[9] == 'a' ? ' ' : 'a';
                    r.Leader(sLeader);
                },
+               [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
+              tally, RecordAndOrderRulesState);
+        if (HasFatalFailure()) return;
+        Drive({"ChangeLeaderValue at 06 into another family", set,
+               [](Utf8MarcRecordClass& r) { r.ChangeLeaderValue(6, "q"); },
                [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
               tally, RecordAndOrderRulesState);
         if (HasFatalFailure()) return;
