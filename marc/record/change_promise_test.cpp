@@ -1352,32 +1352,30 @@ TEST(ARefusedChangeChangesNothing, FldInsertSubfieldHAndTheLeaderLetUnderEachAll
                }},
               tally);
         if (HasFatalFailure()) return;
-        // Another type of record, and the other encoding.
-        Drive({"Leader let", set,
-               [](Utf8MarcRecordClass& r) {
-                   std::string sLeader = r.Leader();
-                   sLeader[6] = 'c';
-                   sLeader[9] = sLeader[9] == 'a' ? ' ' : 'a';
-                   r.Leader(sLeader);
-               }},
-              tally);
-        if (HasFatalFailure()) return;
-        // From a blank type into the other formats, whose rules wait (the
-        // installation of their defaults may raise, and so may the move into
-        // the other encoding after it): the rules are put back too.
-        Drive({"Leader let into another family", set,
-               [](Utf8MarcRecordClass& r) {
-                   std::string sLeader = r.Leader();
-                   sLeader[6] = 'q';
-                   sLeader[9] = sLeader[9] == 'a' ? ' ' : 'a';
-                   r.Leader(sLeader);
-               },
-               [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
-              tally, RecordAndOrderRulesState);
-        if (HasFatalFailure()) return;
+        // Another type of record, and the other encoding; and from a blank
+        // type into the other formats, whose rules wait (the installation of
+        // their defaults may raise, and so may the move into the other
+        // encoding after it): the rules are put back too.
+        const auto blankType = [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; };
+        const struct {
+            const char* name;
+            char type;
+            std::function<void(Utf8MarcRecordClass&)> setup;
+        } leaderLets[] = {{"Leader let", 'c', nullptr}, {"Leader let into another family", 'q', blankType}};
+        for (const auto& let : leaderLets) {
+            Drive({let.name, set,
+                   [&let](Utf8MarcRecordClass& r) {
+                       std::string sLeader = r.Leader();
+                       sLeader[6] = let.type;
+                       sLeader[9] = sLeader[9] == 'a' ? ' ' : 'a';
+                       r.Leader(sLeader);
+                   },
+                   let.setup},
+                  tally, RecordAndOrderRulesState);
+            if (HasFatalFailure()) return;
+        }
         Drive({"ChangeLeaderValue at 06 into another family", set,
-               [](Utf8MarcRecordClass& r) { r.ChangeLeaderValue(6, "q"); },
-               [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
+               [](Utf8MarcRecordClass& r) { r.ChangeLeaderValue(6, "q"); }, blankType},
               tally, RecordAndOrderRulesState);
         if (HasFatalFailure()) return;
     }
