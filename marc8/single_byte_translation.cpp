@@ -11,7 +11,14 @@
 // SetUpTranslation builds the table of a mode ("M2O" ... "V2O") once. The walk keeps the codes
 // of the text read and of the text written; where they part (a dropped escape, a converted run)
 // it writes the escape that makes the written text read as the text read. A cut escape (at the
-// end, or before a delimiter, a terminator or ESC) is copied as it stands and changes no set.
+// end, or before a delimiter, a terminator or ESC) is copied as it stands and changes no set; an
+// escape that cuts one is copied as it stands too, never dropped nor turned into octets of "V",
+// which would leave the cut one to take the octet after it. Octets the reader takes together
+// (an East Asian code, or octets short of one, below and from 0x80 alike; a reference) go out as
+// they stand, no escape written inside them; while an East Asian set is written no escape that
+// ends a piece is dropped, and under an East Asian G1 set a Greek, superscript or subscript run
+// stays a run. Under extended Latin as G0 ("(!E") the octets below 0x80 are read raised into
+// the Latin table and moved as its octets are.
 // "V" lacks the sharp s and the euro sign: "M" and "O" to "V" write them as "&#x00df;" and
 // "&#x20ac;". The runs of the scripts "V" cannot hold go from "M" to "V" and back unchanged.
 // An octet that reads as no character in the set left but as one in "V" (0x90, 0x92-0x96 and
@@ -29,6 +36,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/iso2709.h"
@@ -187,14 +195,8 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
         if (!bStandInNoted) move_notes::NoteField(m, move_notes::Note::TextStandIn, CurrentTag());
         bStandInNoted = true;
     };
-    // An octet from 0x80 read in the G1 set in force, as that set reads it.
-    auto writeG1 = [&](unsigned v) {
-        const TranslationCell& cell = m.TranslationTable[v];
-        if (!marc8::IsLatinCodeG1(in1) || !cell.Changed) {
-            syncG1(in1);
-            sOut += static_cast<char>(v);
-            return;
-        }
+    // The replacement of an octet read in the Latin sets whose cell is changed.
+    auto writeCell = [&](const TranslationCell& cell) {
         const std::string& rep = cell.Replacement;
         if (!rep.empty() && rep[0] == kEscape) {
             // A Greek, superscript or subscript run, which returns to the G0 set in force.
@@ -213,8 +215,76 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
         }
         bChanged = true;
     };
-
+    // An octet from 0x80 read in the G1 set in force, as that set reads it.
+    auto writeG1 = [&](unsigned v) {
+        const TranslationCell& cell = m.TranslationTable[v];
+        if (!marc8::IsLatinCodeG1(in1) || !cell.Changed) {
+            syncG1(in1);
+            sOut += static_cast<char>(v);
+            return;
+        }
+        writeCell(cell);
+    };
+    // Where the reader takes several octets together the walk asks it what it takes: under an
+    // East Asian set three for a code (or fewer short of one at a piece's end), octets below and
+    // from 0x80 alike, in step from the piece's start; under extended Latin as G0 ("(!E"), which
+    // reads an octet below 0x80 (but the blank) raised by 0x80 in the Latin table, a reference.
+    // Such a unit goes out as it stands, under the codes it is read in, and no escape the walk
+    // writes falls inside it; a raised octet is moved as the Latin octet it reads as. An escape
+    // that ends a piece while an East Asian set is written is never dropped, for the octets
+    // after it would join the codes before it, and a Greek, superscript or subscript run under
+    // an East Asian G1 set stays a run. The reader is asked for the text of a subfield (which
+    // starts in the basic sets) when one of these sets is designated in it; the pieces read
+    // under them are walked apart (walkPieceAsRead), the other octets one by one.
+    const auto wideCode = [](const std::string& code) {
+        return marc8::SameCode(code, "$1") || marc8::SameCode(code, "$)1");
+    };
+    std::vector<marc8::ReadUnit> units;
+    size_t segment = 0;   // where the text of the subfield walked starts
+    bool bUnits = false;  // the units of that subfield are read
+    size_t u = 0;
     const std::string_view text(sText);
+    // The octets from i to the next escape or delimiter, read under the codes in force; where
+    // they end. (The main walk's position is not captured: it stays in a register.)
+    auto walkPieceAsRead = [&](size_t i) {
+        if (!bUnits) {
+            const size_t end = std::min(text.find(kSubfieldDelimiter, segment), text.size());
+            ReadMarc8Units(text.substr(segment, end - segment), units);
+            bUnits = true;
+            u = 0;
+        }
+        const bool bRaisedLatin = marc8::SameCode(in0, "(!E");
+        while (i < text.size() && text[i] != kEscape && text[i] != kSubfieldDelimiter) {
+            const unsigned v = OctetAt(text, i);
+            while (u < units.size() && segment + units[u].at < i) ++u;
+            if (u < units.size() && segment + units[u].at == i && units[u].size > 1) {
+                // Read in the set of its first octet's half.
+                if (v < 0x80) syncG0(in0);
+                else syncG1(in1);
+                sOut += text.substr(i, units[u].size);
+                i += units[u].size;
+                continue;
+            }
+            const TranslationCell& raised = m.TranslationTable[v | 0x80];
+            if (v >= 0x80) {
+                writeG1(v);
+            } else if (bRaisedLatin && raised.Changed && v != 0x20 &&
+                       v != static_cast<unsigned char>(iso2709::kFieldTerminator) &&
+                       v != static_cast<unsigned char>(iso2709::kRecordTerminator)) {
+                writeCell(raised);
+            } else {
+                syncG0(in0);
+                sOut += static_cast<char>(v);
+            }
+            ++i;
+        }
+        return i;
+    };
+    // The codes in force read pieces apart.
+    auto readApart = [&] { return wideCode(in0) || wideCode(in1) || marc8::SameCode(in0, "(!E"); };
+
+    // The escape just copied was cut by the ESC at i.
+    bool bCutByEscape = false;
     size_t i = 0;
     while (i < text.size()) {
         const unsigned v = OctetAt(text, i);
@@ -233,6 +303,8 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
                 }
                 ++i;
             }
+            segment = i;
+            bUnits = false;
             continue;
         }
         if (v != static_cast<unsigned char>(kEscape)) {
@@ -253,17 +325,24 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             // stands and changes no set; the octet that cut it is read next.
             sOut += text.substr(i, esc.Length());
             i = next;
+            bCutByEscape = i < text.size() && text[i] == kEscape;
+            if (readApart()) i = walkPieceAsRead(i);
             continue;
         }
         const std::string_view d = esc.designation;
         marc8::FollowEscape(d, in0, in1);
+        const bool bWideWritten = wideCode(out0) || wideCode(out1);
+        // An escape that cut the one before it stays where it is, as it is.
+        const bool bCutOne = std::exchange(bCutByEscape, false);
+        const bool bMayGo = bRunsToV && !bCutOne;
 
-        if (bRunsToV && (d == "g" || d == "b" || d == "p")) {
+        if (bMayGo && !wideCode(in1) && (d == "g" || d == "b" || d == "p")) {
             // The run up to the next escape, or to the first delimiter before it, becomes the
             // octets of "V"; its escape goes, its blanks stay blanks (in basic Latin where the G0
             // set written might read 0x20 otherwise), its references stay, its octets from 0x80
             // are read in the G1 set as anywhere, and its other octets, which the run's set reads
             // as no character, become the stand-in.
+            if (bWideWritten) writeEscape("s");
             const std::string_view list = d == "g" ? std::string_view("abc") : std::string_view("0123456789+-()");
             const std::string& codes = d == "g" ? m.GreekCodesV : d == "b" ? m.SubscriptCodesV : m.SuperscriptCodesV;
             size_t end = text.find(kEscape, next);
@@ -297,11 +376,12 @@ void Utf8MarcRecordClass::TranslateFollowingEscapes(std::string& sText, bool& bC
             continue;
         }
         // Back to basic Latin: in "V" text only where the text written is in another G0 set.
-        if (!(bRunsToV && marc8::IsLatinG0(d) && out0 == "s")) {
+        if (!(bMayGo && marc8::IsLatinG0(d) && out0 == "s" && !bWideWritten)) {
             sOut += text.substr(i, esc.Length());
             marc8::FollowEscape(d, out0, out1);
         }
         i = next;
+        if (readApart()) i = walkPieceAsRead(i);
     }
     if (sOut != sText) sText = std::move(sOut);
 }

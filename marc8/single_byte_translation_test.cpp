@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "marc/record/iso2709_test_support.h"
@@ -42,6 +44,13 @@ Applied Apply(const std::string& sMode, const std::string& sText) {
     Applied a{sText};
     RecordTestAccess::ApplyTranslation(record, a.text, a.bChanged);
     return a;
+}
+
+// A text read in "U" with each marker "[MARC+..]" shown without the octet it stands for.
+std::string AnyMarker(std::string s) {
+    for (std::size_t at = s.find("[MARC+"); at != std::string::npos; at = s.find("[MARC+", at + 1))
+        s.replace(at + 6, s.find(']', at) - at - 6, "..");
+    return s;
 }
 
 TEST(SetUpTranslation, BuildsEachModeOnceAndOnlyForKnownNumbers) {
@@ -510,12 +519,6 @@ TEST(RecordTranslation, EveryOctetKeepsItsMeaningOnTheMoveIntoV) {
         }
         return fields;
     };
-    // A marker with the octet it stands for left out.
-    const auto anyMarker = [](std::string s) {
-        for (std::size_t at = s.find("[MARC+"); at != std::string::npos; at = s.find("[MARC+", at + 1))
-            s.replace(at + 6, s.find(']', at) - at - 6, "..");
-        return s;
-    };
     const auto standInClause = [](const std::string& tag) {
         return "ield " + tag + " has octets that read as no character; in character set V they stand as the octet 0x1A";
     };
@@ -567,7 +570,7 @@ TEST(RecordTranslation, EveryOctetKeepsItsMeaningOnTheMoveIntoV) {
                         continue;
                     }
                     // Only the octet a marker shows differs, and the field is named.
-                    EXPECT_EQ(anyMarker(sThrough[k]), anyMarker(sDirect[k])) << what << " " << way.name << " " << tags[k];
+                    EXPECT_EQ(AnyMarker(sThrough[k]), AnyMarker(sDirect[k])) << what << " " << way.name << " " << tags[k];
                     EXPECT_TRUE(bStandIn) << what << " " << way.name << " " << tags[k] << ": " << sWarning;
                     ++iStandIns;
                 }
@@ -604,11 +607,6 @@ TEST(RecordTranslation, EveryOctetKeepsItsMeaningOnTheMoveIntoV) {
 // the field reader octet by octet in the run's set: the move into "V" must not keep it as a
 // reference that reads as a character (or as plain digits) afterwards, unsaid.
 TEST(RecordTranslation, OnlyWhatTheReaderReadsAsAReferenceStaysOneInARun) {
-    const auto anyMarker = [](std::string s) {
-        for (std::size_t at = s.find("[MARC+"); at != std::string::npos; at = s.find("[MARC+", at + 1))
-            s.replace(at + 6, s.find(']', at) - at - 6, "..");
-        return s;
-    };
     for (const char* run : {"^p&#X42;^s", "^b&#x12345678;^s", "^p&#x110000;^s", "^p&#xD800;^s", "^p&#x1F;^s",
                             "^p&#x0;^s", "^p&#x0000041;^s", "^p&#x41;^s", "^b&#x2080;^s"}) {
         const std::string sRecord = Iso2709(kLeader, {{"001", "1"}, {"245", D("10$aA") + T(run) + "z"}});
@@ -626,8 +624,144 @@ TEST(RecordTranslation, OnlyWhatTheReaderReadsAsAReferenceStaysOneInARun) {
         moved.CharacterSetOut("U");
         ASSERT_TRUE(moved.FldFindFirst("245", ""));
         if (moved.FldText() == sDirect) continue;
-        EXPECT_EQ(anyMarker(moved.FldText()), anyMarker(sDirect)) << run;
+        EXPECT_EQ(AnyMarker(moved.FldText()), AnyMarker(sDirect)) << run;
         EXPECT_NE(sWarning.find("ield 245 has octets that read as no character"), std::string::npos) << run;
+    }
+}
+
+// An escape cut by the escape after it (ESC ESC) reads as a marker of its own, and the escape
+// after it reads as it stands: the move into "V" may neither drop that one nor turn its run into
+// octets, or the cut escape takes the octet after it and the next escape the octet after that.
+// Every octet and the octets that begin and end escapes, in and after each run of the sets "V"
+// holds as octets and of other sets, from "M" and from "O": read through "V" (moved in the object,
+// and written in "V" and loaded from there) every text reads as it reads directly, or differs only
+// in the octet a marker shows (a stand-in, or a code "V" does not hold) with the field named.
+TEST(RecordTranslation, EveryEscapeAndRunReadsThroughVAsDirectly) {
+    // Loaded in `in`, moved through the sets; the 245 current.
+    const auto load = [](Utf8MarcRecordClass& record, const std::string& sRecord, const char* in,
+                         const std::vector<const char*>& sets) {
+        record.CharacterSetIn(in);
+        record.CharacterSetOut(sets.front());
+        record.MarcRecordIn(sRecord);
+        for (std::size_t k = 1; k < sets.size(); ++k) record.CharacterSetOut(sets[k]);
+        EXPECT_TRUE(record.FldFindFirst("245", ""));
+    };
+    // The doubled escape in each run, in "M" and in "O".
+    for (const char* in : {"M", "O"}) {
+        for (const auto& [run, sRead] : std::vector<std::pair<std::string, std::string>>{
+                 {"^ga", "\xCE\xB1"}, {"^b1", "\xE2\x82\x81"}, {"^p1", "\xC2\xB9"}}) {
+            const std::string sRecord = Iso2709(kLeader, {{"001", "1"}, {"245", D("10$aA") + T(run + "^^sz")}});
+            const std::string sExpected = D("$aA") + sRead + "[MARC+1B]z";
+            Utf8MarcRecordClass direct, through;
+            load(direct, sRecord, in, {"U"});
+            load(through, sRecord, in, {in, "V", "U"});
+            EXPECT_EQ(direct.FldText(), sExpected) << in << " " << run;
+            EXPECT_EQ(through.FldText(), sExpected) << in << " " << run;
+            EXPECT_EQ(through.LoadWarningText(), "") << in << " " << run;
+        }
+    }
+
+    // A marker, and where a code stand-in is named every code, with what it stands for left out.
+    const auto masked = [](std::string s, bool bCodes) {
+        s = AnyMarker(s);
+        for (std::size_t at = s.find('\x1F'); bCodes && at != std::string::npos && at + 1 < s.size();
+             at = s.find('\x1F', at + 1)) {
+            const auto lead = static_cast<unsigned char>(s[at + 1]);
+            s.replace(at + 1, lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4, "?");
+        }
+        return s;
+    };
+    const std::vector<std::string> contexts = {"^ga", "^b1", "^p1", "", "^)Q\xC0"};
+    const std::string sEscapeOctets = T("^s(|");
+    long lCases = 0;
+    long lNamed = 0;
+    for (const char* in : {"M", "O"}) {
+        for (const std::string& context : contexts) {
+            for (unsigned octet = 0; octet <= 0xFF; ++octet) {
+                if (octet == 0x1D || octet == 0x1E) continue;
+                const char o = static_cast<char>(octet);
+                for (const char second : sEscapeOctets) {
+                    for (const std::string& sText :
+                         {std::string{o, second}, std::string{second, o}, std::string{'\x1B', second, o}}) {
+                        const std::string sRecord =
+                            Iso2709(kLeader, {{"001", "1"}, {"245", D("10$aA") + T(context) + sText + "z"}});
+                        const std::string what = std::string(in) + " " + testing::PrintToString(T(context) + sText);
+                        Utf8MarcRecordClass direct, moved, written, read;
+                        load(direct, sRecord, in, {"U"});
+                        load(moved, sRecord, in, {in, "V"});
+                        load(written, sRecord, in, {"V"});
+                        load(read, written.MarcRecordOut(), "V", {"V"});
+                        ++lCases;
+                        for (Utf8MarcRecordClass* way : {&moved, &read}) {
+                            const std::string sWarning = (way == &moved ? moved : written).LoadWarningText();
+                            way->CharacterSetOut("U");
+                            EXPECT_TRUE(way->FldFindFirst("245", "")) << what;
+                            if (way->FldText() == direct.FldText()) continue;
+                            ++lNamed;
+                            const bool bText = sWarning.find("ield 245 has octets that read as no character") !=
+                                               std::string::npos;
+                            const bool bCode = sWarning.find("ield 245 has a subfield code") != std::string::npos;
+                            EXPECT_TRUE(bText || bCode) << what << ": " << sWarning;
+                            ASSERT_EQ(masked(way->FldText(), bCode), masked(direct.FldText(), bCode)) << what;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::printf("[ sweep ] %ld texts read through V, %ld readings differing only where the warning names them\n",
+                lCases, lNamed);
+}
+
+// Where the reader takes several octets together, every move between the 8-bit sets keeps them
+// together as they stand. Under an East Asian set it takes three at a time (fewer short of a code
+// at a piece's end), octets below and from 0x80 alike, whatever the other half holds: an octet
+// inside such a code is no Latin character, and an escape the move drops may not join pieces nor
+// one it writes split a code (the character after the sharp s in the first text became a marker).
+// Under extended Latin as G0 ("(!E") an octet below 0x80 is read raised into the Latin table,
+// which differs between the sets (0x45 is the inverted question mark in "M", a superscript five
+// in "V"), but a reference is read as such. From "M" and "O", through "V" (moved, and written and
+// read), back, and through the other of the two: each reads as directly, with no warning.
+TEST(RecordTranslation, OctetsReadTogetherAndRaisedLatinKeepTheirReadingOnEveryMove) {
+    // Loaded in `in`, moved through the sets.
+    const auto load = [](Utf8MarcRecordClass& record, const std::string& sRecord, const char* in,
+                         const std::vector<const char*>& sets) {
+        record.CharacterSetIn(in);
+        record.CharacterSetOut(sets.front());
+        record.MarcRecordIn(sRecord);
+        for (std::size_t k = 1; k < sets.size(); ++k) record.CharacterSetOut(sets[k]);
+    };
+    // The same, its 245 as it reads in "U".
+    const auto read = [&](const std::string& sRecord, const char* in, const std::vector<const char*>& sets) {
+        Utf8MarcRecordClass record;
+        load(record, sRecord, in, sets);
+        record.CharacterSetOut("U");
+        EXPECT_TRUE(record.FldFindFirst("245", ""));
+        return record.FldText();
+    };
+    // "^" ESC, "|" the delimiter; "!0!" is an East Asian code (U+4E00).
+    for (const std::string& sText :
+         {// East Asian G0, extended Latin G1
+          T("^$1^)!E!\xC7!!0!^s"), T("^$1^)!E!\xC0!!0!"), T("^$1^)!E!!\xC1"), T("^$1^)!E!\xAF!!0!"),
+          T("^$1^)!E!\xC7|b!0!"), T("^$,1^)!E\xC1!!!0!^s"), T("^$1^)!E\xC7!0!\xC1"), T("^$1!0!^)!E!0\xA0!0!"),
+          T("^$1^)!E!!^p1^s"), T("^$1^)!E!^g\xC0^s!0!"),
+          // East Asian G1: a run or a return to basic Latin ends a piece, a run stays whole
+          T("\xC1^$)1\xC2^s"), T("\xC1^$)1\xC2^b ^s"), T("^p1^$)1^p\xC0" "aB^s"),
+          // extended Latin as G0
+          T("^(!EpE^s"), T("^(!EA\xC1^s"), T("^(!EA&#xA;^s"), T("^(!E@^sz")}) {
+        const std::string sRecord = Iso2709(kLeader, {{"001", "1"}, {"245", D("10$aA") + sText + "z"}});
+        for (const char* in : {"M", "O"}) {
+            const char* other = std::string(in) == "M" ? "O" : "M";
+            const std::string what = std::string(in) + " " + testing::PrintToString(sText);
+            const std::string sDirect = read(sRecord, in, {"U"});
+            Utf8MarcRecordClass written;
+            load(written, sRecord, in, {"V"});
+            EXPECT_EQ(written.LoadWarningText(), "") << what;
+            EXPECT_EQ(read(written.MarcRecordOut(), "V", {"V", "U"}), sDirect) << what << " written in V";
+            EXPECT_EQ(read(sRecord, in, {in, "V", "U"}), sDirect) << what << " moved into V";
+            EXPECT_EQ(read(sRecord, in, {in, "V", in, "U"}), sDirect) << what << " into V and back";
+            EXPECT_EQ(read(sRecord, in, {in, other, "U"}), sDirect) << what << " into " << other;
+        }
     }
 }
 

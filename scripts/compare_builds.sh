@@ -5,8 +5,11 @@
 # tools/compare/record_members.cpp against each, runs both over the same
 # records (each loaded from every input set M U O V L into every output set
 # M U O V; the groups include the record's tables as the load leaves them,
-# and the record loaded after a record of each other order family against
-# a fresh object) and prints every difference, old line "-", new line "+".
+# the record loaded after a record of each other order family against a
+# fresh object, records made with NewRecord and given fields of each family
+# on a fresh object and after loads of every family, and the record loaded
+# twice after ClearSfdOrder and after an empty order folder) and prints every
+# difference, old line "-", new line "+".
 #
 # Usage: scripts/compare_builds.sh [--no-install] [--no-build] OLD_COMMIT [FILE...]
 #   The records: testdata/records/*.mrc read by the file reader,
@@ -63,10 +66,14 @@ old, new = lines_by_entry(sys.argv[2]), lines_by_entry(sys.argv[3])
 shapes = collections.OrderedDict()
 for entry in differing:
     group = entry.rsplit(" ", 1)[1]
+    # The lines each side has and the other has not, block by block (whole
+    # lines compared: a character-wise pairing of long similar lines would
+    # take hours over thousands of groups).
+    a, b = old.get(entry, []), new.get(entry, [])
     body = []
-    for op in difflib.ndiff(old.get(entry, []), new.get(entry, [])):
-        if op[0] in "-+":
-            body.append(op[0] + " " + op[2:])
+    for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, a, b, autojunk=False).get_opcodes():
+        if tag != "equal":
+            body += ["- " + line for line in a[i1:i2]] + ["+ " + line for line in b[j1:j2]]
     shapes.setdefault((group, tuple(body)), []).append(entry.rsplit(" ", 1)[0])
 for (group, body), keys in shapes.items():
     shown = ", ".join(keys[:3]) + (", ..." if len(keys) > 3 else "")

@@ -1098,6 +1098,7 @@ std::string OrderRulesState(const Utf8MarcRecordClass& r) {
            subfields("H", s.SfdOrderHold, s.SfdOrderHoldCount) +
            subfields("O", s.SfdOrderOther, s.SfdOrderOtherCount) + "paired " + std::to_string(s.FldOrderPairedAuth) +
            std::to_string(s.FldOrderPairedBib) + std::to_string(s.FldOrderPairedHold) +
+           std::to_string(s.FldOrderPairedOther) +
            std::to_string(s.FldOrderPairedLcBib) + " pending " + std::to_string(s.OrderSetupPending) + "/" +
            std::to_string(s.OrderFamiliesPending) + "\n";
 }
@@ -1159,6 +1160,29 @@ TEST(ARefusedNewRecordKeepsTheRecordHeld, UnderEachAllocationFailureAndEachYield
                 tally.yieldFaults);
 }
 
+// The first field added to a record neither loaded nor made by NewRecord
+// makes its family's order rules ready where they wait; an add refused after
+// that (here a yield error: the keys of the other formats yield) leaves the
+// rules as they stood too.
+TEST(ARefusedChangeChangesNothing, TheFirstFieldOfAnEmptiedRecordThatMadeTheRulesReady) {
+    Tally tally;
+    const std::string sOther = record_test::Iso2709("00000nq  a2200000n  4500", {{"001", "other"}, {"245", D("10$aTitle")}});
+    for (const char* set : {"U", "M"}) {
+        Drive({"FldAdd of the first field of an emptied record", set,
+               [](Utf8MarcRecordClass& r) { r.FldAdd("336", "  ", D("$atext$btxt$2rdacontent"), false); },
+               [&sOther](Utf8MarcRecordClass& r) {
+                   r.MarcRecordIn(sOther);
+                   r.MarcRecordIn("");
+                   r.ClearSfdOrder("O");
+               }},
+              tally, RecordAndOrderRulesState);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(tally.yieldFaults, 0);
+    std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected\n", tally.allocationFaults,
+                tally.yieldFaults);
+}
+
 // ---------------------------------------------------------------- refusals that move nothing
 
 // A record the output refuses (a field past 9,999 octets) keeps its leader:
@@ -1190,6 +1214,174 @@ TEST(ARefusedOutputLeavesTheLeader, ItsEntryMapAndItsLengthAsTheyWere) {
             }
         }
     }
+}
+
+// A caller's octet that would end a field or the record (a subfield code, a
+// leader value), or that would also open a subfield in a control field's
+// text or a subfield's (an 008 or fixed-field value, a designation), is
+// refused by every writer that takes it with error 5 before anything
+// changes: texts, both cursors with their flags, the saved searches, the
+// changed flags and MarcRecordModified stay, no family's order rules are
+// made ready (a leader edit or NewRecord into a family whose rules wait), and
+// the record is written as before. FldInsertSubfieldH refuses it before it
+// looks for its $h, and does so too in a field that holds one. The same call with "x" changes the
+// record, so each refusal is one of a call that acts.
+TEST(ACallersTerminatorChangesNothing, EveryWriterRefusesItBeforeItChangesAnything) {
+    using Call = std::function<void(Utf8MarcRecordClass&, char)>;
+    const std::string kTerminators = "\x1D\x1E";
+    const std::string kStructure = "\x1D\x1E\x1F";
+    const auto leaderWith = [](Utf8MarcRecordClass& r, size_t at, char o) {
+        std::string sLeader = r.Leader();
+        sLeader[at] = o;
+        r.Leader(sLeader);
+    };
+    const struct {
+        std::string name;
+        std::string octets;
+        Call call;
+        std::function<void(Utf8MarcRecordClass&)> setup = nullptr;
+    } writers[] = {
+        {"SfdAdd", kTerminators, [](Utf8MarcRecordClass& r, char o) { r.SfdAdd(std::string(1, o), "x"); }},
+        {"SfdInsertBefore", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.SfdInsertBefore(std::string(1, o), "x"); }},
+        {"SfdInsertAfter", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.SfdInsertAfter(std::string(1, o), "x"); }},
+        {"SfdChange", kTerminators, [](Utf8MarcRecordClass& r, char o) { r.SfdChange(std::string(1, o), "x"); }},
+        {"SfdCode let", kTerminators, [](Utf8MarcRecordClass& r, char o) { r.SfdCode(std::string(1, o)); }},
+        {"SfdText let of a delimiter and a code", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.SfdText(std::string{'\x1F', o} + "x"); }},
+        {"Leader let at 05", kTerminators, [&](Utf8MarcRecordClass& r, char o) { leaderWith(r, 5, o); }},
+        {"Leader let at 00", kTerminators, [&](Utf8MarcRecordClass& r, char o) { leaderWith(r, 0, o); }},
+        {"Leader let at 23", kTerminators, [&](Utf8MarcRecordClass& r, char o) { leaderWith(r, 23, o); }},
+        {"ChangeLeaderValue at 17", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.ChangeLeaderValue(17, std::string(1, o)); }},
+        {"ChangeLeaderValue at 06, a blank type", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.ChangeLeaderValue(6, std::string(1, o)); },
+         [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
+        {"ChangeLeaderValue at 09", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.ChangeLeaderValue(9, std::string(1, o)); }},
+        // Into another order family, whose rules wait: none made ready.
+        {"ChangeLeaderValue at 06 from a blank type", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.ChangeLeaderValue(6, std::string(1, o)); },
+         [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
+        {"Leader let at 06 from a blank type", kTerminators,
+         [&](Utf8MarcRecordClass& r, char o) { leaderWith(r, 6, o); },
+         [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; }},
+        {"NewRecord of a type", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.NewRecord(std::string(1, o), "m"); }},
+        {"NewRecord of a level", kTerminators,
+         [](Utf8MarcRecordClass& r, char o) { r.NewRecord("a", std::string(1, o)); }},
+        {"Change008Value", kStructure,
+         [](Utf8MarcRecordClass& r, char o) { r.Change008Value(35, std::string("e") + o + "g"); }},
+        // A second 008 changes the first with the text as given, a leading
+        // delimiter and code included.
+        {"FldAdd of a second 008", kStructure,
+         [](Utf8MarcRecordClass& r, char o) { r.FldAdd("008", "", std::string(1, o) + "a850102", false); }},
+        {"ChangeFixedField", kStructure,
+         [](Utf8MarcRecordClass& r, char o) { r.ChangeFixedField(7, 1, std::string(1, o)); },
+         [](Utf8MarcRecordClass& r) { r.FldFindFirst("008", ""); }},
+        {"FldInsertSubfieldH", kStructure,
+         [](Utf8MarcRecordClass& r, char o) { r.FldInsertSubfieldH(std::string("electronic") + o + "resource"); }},
+        {"FldInsertSubfieldH at the top", kStructure,
+         [](Utf8MarcRecordClass& r, char o) { r.FldInsertSubfieldH(std::string(1, o)); },
+         [](Utf8MarcRecordClass& r) { r.SfdMoveTop(); }},
+        {"FldInsertSubfieldH into a field with a $h", kStructure,
+         [](Utf8MarcRecordClass& r, char o) { r.FldInsertSubfieldH(std::string(1, o)); },
+         [](Utf8MarcRecordClass& r) { r.FldFindFirst("246", ""); }},
+    };
+    for (const std::string set : {"U", "M"}) {
+        const std::string sRecord = record_test::Iso2709(set == "U" ? "00000nam a2200000 a 4500" : "00000nam  2200000 a 4500",
+                                                         {{"001", "1"},
+                                                          {"008", "850101s1985    nyu           000 0 eng d"},
+                                                          {"245", D("10$aHamlet ;$bor a tragedy /$cShakespeare.")},
+                                                          {"246", D("30$aTragedy$h[text]$bof Hamlet")},
+                                                          {"650", D(" 0$aTragedies.")}});
+        for (const auto& w : writers) {
+            // A record loaded, the 245 found by a text and its $b by a text
+            // (both searches saved), the changed flags clear.
+            const auto ready = [&](Utf8MarcRecordClass& r) {
+                r.CharacterSetIn(set);
+                r.CharacterSetOut(set);
+                r.MarcRecordIn(sRecord);
+                ASSERT_EQ(r.IsMarcErrorText(), "");
+                ASSERT_TRUE(r.FldFindFirst("245", "hamlet"));
+                ASSERT_TRUE(r.SfdFindFirst("b", "or a"));
+                if (w.setup) w.setup(r);
+            };
+            {
+                Utf8MarcRecordClass r;
+                ready(r);
+                const std::string sBefore = RecordAndOrderRulesState(r);
+                w.call(r, 'x');
+                EXPECT_NE(RecordAndOrderRulesState(r), sBefore) << w.name << " in " << set << " with x changed nothing";
+            }
+            for (const char o : w.octets) {
+                const std::string what = w.name + " in " + set + " with " + testsupport::Hex(std::string(1, o));
+                Utf8MarcRecordClass r;
+                ready(r);
+                const std::string sOut = r.MarcRecordOut();
+                ASSERT_NE(sOut, "") << what;
+                const std::string sBefore = RecordAndOrderRulesState(r);
+                try {
+                    w.call(r, o);
+                    ADD_FAILURE() << what << ": not refused";
+                } catch (const RaisedError& e) {
+                    EXPECT_EQ(e.Number(), ErrorNumber::InvalidProcedureCall) << what;
+                }
+                EXPECT_EQ(RecordAndOrderRulesState(r), sBefore) << what;
+                EXPECT_FALSE(r.MarcRecordModified()) << what;
+                EXPECT_EQ(r.MarcRecordOut(), sOut) << what;
+            }
+        }
+    }
+}
+
+// FldInsertSubfieldH moves punctuation, searches and inserts; the Leader let
+// writes its positions one by one, and the move into the set its leader/09
+// names may raise after leader/06 and the format have changed. A call that
+// raises on the way (an allocation, the event pump) leaves the record, its
+// cursor and the saved searches as they were.
+TEST(ARefusedChangeChangesNothing, FldInsertSubfieldHAndTheLeaderLetUnderEachAllocationFailureAndEachYieldError) {
+    Tally tally;
+    for (const std::string set : {"U", "M"}) {
+        Drive({"FldInsertSubfieldH", set, [](Utf8MarcRecordClass& r) { r.FldInsertSubfieldH("electronic resource"); },
+               [](Utf8MarcRecordClass& r) {
+                   r.FldFindFirst("245", "");
+                   r.SfdFindFirst("c", "no such text");
+                   r.FldFindFirst("245", "");
+               }},
+              tally);
+        if (HasFatalFailure()) return;
+        // Another type of record, and the other encoding; and from a blank
+        // type into the other formats, whose rules wait (the installation of
+        // their defaults may raise, and so may the move into the other
+        // encoding after it): the rules are put back too.
+        const auto blankType = [](Utf8MarcRecordClass& r) { RecordTestAccess::MutableState(r).Leader[6] = ' '; };
+        const struct {
+            const char* name;
+            char type;
+            std::function<void(Utf8MarcRecordClass&)> setup;
+        } leaderLets[] = {{"Leader let", 'c', nullptr}, {"Leader let into another family", 'q', blankType}};
+        for (const auto& let : leaderLets) {
+            Drive({let.name, set,
+                   [&let](Utf8MarcRecordClass& r) {
+                       std::string sLeader = r.Leader();
+                       sLeader[6] = let.type;
+                       sLeader[9] = sLeader[9] == 'a' ? ' ' : 'a';
+                       r.Leader(sLeader);
+                   },
+                   let.setup},
+                  tally, RecordAndOrderRulesState);
+            if (HasFatalFailure()) return;
+        }
+        Drive({"ChangeLeaderValue at 06 into another family", set,
+               [](Utf8MarcRecordClass& r) { r.ChangeLeaderValue(6, "q"); }, blankType},
+              tally, RecordAndOrderRulesState);
+        if (HasFatalFailure()) return;
+    }
+    std::printf("[ promise ] %ld allocation faults, %ld event pump errors injected into FldInsertSubfieldH and the "
+                "Leader let\n",
+                tally.allocationFaults, tally.yieldFaults);
 }
 
 // An error from the event pump while a move passes over deleted fields
@@ -1321,3 +1513,4 @@ TEST(ARefusedFindSaysWhy, AFindWithATextRaisesAtASubfieldTooLongForItsForms) {
 }
 
 }  // namespace
+

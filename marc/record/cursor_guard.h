@@ -10,7 +10,8 @@
 // saved searches and the rule in force: a step ended by an error (a pending
 // field failing to fill as a find or a move steps onto it, the event pump)
 // gets them back as they were, by swaps, so that it leaves the record as it
-// stood whatever the walk's finds saved on its way.
+// stood whatever the walk's finds saved on its way. (Not where the step
+// says it changes none, nor in a load's own steps.)
 //
 // A step ended by an error whose field rule is the one in force when it
 // began (no rule was made current since, or the guard put it back) gets the
@@ -20,6 +21,10 @@
 // caller had them, and the failure is raised, unless another error is
 // already ending the step: that one, the first, is the one the caller gets. Because the guard may raise, it is never
 // held where a destructor must not (std::optional).
+//
+// The field finds hold a FindStep instead (below): it keeps the cursor as the
+// guard does, holds the search a find replaces rather than a copy of every
+// search, and is put back by the find's own error path.
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -43,13 +48,17 @@ public:
         FieldAndSubfieldWithFlags,
     };
 
-    CursorGuard(Utf8MarcRecordClass& record, Scope scope)
-        : record_(record), scope_(scope), saved_(record.m), searches_(record.m),
-          errorsOnEntry_(std::uncaught_exceptions()) {}
+    // (bStepSearches false: the step runs no find, no yield and no load of
+    // a rule, so there are no searches to keep. A load's own steps keep none
+    // either: a load that fails empties the record whatever they changed.)
+    CursorGuard(Utf8MarcRecordClass& record, Scope scope, bool bStepSearches = true)
+        : record_(record), scope_(scope), saved_(record.m), errorsOnEntry_(std::uncaught_exceptions()) {
+        if (bStepSearches && !record.m.LoadingRecord) searches_.emplace(record.m);
+    }
 
     ~CursorGuard() noexcept(false) {
         const bool bErrorOnItsWay = std::uncaught_exceptions() > errorsOnEntry_;
-        if (bErrorOnItsWay) searches_.PutBack(record_.m);
+        if (bErrorOnItsWay && searches_) searches_->PutBack(record_.m);
         std::exception_ptr failure = saved_.PutBack(record_, scope_, bErrorOnItsWay, bErrorOnItsWay);
         if (failure && !bErrorOnItsWay) std::rethrow_exception(failure);
     }
@@ -86,6 +95,7 @@ public:
     CursorGuard& operator=(const CursorGuard&) = delete;
 
 private:
+    friend class FindStep;
     // The cursor as the step found it, and how it is put back: through the
     // lets, then the flags where the scope or an error asks; a failure of the
     // lets leaves no field current and is given back.
@@ -186,7 +196,67 @@ private:
     Utf8MarcRecordClass& record_;
     const Scope scope_;
     const Saved saved_;
-    Searches searches_;
+    std::optional<Searches> searches_;
     // Errors in flight when the step began: more at its end means one ends it.
     const int errorsOnEntry_;
+};
+
+// What a field find changes, put back when it raises (a pending field failing
+// to fill as the find steps onto it, a comparison form, the event pump): the
+// cursor with its found and edge flags, the saved tags and text, and the rule
+// in force. The search the find saves is made here first (text, tags), then
+// swapped in, the one before held in its place; nothing is copied. A test
+// puts back the tags and the cursor itself once the find is done.
+class Utf8MarcRecordClass::FindStep {
+public:
+    explicit FindStep(Utf8MarcRecordClass& record)
+        : record_(record), saved_(record.m), rule_(record.m.SfdOrderCurrent) {}
+
+    FindStep(const FindStep&) = delete;
+    FindStep& operator=(const FindStep&) = delete;
+
+    // The new search, made before the find changes anything; once taken, the
+    // text or tags it replaced.
+    std::string text, tags;
+    void TakeText() noexcept {
+        record_.m.FldSearchText.swap(text);
+        textTaken_ = true;
+    }
+    void TakeTags() noexcept {
+        record_.m.FldSearchTags.swap(tags);
+        tagsTaken_ = true;
+    }
+
+    // The find raised: everything as it found it (swaps and writes; the
+    // cursor through its lets only where its field is no longer held).
+    void PutBack() noexcept {
+        PutBackTags();
+        if (textTaken_) record_.m.FldSearchText.swap(text);
+        textTaken_ = false;
+        Utf8MarcRecordState& st = record_.m;
+        if (st.SfdOrderCurrent != rule_) {
+            st.SfdOrderCurrent.swap(rule_);
+            // The look-up that named the rule left is forgotten with it.
+            st.SfdOrderLastTable = nullptr;
+            ++st.SfdOrderCurrentGeneration;
+        }
+        saved_.PutBack(record_, CursorGuard::Scope::FieldAndSubfieldWithFlags, true, true);
+    }
+    // A test's end: the cursor back on its field through its let; a let that
+    // fails leaves no field current, the flags as they stood, and is given back.
+    std::exception_ptr PutBackCursor() noexcept {
+        return saved_.PutBack(record_, CursorGuard::Scope::Field, false, false);
+    }
+    void PutBackTags() noexcept {
+        if (tagsTaken_) record_.m.FldSearchTags.swap(tags);
+        tagsTaken_ = false;
+    }
+    bool FoundBefore() const { return saved_.was.FldWasFound; }
+
+private:
+    Utf8MarcRecordClass& record_;
+    const CursorGuard::Saved saved_;
+    std::shared_ptr<const CompiledSubfieldOrderRule> rule_;
+    bool textTaken_ = false;
+    bool tagsTaken_ = false;
 };

@@ -2,16 +2,18 @@
 // deleted fields), the top and bottom positions, the finds by tag list and
 // comparison-form prefix with their saved search, the tests, and TagCompare.
 // The moves, finds and tests share one move (FldMoveFrom) and one find walk
-// (FldFindWalk). A find fills each pending field it steps onto (FldPointer)
-// and holds a change guard, so that one that raises (a fill, a comparison
-// form, the event pump) leaves the cursor, its flags, the saved search and
-// the rule in force as they stood. FldNextPointer and FldPrevPointer answer
-// -1 for a cursor or link outside the table, so a yield that rebuilds the
-// table under a move ends it on no field.
+// (FldFindWalk). A find fills each pending field it steps onto (FldPointer);
+// one that raises (a fill, a comparison form, the event pump) leaves the
+// cursor, its flags, the saved search and the rule in force as they stood
+// (FindStep, which swaps the new search in and allocates nothing of its
+// own). FldNextPointer and FldPrevPointer answer -1 for a cursor or link
+// outside the table, so a yield that rebuilds the table under a move ends it
+// on no field.
+#include <exception>
+#include <string>
 #include <utility>
 
 #include "common/runtime.h"
-#include "common/scope_exit.h"
 #include "common/utli_misc_non_utf8.h"
 #include "marc/record/change_guard.h"
 #include "marc/record/cursor_guard.h"
@@ -141,91 +143,94 @@ bool Utf8MarcRecordClass::FldFindWalk(bool bFromEnd, bool bForward, bool bTextTe
     return false;
 }
 
-bool Utf8MarcRecordClass::FldFindFirst(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
-    const ChangeGuard guard(*this, ChangeGuard::Scope::Fields);
+bool Utf8MarcRecordClass::FldFind(FindStep& step, FindFrom from, const std::string& sTagToFind,
+                                  const std::string& sNormalizedFieldText) {
     ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
-    platform::DoEvents();
+    if (from == FindFrom::First) platform::DoEvents();
+    // The search saved: FldFindFirst's text always, the others' only when
+    // given; the tags, reduced and upper-cased, when given.
+    const bool bNewText = from == FindFrom::First || !sNormalizedFieldText.empty();
+    if (bNewText) step.text = NormString(sNormalizedFieldText, true, "V");
+    if (!sTagToFind.empty()) step.tags = rt::UCase(RemoveRepeatedCharacters(sTagToFind, " "));
+
+    const bool bWasAtTop = m.FldAtTop;
+    const bool bWasAtBottom = m.FldAtBottom;
     m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
-    m.FldSearchText = NormString(sNormalizedFieldText, true, "V");
-    const bool bTextTest = !m.FldSearchText.empty();
-    FldTakeSearchTags(sTagToFind);
-    if (m.FldSearchTags.empty()) {
-        FldPointer(-1);
-        return false;
+    // (A search the same as the one saved is left in place.)
+    if (bNewText && step.text != m.FldSearchText) step.TakeText();
+    if (!step.tags.empty() && step.tags != m.FldSearchTags) step.TakeTags();
+    // FldFindLast tests the text only when it is given one.
+    const bool bTextTest = !m.FldSearchText.empty() && (from != FindFrom::Last || bNewText);
+    switch (from) {
+        case FindFrom::First:
+        case FindFrom::Last:
+            if (m.FldSearchTags.empty()) {
+                FldPointer(-1);
+                return false;
+            }
+            return FldFindWalk(true, from == FindFrom::First, bTextTest);
+        case FindFrom::Next:
+            if (m.FldSearchTags.empty() || !m.FldWasFound) return false;
+            return FldFindWalk(bWasAtTop, true, bTextTest);
+        case FindFrom::Prev:
+            if (m.FldSearchTags.empty() || !(m.FldWasFound || bWasAtBottom)) return false;
+            return FldFindWalk(bWasAtBottom, false, bTextTest);
     }
-    return FldFindWalk(true, true, bTextTest);
+    return false;
+}
+
+bool Utf8MarcRecordClass::FldFindAsStep(FindFrom from, const std::string& sTagToFind,
+                                        const std::string& sNormalizedFieldText) {
+    FindStep step(*this);
+    try {
+        return FldFind(step, from, sTagToFind, sNormalizedFieldText);
+    } catch (...) {
+        step.PutBack();
+        throw;
+    }
+}
+
+bool Utf8MarcRecordClass::FldFindFirst(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
+    return FldFindAsStep(FindFrom::First, sTagToFind, sNormalizedFieldText);
 }
 
 bool Utf8MarcRecordClass::FldFindLast(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
-    const ChangeGuard guard(*this, ChangeGuard::Scope::Fields);
-    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
-    m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
-    bool bTextTest = false;
-    if (!sNormalizedFieldText.empty()) {
-        m.FldSearchText = NormString(sNormalizedFieldText, true, "V");
-        bTextTest = !m.FldSearchText.empty();
-    }
-    FldTakeSearchTags(sTagToFind);
-    if (m.FldSearchTags.empty()) {
-        FldPointer(-1);
-        return false;
-    }
-    return FldFindWalk(true, false, bTextTest);
+    return FldFindAsStep(FindFrom::Last, sTagToFind, sNormalizedFieldText);
 }
 
 bool Utf8MarcRecordClass::FldFindNext(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
-    const ChangeGuard guard(*this, ChangeGuard::Scope::Fields);
-    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
-    const bool bWasAtTop = m.FldAtTop;
-    m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
-    if (!sNormalizedFieldText.empty()) m.FldSearchText = NormString(sNormalizedFieldText, true, "V");
-    const bool bTextTest = !m.FldSearchText.empty();
-    FldTakeSearchTags(sTagToFind);
-    if (m.FldSearchTags.empty() || !m.FldWasFound) return false;
-    return FldFindWalk(bWasAtTop, true, bTextTest);
+    return FldFindAsStep(FindFrom::Next, sTagToFind, sNormalizedFieldText);
 }
 
 bool Utf8MarcRecordClass::FldFindPrev(const std::string& sTagToFind, const std::string& sNormalizedFieldText) {
-    const ChangeGuard guard(*this, ChangeGuard::Scope::Fields);
-    ChangeGuard::KeepValues(m, RecordChangeUndo::Search);
-    const bool bWasAtBottom = m.FldAtBottom;
-    m.FldAtTop = m.FldAtBottom = m.SfdAtTop = m.SfdAtBottom = false;
-    if (!sNormalizedFieldText.empty()) m.FldSearchText = NormString(sNormalizedFieldText, true, "V");
-    const bool bTextTest = !m.FldSearchText.empty();
-    FldTakeSearchTags(sTagToFind);
-    if (m.FldSearchTags.empty() || !(m.FldWasFound || bWasAtBottom)) return false;
-    return FldFindWalk(bWasAtBottom, false, bTextTest);
+    return FldFindAsStep(FindFrom::Prev, sTagToFind, sNormalizedFieldText);
 }
 
-// The tests run the find with an empty text and put back, on every way out,
-// the cursor (through its assignment), the saved tags and FldWasFound; the
-// edge flags and the saved text stay as the find left them (a test that
-// raises puts back those too: the cursor guard's rule).
-bool Utf8MarcRecordClass::FldTest(FldFindMember find, const std::string& sTag) {
-    // The cursor is put back first (the guard declared last), then the tags
-    // and the found flag.
-    const ScopeExit search([this, sSearchTags = m.FldSearchTags, bWasFound = m.FldWasFound]() mutable {
-        m.FldSearchTags = std::move(sSearchTags);
-        // Not where putting the cursor back failed and left no field.
-        m.FldWasFound = bWasFound && m.FldPointer >= 0;
-    });
-    const CursorGuard cursor(*this, CursorGuard::Scope::Field);
-    (this->*find)(sTag, "");
-    return m.FldWasFound;
+// The tests run the find with an empty text and put back the cursor (through
+// its assignment), the saved tags and FldWasFound; the edge flags and the
+// saved text stay as the find left them. A find that raises puts back
+// everything; an assignment that fails leaves no field current.
+bool Utf8MarcRecordClass::FldTest(FindFrom from, const std::string& sTag) {
+    FindStep step(*this);
+    bool bFound = false;
+    try {
+        FldFind(step, from, sTag, "");
+        bFound = m.FldWasFound;
+    } catch (...) {
+        step.PutBack();
+        throw;
+    }
+    const std::exception_ptr failure = step.PutBackCursor();
+    step.PutBackTags();
+    m.FldWasFound = step.FoundBefore() && m.FldPointer >= 0;
+    if (failure) std::rethrow_exception(failure);
+    return bFound;
 }
 
-bool Utf8MarcRecordClass::FldTestFirst(const std::string& sTag) {
-    return FldTest(&Utf8MarcRecordClass::FldFindFirst, sTag);
-}
-bool Utf8MarcRecordClass::FldTestNext(const std::string& sTag) {
-    return FldTest(&Utf8MarcRecordClass::FldFindNext, sTag);
-}
-bool Utf8MarcRecordClass::FldTestPrev(const std::string& sTag) {
-    return FldTest(&Utf8MarcRecordClass::FldFindPrev, sTag);
-}
-bool Utf8MarcRecordClass::FldTestLast(const std::string& sTag) {
-    return FldTest(&Utf8MarcRecordClass::FldFindLast, sTag);
-}
+bool Utf8MarcRecordClass::FldTestFirst(const std::string& sTag) { return FldTest(FindFrom::First, sTag); }
+bool Utf8MarcRecordClass::FldTestNext(const std::string& sTag) { return FldTest(FindFrom::Next, sTag); }
+bool Utf8MarcRecordClass::FldTestPrev(const std::string& sTag) { return FldTest(FindFrom::Prev, sTag); }
+bool Utf8MarcRecordClass::FldTestLast(const std::string& sTag) { return FldTest(FindFrom::Last, sTag); }
 
 std::string Utf8MarcRecordClass::FldNextTag() const {
     const int16_t next = FldNextPointer();

@@ -41,11 +41,15 @@
 // FldAdd brings an 008 to 40 characters (32 for "H"; "Q" and "W" are padded
 // to 15 and 14 and never cut). FldDelete of the 008 and an in-place retag of
 // it clear Fld008Pointer; Change008Value writes only up to the end of the
-// 008's text and gives an 008 without a live subfield one.
+// 008's text and gives an 008 without a live subfield one, and refuses a
+// value holding a delimiter or a terminator with error 5. The checks of a
+// caller's code and leader value (RaiseIfHoldsATerminator) stand here, out of
+// the subfield table's unit, whose split the load runs.
 // FldChangedClearAll walks the list without making each field current.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "common/iso2709.h"
@@ -54,6 +58,7 @@
 #include "marc/record/change_guard.h"
 #include "marc/record/cursor_guard.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/order_family.h"
 #include "marc/record/subfield_code.h"
 #include "marc/record/subfield_walk.h"
 #include "platform/events.h"
@@ -137,10 +142,12 @@ struct Length008 {
 };
 
 Length008 Length008Of(const std::string& sFormat) {
-    if (sFormat == "H") return {32, true};
-    if (sFormat == "Q") return {15, false};
-    if (sFormat == "W") return {14, false};
-    return {40, true};
+    switch (sFormat.size() == 1 ? sFormat[0] : '\0') {
+        case 'H': return {32, true};
+        case 'Q': return {15, false};
+        case 'W': return {14, false};
+        default: return {40, true};
+    }
 }
 
 }  // namespace
@@ -186,7 +193,17 @@ void Utf8MarcRecordClass::FldAdd(const std::string& sNewTag, const std::string& 
                                  const std::string& sNewFieldText, bool bForceToFirstPosition) {
     FldRaiseIfNotOneField(IsControlTag(sNewTag), ControlTextOf(sNewTag, sNewFieldText));
     std::string sTag = sNewTag, sIndicators = sNewIndicators, sText = sNewFieldText;
-    FldAddOfKind(sTag, sIndicators, sText, bForceToFirstPosition, FieldKind::ByTag);
+    // The first field of a record neither loaded nor made by NewRecord (a new
+    // object, or one a load of nothing emptied) is placed as on a record of
+    // its family loaded first: the family's rules are made ready where they
+    // wait, and put back when the add fails.
+    std::optional<KeptOrderRules> keptRules = m.FldCount == 0 ? InstallPendingOrderRules() : std::nullopt;
+    try {
+        FldAddOfKind(sTag, sIndicators, sText, bForceToFirstPosition, FieldKind::ByTag);
+    } catch (...) {
+        if (keptRules) PutBackOrderRules(*keptRules);
+        throw;
+    }
 }
 
 void Utf8MarcRecordClass::FldAddOfKind(std::string& sTag, std::string& sIndicators, std::string& sText,
@@ -199,13 +216,7 @@ void Utf8MarcRecordClass::FldAddOfKind(std::string& sTag, std::string& sIndicato
         const size_t at = FindSubfield6(sText);
         if (at != std::string::npos && sText.compare(at + 2, 3, sTag) == 0) sTag = "880";
     }
-    bool bPairing = false;
-    if (TagIs(sTag, "880")) {
-        const std::string& f = m.MarcRecordFormat;
-        if (f == "A") bPairing = m.FldOrderPairedAuth;
-        else if (f.size() == 1 && rt::InStr("BDFMPSU", f) > 0) bPairing = m.FldOrderPairedBib;
-        else bPairing = m.FldOrderPairedHold;
-    }
+    const bool bPairing = TagIs(sTag, "880") && FldOrderPairedOf(order_rules::OrderFamily(m.MarcRecordFormat));
     // A caller's tag is three digits and a second 008 changes the first; a
     // field of known kind keeps its tag, and a second 008 is a field of its own.
     if (kind == FieldKind::ByTag) {
@@ -983,9 +994,28 @@ void Utf8MarcRecordClass::DisplayWithStack() {}
 
 int32_t Utf8MarcRecordClass::CountWithStack() { return 0; }
 
+// ---- a caller's value ----
+
+// A caller's value that ends up in the record as it is (a data field's text,
+// a subfield code, the leader) must hold no field or record terminator: it
+// would end the field, or the record, when the record is written.
+void Utf8MarcRecordClass::RaiseIfHoldsATerminator(std::string_view sValue) {
+    if (std::memchr(sValue.data(), iso2709::kFieldTerminator, sValue.size()) != nullptr ||
+        std::memchr(sValue.data(), iso2709::kRecordTerminator, sValue.size()) != nullptr)
+        RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
+}
+
+// A caller's subfield: its code, and its text as one subfield's.
+void Utf8MarcRecordClass::SfdRaiseIfNotCallersSubfield(std::string_view sCode, std::string_view sText) {
+    RaiseIfHoldsATerminator(sCode);
+    SfdRaiseIfNotOneSubfield(sText);
+}
+
 // ---- 008 values ----
 
 void Utf8MarcRecordClass::Change008Value(int16_t iStartingPosition, const std::string& sNew008Value) {
+    // A control field's text is one subfield's.
+    SfdRaiseIfNotOneSubfield(sNew008Value);
     const int32_t n = static_cast<int32_t>(sNew008Value.size());
     const int16_t p = rt::ToInt16(int32_t{iStartingPosition} + 1);
     const int16_t fld = m.Fld008Pointer;

@@ -306,22 +306,28 @@ TEST(FieldAdd, PlacesLinkedAndPairedFields) {
 TEST(FieldAdd, PairingSwitchOfTheFormat) {
     struct Case {
         std::string Format;
-        bool Auth, Bib, Hold;
+        bool Auth, Bib, Hold, Other;
         bool Paired;
     };
     const std::vector<Case> cases = {
-        {"A", true, false, false, true},  {"A", false, true, true, false}, {"B", false, true, false, true},
-        {"U", false, true, false, true},  {"S", true, false, true, false}, {"H", false, false, true, true},
-        {"?", false, false, true, true},  {"Q", false, true, false, false},
+        {"A", true, false, false, false, true},  {"A", false, true, true, true, false},
+        {"B", false, true, false, false, true},  {"U", false, true, false, false, true},
+        {"S", true, false, true, true, false},   {"H", false, false, true, false, true},
+        {"H", false, false, false, true, false}, {"?", false, false, false, true, true},
+        {"?", false, false, true, false, false}, {"Q", false, true, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Format);
         Utf8MarcRecordClass r;
         UseTestKeys(r);
         Format(r, c.Format);
+        // The flags as set here, with no installation of the rules to come
+        // at the first add to change them.
+        State(r).OrderSetupPending = false;
         State(r).FldOrderPairedAuth = c.Auth;
         State(r).FldOrderPairedBib = c.Bib;
         State(r).FldOrderPairedHold = c.Hold;
+        State(r).FldOrderPairedOther = c.Other;
         r.FldAdd("650", "", "{650}A", false);
         r.FldAdd("650", "", "{650}B", false);
         // Forced: a paired 880 follows the fields of its key all the same.

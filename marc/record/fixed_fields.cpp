@@ -2,8 +2,12 @@
 // character position: Leader get and set, GetLeaderValue, Get008Value,
 // GetFixedField, and ChangeFixedField, which fills an empty field from its
 // template first (006; 007 by the category written to 007/00, 15 of them;
-// 008 by format).
+// 008 by format). A caller's value holding a terminator (and for
+// ChangeFixedField the delimiter) is refused with error 5 before anything
+// changes; a Leader let that raises on the way changes nothing.
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "common/iso2709.h"
 #include "common/runtime.h"
@@ -37,11 +41,25 @@ constexpr int kOther007Blanks = 14;
 std::string Utf8MarcRecordClass::Leader() const { return m.Leader; }
 
 void Utf8MarcRecordClass::Leader(const std::string& vNewValue) {
+    // The characters it would store, asked about before any of them is taken.
+    RaiseIfHoldsATerminator(std::string_view(vNewValue).substr(0, kLeaderLength));
     if (vNewValue.size() < kLeaderLength) return;
-    // The positions that keep the record's kind, format and set in step run
-    // through ChangeLeaderValue against the leader of that moment.
-    for (int16_t i : {5, 6, 7, 8, 9, 17, 18, 19}) ChangeLeaderValue(i, vNewValue.substr(static_cast<size_t>(i), 1));
-    m.Leader = vNewValue.substr(0, kLeaderLength);
+    // All or nothing: the move leader/09 starts may raise after the positions
+    // before it have changed the leader and the format.
+    const ChangeGuard change(*this, ChangeGuard::Scope::Move);
+    // A record with fields that moves into another family at leader/06 makes
+    // that family's order rules ready; they are put back with the rest.
+    std::optional<KeptOrderRules> keptRules;
+    if (m.FldCount != 0) keptRules.emplace(KeepOrderRules(SetFormatCode(vNewValue)));
+    try {
+        // The positions that keep the record's kind, format and set in step
+        // run through ChangeLeaderValue against the leader of that moment.
+        for (int16_t i : {5, 6, 7, 8, 9, 17, 18, 19}) ChangeLeaderValue(i, vNewValue.substr(static_cast<size_t>(i), 1));
+        m.Leader = vNewValue.substr(0, kLeaderLength);
+    } catch (...) {
+        if (keptRules) PutBackOrderRules(*keptRules);
+        throw;
+    }
 }
 
 std::string Utf8MarcRecordClass::GetLeaderValue(int16_t MarcLeaderPosition, int16_t MarcLeaderLength) {
@@ -103,6 +121,8 @@ std::string Utf8MarcRecordClass::GetFixedField(int16_t iMarcStartingPosition, in
 
 void Utf8MarcRecordClass::ChangeFixedField(int16_t iMarcStartingPosition, int16_t iLength,
                                            const std::string& sNewValue) {
+    // A control field's text is one subfield's.
+    SfdRaiseIfNotOneSubfield(sNewValue);
     if (m.FldPointer < 0 || m.FldPointer >= m.FldCount || iMarcStartingPosition < 0 || iLength < 1) return;
     const std::string sTag = m.Fields[static_cast<size_t>(m.FldPointer)].Tag;
     if (rt::InStr(kFixedFieldTags, sTag) < 1) return;

@@ -778,20 +778,24 @@ bool Utf8MarcRecordClass::IsMarc(const std::string& sSuspect) {
     return true;
 }
 
-std::optional<Utf8MarcRecordClass::KeptOrderRules> Utf8MarcRecordClass::InstallPendingOrderRules() {
+void Utf8MarcRecordClass::InstallOrderRules() {
     const uint8_t family = order_rules::OrderFamilyBit(order_rules::OrderFamily(m.MarcRecordFormat));
-    if (!m.OrderSetupPending && (m.OrderFamiliesPending & family) == 0) return std::nullopt;
-    std::optional<KeptOrderRules> kept(KeepOrderRules(m.MarcRecordFormat));
     // Rules changed since the last installation: every other family's step
-    // waits for the first load of that family, so that a record loads alike
-    // on an object that loaded records of other families before and on a
-    // fresh one.
+    // waits for the first record of that family, so that a record loads
+    // and is made alike on an object that held records of other families
+    // before and on a fresh one.
     if (m.OrderSetupPending) m.OrderFamiliesPending = order_rules::kAllOrderFamilies;
     m.OrderFamiliesPending &= static_cast<uint8_t>(~family);
     m.OrderSetupPending = false;
+    FldOrderInstall(m.MarcRecordFormat);
+    SfdOrderInstall(m.MarcRecordFormat);
+}
+
+std::optional<Utf8MarcRecordClass::KeptOrderRules> Utf8MarcRecordClass::InstallPendingOrderRules() {
+    if (!OrderRulesPending()) return std::nullopt;
+    std::optional<KeptOrderRules> kept(KeepOrderRules(m.MarcRecordFormat));
     try {
-        FldOrderInstall(m.MarcRecordFormat);
-        SfdOrderInstall(m.MarcRecordFormat);
+        InstallOrderRules();
     } catch (...) {
         PutBackOrderRules(*kept);
         throw;

@@ -147,8 +147,9 @@ std::string Utf8MarcRecordClass::ComposeMarcRecordOut(bool bReCast502, std::stri
         // On every way out of the walk, back to the remembered field, its
         // subfield cursor on its first subfield. The guard holds the walk
         // alone: what follows moves no cursor, and no text is in flight
-        // while the guard puts the cursor back.
-        const CursorGuard guard(*this, CursorGuard::Scope::Field);
+        // while the guard puts the cursor back. The walk reads the table: it
+        // runs no find and no yield, and changes no search.
+        const CursorGuard guard(*this, CursorGuard::Scope::Field, false);
         walk([&](const FieldEntry& field) {
             const size_t start = end;
             if (field.IsControl) {

@@ -1201,14 +1201,15 @@ TEST(RecordOutput, RefusesARecordThatDoesNotFit) {
         EXPECT_NE(record.MarcRecordOut(), "");
         EXPECT_EQ(record.MarcRecordOutErrorText(), "");
     }
-    // a terminator in the leader (a caller's value) would end the record or
-    // its directory there; the leader stays as it is
+    // a terminator in the leader would end the record or its directory
+    // there; the leader stays as it is (no caller's value holds one, so it is
+    // put in the leader itself)
     for (const char* value : {"\x1D", "\x1E"}) {
         for (const int16_t at : {int16_t{5}, int16_t{17}, int16_t{18}}) {
             Marc8Record record;
             record.FldAdd("245", "10", D("$aA"), false);
             record.Leader("00000nam  2200000   4500");
-            record.ChangeLeaderValue(at, value);
+            RecordTestAccess::MutableState(record).Leader[static_cast<size_t>(at)] = value[0];
             ASSERT_EQ(record.Leader().find(value), static_cast<size_t>(at));
             EXPECT_EQ(record.MarcRecordOut(), "");
             EXPECT_EQ(record.MarcRecordOutErrorText(), "Leader contains a field or record terminator");

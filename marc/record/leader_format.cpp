@@ -1,11 +1,13 @@
 // The record's format code, leader changes and the default 008. A change
 // of leader/09 to "a" on a record already held in UTF-8 keeps "ULC", so the
 // LC pattern stays on; a refused change of the output set leaves the leader
-// as it was.
+// as it was. A value holding a field or record terminator is refused with
+// error 5 before anything changes: no output could write the leader.
 #include "common/iso2709.h"
 #include "common/runtime.h"
 #include "marc/record/leader_rules.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/order_family.h"
 #include "platform/clock.h"
 
 using iso2709::kLeaderLength;
@@ -61,6 +63,8 @@ std::string Utf8MarcRecordClass::SetFormatCode(const std::string& sMarcLeader) {
 }
 
 void Utf8MarcRecordClass::ChangeLeaderValue(int16_t iStartingPosition, const std::string& sNewLeaderValue) {
+    // A caller's terminator in the leader would end the record inside it.
+    RaiseIfHoldsATerminator(sNewLeaderValue);
     // A position before the leader would put the value in front of it.
     if (iStartingPosition < 0) return;
     const int32_t n = static_cast<int32_t>(sNewLeaderValue.size());
@@ -97,7 +101,27 @@ void Utf8MarcRecordClass::ChangeLeaderValue(int16_t iStartingPosition, const std
             throw;
         }
     }
-    if (iStartingPosition == 6 || iStartingPosition == 7) m.MarcRecordFormat = SetFormatCode("");
+    if (iStartingPosition == 6 || iStartingPosition == 7) {
+        if (m.FldCount == 0) m.MarcRecordFormat = SetFormatCode("");
+        else TakeFormatOfLeader(sOldLeader);
+    }
+}
+
+void Utf8MarcRecordClass::TakeFormatOfLeader(const std::string& sOldLeader) {
+    // A record that moves into another family gets that family's order rules
+    // made ready where they wait, as a load of the family would, so that the
+    // fields added to it are placed alike on any object. (A record without
+    // fields gets the step with its first field: NewRecord's, or FldAdd's.)
+    const std::string sFormatBefore = m.MarcRecordFormat;
+    m.MarcRecordFormat = SetFormatCode("");
+    if (order_rules::OrderFamily(sFormatBefore) == order_rules::OrderFamily(m.MarcRecordFormat)) return;
+    try {
+        InstallPendingOrderRules();
+    } catch (...) {
+        m.Leader = sOldLeader;
+        m.MarcRecordFormat = sFormatBefore;
+        throw;
+    }
 }
 
 std::string Utf8MarcRecordClass::Default008(const std::string& sSingleCharacterMarcFormatCode,

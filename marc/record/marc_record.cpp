@@ -458,10 +458,17 @@ void Utf8MarcRecordClass::NewRecord(const std::string& sRecordType, const std::s
     ChangeLeaderValue(7, sLevel);
     ChangeLeaderValue(9, sEncoding);
     m.MarcRecordFormat = SetFormatCode("");
-    // The family's order rules as they stood are put back when the call fails.
-    KeptOrderRules keptRules = KeepOrderRules(m.MarcRecordFormat);
+    // Where the family's rules wait for their installation, the new record's
+    // step is a load's, so that fields added to it are placed as on a record
+    // of the family loaded first; otherwise the field table is completed
+    // where it needs it. The rules as they stood are put back when the call
+    // fails.
+    std::optional<KeptOrderRules> keptRules;
+    const bool bPending = OrderRulesPending();
+    if (bPending || !FldOrderComplete(m.MarcRecordFormat)) keptRules.emplace(KeepOrderRules(m.MarcRecordFormat));
     try {
-        FldOrderInstall(m.MarcRecordFormat);
+        if (bPending) InstallOrderRules();
+        else if (keptRules) FldOrderInstall(m.MarcRecordFormat);
 
         // The 005 from the clock, then the 008 of the format dated from the
         // 005; holdings also get the date at 008/26 as the date of report.
@@ -471,7 +478,7 @@ void Utf8MarcRecordClass::NewRecord(const std::string& sRecordType, const std::s
         FldAdd("008", "", s008Text, false);
         if (m.MarcRecordFormat == "H") Change008Value(26, sDate);
     } catch (...) {
-        PutBackOrderRules(keptRules);
+        if (keptRules) PutBackOrderRules(*keptRules);
         throw;
     }
 }

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "chars/utf8_char.h"
+#include "marc/record/order_family.h"
 #include "marc/record/slot_table.h"
 #include "marc8/read_units.h"
 
@@ -793,6 +794,9 @@ struct Utf8MarcRecordState : RecordConstantNames, RecordShortValues {
     bool FldOrderPairedBib = false;
     bool FldOrderPairedAuth = false;
     bool FldOrderPairedHold = false;
+    // The other formats' own: shared with holdings, a record of the other
+    // formats loaded first would switch pairing on for holdings records.
+    bool FldOrderPairedOther = false;
     bool FldOrderPairedLcBib = false;
     std::string Subfield6Marker;
     bool OrderSetupPending = false;
@@ -1025,9 +1029,12 @@ inline constexpr int32_t kModsLocal = 5;      // as kModsOrMads, MODS with the l
 //     and MarcRecordModified() is true. TestSubfieldOrder(false) before the
 //     load keeps each record's own order; SubfieldsOutOfOrder() is then
 //     true, and FldsWithSfdsOutOfOrder() lists the tags of the fields the
-//     rules would have changed. Each family's rules are completed at the
-//     first load of a record of that family, so that a record loads alike
-//     on an object that loaded records of other families and on a new one.
+//     rules would have changed. Each family's rules are completed (an
+//     emptied table given the family's defaults, completed too) at the
+//     first record of that family, loaded, made with NewRecord, moved into
+//     it by a leader edit or begun with FldAdd, so that a record loads and
+//     is made alike on an object that held records of other families and on
+//     a new one, and the first after a change of the rules as the second.
 // Character sets (CharacterSetIn, CharacterSetOut; both "U" by default):
 //   "U" UTF-8; "M" MARC-8; "V" the default 8-bit set, a variant of MARC-8 with
 //   superscripts, subscripts and Greek alpha, beta, gamma as single octets;
@@ -1085,7 +1092,9 @@ public:
     // Leader/06 "a" with leader/07 "b", "i" or "s".
     bool SerialBibliographicRecord(const std::string& sLeader);
     // Writes a value into the leader at a zero-based position, under the guard
-    // of leader/06 and keeping the format code and output set in step.
+    // of leader/06 and keeping the format code and output set in step. A value
+    // holding a field or record terminator raises error 5 before anything
+    // changes (also for the Leader let, of the 24 characters it would store).
     void ChangeLeaderValue(int16_t iStartingPosition, const std::string& sNewLeaderValue);
     // The default 008 of a format: the date (today's "yymmdd" unless six
     // characters are supplied) and the format's template from position 06.
@@ -1249,7 +1258,9 @@ public:
     std::string GetLeaderValue(int16_t MarcLeaderPosition, int16_t MarcLeaderLength);
     std::string Get008Value(int16_t Marc008Position, int16_t Marc008Length);
     // Zero-based reads and changes of the current field when it is an 006,
-    // 007 or 008; an empty one first gets the blank template of its kind.
+    // 007 or 008; an empty one first gets the blank template of its kind. A
+    // value holding a delimiter or a terminator raises error 5 before anything
+    // changes, as for Change008Value.
     std::string GetFixedField(int16_t iMarcStartingPosition, int16_t iLength);
     void ChangeFixedField(int16_t iMarcStartingPosition, int16_t iLength, const std::string& sNewValue);
     // ---- marc/record/: subfield table, subfield editing, subfield cursor and search ----
@@ -1265,7 +1276,9 @@ public:
     // terminator raises error 5 before anything changes (also for the
     // insertions, SfdChange, the SfdText let, and a control field's text
     // given to FldAdd, the field insertions, FldChange and the FldText let;
-    // a data field's text is read as subfields at its delimiters).
+    // a data field's text is read as subfields at its delimiters); so does a
+    // code holding a field or record terminator (also for the insertions,
+    // SfdChange and the SfdCode and SfdText lets).
     void SfdAdd(const std::string& sSubfieldCode, const std::string& sSubfieldText);
     // Insert before or after the current subfield (before the first or after
     // the last one when there is none), then let the order rule place it.
@@ -1410,7 +1423,8 @@ public:
     int32_t CountWithStack();
     // Writes a value into the 008 at a zero-based position (ending by 008/39)
     // and marks the 008 changed; nothing without an 008, for a negative
-    // position or one past the end of its text.
+    // position or one past the end of its text. A value holding a delimiter or
+    // a terminator raises error 5 before anything changes.
     void Change008Value(int16_t iStartingPosition, const std::string& sNew008Value);
 
     // The order switches placement reads, and its results.
@@ -2002,7 +2016,9 @@ public:
     std::string Convert533Sfd7To539(std::string s533Subfield7);
     std::string Convert539To533Sfd7(std::string sWhole539Field);
     // Adds a general material designation ($h) to the current field, in a
-    // 245 before its $b or $c, taking over the punctuation before it.
+    // 245 before its $b or $c, taking over the punctuation before it; all or
+    // nothing. A designation holding a delimiter or a terminator raises error
+    // 5 before anything changes.
     void FldInsertSubfieldH(std::string sSubfieldHText);
     // The text from its first four-digit number on (not beginning with "0"),
     // else the whole text.
@@ -2466,13 +2482,22 @@ private:
     // written again it would open a subfield or end the field. Asked before
     // anything changes, by every member that takes such a text.
     static void SfdRaiseIfNotOneSubfield(std::string_view sText);
+    // Error 5 for a caller's value that holds a field or a record terminator,
+    // which no output could write: a subfield code, a leader value, a data
+    // field's text (FldRaiseIfNotOneField).
+    static void RaiseIfHoldsATerminator(std::string_view sValue);
+    // Both for a caller's subfield: its code and its text (SfdAdd, the
+    // insertions).
+    static void SfdRaiseIfNotCallersSubfield(std::string_view sCode, std::string_view sText);
     // Error 5 for a caller's text of a field: a control field's is one
     // subfield's (SfdRaiseIfNotOneSubfield), a data field's holds no field or
     // record terminator (its delimiters read as subfields).
     static void FldRaiseIfNotOneField(bool bControl, std::string_view sText);
-    // SfdChange; a text the record holds already (bCallersText false: a
-    // part of its own subfields' texts) is taken as it is, the code checked.
-    void SfdChangeTo(const std::string& sSubfieldCode, const std::string& sSubfieldText, bool bCallersText);
+    // SfdChange; a code or a text the record holds already (bCallersCode,
+    // bCallersText false: its own code, a part of its own subfields' texts) is
+    // taken as it is, the code checked to be one character.
+    void SfdChangeTo(const std::string& sSubfieldCode, const std::string& sSubfieldText, bool bCallersCode,
+                     bool bCallersText);
     // Cuts the current subfield's text to its first `keep` octets (a label
     // after a TAB, punctuation that moves), through SfdChangeTo.
     void SfdCutText(size_t keep);
@@ -2758,11 +2783,19 @@ private:
     int16_t FldPrevPointer() const;
     // A move: the cursor to iFirst, then with skipping onward past deleted fields.
     bool FldMoveFrom(int16_t iFirst, bool bForward, const bool& bSkipDeletedFields);
+    // The four finds, from the first, next, previous or last field.
+    enum class FindFrom : uint8_t { First, Next, Prev, Last };
+    class FindStep;
+    // A find: its new search made in the step, then swapped in (the tag
+    // argument reduced and upper-cased replaces the saved tags when not
+    // empty), then the walk; the caller puts back through the step where it raises.
+    bool FldFind(FindStep& step, FindFrom from, const std::string& sTagToFind, const std::string& sNormalizedFieldText);
+    // A find whole or not at all.
+    bool FldFindAsStep(FindFrom from, const std::string& sTagToFind, const std::string& sNormalizedFieldText);
     // A find run as a test, with the cursor put back.
-    using FldFindMember = bool (Utf8MarcRecordClass::*)(const std::string&, const std::string&);
-    bool FldTest(FldFindMember find, const std::string& sTag);
-    // The search state of a find: the tag argument reduced and upper-cased
-    // replaces the saved tags when not empty.
+    bool FldTest(FindFrom from, const std::string& sTag);
+    // The tag argument reduced and upper-cased replaces the saved tags when
+    // not empty (a walk that stands for finds).
     void FldTakeSearchTags(const std::string& sTagToFind);
     // The current field is live and passes the saved tag list and, when on,
     // the saved text.
@@ -2868,6 +2901,15 @@ private:
         int16_t& Slots;
     };
     FldOrderTableRef FldOrderTableFor(const std::string& sMarcFormat);
+    // The pairing flag of a family (OrderFamily's letter).
+    bool& FldOrderPairedOf(char family) {
+        switch (family) {
+            case 'A': return m.FldOrderPairedAuth;
+            case 'B': return m.FldOrderPairedBib;
+            case 'H': return m.FldOrderPairedHold;
+            default: return m.FldOrderPairedOther;
+        }
+    }
     // The number of the first field-order rule whose range holds the tag, 0
     // for none; remembered per digit tag until a field-order table changes.
     int16_t FldOrderRuleFor(const FldOrderTableRef& table, char family, const std::string& sTag);
@@ -2881,24 +2923,33 @@ private:
         int16_t& Slots;
     };
     SfdOrderTableRef SfdOrderTableFor(const std::string& sMarcFormat);
-    // A family's order rules as they stood before a change that may fail
-    // (the subfield table shared, not copied), with the pairing flags and
-    // the pending marks.
+    // A family's order rules as they stood before an installation step that
+    // may fail (of the field table its count and room alone: the step writes
+    // only past the rules the table holds; the subfield table shared, not
+    // copied), with the pairing flags and the pending marks.
     struct KeptOrderRules {
         FldOrderTableRef fields;
         SfdOrderTableRef subfields;
-        std::vector<FieldOrderRule> fieldRules;
         SubfieldOrderRules subfieldRules;
         int16_t counts[4];
-        bool paired[4];
+        bool paired[5];
         bool setupPending;
         uint8_t familiesPending;
     };
     KeptOrderRules KeepOrderRules(const std::string& sMarcFormat);
-    // Installs both halves of the format family's order rules whole where
-    // they are pending (OrderSetupPending, or the family among
-    // OrderFamiliesPending); what they may change is kept first, and given
-    // back so that a load that raises later can put it back.
+    // The order rules of the record's family wait for their installation
+    // step (OrderSetupPending, or the family among OrderFamiliesPending).
+    bool OrderRulesPending() const {
+        return m.OrderSetupPending ||
+               (m.OrderFamiliesPending & order_rules::OrderFamilyBit(order_rules::OrderFamily(m.MarcRecordFormat))) != 0;
+    }
+    // The installation step of the record's family: both halves, each table
+    // completed (an empty one given the family's defaults first), and the
+    // family's pending mark taken off; the caller keeps what it may change.
+    void InstallOrderRules();
+    // InstallOrderRules where the family's rules are pending, whole: what it
+    // may change is kept first, and given back so that a load that raises
+    // later can put it back.
     std::optional<KeptOrderRules> InstallPendingOrderRules();
     // Puts back what KeepOrderRules kept, the pending marks included.
     void PutBackOrderRules(KeptOrderRules& kept);
@@ -2928,10 +2979,21 @@ private:
     void SetDefaultFldOrderOther();
     // Installs a family's default field order, whole or not at all.
     void SetDefaultFldOrderOf(const char* sFamily);
+    // The same whether or not the record has fields (an installation step).
+    void InstallDefaultFldOrder(const std::string& sMarcFormat);
+    // What ClearFldOrder does, whether or not the record has fields.
+    void ClearFldOrderTable(const std::string& sMarcFormat);
+    // The family's field-order table ends with 001-999 generic.
+    bool FldOrderComplete(const std::string& sMarcFormat);
     // Makes the table end with 001-999 generic.
     void FldOrderCompleteTable(std::vector<FieldOrderRule>& table, int16_t& count, int16_t& slots);
-    // The field half of the installation step for a format's family: a table
-    // with rules is completed, an empty one gets the family's defaults.
+    // The format code of the leader as changed at leader/06 or 07, on a
+    // record with fields: one that so moves into another order family gets
+    // the family's pending installation step (on failure the leader,
+    // sOldLeader before, and the format are as they were).
+    void TakeFormatOfLeader(const std::string& sOldLeader);
+    // The field half of the installation step for a format's family: an
+    // empty table gets the family's defaults, and the table is completed.
     void FldOrderInstall(const std::string& sMarcFormat);
     // Compiles the pattern into the table's rule of the tag: the rule is made
     // aside and put in place whole, or nothing changes.

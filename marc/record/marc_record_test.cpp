@@ -12,6 +12,7 @@
 #include "common/test_support.h"
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/leader_rules.h"
+#include "marc/record/order_family.h"
 #include "marc/record/record_test_access.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -188,7 +189,8 @@ TEST(RecordConstruction, FreshObjectHoldsEveryDefault) {
     EXPECT_EQ(s.FldOrderOtherCount, 0);
     EXPECT_EQ(s.FldOrderAuthSlots, 5);
     EXPECT_EQ(s.FldOrderOtherSlots, 0);
-    EXPECT_FALSE(s.FldOrderPairedAuth || s.FldOrderPairedBib || s.FldOrderPairedHold || s.FldOrderPairedLcBib);
+    EXPECT_FALSE(s.FldOrderPairedAuth || s.FldOrderPairedBib || s.FldOrderPairedHold || s.FldOrderPairedOther ||
+                 s.FldOrderPairedLcBib);
     // Default subfield orders of all four families, uncompleted.
     EXPECT_EQ(s.SfdOrderAuthCount, 67);
     EXPECT_EQ(s.SfdOrderBibCount, 168);
@@ -294,8 +296,9 @@ TEST(RecordOrderRules, FieldOrderRulesChangeOnlyWithoutFields) {
     EXPECT_EQ(s.FldOrderBib[1].Method, 2);
     EXPECT_EQ(s.FldOrderBib[1].EndTag, "899");
     EXPECT_TRUE(s.FldOrderPairedLcBib);
-    record.SetFldOrder("Q", "880", "", 8);  // the other formats share the holdings flag
-    EXPECT_TRUE(s.FldOrderPairedHold);
+    record.SetFldOrder("Q", "880", "", 8);  // the other formats' own flag
+    EXPECT_TRUE(s.FldOrderPairedOther);
+    EXPECT_FALSE(s.FldOrderPairedHold);
     EXPECT_EQ(s.FldOrderOtherCount, 0);
     for (int i = 0; i < 5; ++i) record.SetFldOrder("W", "100", "199", 6);
     EXPECT_EQ(s.FldOrderOtherCount, 5);
@@ -303,7 +306,7 @@ TEST(RecordOrderRules, FieldOrderRulesChangeOnlyWithoutFields) {
     record.SetFldOrder("W", "200", "299", 6);
     EXPECT_EQ(s.FldOrderOtherSlots, 10);
     record.ClearFldOrder("O");
-    EXPECT_TRUE(s.FldOrderPairedHold);  // only the count is cleared for the other formats
+    EXPECT_FALSE(s.FldOrderPairedOther);
     record.ClearFldOrder("A");
     record.SetDefaultFldOrderAuth();
     EXPECT_EQ(s.FldOrderAuthCount, 12);
@@ -331,20 +334,25 @@ TEST(RecordOrderRules, InstallationCompletesOrFillsTheFamilyTable) {
     EXPECT_EQ(s.FldOrderBib[2].Method, 2);
     RecordTestAccess::FldOrderInstall(record, "M");  // already complete
     EXPECT_EQ(s.FldOrderBibCount, 2);
+    // An empty table gets the family's defaults, completed as any other.
     RecordTestAccess::FldOrderInstall(record, "?");
-    ASSERT_EQ(s.FldOrderOtherCount, 2);
+    ASSERT_EQ(s.FldOrderOtherCount, 3);
     EXPECT_EQ(s.FldOrderOther[1].EndTag, "009");
     EXPECT_EQ(s.FldOrderOther[2].Method, 2);
-    EXPECT_TRUE(s.FldOrderPairedHold);
+    EXPECT_EQ(s.FldOrderOther[3].BeginTag + s.FldOrderOther[3].EndTag, "001999");
+    EXPECT_TRUE(s.FldOrderPairedOther);
+    EXPECT_FALSE(s.FldOrderPairedHold);
     record.ClearFldOrder("H");
     RecordTestAccess::FldOrderInstall(record, "H");
-    ASSERT_EQ(s.FldOrderHoldCount, 3);
+    ASSERT_EQ(s.FldOrderHoldCount, 4);
     EXPECT_EQ(s.FldOrderHold[2].Method, 7);
+    EXPECT_EQ(s.FldOrderHold[4].BeginTag + s.FldOrderHold[4].EndTag, "001999");
     record.ClearFldOrder("B");
     RecordTestAccess::FldOrderInstall(record, "S");
-    ASSERT_EQ(s.FldOrderBibCount, 10);
+    ASSERT_EQ(s.FldOrderBibCount, 11);
     EXPECT_EQ(s.FldOrderBib[4].BeginTag, "652");
     EXPECT_EQ(s.FldOrderBib[10].BeginTag, "850");
+    EXPECT_EQ(s.FldOrderBib[11].BeginTag + s.FldOrderBib[11].EndTag, "001999");
     // A completion that needs room grows the table to its count.
     record.ClearFldOrder("A");
     for (int i = 0; i < 5; ++i) record.SetFldOrder("A", "100", "199", 6);
@@ -448,12 +456,14 @@ TEST(RecordNewRecord, StartsAnEmptyRecordFromTheDefaultLeader) {
         EXPECT_FALSE(s.SfdOrderChanged);
         EXPECT_EQ(s.MarcRecordIn, "");
         EXPECT_EQ(s.Fields.size(), 3u);  // the 005 and the 008, bounds 0 to FldCount
-        EXPECT_TRUE(s.OrderSetupPending);  // left as it was
+        // The family's rules made ready as a load makes them: the others wait.
+        EXPECT_FALSE(s.OrderSetupPending);
+        EXPECT_EQ(s.OrderFamiliesPending, 0x0F & ~order_rules::OrderFamilyBit(order_rules::OrderFamily(c.Format)));
     }
     // The family's field order is installed each time.
     Utf8MarcRecordClass record;
     record.NewRecord("", "");
-    EXPECT_EQ(RecordTestAccess::State(record).FldOrderOtherCount, 2);
+    EXPECT_EQ(RecordTestAccess::State(record).FldOrderOtherCount, 3);
     record.NewRecord("a", "m");
     EXPECT_EQ(RecordTestAccess::State(record).FldOrderBibCount, 2);
 }

@@ -77,9 +77,7 @@ std::string Utf8MarcRecordClass::FldOrderKey(const std::string& sTag, const std:
     if (m.FldOrderKeyForTests) return m.FldOrderKeyForTests(sTag, sIndicators, sFieldText);
 
     const char family = OrderFamily(m.MarcRecordFormat);
-    const bool bPaired = family == 'A'   ? m.FldOrderPairedAuth
-                         : family == 'B' ? m.FldOrderPairedBib
-                                         : m.FldOrderPairedHold;
+    const bool bPaired = FldOrderPairedOf(family);
     std::string sSuffix;
     // The tag and indicators the key is made of: the field's own, or those of
     // the field an 880 is linked to.
@@ -393,7 +391,26 @@ void Utf8MarcRecordClass::SfdOrderLoad(const std::string& sTag) {
         sTag[2] == m.SfdOrderLastTag[2])
         return;
     SfdOrderTableRef table = SfdOrderTableFor(m.MarcRecordFormat);
-    if (table.Count == 0) SfdOrderCompleteTable(table.Rules, table.Count, table.Slots);
+    if (table.Count == 0) {
+        // A table emptied under a record held (ClearSfdOrder) gives every tag
+        // the catch-all until the family's next installation step, which
+        // finds it empty and installs the family's defaults: the edits of
+        // the record held change nothing of how the next records load.
+        static const std::shared_ptr<const CompiledSubfieldOrderRule> catchAll = [] {
+            SubfieldOrderRule rule;
+            rule.Tag = "XXX";
+            rule.Steps = {SubfieldOrderStep{1, order_rules::kAllSubfieldCodes}};
+            rule.StepTop = 0;
+            return CompiledSubfieldOrderRule::Compile(rule);
+        }();
+        if (catchAll.get() != m.SfdOrderCurrent.get()) {
+            ChangeGuard::KeepValues(m, RecordChangeUndo::OrderRule);
+            m.SfdOrderCurrent = catchAll;
+            ++m.SfdOrderCurrentGeneration;
+        }
+        m.SfdOrderLastTable = nullptr;
+        return;
+    }
     // The last tag looked up was numeric.
     if (m.SfdOrderLastTable == &table.Rules && sTag.size() == 3 && sTag[0] == m.SfdOrderLastTag[0] &&
         sTag[1] == m.SfdOrderLastTag[1] && sTag[2] == m.SfdOrderLastTag[2])
@@ -500,12 +517,16 @@ void Utf8MarcRecordClass::SfdOrderInstall(const std::string& sMarcFormat) {
         SfdOrderCompleteTable(table.Rules, table.Count, table.Slots);
         return;
     }
-    switch (OrderFamily(sMarcFormat)) {
-        case 'A': SetDefaultSfdOrderAuth(); break;
-        case 'B': SetDefaultSfdOrderBib(); break;
-        case 'H': SetDefaultSfdOrderHold(); break;
-        default: SetDefaultSfdOrderOther(); break;
-    }
+    // An empty table takes the family's defaults completed, as a table the
+    // caller filled is: a code a pattern does not name goes after those it
+    // names, and a tag without a pattern meets the catch-all, not the last
+    // pattern of another tag.
+    const std::shared_ptr<const SubfieldOrderRules::Table>& defaults = SfdOrderDefaults(OrderFamily(sMarcFormat), true);
+    SubfieldOrderRules installed(defaults);
+    SfdOrderMemo::RulesChanged(m);
+    table.Rules.Swap(installed);
+    table.Count = defaults->Count;
+    table.Slots = defaults->Slots;
 }
 
 bool Utf8MarcRecordClass::SfdTitleBeforeCursor() {

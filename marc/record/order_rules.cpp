@@ -229,16 +229,15 @@ Utf8MarcRecordClass::KeptOrderRules Utf8MarcRecordClass::KeepOrderRules(const st
     SfdOrderTableRef subfields = SfdOrderTableFor(sMarcFormat);
     return KeptOrderRules{fields,
                           subfields,
-                          fields.Rules,
                           subfields.Rules,
                           {fields.Count, fields.Slots, subfields.Count, subfields.Slots},
-                          {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedLcBib},
+                          {m.FldOrderPairedAuth, m.FldOrderPairedBib, m.FldOrderPairedHold, m.FldOrderPairedOther,
+                           m.FldOrderPairedLcBib},
                           m.OrderSetupPending,
                           m.OrderFamiliesPending};
 }
 
 void Utf8MarcRecordClass::PutBackOrderRules(KeptOrderRules& kept) {
-    kept.fields.Rules.swap(kept.fieldRules);
     kept.subfields.Rules.Swap(kept.subfieldRules);
     kept.fields.Count = kept.counts[0];
     kept.fields.Slots = kept.counts[1];
@@ -247,7 +246,8 @@ void Utf8MarcRecordClass::PutBackOrderRules(KeptOrderRules& kept) {
     m.FldOrderPairedAuth = kept.paired[0];
     m.FldOrderPairedBib = kept.paired[1];
     m.FldOrderPairedHold = kept.paired[2];
-    m.FldOrderPairedLcBib = kept.paired[3];
+    m.FldOrderPairedOther = kept.paired[3];
+    m.FldOrderPairedLcBib = kept.paired[4];
     m.OrderSetupPending = kept.setupPending;
     m.OrderFamiliesPending = kept.familiesPending;
     ++m.FldOrderRulesGeneration;
@@ -267,19 +267,18 @@ Utf8MarcRecordClass::FldOrderTableRef Utf8MarcRecordClass::FldOrderTableFor(cons
 
 void Utf8MarcRecordClass::ClearFldOrder(const std::string& sMarcFormat) {
     if (m.FldCount != 0) return;
+    ClearFldOrderTable(sMarcFormat);
+}
+
+void Utf8MarcRecordClass::ClearFldOrderTable(const std::string& sMarcFormat) {
     m.OrderSetupPending = true;
     ++m.FldOrderRulesGeneration;
     FldOrderTableFor(sMarcFormat).Count = 0;
-    switch (OrderFamily(sMarcFormat)) {
-        case 'A': m.FldOrderPairedAuth = false; break;
-        case 'B':
-            m.FldOrderPairedBib = false;
-            m.FldOrderPairedLcBib = false;
-            break;
-        case 'H': m.FldOrderPairedHold = false; break;
-        default: break;  // the other formats share the holdings pairing flag
-    }
+    const char family = OrderFamily(sMarcFormat);
+    FldOrderPairedOf(family) = false;
+    if (family == 'B') m.FldOrderPairedLcBib = false;
 }
+
 
 void Utf8MarcRecordClass::SetFldOrder(const std::string& sMarcFormat, const std::string& sBeginTag,
                                       const std::string& sEndTag, int16_t iSortMethod) {
@@ -287,9 +286,7 @@ void Utf8MarcRecordClass::SetFldOrder(const std::string& sMarcFormat, const std:
     const char family = OrderFamily(sMarcFormat);
     if (iSortMethod == 8 || iSortMethod == 10) {
         // The paired methods switch pairing on and are otherwise generic.
-        if (family == 'A') m.FldOrderPairedAuth = true;
-        else if (family == 'B') m.FldOrderPairedBib = true;
-        else m.FldOrderPairedHold = true;
+        FldOrderPairedOf(family) = true;
         if (iSortMethod == 10 && family == 'B') m.FldOrderPairedLcBib = true;
         if (sBeginTag == "880" && (sEndTag == "880" || sEndTag.empty())) return;
         iSortMethod = 2;
@@ -308,31 +305,48 @@ void Utf8MarcRecordClass::SetFldOrder(const std::string& sMarcFormat, const std:
     ++m.FldOrderRulesGeneration;
 }
 
-namespace {
-
-template <size_t N>
-void SetFldOrders(Utf8MarcRecordClass& record, const char* sFamily, const DefaultFieldRule (&rules)[N]) {
-    record.ClearFldOrder(sFamily);
-    for (const DefaultFieldRule& rule : rules) record.SetFldOrder(sFamily, rule.BeginTag, rule.EndTag, rule.Method);
-}
-
-}  // namespace
-
-// All or nothing: the family's table as it stood is kept, and put back when
-// the new one cannot be made whole.
 void Utf8MarcRecordClass::SetDefaultFldOrderOf(const char* sFamily) {
     if (m.FldCount != 0) return;  // as ClearFldOrder and SetFldOrder, which change nothing then
-    KeptOrderRules kept = KeepOrderRules(sFamily);
-    try {
-        switch (OrderFamily(sFamily)) {
-            case 'A': SetFldOrders(*this, sFamily, kDefaultFldOrderAuth); break;
-            case 'B': SetFldOrders(*this, sFamily, kDefaultFldOrderBib); break;
-            case 'H': SetFldOrders(*this, sFamily, kDefaultFldOrderHold); break;
-            default: SetFldOrders(*this, sFamily, kDefaultFldOrderOther); break;
-        }
-    } catch (...) {
-        PutBackOrderRules(kept);
-        throw;
+    InstallDefaultFldOrder(sFamily);
+}
+
+// What ClearFldOrder and SetFldOrder of each default rule do, whole or not at
+// all: the table grows first, to the room those calls would give it (the one
+// step that may fail), then the rules are written over it (three-character
+// tags, held in place) with the marks and the pairing flags.
+void Utf8MarcRecordClass::InstallDefaultFldOrder(const std::string& sMarcFormat) {
+    const char family = OrderFamily(sMarcFormat);
+    const DefaultFieldRule* rules = kDefaultFldOrderOther;
+    size_t n = std::size(kDefaultFldOrderOther);
+    switch (family) {
+        case 'A': rules = kDefaultFldOrderAuth, n = std::size(kDefaultFldOrderAuth); break;
+        case 'B': rules = kDefaultFldOrderBib, n = std::size(kDefaultFldOrderBib); break;
+        case 'H': rules = kDefaultFldOrderHold, n = std::size(kDefaultFldOrderHold); break;
+        default: break;
+    }
+    // Only the paired rule of 880 alone stores no rule.
+    const auto stored = [](const DefaultFieldRule& rule) {
+        return !(rule.Method == 8 && std::string_view(rule.BeginTag) == "880" && std::string_view(rule.EndTag) == "880");
+    };
+    FldOrderTableRef table = FldOrderTableFor(sMarcFormat);
+    int16_t count = 0, slots = table.Slots;
+    for (size_t i = 0; i < n; ++i) {
+        if (!stored(rules[i])) continue;
+        ++count;
+        if (count > slots || slots == 0) slots = rt::ToInt16(int32_t{slots} + 5);
+    }
+    if (slots != table.Slots || table.Rules.size() < static_cast<size_t>(slots) + 1)
+        table.Rules.resize(static_cast<size_t>(slots) + 1);
+    table.Slots = slots;
+
+    ClearFldOrderTable(sMarcFormat);
+    for (size_t i = 0; i < n; ++i) {
+        if (rules[i].Method == 8) FldOrderPairedOf(family) = true;
+        if (!stored(rules[i])) continue;
+        FieldOrderRule& rule = table.Rules[static_cast<size_t>(++table.Count)];
+        rule.BeginTag = rules[i].BeginTag;
+        rule.EndTag = rules[i].EndTag;
+        rule.Method = rules[i].Method == 8 ? int16_t{2} : rules[i].Method;
     }
 }
 
@@ -341,12 +355,25 @@ void Utf8MarcRecordClass::SetDefaultFldOrderBib() { SetDefaultFldOrderOf("B"); }
 void Utf8MarcRecordClass::SetDefaultFldOrderHold() { SetDefaultFldOrderOf("H"); }
 void Utf8MarcRecordClass::SetDefaultFldOrderOther() { SetDefaultFldOrderOf("O"); }
 
+namespace {
+
+// The table's last rule is 001-999 (completed).
+bool EndsWithGenericRule(const std::vector<FieldOrderRule>& table, int16_t count) {
+    if (count <= 0 || static_cast<size_t>(count) >= table.size()) return false;
+    const FieldOrderRule& last = table[static_cast<size_t>(count)];
+    return last.BeginTag == "001" && last.EndTag == "999";
+}
+
+}  // namespace
+
+bool Utf8MarcRecordClass::FldOrderComplete(const std::string& sMarcFormat) {
+    const FldOrderTableRef table = FldOrderTableFor(sMarcFormat);
+    return EndsWithGenericRule(table.Rules, table.Count);
+}
+
 void Utf8MarcRecordClass::FldOrderCompleteTable(std::vector<FieldOrderRule>& table, int16_t& count,
                                                 int16_t& slots) {
-    if (count > 0 && static_cast<size_t>(count) < table.size()) {
-        const FieldOrderRule& last = table[static_cast<size_t>(count)];
-        if (last.BeginTag == "001" && last.EndTag == "999") return;
-    }
+    if (EndsWithGenericRule(table, count)) return;
     FieldOrderRule catchAll{"001", "999", 2};
     const int16_t iCount = rt::ToInt16(int32_t{count} + 1);
     if (iCount > slots) {
@@ -360,16 +387,13 @@ void Utf8MarcRecordClass::FldOrderCompleteTable(std::vector<FieldOrderRule>& tab
 
 void Utf8MarcRecordClass::FldOrderInstall(const std::string& sMarcFormat) {
     FldOrderTableRef table = FldOrderTableFor(sMarcFormat);
-    if (table.Count > 0) {
-        FldOrderCompleteTable(table.Rules, table.Count, table.Slots);
-        return;
+    if (table.Count == 0) {
+        // (Defaults installed here are no change of the rules still to install.)
+        const bool bPending = m.OrderSetupPending;
+        InstallDefaultFldOrder(sMarcFormat);
+        m.OrderSetupPending = bPending;
     }
-    switch (OrderFamily(sMarcFormat)) {
-        case 'A': SetDefaultFldOrderAuth(); break;
-        case 'B': SetDefaultFldOrderBib(); break;
-        case 'H': SetDefaultFldOrderHold(); break;
-        default: SetDefaultFldOrderOther(); break;
-    }
+    FldOrderCompleteTable(table.Rules, table.Count, table.Slots);
 }
 
 // ------------------------------------------------------------ subfield order
@@ -493,21 +517,25 @@ void PlaceSfdRule(std::vector<SubfieldOrderRule>& rules, int16_t& count, int16_t
     slots = newSlots;
 }
 
+// Gives a rule whose last step is not the group of all codes that group.
+void CompleteSfdRule(SubfieldOrderRule& rule) {
+    const std::string sAll = order_rules::kAllSubfieldCodes;
+    if (rule.StepTop >= 0 && static_cast<size_t>(rule.StepTop) < rule.Steps.size() &&
+        rule.Steps[static_cast<size_t>(rule.StepTop)].Codes == sAll)
+        return;
+    rule.StepTop = rt::ToInt16(int32_t{rule.StepTop} + 1);
+    if (rule.StepTop > rule.StepSlots) rule.StepSlots = rule.StepTop;
+    if (rule.Steps.size() < static_cast<size_t>(rule.StepSlots) + 1)
+        rule.Steps.resize(static_cast<size_t>(rule.StepSlots) + 1);
+    rule.Steps[static_cast<size_t>(rule.StepTop)] = SubfieldOrderStep{1, sAll};
+}
+
 // Completes rules in place: every rule whose last step is not the group of
 // all codes gets it, and the catch-all "XXX" is appended.
 void CompleteSfdRules(std::vector<SubfieldOrderRule>& table, int16_t& count, int16_t& slots) {
     const std::string sAll = order_rules::kAllSubfieldCodes;
-    for (int16_t r = 1; r <= count && static_cast<size_t>(r) < table.size(); ++r) {
-        SubfieldOrderRule& rule = table[static_cast<size_t>(r)];
-        if (rule.StepTop >= 0 && static_cast<size_t>(rule.StepTop) < rule.Steps.size() &&
-            rule.Steps[static_cast<size_t>(rule.StepTop)].Codes == sAll)
-            continue;
-        rule.StepTop = rt::ToInt16(int32_t{rule.StepTop} + 1);
-        if (rule.StepTop > rule.StepSlots) rule.StepSlots = rule.StepTop;
-        if (rule.Steps.size() < static_cast<size_t>(rule.StepSlots) + 1)
-            rule.Steps.resize(static_cast<size_t>(rule.StepSlots) + 1);
-        rule.Steps[static_cast<size_t>(rule.StepTop)] = SubfieldOrderStep{1, sAll};
-    }
+    for (int16_t r = 1; r <= count && static_cast<size_t>(r) < table.size(); ++r)
+        CompleteSfdRule(table[static_cast<size_t>(r)]);
     count = rt::ToInt16(int32_t{count} + 1);
     if (count > slots) slots = count;
     if (table.size() < static_cast<size_t>(slots) + 1) table.resize(static_cast<size_t>(slots) + 1);
@@ -520,6 +548,26 @@ void CompleteSfdRules(std::vector<SubfieldOrderRule>& table, int16_t& count, int
 
 bool EndsWithCatchAll(const std::vector<SubfieldOrderRule>& table, int16_t count) {
     return count > 0 && static_cast<size_t>(count) < table.size() && table[static_cast<size_t>(count)].Tag == "XXX";
+}
+
+// Puts a rule into a completed table as a completion would have left it had
+// the rule been there before: completed, over the rule of the same tag, else
+// just before the catch-all. All or nothing, as PlaceSfdRule.
+void PlaceSfdRuleInCompleted(std::vector<SubfieldOrderRule>& rules, int16_t& count, int16_t& slots,
+                             SubfieldOrderRule&& rule) {
+    CompleteSfdRule(rule);
+    for (int16_t i = 1; i <= count && static_cast<size_t>(i) < rules.size(); ++i)
+        if (rules[static_cast<size_t>(i)].Tag == rule.Tag) {
+            rules[static_cast<size_t>(i)] = std::move(rule);
+            return;
+        }
+    const int16_t newCount = rt::ToInt16(int32_t{count} + 1);
+    const int16_t newSlots = newCount > slots ? rt::ToInt16(int32_t{slots} + 5) : slots;
+    if (rules.size() < static_cast<size_t>(newSlots) + 1) rules.resize(static_cast<size_t>(newSlots) + 1);
+    rules[static_cast<size_t>(newCount)] = std::move(rules[static_cast<size_t>(count)]);
+    rules[static_cast<size_t>(count)] = std::move(rule);
+    count = newCount;
+    slots = newSlots;
 }
 
 }  // namespace
@@ -562,8 +610,12 @@ void Utf8MarcRecordClass::SfdOrderParse(SubfieldOrderRules& table, int16_t& coun
                                         const std::string& sTag, const std::string& sPattern) {
     SfdOrderMemo::RulesChanged(m);
     // The rule is made aside; the table is the object's own before it grows.
+    // A table a record made ready (completed) takes the rule completed and
+    // before its catch-all, so that the rule acts as on an object that set it
+    // before its first record.
     SubfieldOrderRule rule = SfdOrderCompile(sTag, sPattern);
-    PlaceSfdRule(table.Edit(), count, slots, std::move(rule));
+    if (EndsWithCatchAll(table.Rules(), count)) PlaceSfdRuleInCompleted(table.Edit(), count, slots, std::move(rule));
+    else PlaceSfdRule(table.Edit(), count, slots, std::move(rule));
 }
 
 void Utf8MarcRecordClass::SfdOrderCompleteTable(SubfieldOrderRules& table, int16_t& count, int16_t& slots) {

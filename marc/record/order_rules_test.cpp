@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "marc/record/field_test_support.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_test_access.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 
 namespace {
@@ -92,7 +94,7 @@ TEST(FldOrderKey, KeysUnderTheDefaultTables) {
         {"A", "500", "1 ", "$aSmith$wnnaa", "0035nSMITH"},
         {"A", "400", "1 ", "$aJones", "0024nJONES"},
         {"A", "710", "2 ", "$aBody", "011\xFF"},
-        {"O", "000", "  ", "$ax", "0030"},  // after every field of 001-999
+        {"O", "000", "  ", "$ax", "0040"},  // in no rule of the installed table: after every field of 001-999
         {"O", "005", "", "x", "001005"},
     };
     for (const Case& c : cases) {
@@ -591,7 +593,7 @@ TEST(MarcRecordIn, EqualKeysKeepTheirOrderSoThatALoadIsAFixpoint) {
                 }
                 record.MarcRecordIn(Iso2709(setup.leader, r.fields));
                 EXPECT_EQ(record.IsMarcErrorText(), "");
-                EXPECT_TRUE(St(record).FldOrderPairedBib || St(record).FldOrderPairedHold);
+                EXPECT_TRUE(St(record).FldOrderPairedBib || St(record).FldOrderPairedOther);
                 EXPECT_EQ(ListOrder(record), sGiven);
                 EXPECT_FALSE(record.MarcRecordModified());
                 const std::string sOut = record.MarcRecordOut();
@@ -604,17 +606,21 @@ TEST(MarcRecordIn, EqualKeysKeepTheirOrderSoThatALoadIsAFixpoint) {
     }
 }
 
+// The first record of one of testdata's files.
+std::string FirstRecordOf(const std::string& file) {
+    std::ifstream in(EXITDESK_SOURCE_DIR "/testdata/records/" + file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.substr(0, text.find('\x1D') + 1);
+}
+
 // A record loads, reads and writes alike on an object that loaded records of
 // other families before it and on a new object with the same rules: each
 // family's rules are made ready at the first load of that family, not only
 // at the object's first load. Under the defaults, under a caller's own rules
-// and under order files.
+// and under order files; holdings records after a record of the other
+// formats, whose pairing of 880s is not theirs.
 TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
-    const auto firstRecordOf = [](const std::string& file) {
-        std::ifstream in(EXITDESK_SOURCE_DIR "/testdata/records/" + file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return text.substr(0, text.find('\x1D') + 1);
-    };
+    const auto firstRecordOf = FirstRecordOf;
     // What a record of each family looks like in the rules' terms: codes no
     // pattern names ($2 of 336-338, $0 after $2, $5 after $a), tags without a
     // pattern of their own (588, 856, 880), an 046 whose $2 follows $f.
@@ -624,14 +630,18 @@ TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
                   "588  $aDescription based on print version record.$5DLC", "650 7$aCats.$2fast$0(OCoLC)fst00849467",
                   "85640$uhttp://example.org/1$zOnline$qtext/html", "880  $6245-01$aTitle$pPart"});
     const std::string auth = Iso2709("nz  a", {"001crafted", "046  $f1900$2edtf", "1001 $aSmith, John,$d1900-"});
-    const std::string holdings = Iso2709("nx  a", {"001hold", "004crafted", "8520 $aDLC$bMain$hQA76$iA1$zNote"});
+    // (Its 880 stands apart from the 852 it is linked to: pairing would move it.)
+    const std::string holdings =
+        Iso2709("nx  a", {"001hold", "004crafted", "8520 $6880-01$aDLC$bMain$hQA76$iA1$zNote", "853  $81$av.",
+                          "8800 $6852-01$aDLC"});
     struct Prior {
         char family;
         std::string text;
     };
     const Prior priors[] = {{'A', firstRecordOf("auth-utf8.mrc")},
                             {'B', firstRecordOf("bib-utf8.mrc")},
-                            {'H', holdings}};
+                            {'H', holdings},
+                            {'O', Iso2709("nq  a", {"001other", "24510$aTitle"})}};
     const struct {
         const char* name;
         char family;
@@ -642,6 +652,8 @@ TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
     testsupport::TempSettingsFolder folder;
     testsupport::WriteFile(folder.File("bibsup.cfg"), "[SubfieldOrder]\n588=a5\n856=uzq\n");
     testsupport::WriteFile(folder.File("authsup.cfg"), "[FieldOrder]\n0XX=TAG\n[SubfieldOrder]\n046=f2\n");
+    // Holdings fields by tag, 880s not paired (other formats pair theirs).
+    testsupport::WriteFile(folder.File("holdsup.cfg"), "[FieldOrder]\n0XX=TAG\n8XX=TAG\n");
     const struct {
         const char* name;
         std::function<void(Utf8MarcRecordClass&)> set;
@@ -698,6 +710,202 @@ TEST(MarcRecordIn, ARecordLoadsAfterRecordsOfOtherFamiliesAsOnANewObject) {
                     << target.name << " under " << setup.name << " after " << sRun;
             }
         }
+}
+
+// A record of each order family that an object may have loaded before.
+struct FamilyRecord {
+    char family;
+    std::string text;
+};
+
+std::vector<FamilyRecord> RecordsOfEachFamily() {
+    return {{'A', FirstRecordOf("auth-utf8.mrc")},
+            {'B', FirstRecordOf("bib-utf8.mrc")},
+            {'H', Iso2709("nx  a", {"001hold", "004crafted", "8520 $aDLC$bMain$hQA76$iA1$zNote"})},
+            {'O', Iso2709("nq  a", {"001other", "245  $aTitle$bRest"})}};
+}
+
+// A record made by NewRecord (or by NewRecord without a type and a leader
+// edit into the family, or by adds alone to a new object) takes added fields
+// as a record of its family loaded first would: on a new object and after a
+// load of each family alike, every field here as given (codes the family's
+// patterns do not name, tags without a pattern of their own).
+TEST(NewRecord, FieldsAddedArePlacedAlikeOnANewObjectAndAfterALoadOfEachFamily) {
+    const platform::ManualClock clock(rt::DateTime::FromParts(2026, 1, 2, 3, 4, 5));
+    const std::pair<const char*, const char*> adds[] = {
+        {"336", "  $atext$btxt$2rdacontent"},       {"337", "  $aunmediated$bn$2rdamedia"},
+        {"338", "  $avolume$bnc$2rdacarrier"},      {"650", " 7$aTopic$2fast$0(OCoLC)fst1"},
+        {"991", "  $aLocal$tTitle"},                {"046", "  $f1900$2edtf"},
+        {"852", "0 $aDLC$bMain$hQA76$zNote"},
+    };
+    const struct {
+        const char* type;
+        const char* level;
+    } kinds[] = {{"a", "m"}, {"m", ""}, {"z", ""}, {"x", ""}, {nullptr, nullptr}};
+    const std::vector<FamilyRecord> priors = RecordsOfEachFamily();
+    for (const auto& kind : kinds)
+        for (const bool bByLeaderEdit : {false, true}) {
+            if (kind.type == nullptr && bByLeaderEdit) continue;
+            const std::string sMade = kind.type == nullptr ? std::string("adds alone")
+                                                           : std::string("NewRecord ") + kind.type +
+                                                                 (bByLeaderEdit ? " by a leader edit" : "");
+            const auto made = [&](Utf8MarcRecordClass& r) {
+                if (kind.type == nullptr) {
+                    // Adds alone, to the record the object holds (none: format "B").
+                } else if (bByLeaderEdit) {
+                    r.NewRecord("", "");
+                    r.ChangeLeaderValue(6, kind.type);
+                } else {
+                    r.NewRecord(kind.type, kind.level);
+                }
+                for (const auto& [tag, field] : adds) r.FldAdd(tag, std::string(field, 2), D(field + 2), false);
+                std::string out = Dollar(r.MarcRecordOut()) + "\nmodified " + std::to_string(r.MarcRecordModified());
+                for (const auto& [tag, field] : adds) {
+                    EXPECT_TRUE(r.FldFindFirst(tag, "")) << sMade << " " << tag;
+                    EXPECT_EQ(Dollar(r.FldText()), field + 2) << sMade;
+                }
+                return out;
+            };
+            Utf8MarcRecordClass fresh;
+            const std::string sFresh = made(fresh);
+            for (const FamilyRecord& prior : priors) {
+                // (Adds alone go to a record of the family the object held:
+                // after a bibliographic record, emptied.)
+                if (kind.type == nullptr && prior.family != 'B') continue;
+                Utf8MarcRecordClass used;
+                used.MarcRecordIn(prior.text);
+                ASSERT_EQ(used.IsMarcErrorText(), "");
+                if (kind.type == nullptr) used.MarcRecordIn("");
+                EXPECT_EQ(made(used), sFresh) << sMade << " after a record of family " << prior.family;
+            }
+        }
+}
+
+// The first load after the rules changed gives what the next load of the same
+// text gives, output and MarcRecordModified, whatever family was loaded
+// between: after ClearSfdOrder (before a load or on a record held), after
+// ClearFldOrder, and after an order folder without a SubfieldOrder section
+// or without files. A family's emptied subfield table takes its defaults
+// completed, so sound records are written as given.
+TEST(MarcRecordIn, TheFirstLoadAfterAChangeOfTheRulesIsTheSecond) {
+    const std::string bib = Iso2709(
+        "nam a", {"001crafted", "24510$aTitle", "336  $atext$btxt$2rdacontent", "337  $aunmediated$bn$2rdamedia",
+                  "338  $avolume$bnc$2rdacarrier", "650 7$aTopic$2fast$0(OCoLC)fst1", "720  $aName",
+                  "85640$uhttp://example.org/1", "991  $aLocal$tTitle"});
+    const std::string auth = Iso2709("nz  a", {"001crafted", "046  $f1900$2edtf", "1001 $aSmith, John,$d1900-"});
+    const std::string holdings = Iso2709("nx  a", {"001hold", "004crafted", "8520 $aDLC$bMain$zNote$hQA76"});
+    const struct {
+        char family;
+        const std::string& text;
+    } targets[] = {{'B', bib}, {'A', auth}, {'H', holdings}};
+
+    testsupport::TempSettingsFolder empty;
+    testsupport::TempSettingsFolder fieldsOnly;
+    for (const char* file : {"bibsup.cfg", "authsup.cfg", "holdsup.cfg"})
+        testsupport::WriteFile(fieldsOnly.File(file), "[FieldOrder]\n0XX=TAG\n");
+    const struct {
+        const char* name;
+        std::function<void(Utf8MarcRecordClass&)> set;
+        bool bAsGiven;  // the rules keep these records as given
+    } changes[] = {
+        {"ClearSfdOrder of A", [](Utf8MarcRecordClass& r) { r.ClearSfdOrder("A"); }, true},
+        {"ClearSfdOrder of B", [](Utf8MarcRecordClass& r) { r.ClearSfdOrder("B"); }, true},
+        {"ClearSfdOrder of H", [](Utf8MarcRecordClass& r) { r.ClearSfdOrder("H"); }, true},
+        {"ClearSfdOrder of each family",
+         [](Utf8MarcRecordClass& r) {
+             for (const char* family : {"A", "B", "H", "O"}) r.ClearSfdOrder(family);
+         },
+         true},
+        {"ClearSfdOrder on a record held",
+         [&](Utf8MarcRecordClass& r) {
+             r.MarcRecordIn(bib);
+             for (const char* family : {"A", "B", "H"}) r.ClearSfdOrder(family);
+         },
+         true},
+        {"ClearFldOrder of each family",
+         [](Utf8MarcRecordClass& r) {
+             for (const char* family : {"A", "B", "H"}) r.ClearFldOrder(family);
+         },
+         false},
+        {"an empty order folder", [&](Utf8MarcRecordClass& r) { r.FldOrderFolder(empty.Path()); }, true},
+        {"order files without a SubfieldOrder section",
+         [&](Utf8MarcRecordClass& r) { r.FldOrderFolder(fieldsOnly.Path()); }, true},
+    };
+    const std::vector<FamilyRecord> priors = RecordsOfEachFamily();
+    const auto shown = [](Utf8MarcRecordClass& r, const std::string& sText) {
+        r.MarcRecordIn(sText);
+        return Dollar(r.MarcRecordOut()) + "\nmodified " + std::to_string(r.MarcRecordModified());
+    };
+    for (const auto& change : changes)
+        for (const auto& target : targets) {
+            // Straight after the change, and after a record of each other family.
+            std::vector<const FamilyRecord*> runs = {nullptr};
+            for (const FamilyRecord& prior : priors)
+                if (prior.family != target.family) runs.push_back(&prior);
+            for (const FamilyRecord* prior : runs) {
+                Utf8MarcRecordClass r;
+                change.set(r);
+                if (prior) r.MarcRecordIn(prior->text);
+                const std::string sFirst = shown(r, target.text);
+                const std::string sSecond = shown(r, target.text);
+                const std::string sWhere = std::string(change.name) + ", then " +
+                                           (prior ? std::string("a record of family ") + prior->family : "no record") +
+                                           ", then the record of family " + target.family;
+                EXPECT_EQ(sFirst, sSecond) << sWhere;
+                if (change.bAsGiven) {
+                    EXPECT_EQ(sFirst, Dollar(target.text) + "\nmodified 0") << sWhere;
+                }
+            }
+        }
+}
+
+// A pattern a caller sets on an object that has made its rules ready (after a
+// load, emptied) acts as one set on a new object before its first load: a
+// new tag's pattern governs that tag alone, and a pattern given again for a
+// tag keeps the final group of the codes it does not name.
+TEST(SetSfdOrder, APatternSetAfterALoadActsAsOnANewObject) {
+    const std::string bib = Iso2709("nam a", {"001x", "24510$aTitle$nOne$bRest$cBy", "336  $atext$btxt$2rdacontent",
+                                              "500  $aNote$5DLC", "999  $bB$aA"});
+    const auto set = [](Utf8MarcRecordClass& r) {
+        r.SetSfdOrder("B", "999", "ba");
+        r.SetSfdOrder("B", "245", "6a{#bc}");
+    };
+    Utf8MarcRecordClass fresh;
+    set(fresh);
+    fresh.MarcRecordIn(bib);
+    const std::string sFresh = Dollar(fresh.MarcRecordOut());
+    for (const std::string& prior : {bib, FirstRecordOf("auth-utf8.mrc")}) {
+        Utf8MarcRecordClass used;
+        used.MarcRecordIn(prior);
+        used.MarcRecordIn("");
+        set(used);
+        used.MarcRecordIn(bib);
+        EXPECT_EQ(Dollar(used.MarcRecordOut()), sFresh);
+    }
+    // The 336 as given; the 245's $n after the codes its pattern names.
+    EXPECT_NE(sFresh.find("$atext$btxt$2rdacontent"), std::string::npos) << sFresh;
+    EXPECT_NE(sFresh.find("$aTitle$bRest$cBy$nOne"), std::string::npos) << sFresh;
+}
+
+// ClearSfdOrder on a record held: its edits meet the catch-all until the next
+// record of the family, which installs the family's defaults whether or not
+// the record held was edited in between.
+TEST(ClearSfdOrder, AnEditOfTheRecordHeldChangesNothingOfTheNextLoads) {
+    const std::string bib = Iso2709("nam a", {"001x", "24510$bRest$aTitle", "500  $aNote"});
+    std::vector<std::string> outs;
+    for (const bool bEdit : {false, true}) {
+        Utf8MarcRecordClass r;
+        r.MarcRecordIn(bib);
+        r.ClearSfdOrder("B");
+        if (bEdit) {
+            r.FldAdd("246", "30", D("$bOther$aTitle"), false);
+            EXPECT_EQ(Dollar(r.FldText()), "$bOther$aTitle");  // the catch-all: any order
+        }
+        r.MarcRecordIn(bib);
+        outs.push_back(Dollar(r.MarcRecordOut()) + "\nmodified " + std::to_string(r.MarcRecordModified()));
+    }
+    EXPECT_EQ(outs[1], outs[0]);
+    EXPECT_NE(outs[0].find("$aTitle$bRest"), std::string::npos) << outs[0];
 }
 
 // Placement costs no walk of the field per subfield, nor of the record per

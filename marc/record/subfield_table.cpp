@@ -47,9 +47,9 @@
 // decomposition walk (marc8/decompose_on_load.cpp) sets the index on each
 // field whose text it reads, making current through the let only a field it
 // rewrites. A member that moves the cursor over fields holds a guard, so
-// that a fill that raises leaves the record as it stood: a ChangeGuard (the
-// finds and every change), or a CursorGuard, which on an error puts back the
-// saved searches and the rule in force with the cursor.
+// that a fill that raises leaves the record as it stood: a ChangeGuard (every
+// change), a FindStep (the field finds and tests), or a CursorGuard, which on
+// an error puts back the saved searches and the rule in force with the cursor.
 //
 // A split leaves the two forms to be made on first read (SfdFormsReady: from
 // SfdNorm, SfdNormNaco, the filtered finds, and before Change008Value
@@ -68,9 +68,10 @@
 // A caller's text (SfdAdd, the insertions, SfdChange, the SfdText let) that
 // holds a delimiter or a terminator is refused with error 5 before anything
 // changes (SfdRaiseIfNotOneSubfield; a field's text: FldRaiseIfNotOneField), as a code that is not one character of
-// the record is by the members that set a code; a split's pieces, and a part
-// of a subfield's own text given back (SfdCutText, the $h punctuation), are
-// taken as they are.
+// the record is by the members that set a code, and a caller's code that holds
+// a terminator (RaiseIfHoldsATerminator); a split's pieces, and a part
+// of a subfield's own text or its own code given back (SfdCutText, the $h
+// punctuation, the SfdText let of a text alone), are taken as they are.
 //
 // Every trim of a subfield's text (the split, the insertions, SfdChange) goes
 // through SfdTrimBlanks, which drops no blank whose loss changes how the
@@ -395,13 +396,8 @@ void Utf8MarcRecordClass::SfdRaiseIfNotOneSubfield(std::string_view sText) {
 // delimiters open its subfields, but a field or record terminator in it would
 // end the field when it is written, so the call is refused.
 void Utf8MarcRecordClass::FldRaiseIfNotOneField(bool bControl, std::string_view sText) {
-    if (bControl) {
-        SfdRaiseIfNotOneSubfield(sText);
-        return;
-    }
-    if (std::memchr(sText.data(), iso2709::kFieldTerminator, sText.size()) != nullptr ||
-        std::memchr(sText.data(), iso2709::kRecordTerminator, sText.size()) != nullptr)
-        RaiseRuntimeError(ErrorNumber::InvalidProcedureCall);
+    if (bControl) SfdRaiseIfNotOneSubfield(sText);
+    else RaiseIfHoldsATerminator(sText);
 }
 
 // ---------------------------------------------------------------- splitting
@@ -767,7 +763,7 @@ void Utf8MarcRecordClass::SfdAdd(const std::string& sSubfieldCode, const std::st
         return;
     }
     if (!CurrentFieldEntry()) return;
-    SfdRaiseIfNotOneSubfield(sSubfieldText);
+    SfdRaiseIfNotCallersSubfield(sSubfieldCode, sSubfieldText);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     // A control field's text and a $6's key are changed in place; any other
     // add only takes a slot and links it (kept where it is taken).
@@ -1102,13 +1098,13 @@ bool Utf8MarcRecordClass::SfdSplitFirst(FieldEntry& field, std::string_view sCod
 // ---------------------------------------------------------------- insertion
 
 void Utf8MarcRecordClass::SfdInsertBefore(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
-    if (CurrentFieldEntry()) SfdRaiseIfNotOneSubfield(sSubfieldText);
+    if (CurrentFieldEntry()) SfdRaiseIfNotCallersSubfield(sSubfieldCode, sSubfieldText);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     SfdInsert(sSubfieldCode, sSubfieldText, false);
 }
 
 void Utf8MarcRecordClass::SfdInsertAfter(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
-    if (CurrentFieldEntry()) SfdRaiseIfNotOneSubfield(sSubfieldText);
+    if (CurrentFieldEntry()) SfdRaiseIfNotCallersSubfield(sSubfieldCode, sSubfieldText);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     SfdInsert(sSubfieldCode, sSubfieldText, true);
 }
@@ -1459,20 +1455,21 @@ void Utf8MarcRecordClass::SfdShift(bool bLeft) {
 // ---------------------------------------------------------------- change and deletion
 
 void Utf8MarcRecordClass::SfdChange(const std::string& sSubfieldCode, const std::string& sSubfieldText) {
-    SfdChangeTo(sSubfieldCode, sSubfieldText, true);
+    SfdChangeTo(sSubfieldCode, sSubfieldText, true, true);
 }
 
 void Utf8MarcRecordClass::SfdCutText(size_t keep) {
     if (!CurrentSubfieldEntry()) return;
-    SfdChangeTo(SfdCode(), SfdText().substr(0, keep), false);
+    SfdChangeTo(SfdCode(), SfdText().substr(0, keep), false, false);
 }
 
 void Utf8MarcRecordClass::SfdChangeTo(const std::string& sSubfieldCode, const std::string& sSubfieldText,
-                                      bool bCallersText) {
+                                      bool bCallersCode, bool bCallersText) {
     FieldEntry* field = CurrentFieldEntry();
     SubfieldEntry* subfield = CurrentSubfieldEntry();
     if (!field || !subfield || field->IsControl) return;
     RaiseIfNotOneCode(sSubfieldCode, m.RecordIsUtf8);
+    if (bCallersCode) RaiseIfHoldsATerminator(sSubfieldCode);
     if (bCallersText) SfdRaiseIfNotOneSubfield(sSubfieldText);
     const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     // The rewrite below makes every subfield's forms anew (those of a long
@@ -1530,7 +1527,7 @@ void Utf8MarcRecordClass::SfdDelete(bool bConsider245HPunctuation) {
         const std::string sPrevious = SfdText();
         if (sPrevious.size() < sPunctuation.size() ||
             sPrevious.compare(sPrevious.size() - sPunctuation.size(), sPunctuation.size(), sPunctuation) != 0)
-            SfdChangeTo(SfdCode(), sPrevious + sPunctuation, false);
+            SfdChangeTo(SfdCode(), sPrevious + sPunctuation, false, false);
     }
     SfdPointer(iRemembered);
 }
@@ -1557,7 +1554,7 @@ std::string Utf8MarcRecordClass::SfdCode() const {
 
 void Utf8MarcRecordClass::SfdCode(const std::string& vNewValue) {
     if (!CurrentSubfieldEntry()) return;
-    SfdChangeTo(vNewValue, SfdText(), false);
+    SfdChangeTo(vNewValue, SfdText(), true, false);
 }
 
 std::string Utf8MarcRecordClass::SfdText() const {
@@ -1573,7 +1570,7 @@ void Utf8MarcRecordClass::SfdText(const std::string& vNewValue) {
         const size_t n = subfield_code::LengthAt(vNewValue, 1, m.RecordIsUtf8);
         SfdChange(vNewValue.substr(1, n), vNewValue.substr(1 + n));
     } else {
-        SfdChange(SfdCode(), vNewValue);
+        SfdChangeTo(SfdCode(), vNewValue, false, true);
     }
 }
 

@@ -2,11 +2,14 @@
 // first year of a free text. FldInsertSubfieldH is placed and punctuated by
 // the live subfields only (a 245 whose first live subfield is the $b or $c
 // gets the $h before it); FindDateInString gives the whole text when it holds
-// no four-digit number. Both take positions of any size.
+// no four-digit number. Both take positions of any size. FldInsertSubfieldH
+// refuses a designation holding a delimiter or a terminator with error 5
+// before anything changes, and a call that raises changes nothing.
 #include <string>
 #include <string_view>
 
 #include "common/runtime.h"
+#include "marc/record/change_guard.h"
 #include "marc/record/marc_record.h"
 
 namespace {
@@ -17,6 +20,12 @@ constexpr std::string_view kMovingPunctuation = "., /:;=";
 }  // namespace
 
 void Utf8MarcRecordClass::FldInsertSubfieldH(std::string sSubfieldHText) {
+    // The designation becomes one subfield's text: refused before the search
+    // for a $h, and the punctuation moved, change anything.
+    SfdRaiseIfNotOneSubfield(sSubfieldHText);
+    // All or nothing: the search, the punctuation taken from the subfield
+    // before and the insertion.
+    const ChangeGuard change(*this, ChangeGuard::Scope::Fields);
     if (SfdFindFirst("h", "")) return;
 
     // Only live subfields place the $h and lend it their punctuation: the

@@ -75,7 +75,7 @@ TEST(FieldTextFormatted, EveryFormOfBothMembers) {
 // caller's list still selects, an exclude list still leaves out, and
 // FldTextWithOnlyCertainSubfields keeps its default of digits and letters.
 TEST(FieldTextFormatted, EmptyIncludeListShowsEveryCode) {
-    OneField f("U", "245", T("$aMain title$Bsecond part$cby X$#sign"));
+    OneField f("U", "245", T("$aMain title$cby X$Bsecond part$#sign"));
     struct Case {
         int32_t form;
         const char* include;
@@ -83,13 +83,13 @@ TEST(FieldTextFormatted, EmptyIncludeListShowsEveryCode) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {tf::kRaw, "", "", "|a Main title |B second part |c by X |# sign"},
-        {tf::kWindows1252, "", "", "|a Main title |B second part |c by X |# sign"},
-        {tf::kBlanksTrimmed, "", "", "Main title second part by X sign"},
+        {tf::kRaw, "", "", "|a Main title |c by X |B second part |# sign"},
+        {tf::kWindows1252, "", "", "|a Main title |c by X |B second part |# sign"},
+        {tf::kBlanksTrimmed, "", "", "Main title by X second part sign"},
         {tf::kRaw, "", "B#", "|a Main title |c by X"},
         {tf::kRaw, "ac", "", "|a Main title |c by X"},
         {tf::kRaw, "aB", "", "|a Main title |B second part"},
-        {tf::kNormRtf, "", "", "\\u8225?a MAIN TITLE \\u8225?B SECOND PART \\u8225?c BY X \\u8225?# SIGN"},
+        {tf::kNormRtf, "", "", "\\u8225?a MAIN TITLE \\u8225?c BY X \\u8225?B SECOND PART \\u8225?# SIGN"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(f.r.FldTextFormatted(k.form, false, 10, k.include, k.exclude), k.expected)
@@ -115,8 +115,9 @@ TEST(FieldTextFormatted, BarsAfterEditsOfSubfields) {
         // A delimiter in a text would open a subfield: refused, nothing changed.
         {"delimiter in text", [](Utf8MarcRecordClass& r) { EXPECT_THROW(r.SfdText(T("T$wo")), RaisedError); },
          "|a One |b Two |c Three"},
-        // A delimiter as a code shows as MARCXML shows it, the text whole.
-        {"delimiter as code", [](Utf8MarcRecordClass& r) { r.SfdCode(T("$")); }, T("|a One |<EF BF BD> Two |c Three")},
+        // A delimiter as a code shows as MARCXML shows it, the text whole
+        // (placed after the codes the 245's rule names).
+        {"delimiter as code", [](Utf8MarcRecordClass& r) { r.SfdCode(T("$")); }, T("|a One |c Three |<EF BF BD> Two")},
     };
     for (const Case& c : cases) {
         OneField f("U", "245", T("$aOne$bTwo$cThree"));

@@ -50,13 +50,13 @@ TEST(TextFormatted, RawTextOfTheRecord) {
 // Every subfield shows, whatever its code: an upper-case letter, a damaged
 // code, a sign.
 TEST(TextFormatted, EverySubfieldCodeShows) {
-    Record book(k008, {{"245", "10", "$aMain title$Bsecond part$cby X"}, {"246", "3 ", "$#Damaged$<E9>Latin"}});
+    Record book(k008, {{"245", "10", "$aMain title$cby X$Bsecond part"}, {"246", "3 ", "$#Damaged$<E9>Latin"}});
     const std::string sRaw = book.r.TextRaw();
-    EXPECT_NE(sRaw.find(" 245:10: |a Main title |B second part |c by X"), std::string::npos) << sRaw;
+    EXPECT_NE(sRaw.find(" 245:10: |a Main title |c by X |B second part"), std::string::npos) << sRaw;
     // A damaged code shows as MARCXML shows it, so the raw text stays UTF-8.
     EXPECT_NE(sRaw.find(" 246:3 : |# Damaged |" + T("<EF BF BD>") + " Latin"), std::string::npos) << sRaw;
     const std::string sText = book.r.TextFormatted(tf::kWindows1252, 3, "", false, 10);
-    EXPECT_NE(sText.find(" 245:10: |a Main title |B second part |c by X"), std::string::npos) << sText;
+    EXPECT_NE(sText.find(" 245:10: |a Main title |c by X |B second part"), std::string::npos) << sText;
     const std::string sRtf = book.r.TextFormatted(tf::kRtf, 3, "245", false, 10);
     EXPECT_NE(sRtf.find("B second part"), std::string::npos) << sRtf;
 }

@@ -8,23 +8,30 @@
 //   input set (M U O V L) into each output set (M U O V) and run through the
 //   member groups: the load, the tables a load leaves on a fresh object and
 //   on one reused for every record of the run (with the record loaded after
-//   a record of each other order family, against a fresh object), ISO 2709
-//   out, the XML documents, the record's text forms, each field and subfield
-//   with their forms and displays (in every display flavour of the library's
-//   list), the normal and sorting forms, the finds and tests, a fixed edit
-//   script (with the state after each call), the moves between sets and a
-//   collection.
+//   a record of each other order family, against a fresh object), records
+//   made with NewRecord after it (against a fresh object), the record loaded
+//   twice after a change of the order rules, ISO 2709 out, the XML
+//   documents, the record's text forms, each field and subfield with their
+//   forms and displays (in every display flavour of the library's list), the
+//   normal and sorting forms, the finds and tests, a fixed edit script (with
+//   the state after each call), the moves between sets and a collection.
+//   Once a run (not with --whole), the key "made OUT" of each output set:
+//   records of each family made with NewRecord and given a field of each
+//   family's kind, on a fresh object and after a record of each family.
 //   --digest prints one line per record, set pair and group: a hash of the
 //   group's lines and their count. --keys prints the lines of the keys
-//   ("FILE#N IN>OUT", or "FILE reader" for the pieces) that KEYFILE lists,
+//   ("FILE#N IN>OUT", "FILE reader" for the pieces, or "made OUT") that KEYFILE lists,
 //   one a line; without either, every line.
 //
 // Only members that every build since the comparison began has are called,
 // so that an older build compiles this file as it stands. The clock is fixed
 // and the settings folder is the caller's (the script gives an empty one).
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -497,9 +504,10 @@ const std::vector<FamilyRecord>& FamilyRecords() {
 }
 
 // What a loaded record shows a caller, line by line: the load's results, the
-// record written out in ISO 2709 and MARCXML, and after an add placed by
-// the rules.
-std::vector<std::pair<std::string, std::string>> LoadShows(Utf8MarcRecordClass& r, const std::string& sRaised) {
+// record written out in ISO 2709 and (bXml) MARCXML, and after an add placed
+// by the rules.
+std::vector<std::pair<std::string, std::string>> LoadShows(Utf8MarcRecordClass& r, const std::string& sRaised,
+                                                           bool bXml = true) {
     std::vector<std::pair<std::string, std::string>> shows = {
         {"raised", sRaised},
         {"error", r.IsMarcErrorText()},
@@ -507,8 +515,8 @@ std::vector<std::pair<std::string, std::string>> LoadShows(Utf8MarcRecordClass& 
         {"modified", B(r.MarcRecordModified())},
         {"order", B(r.FldsOutOfOrder()) + B(r.SubfieldsOutOfOrder()) + " [" + r.FldsWithSfdsOutOfOrder() + "]"},
         {"out", Out(r)},
-        {"xml", Try([&] { return r.XMLRecordOut(0); })},
     };
+    if (bXml) shows.push_back({"xml", Try([&] { return r.XMLRecordOut(0); })});
     // An add to a record the load refused goes by the format of the record
     // held before (a refused load leaves the format as it stood): left out.
     if (!r.IsMarcErrorText().empty()) return shows;
@@ -520,7 +528,85 @@ std::vector<std::pair<std::string, std::string>> LoadShows(Utf8MarcRecordClass& 
     return shows;
 }
 
-void RecordGroups(Printer& p, const std::string& name, const std::string& sRecord) {
+// The lines of `shows` that differ from `against`: "as LABEL" when none does.
+void ShowsAgainst(Printer& p, const std::string& label, const std::vector<std::pair<std::string, std::string>>& shows,
+                  const std::vector<std::pair<std::string, std::string>>& against, const std::string& sAgainst) {
+    if (shows == against) p.Line(label, "as " + sAgainst);
+    for (size_t i = 0; i < shows.size() && i < against.size(); ++i)
+        if (shows[i] != against[i]) p.Line(label + " " + shows[i].first, shows[i].second + " | " + sAgainst + " " + against[i].second);
+}
+
+// A record made with NewRecord (or with NewRecord of no type and a leader
+// edit into the family), then a field of each family's kind added: what it
+// shows, line by line.
+struct MadeKind {
+    const char* type;
+    const char* level;
+    bool bByLeaderEdit;
+};
+const MadeKind kMadeKinds[] = {{"a", "m", false}, {"m", "", false}, {"z", "", false}, {"x", "", false},
+                               {"q", "", false},  {"a", "m", true},  {"z", "", true},  {"x", "", true}};
+
+std::string MadeName(const MadeKind& kind) {
+    return std::string("made ") + kind.type + (kind.bByLeaderEdit ? " by a leader edit" : "");
+}
+
+std::vector<std::pair<std::string, std::string>> MadeShows(Utf8MarcRecordClass& r, const MadeKind& kind) {
+    const std::string D(1, '\x1F');
+    const std::string sRaised = Try([&] {
+        if (kind.bByLeaderEdit) {
+            r.NewRecord("", "");
+            r.ChangeLeaderValue(6, kind.type);
+            r.ChangeLeaderValue(7, kind.level);
+        } else {
+            r.NewRecord(kind.type, kind.level);
+        }
+        r.FldAdd("336", "  ", D + "atext" + D + "btxt" + D + "2rdacontent", false);
+        r.FldAdd("337", "  ", D + "aunmediated" + D + "bn" + D + "2rdamedia", false);
+        r.FldAdd("338", "  ", D + "avolume" + D + "bnc" + D + "2rdacarrier", false);
+        r.FldAdd("650", " 7", D + "aTopic" + D + "2fast" + D + "0(OCoLC)fst1", false);
+        r.FldAdd("991", "  ", D + "aLocal" + D + "tTitle", false);
+        r.FldAdd("046", "  ", D + "f1900" + D + "2edtf", false);
+        r.FldAdd("852", "0 ", D + "aDLC" + D + "bMain" + D + "hQA76" + D + "zNote", false);
+        r.FldAdd("500", "  ", D + "5DLC" + D + "aAdded note", false);
+        return std::string("no");
+    });
+    return {{"raised", sRaised},
+            {"format", r.MarcRecordFormat()},
+            {"modified", B(r.MarcRecordModified())},
+            {"order", B(r.FldsOutOfOrder()) + B(r.SubfieldsOutOfOrder()) + " [" + r.FldsWithSfdsOutOfOrder() + "]"},
+            {"out", Out(r)}};
+}
+
+// Records made with NewRecord, fields of each family added: on a fresh
+// object in every output set, and after a record of each family (as
+// NewRecord makes it) loaded first, "as fresh" or each line that differs.
+void MadeGroups(Printer& p) {
+    for (const char* const& out : kSetsOut) {
+        const std::string key = std::string("made ") + out;
+        if (!p.Wanted(key)) continue;
+        p.Begin(key, "new");
+        for (const MadeKind& kind : kMadeKinds) {
+            Utf8MarcRecordClass fresh;
+            fresh.CharacterSetOut(out);
+            const std::vector<std::pair<std::string, std::string>> freshShows = MadeShows(fresh, kind);
+            for (const auto& [label, value] : freshShows) p.Line(MadeName(kind) + " " + label, value);
+            for (const FamilyRecord& before : FamilyRecords()) {
+                Utf8MarcRecordClass used;
+                used.CharacterSetOut(out);
+                const std::string sBefore = Try([&] {
+                    used.MarcRecordIn(before.text);
+                    return std::string("no");
+                });
+                ShowsAgainst(p, MadeName(kind) + " after " + before.name + " (raised " + sBefore + ")",
+                             MadeShows(used, kind), freshShows, "fresh");
+            }
+        }
+        p.End();
+    }
+}
+
+void RecordGroups(Printer& p, const std::string& name, const std::string& sRecord, const std::string& sEmptyFolder) {
     for (const char* const& in : kSetsIn) {
         for (const char* const& out : kSetsOut) {
             const std::string key = name + " " + in + ">" + out;
@@ -571,6 +657,62 @@ void RecordGroups(Printer& p, const std::string& name, const std::string& sRecor
                 for (size_t i = 0; i < shows.size(); ++i)
                     if (shows[i] != freshShows[i])
                         p.Line(label + " " + shows[i].first, shows[i].second + " | fresh " + freshShows[i].second);
+            }
+            p.End();
+
+            // Records made after this one: "as fresh" (a fresh object's
+            // lines are the group "new" of "made OUT") or each line that differs.
+            p.Begin(key, "made");
+            for (const MadeKind& kind : kMadeKinds) {
+                Utf8MarcRecordClass fresh, used;
+                fresh.CharacterSetOut(out);
+                load(used);
+                ShowsAgainst(p, MadeName(kind), MadeShows(used, kind), MadeShows(fresh, kind), "fresh");
+            }
+            p.End();
+
+            // The record loaded twice after a change of the order rules (the
+            // subfield rules of its family or of every family cleared, an
+            // order folder without files), straight after the change or after
+            // a record of each other family: "second as first", or what of
+            // the second load differs (a short value with both loads').
+            p.Begin(key, "twice");
+            const std::string sFamily(1, family);
+            const std::vector<std::pair<std::string, std::function<void(Utf8MarcRecordClass&)>>> changes = {
+                {"ClearSfdOrder " + sFamily, [&](Utf8MarcRecordClass& o) { o.ClearSfdOrder(sFamily); }},
+                {"ClearSfdOrder of every family",
+                 [](Utf8MarcRecordClass& o) {
+                     for (const char* f : {"A", "B", "H", "O"}) o.ClearSfdOrder(f);
+                 }},
+                {"empty order folder", [&](Utf8MarcRecordClass& o) { o.FldOrderFolder(sEmptyFolder); }},
+            };
+            for (const auto& [change, set] : changes) {
+                std::vector<const FamilyRecord*> runs = {nullptr};
+                for (const FamilyRecord& before : FamilyRecords())
+                    if (before.family != family) runs.push_back(&before);
+                for (const FamilyRecord* before : runs) {
+                    Utf8MarcRecordClass twice;
+                    twice.CharacterSetIn(in);
+                    twice.CharacterSetOut(out);
+                    set(twice);
+                    std::string label = change;
+                    if (before) {
+                        label += std::string(", ") + before->name + " (raised " + Try([&] {
+                                     twice.MarcRecordIn(before->text);
+                                     return std::string("no");
+                                 }) + ")";
+                    }
+                    const std::vector<std::pair<std::string, std::string>> first = LoadShows(twice, load(twice), false);
+                    const std::vector<std::pair<std::string, std::string>> second = LoadShows(twice, load(twice), false);
+                    std::string sDiffers;
+                    for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
+                        if (first[i] == second[i]) continue;
+                        sDiffers += " " + first[i].first;
+                        if (first[i].second.size() + second[i].second.size() <= 80)
+                            sDiffers += " (" + first[i].second + ", then " + second[i].second + ")";
+                    }
+                    p.Line(label, sDiffers.empty() ? "second as first" : "second differs:" + sDiffers);
+                }
             }
             p.End();
 
@@ -674,6 +816,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     Printer p(mode, std::move(keys));
+    // An order folder without order files, for the loads after a change of
+    // the rules.
+    std::string sEmptyFolder = (std::filesystem::temp_directory_path() / "record-members-XXXXXX").string();
+    if (mkdtemp(sEmptyFolder.data()) == nullptr) {
+        std::cerr << "cannot make a folder in " << std::filesystem::temp_directory_path() << "\n";
+        return 2;
+    }
+    // The records made with NewRecord: once a run, with the files read.
+    if (!bWhole) MadeGroups(p);
     for (const std::string& file : files) {
         std::vector<std::string> records;
         if (bWhole) {
@@ -694,7 +845,9 @@ int main(int argc, char** argv) {
             }
         }
         for (size_t n = 0; n < records.size(); ++n)
-            RecordGroups(p, file + "#" + std::to_string(n), records[n]);
+            RecordGroups(p, file + "#" + std::to_string(n), records[n], sEmptyFolder);
     }
+    std::error_code error;
+    std::filesystem::remove(sEmptyFolder, error);
     return 0;
 }
