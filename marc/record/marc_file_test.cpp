@@ -463,9 +463,10 @@ TEST_F(MarcFileTest, SegmentedLayouts) {
         {"a segment length below 5 is skipped",
          [&] { return Segmented({mic[0]}, 9994) + "00003" + Segmented({mic[1]}, 9994); },
          [&] { return Records{mic[0], mic[1]}; }, true},
-        {"a segment length that is no number is skipped with what follows it",
+        // (A record's head after it is delivered as far as it goes.)
+        {"a segment length that is no number is skipped",
          [&] { return Segmented({mic[0]}, 9994) + "1ab12" + mic[3].substr(0, 200) + Segmented({mic[1], mic[2]}, 300); },
-         [&] { return Records{mic[0], mic[1], mic[2]}; }, true},
+         [&] { return Records{mic[0], mic[3].substr(0, 200), mic[1], mic[2]}; }, true},
         {"no record beyond 99,999 characters", overlong,
          [] { return Records{"99999" + std::string(9989, 'a') + std::string(90005, 'b')}; }, true},
     };

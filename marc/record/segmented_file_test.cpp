@@ -319,7 +319,9 @@ TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, WholeRecordsWhateverFollowsThem) {
         // it, and comes out as a plain record would.)
         {"x2_whole_segment_typed_x_file_read_plain.mrc", true,
          {1487, 942, 994, 1305, 1090, 1325, 1013, 716, 1007, 1341}, 0},
-        {"h3_seg990_first_header_lost.mrc", true, {942, 994, 1305, 1090, 1325, 5375, 1013, 544, 716}, 0},
+        // (The first record's head, without its header, is delivered as far
+        // as its first segment goes.)
+        {"h3_seg990_first_header_lost.mrc", true, {942, 994, 1305, 1090, 1325, 5375, 1013, 544, 716}, 1},
     };
     // The sound records of testdata, and each with blanks at leader/05-11.
     std::set<std::string> sound;
