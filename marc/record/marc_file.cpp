@@ -72,7 +72,7 @@
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
-#define MFD(...) do { if (std::getenv("MFDEBUG")) std::fprintf(stderr, __VA_ARGS__); } while (0)
+#define MFD(...) do { } while (0)
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -145,6 +145,45 @@ bool IsPlainRecordStart(std::string_view s) {
 inline bool FiveDigitsAt(const char* p) {
     const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
     return digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) && digit(p[4]);
+}
+
+// Of `kinds`, those that may stand at p, where five digits stand, told by a
+// few octets before the tests weigh them (KindAt): a segment header's type
+// and length, a record's length, a leader's codes not all digits, a record
+// terminator where a length says.
+unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned wholeSegmented, unsigned wholePlain,
+                        unsigned firstSegments, unsigned recordHead, unsigned continuations) {
+    if (p + 2 * kNumberWidth > s.size()) return kinds;
+    const char* q = s.data() + p;
+    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
+    const bool bLengthAfter = (digit(q[5]) || q[5] == ' ') && digit(q[9]);
+    const size_t segment = static_cast<size_t>(q[1] - '0') * 1000 + static_cast<size_t>(q[2] - '0') * 100 +
+                           static_cast<size_t>(q[3] - '0') * 10 + static_cast<size_t>(q[4] - '0');
+    unsigned plausible = 0;
+    if (q[0] == '0' || q[0] == '1') {
+        // A record whole in its segments: in one segment ("0") a length that
+        // fits it and ends on a record terminator; a first one ("1") followed
+        // by a header, or blanks.
+        bool bWhole = segment >= kNumberWidth && (segment < 2 * kNumberWidth || bLengthAfter);
+        if (bWhole && q[0] == '0' && segment >= 2 * kNumberWidth && digit(q[5])) {
+            size_t record = 0;
+            iso2709::FiveDigits(q + kNumberWidth, record);
+            bWhole = record + kNumberWidth <= segment &&
+                     (p + kNumberWidth + record > s.size() || q[kNumberWidth + record - 1] == kRecordTerminator);
+        } else if (bWhole && q[0] == '1' && p + segment < s.size()) {
+            const char next = q[segment];
+            bWhole = next == '2' || next == '3' || next == ' ';
+        }
+        if (bWhole) plausible |= wholeSegmented;
+        if (segment >= 2 * kNumberWidth && bLengthAfter) plausible |= firstSegments;
+    } else if (q[0] == '2' || q[0] == '3') {
+        plausible |= continuations;
+    }
+    if (!(digit(q[5]) && digit(q[6]) && digit(q[7]) && digit(q[8]) && digit(q[9]))) plausible |= recordHead;
+    const size_t length = segment + static_cast<size_t>(q[0] - '0') * 10000;
+    if (length > kLeaderLength && (p + length > s.size() || q[length - 1] == kRecordTerminator))
+        plausible |= wholePlain;
+    return kinds & plausible;
 }
 
 // A length field telling d: five digits, zeros on the left; 99999 for a
@@ -612,12 +651,16 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
     return 0;
 }
 
-void Utf8MarcFileClass::AnchorsClearUpTo(size_t from, size_t to) {
-    // No record begins where no five digits stand: places passed over so
-    // extend what is known clear.
+void Utf8MarcFileClass::AnchorsClearUpTo(size_t from, size_t to, unsigned kinds) {
+    // No record begins where no five digits stand, nor where its first
+    // octets say it cannot: places passed over so extend what is known
+    // clear.
     const size_t here = BufferStart + CarryOverPosition;
-    for (AnchorScan& scan : Anchors)
-        if (scan.ClearTo >= here + from && scan.ClearTo < here + to && !scan.AtClearTo) scan.ClearTo = here + to;
+    for (const unsigned kind : {kWholeSegmented, kWholePlain}) {
+        AnchorScan& scan = Anchors[kind == kWholeSegmented ? 0 : 1];
+        if ((kinds & kind) != 0 && scan.ClearTo >= here + from && scan.ClearTo < here + to && !scan.AtClearTo)
+            scan.ClearTo = here + to;
+    }
 }
 
 unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
@@ -685,15 +728,21 @@ size_t Utf8MarcFileClass::NextLandmark(size_t from, size_t to, unsigned kinds, u
         const size_t stop = std::min(to, s.size() - (kNumberWidth - 1));
         size_t p = at;
         while (p < stop && !FiveDigitsAt(s.data() + p)) ++p;
-        AnchorsClearUpTo(at, p);
+        AnchorsClearUpTo(at, p, kAnchors);
         if (p == stop) {
             at = p;
             if (at >= to || (!Ensure(at + kBlockLength) && at + kNumberWidth > Buffered())) break;
             continue;
         }
-        if (const unsigned k = KindAt(p, kinds); k != 0) {
-            kind = k;
-            return p;
+        const unsigned plausible =
+            PlausibleKinds(s, p, kinds, kWholeSegmented, kWholePlain, kFirstSegment | kFirstSegmentFollowed,
+                           kRecordHead, kContinuation | kChainedContinuation | kProperContinuation);
+        AnchorsClearUpTo(p, p + 1, kinds & kAnchors & ~plausible);
+        if (plausible != 0) {
+            if (const unsigned k = KindAt(p, plausible); k != 0) {
+                kind = k;
+                return p;
+            }
         }
         at = p + 1;
     }
@@ -717,16 +766,23 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     for (;;) {
         size_t blanks = 0;
         if (!SkipToDigit(blanks)) return EndReading();
-        Ensure(kWeighWindow);
-        if (Buffered() >= kNumberWidth && FiveDigitsAt(CarryOver.data() + CarryOverPosition)) {
+        Ensure(2 * kNumberWidth);
+        const unsigned guesses =
+            ReadingSegmented ? kFirstSegment | kContinuation : kFirstSegmentFollowed | kProperContinuation;
+        const unsigned plausible =
+            Buffered() >= kNumberWidth && FiveDigitsAt(CarryOver.data() + CarryOverPosition)
+                ? PlausibleKinds(Here(), 0, kWholeSegmented | guesses, kWholeSegmented, kWholePlain,
+                                 kFirstSegment | kFirstSegmentFollowed, kRecordHead,
+                                 kContinuation | kChainedContinuation | kProperContinuation)
+                : 0;
+        if (plausible != 0) {
             // A record that lies whole in its segments, wherever it stands.
-            if (KindAt(0, kWholeSegmented) != 0) return DeliverWholeSegmented(sRecord);
+            if (KindAt(0, plausible & kWholeSegmented) != 0) return DeliverWholeSegmented(sRecord);
             // A record's first segment that does not lie whole (in a plain
             // reading only where the next segment follows it), or segments
             // that continue a record whose first segment is not here (in a
             // plain reading only where they end as a record's do).
-            const unsigned kind = KindAt(0, ReadingSegmented ? kFirstSegment | kContinuation
-                                                             : kFirstSegmentFollowed | kProperContinuation);
+            const unsigned kind = KindAt(0, plausible & guesses);
             if ((kind & (kFirstSegment | kFirstSegmentFollowed)) != 0) {
                 if (GuessSegmentedRecord(sRecord)) return true;
                 continue;
@@ -977,8 +1033,10 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         const size_t lLength = lengthField();
         Ensure(std::max(lLength, kNumberWidth));
         const size_t n = std::min(std::max(lLength, kNumberWidth), Buffered());
+        // (No record that lies whole in its segments stands where no record
+        // terminator does: in a plain reading nothing is looked for here.)
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
-        return DeliverBuffered(sRecord, 0, std::min(piece, SegmentsFrom(piece)), false);
+        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(piece, SegmentsFrom(piece)) : piece, false);
     }
     PastLargest = false;
     const size_t d = at + 1;

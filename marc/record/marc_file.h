@@ -167,9 +167,9 @@ private:
     // The kind of record that lies whole at `at`, of those in `kinds`, 0
     // where none: each kind weighed once at a place (Anchors).
     unsigned AnchorAt(size_t at, unsigned kinds);
-    // The places from `from` up to `to` that begin no five digits begin no
-    // record either.
-    void AnchorsClearUpTo(size_t from, size_t to);
+    // The places from `from` up to `to`, known to begin none of the kinds of
+    // record that lie whole in `kinds`.
+    void AnchorsClearUpTo(size_t from, size_t to, unsigned kinds);
     // The first place from `from` up to `to` where one of `kinds` stands, its
     // kind into `kind`; npos where none (up to the end of the file).
     size_t NextLandmark(size_t from, size_t to, unsigned kinds, unsigned& kind);
