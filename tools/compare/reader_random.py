@@ -39,13 +39,14 @@ of its segments with their headers) stands unbroken, in order, in the file,
 once for each time it does. A record's head is its length digits and leader,
 as a plain record or as the first 24 octets of its segments' data. The judge
 counts per build: the records that lie whole delivered whole and lost; the
-pieces holding one of the file's segment headers (found by the file's own
-octets about each header, six either side where the piece has them), bare
-headers delivered as pieces, pieces holding a record whole and octets of a
-record besides; and the heads of records that do not lie whole for which no
-piece begins with the head's octets (compared from the sixth octet on, since
-a plain record cut at its terminator has its length rewritten): a stretch
-holding a leader passed over without a piece.
+pieces holding one of the file's segment headers (the damaged one aside;
+found by the file's own octets about each header, six either side where the
+piece has them), bare headers delivered as pieces, pieces holding a record
+whole and 12 octets or more of a record besides; and the heads of records
+that do not lie whole for which no piece begins with the head's octets
+(compared from the sixth octet on, since a plain record cut at its
+terminator has its length rewritten): a stretch holding a leader passed over
+without a piece.
 """
 
 import bisect
@@ -113,7 +114,7 @@ class Base:
     def __init__(self):
         self.data = bytearray()
         self.records = []
-        self.headers = {}  # place -> sound (a header a reader can tell)
+        self.headers = {}  # place -> sound (not the damaged one)
 
     def foreign(self, octets):
         self.data += octets
@@ -306,20 +307,21 @@ class File:
 
     @staticmethod
     def damage_header(rng, base, places, kind):
+        """Damages one of the record's segment headers, which then counts as
+        none of the file's headers: a reader may take it for data."""
         place = rng.choice(places)
         header = base.data[place:place + 5]
         if kind == DAMAGES_SEGMENTED[0]:
             header[0] = rng.choice([t for t in b"0123" if t != header[0]])
         elif kind == DAMAGES_SEGMENTED[1]:
             header[0:1] = b"x"
-            base.headers[place] = False
         elif kind == DAMAGES_SEGMENTED[2]:
             length = int(header[1:]) + (rng.choice([-1, 1]) if header[1:] != b"9999" else -1)
             header[1:] = b"%04d" % length
         else:
             header[rng.randint(1, 4)] = rng.choice(b"OlI")
-            base.headers[place] = False
         base.data[place:place + 5] = header
+        base.headers[place] = False
 
     def cut(self, rng, base):
         """The file's octets as the base cut, joined, repeated: its chunks
