@@ -999,6 +999,7 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
 }
 
 bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
+    MFD("plain record at %zu\n", BufferStart + CarryOverPosition);
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
     if (!Ensure(kNumberWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
@@ -1036,11 +1037,13 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         // (No record that lies whole in its segments stands where no record
         // terminator does: in a plain reading nothing is looked for here.)
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
-        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(piece, SegmentsFrom(piece)) : piece, false);
+        unsigned kind = 0;
+        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(piece, SegmentsFrom(piece, kind)) : piece,
+                               false);
     }
     PastLargest = false;
     const size_t d = at + 1;
-    const char* pHere = CarryOver.data() + CarryOverPosition;
+    const char* const pHere = CarryOver.data() + CarryOverPosition;
     // The usual case, one whole record up to the terminator (its length field
     // may have begun with blanks): delivered with its true length.
     for (size_t behind = 0; behind <= blanks; ++behind)
@@ -1049,21 +1052,36 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
             return DeliverBuffered(sRecord, behind, d, behind != 0 || lengthField() != d);
         }
 
-    // A stretch that holds segments is divided where they begin: what stands
-    // before them is delivered as read, a piece at each record's head in it.
-    if (const size_t segments = SegmentsFrom(d); segments < d) {
-        MFD("plain at %zu: segments at %zu of %zu\n", BufferStart + CarryOverPosition, segments, d);
+    // A stretch in which a record that lies whole begins, or segments do,
+    // is divided there: what stands before is delivered as read (a piece at
+    // each record's head in it; in a segmented reading, what holds no head
+    // is passed over). But where the record that lies whole is the plain
+    // one the stretch ends with, and the division of the stretch gives it
+    // whole, the division serves, as in any plain stretch.
+    unsigned breakKind = 0;
+    const size_t breakAt = SegmentsFrom(d, breakKind);
+    if (!Division) Division = std::make_unique<MarcFileDivision>();
+    const auto divide = [&] {
+        // (The search for segments may have moved the buffer.)
+        Division->Divide(std::string_view(CarryOver.data() + CarryOverPosition - blanks, d + blanks), blanks);
+    };
+    if (breakAt < d && breakKind == kWholePlain) {
+        divide();
+        if (std::find(Division->Ends.begin(), Division->Ends.end(), breakAt + blanks) == Division->Ends.end())
+            breakKind = 0;
+    }
+    if (breakAt < d && breakKind != kWholePlain) {
+        MFD("plain at %zu: segments at %zu of %zu\n", BufferStart + CarryOverPosition, breakAt, d);
         unsigned kind = 0;
-        const size_t head = NextLandmark(1, segments, kRecordHead, kind);
-        const size_t piece = head != npos ? head : segments;
-        if (PlainRecordHeadHere(blanks)) return DeliverBuffered(sRecord, 0, piece, false);
+        const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
+        const size_t piece = head != npos ? head : breakAt;
+        if (!ReadingSegmented || PlainRecordHeadHere(blanks)) return DeliverBuffered(sRecord, 0, piece, false);
         PassOver(piece);
         return false;
     }
 
     // Otherwise the stretch is divided into records, delivered one by one.
-    if (!Division) Division = std::make_unique<MarcFileDivision>();
-    Division->Divide(std::string_view(pHere - blanks, d + blanks), blanks);
+    if (breakAt == d) divide();
     if (Division->ByLength && StretchesDividedByLength_ < INT32_MAX) ++StretchesDividedByLength_;
     if (Division->Ends.size() == 1) return DeliverBuffered(sRecord, Division->Behind, d, Division->LastTrueLength);
     // Its ends are read from the division, which is not asked again before
@@ -1087,7 +1105,7 @@ bool Utf8MarcFileClass::PlainRecordInOneSegmentAt(size_t at) {
            Chain.Data.size() == 1;
 }
 
-size_t Utf8MarcFileClass::SegmentsFrom(size_t n) {
+size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     // In a plain reading, a record that lies whole in its segments (but,
     // after a record's head, one whose one segment holds a plain record that
     // lies whole: the plain reading delivers that record as it stands, after
@@ -1096,13 +1114,17 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n) {
     // segment and segments that continue a record. What one search found
     // serves the pieces of the same stretch after it.
     const size_t here = BufferStart + CarryOverPosition;
-    const unsigned kinds = ReadingSegmented ? kWholeSegmented | kFirstSegment | kChainedContinuation
-                                            : kWholeSegmented | kFirstSegmentFollowed;
+    const unsigned kinds = ReadingSegmented ? kAnchors | kFirstSegment | kChainedContinuation
+                                            : kAnchors | kFirstSegmentFollowed;
     const bool bHead = marc_file::RecordHeadAt(Here(), 0);
+    kind = 0;
     if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
-        if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here)
-            return std::min(SegmentsSearch.Found - here, n);
-        if (SegmentsSearch.Found == npos && here + n <= SegmentsSearch.To) return n;
+        if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {
+            kind = SegmentsSearch.FoundKind;
+            return SegmentsSearch.Found - here;
+        }
+        if ((SegmentsSearch.Found == npos || SegmentsSearch.Found >= here + n) && here + n <= SegmentsSearch.To)
+            return n;
     }
     // A record's head is followed by its directory, whose digits are taken
     // for segments that continue a record only past it, where the base
@@ -1111,14 +1133,13 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n) {
     if (size_t base = 0; bHead && iso2709::FiveDigits(Here().data() + kBaseAddressAt, base) && base > kLeaderLength)
         directoryEnd = std::min(base, n);
     const unsigned continuations = kContinuation | kChainedContinuation | kProperContinuation;
-    unsigned kind = 0;
     size_t at = 0;
     do {
         const size_t from = at == 0 ? 1 : Chain.End;
         at = from < directoryEnd ? NextLandmark(from, directoryEnd, kinds & ~continuations, kind) : npos;
         if (at == npos) at = NextLandmark(std::max(from, directoryEnd), n, kinds, kind);
     } while (at != npos && !ReadingSegmented && bHead && kind == kWholeSegmented && PlainRecordInOneSegmentAt(at));
-    SegmentsSearch = {kinds, bHead, here + 1, here + n, at == npos ? npos : here + at};
+    SegmentsSearch = {kinds, bHead, here + 1, here + n, at == npos ? npos : here + at, kind};
     return at == npos ? n : at;
 }
 

@@ -209,7 +209,7 @@ private:
     bool PlainRecordInOneSegmentAt(size_t at);
     // Where segments begin within the n octets after the reading place (as
     // the reading's layout weighs them), n where none.
-    size_t SegmentsFrom(size_t n);
+    size_t SegmentsFrom(size_t n, unsigned& kind);
 
     // The reading source: CarryOver, which holds a block read ahead and, in
     // front of it, the last few octets taken; reading goes on from
@@ -337,6 +337,7 @@ private:
         size_t From = 0;
         size_t To = 0;
         size_t Found = static_cast<size_t>(-1);
+        unsigned FoundKind = 0;
     };
     SegmentsSearchDone SegmentsSearch;
     // The chain of the last record weighed in segments; the data of the

@@ -209,6 +209,9 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds) {
     std::size_t length = 0;
     if (at + kNumberWidth > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
     if (!iso2709::FiveDigits(s.data() + at, length) || length <= kLeaderLength) return Weighed::No;
+    // A status or type of record that is a digit: the leader is made of
+    // another record's directory digits before what is left of a record.
+    if (rt::IsAsciiDigit(s[at + kNumberWidth]) || rt::IsAsciiDigit(s[at + kNumberWidth + 1])) return Weighed::No;
     if (at + length > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
     const std::string_view record = s.substr(at, length);
     if (record.back() != kRecordTerminator ||

@@ -101,7 +101,9 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 
 // A plain record that lies whole at `at`: five digits that count to a record
 // terminator, no terminator before it, and a leader and directory that cover
-// its data.
+// its data; its status and type of record (leader/05-06) no digits, which
+// only the directory digits of a record cut before what is left of another
+// put there.
 Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds);
 
 // Where what follows a segment that ends at `end` begins: past blanks, tabs,
