@@ -175,7 +175,18 @@ unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned w
             bWhole = next == '2' || next == '3' || next == ' ';
         }
         if (bWhole) plausible |= wholeSegmented;
-        if (segment >= 2 * kNumberWidth && bLengthAfter) plausible |= firstSegments;
+        // A first segment: a record's length that its segment holds ("0")
+        // or does not ("1"), and after it a leader's codes, not a run of
+        // digits.
+        if (segment >= 2 * kNumberWidth && bLengthAfter) {
+            size_t record = 0;
+            bool bFirst = p + 3 * kNumberWidth > s.size() ||
+                          !(digit(q[10]) && digit(q[11]) && digit(q[12]) && digit(q[13]) && digit(q[14]));
+            if (bFirst && iso2709::FiveDigits(q + kNumberWidth, record))
+                bFirst = record > kLeaderLength &&
+                         (q[0] == '0' ? record <= segment : record > segment - kNumberWidth);
+            if (bFirst) plausible |= firstSegments;
+        }
     } else if (q[0] == '2' || q[0] == '3') {
         plausible |= continuations;
     }
@@ -241,6 +252,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     PastLargest = false;
     ReadingSegmented = false;
     for (AnchorScan& scan : Anchors) scan = {};
+    Terminators = {};
     SegmentsSearch = {};
     FrameUntil = 0;
     OctetsPassedOver_ = 0;
@@ -641,7 +653,15 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
                       return marc_file::WholeSegmentedAt(s, at, bFileEnds, Chain);
                   }) == Weighed::Yes
                 : Weigh(at, [&](std::string_view s, bool bFileEnds) {
-                      return marc_file::WholePlainAt(s, at, bFileEnds);
+                      // The first terminator from this place on, where an
+                      // earlier place's search found it.
+                      const size_t start = BufferStart + CarryOverPosition;
+                      size_t first = place >= Terminators.From && place <= Terminators.At
+                                         ? Terminators.At - start
+                                         : npos;
+                      const Weighed weighed = marc_file::WholePlainAt(s, at, bFileEnds, first);
+                      if (first != npos && first >= at) Terminators = {place, start + first};
+                      return weighed;
                   }) == Weighed::Yes;
         if (place != scan.ClearTo) scan.ClearFrom = scan.ClearTo = place;
         scan.AtClearTo = bWhole;
@@ -723,26 +743,28 @@ size_t Utf8MarcFileClass::NextLandmark(size_t from, size_t to, unsigned kinds, u
         }
         if (!Ensure(at + kNumberWidth)) break;
         // The places up to what is buffered, told at a glance by their first
-        // five octets.
+        // octets; only those that may begin what is looked for are weighed.
         const std::string_view s = Here();
         const size_t stop = std::min(to, s.size() - (kNumberWidth - 1));
         size_t p = at;
-        while (p < stop && !FiveDigitsAt(s.data() + p)) ++p;
-        AnchorsClearUpTo(at, p, kAnchors);
+        unsigned plausible = 0;
+        for (; p < stop; ++p) {
+            if (!FiveDigitsAt(s.data() + p)) continue;
+            plausible = PlausibleKinds(s, p, kinds, kWholeSegmented, kWholePlain, kFirstSegment | kFirstSegmentFollowed,
+                                       kRecordHead, kContinuation | kChainedContinuation | kProperContinuation);
+            if (plausible != 0) break;
+        }
+        // No record that lies whole begins in the places passed.
+        AnchorsClearUpTo(at, p, kinds & kAnchors);
         if (p == stop) {
             at = p;
             if (at >= to || (!Ensure(at + kBlockLength) && at + kNumberWidth > Buffered())) break;
             continue;
         }
-        const unsigned plausible =
-            PlausibleKinds(s, p, kinds, kWholeSegmented, kWholePlain, kFirstSegment | kFirstSegmentFollowed,
-                           kRecordHead, kContinuation | kChainedContinuation | kProperContinuation);
         AnchorsClearUpTo(p, p + 1, kinds & kAnchors & ~plausible);
-        if (plausible != 0) {
-            if (const unsigned k = KindAt(p, plausible); k != 0) {
-                kind = k;
-                return p;
-            }
+        if (const unsigned k = KindAt(p, plausible); k != 0) {
+            kind = k;
+            return p;
         }
         at = p + 1;
     }

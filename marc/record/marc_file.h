@@ -327,6 +327,14 @@ private:
         bool AtClearTo = false;
     };
     AnchorScan Anchors[2];
+    // The first record terminator at or after From, at At (places in the
+    // file): a plain record weighed at any place in between ends there at
+    // the latest, without the octets being searched again.
+    struct TerminatorScan {
+        size_t From = 1;
+        size_t At = 0;
+    };
+    TerminatorScan Terminators;
     // The last search for segments in a plain stretch (SegmentsFrom), by
     // places in the file: what it looked for (and whether from a record's
     // head), from where up to where, and where it found them (npos:

@@ -205,7 +205,7 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
     return Weighed::No;
 }
 
-Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds) {
+Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator) {
     std::size_t length = 0;
     if (at + kNumberWidth > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
     if (!iso2709::FiveDigits(s.data() + at, length) || length <= kLeaderLength) return Weighed::No;
@@ -214,10 +214,12 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds) {
     if (rt::IsAsciiDigit(s[at + kNumberWidth]) || rt::IsAsciiDigit(s[at + kNumberWidth + 1])) return Weighed::No;
     if (at + length > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
     const std::string_view record = s.substr(at, length);
-    if (record.back() != kRecordTerminator ||
-        std::memchr(record.data(), kRecordTerminator, length - 1) != nullptr || !iso2709::IsCoveredRecord(record))
-        return Weighed::No;
-    return Weighed::Yes;
+    if (record.back() != kRecordTerminator) return Weighed::No;
+    if (firstTerminator == npos || firstTerminator < at) {
+        const void* found = std::memchr(record.data(), kRecordTerminator, length);
+        firstTerminator = static_cast<const char*>(found) - s.data();
+    }
+    return firstTerminator == at + length - 1 && iso2709::IsCoveredRecord(record) ? Weighed::Yes : Weighed::No;
 }
 
 std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds) {

@@ -103,8 +103,11 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 // terminator, no terminator before it, and a leader and directory that cover
 // its data; its status and type of record (leader/05-06) no digits, which
 // only the directory digits of a record cut before what is left of another
-// put there.
-Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds);
+// put there. `firstTerminator`, where known, is the place of the first
+// record terminator at or after `at` (so that places weighed one after
+// another within a long record do not search it again); it is set where
+// the test searched for it.
+Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator);
 
 // Where what follows a segment that ends at `end` begins: past blanks, tabs,
 // line breaks and NULs (up to kSegmentGap of them), a segment header or a
