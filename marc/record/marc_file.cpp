@@ -954,7 +954,26 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     // Whether the last segment taken is followed by the next one, or ends
     // the record.
     bool bFollowed = false;
-    if (header.Type == 1 && end == header.Length) {
+    const auto cutAt = [&](size_t limit) {
+        while (!spans.empty() && spans.back().first >= limit) spans.pop_back();
+        if (!spans.empty() && spans.back().first + spans.back().second > limit)
+            spans.back().second = limit - spans.back().first;
+        end = limit;
+    };
+    // Never over a record that lies whole, nor another record's first
+    // segment: each segment is looked through before the next is taken.
+    unsigned kind = 0;
+    bool bCut = false;
+    const auto cutAtLandmark = [&](size_t from) {
+        if (const size_t limit = NextLandmark(from, end, kAnchors | kFirstSegment, kind); limit != npos) {
+            MFD("guess cut at %zu kind %u\n", limit, kind);
+            cutAt(limit);
+            bFollowed = false;
+            bCut = true;
+        }
+    };
+    cutAtLandmark(1);
+    if (!bCut && header.Type == 1 && end == header.Length) {
         while (end < marc_file::kLongestChain) {
             Ensure(end + kWeighWindow);
             s = Here();
@@ -965,27 +984,15 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
             const size_t segmentEnd = std::min(next + header.Length, s.size());
             spans.emplace_back(next + kNumberWidth, segmentEnd - next - kNumberWidth);
             joined += segmentEnd - next - kNumberWidth;
+            const size_t segmentStart = end;
             end = segmentEnd;
-            if (segmentEnd < next + header.Length) break;
+            cutAtLandmark(segmentStart);
+            if (bCut || segmentEnd < next + header.Length) break;
             if (header.Type == 3) {
                 bFollowed = true;
                 break;
             }
         }
-    }
-    const auto cutAt = [&](size_t limit) {
-        while (!spans.empty() && spans.back().first >= limit) spans.pop_back();
-        if (!spans.empty() && spans.back().first + spans.back().second > limit)
-            spans.back().second = limit - spans.back().first;
-        end = limit;
-    };
-    // Never over a record that lies whole, nor another record's first
-    // segment.
-    unsigned kind = 0;
-    if (const size_t limit = NextLandmark(1, end, kAnchors | kFirstSegment, kind); limit != npos) {
-        MFD("guess cut at %zu kind %u\n", limit, kind);
-        cutAt(limit);
-        bFollowed = false;
     }
     // A last segment not followed by the next one (a segment whose length
     // is off, or one cut by the end of a part joined to another part) ends

@@ -252,7 +252,10 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
         }
         const std::size_t data = header.Length - kSegmentHeaderLength;
         const char* pData = s.data() + p + kSegmentHeaderLength;
-        const bool bTerminated = header.Type == 3 && std::memchr(pData, kRecordTerminator, data) != nullptr;
+        // (Looked for only where the evidence asks.)
+        const auto terminated = [&] {
+            return header.Type == 3 && std::memchr(pData, kRecordTerminator, data) != nullptr;
+        };
         if (!bFileEnds && segmentEnd + kSegmentGap + kLeaderLength + kSegmentHeaderLength > s.size())
             return Weighed::More;
         const std::size_t next = FollowingAt(s, segmentEnd, bFileEnds);
@@ -263,7 +266,7 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
             header.Type == 2 && next < s.size() && ReadSegmentHeader(s, next, following) && following.Type >= 2;
         if (evidence == Evidence::Followed) return Weighed::Yes;
         if (evidence == Evidence::Chained)
-            return (header.Type == 3 && bTerminated) || bContinued ? Weighed::Yes : Weighed::No;
+            return bContinued || terminated() ? Weighed::Yes : Weighed::No;
         if (bContinued) {
             if (next - at > kLongestChain) return Weighed::No;
             p = next;
@@ -274,7 +277,7 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
         // record terminator or followed by what begins a record or by the
         // end of the file; or two, the last ending on a record terminator.
         const bool bEndsRecord = next == s.size() || FirstSegmentHeadAt(s, next, true) || RecordHeadAt(s, next);
-        return (count >= 3 && (bTerminated || bEndsRecord)) ||
+        return (count >= 3 && (bEndsRecord || terminated())) ||
                        (count == 2 && header.Type == 3 && pData[data - 1] == kRecordTerminator)
                    ? Weighed::Yes
                    : Weighed::No;
