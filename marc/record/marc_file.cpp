@@ -821,6 +821,12 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
             PassOverJunk();
             continue;
         }
+        // In a plain reading, digits that begin no record end where a record
+        // begins among them or right after them.
+        if (!ReadingSegmented && !PlainRecordHeadHere(blanks)) {
+            if (ReadFragment(sRecord)) return true;
+            if (Here().empty() || !rt::IsAsciiDigit(Here()[0])) continue;
+        }
         if (ReadPlainRecord(sRecord, blanks)) return true;
     }
 }
@@ -834,6 +840,21 @@ bool Utf8MarcFileClass::PlainRecordHeadHere(size_t blanks) {
     return NextLandmark(0, 1, kWholePlain, kind) == 0;
 }
 
+bool Utf8MarcFileClass::ReadFragment(std::string& sRecord) {
+    // A record that begins among the digits or right after them (what
+    // stands before it is the rest of a record cut there, or of a segment
+    // header): the digits before it are a piece of their own, but for the
+    // header of a record's first segment, which is passed over.
+    unsigned kind = 0;
+    const size_t next = NextLandmark(1, kNumberWidth + 1, kAnchors | kRecordHead | kFirstSegment, kind);
+    if (next == npos) return false;
+    if (next == kNumberWidth && marc_file::FirstSegmentHeadAt(Here(), 0)) {
+        PassOver(next);
+        return false;
+    }
+    return DeliverBuffered(sRecord, 0, next, false);
+}
+
 void Utf8MarcFileClass::PassOverJunk() {
     MFD("junk at %zu\n", BufferStart + CarryOverPosition);
     unsigned kind = 0;
@@ -841,11 +862,11 @@ void Utf8MarcFileClass::PassOverJunk() {
     PassOver(next == npos ? Buffered() : next);
 }
 
-void Utf8MarcFileClass::PassOverContinuation() {
+void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     MFD("continuation at %zu\n", BufferStart + CarryOverPosition);
     // Segment after segment while each is followed by the next; never past
     // a record that lies whole.
-    ReadingSegmented = true;
+    if (bSegmented) ReadingSegmented = true;
     size_t end = 0;
     for (size_t at = 0; end < marc_file::kLongestChain;) {
         size_t segmentEnd = 0;

@@ -197,8 +197,14 @@ private:
     size_t NextSegmentOfGuess(std::string_view s, size_t end, bool bFileEnds, size_t length, size_t joined) const;
     // Passes over segments that continue a record whose first segment is not
     // here, as long as each is followed by the next, never over what begins
-    // a record (one that lies whole, a first segment, a record's head).
-    void PassOverContinuation();
+    // a record (one that lies whole, a first segment, a record's head); with
+    // bSegmented the reading goes on in the segmented layout.
+    void PassOverContinuation(bool bSegmented = true);
+    // In a plain reading, digits that begin no record: delivered as a piece
+    // up to a record that begins among them or right after them (a first
+    // segment's header is passed over); false where none begins there or
+    // the header was passed over.
+    bool ReadFragment(std::string& sRecord);
     // Passes over what begins no record, up to the next place where one may
     // begin.
     void PassOverJunk();
