@@ -70,9 +70,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
-#define MFD(...) do { } while (0)
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -306,7 +303,6 @@ void Utf8MarcFileClass::ProbeLayout() {
     } else {
         FileIsSegmented_ =
             NextLandmark(first, first + kProbeSearch, kFirstSegmentFollowed | kProperContinuation, kind) != npos;
-        MFD("probe: no anchor; segmented %d kind %u\n", FileIsSegmented_, kind);
     }
     ReadingSegmented = FileIsSegmented_;
 }
@@ -856,14 +852,12 @@ bool Utf8MarcFileClass::ReadFragment(std::string& sRecord) {
 }
 
 void Utf8MarcFileClass::PassOverJunk() {
-    MFD("junk at %zu\n", BufferStart + CarryOverPosition);
     unsigned kind = 0;
     const size_t next = NextLandmark(1, npos, kAnchors | kFirstSegment | kRecordHead | kContinuation, kind);
     PassOver(next == npos ? Buffered() : next);
 }
 
 void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
-    MFD("continuation at %zu\n", BufferStart + CarryOverPosition);
     // Segment after segment while each is followed by the next; never past
     // a record that lies whole.
     if (bSegmented) ReadingSegmented = true;
@@ -892,7 +886,6 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
 }
 
 bool Utf8MarcFileClass::DeliverWholeSegmented(std::string& sRecord) {
-    MFD("whole segmented at %zu\n", BufferStart + CarryOverPosition);
     Weigh(0, [&](std::string_view s, bool bFileEnds) { return marc_file::WholeSegmentedAt(s, 0, bFileEnds, Chain); });
     // A record in segments puts the reading in the segmented layout; one in
     // a single segment ("0") is also a plain record, and leaves the layout
@@ -956,7 +949,6 @@ size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, boo
 }
 
 bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
-    MFD("guess at %zu\n", BufferStart + CarryOverPosition);
     // A record's first segment that does not lie whole with the segments
     // after it: its segments as far as they follow one another.
     ReadingSegmented = true;
@@ -987,7 +979,6 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     bool bCut = false;
     const auto cutAtLandmark = [&](size_t from) {
         if (const size_t limit = NextLandmark(from, end, kAnchors | kFirstSegment, kind); limit != npos) {
-            MFD("guess cut at %zu kind %u\n", limit, kind);
             cutAt(limit);
             bFollowed = false;
             bCut = true;
@@ -1022,7 +1013,6 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     if (!bFollowed && !spans.empty()) {
         const size_t from = spans.back().first + 1;
         if (const size_t limit = NextLandmark(from, end, kRecordHead | kProperContinuation, kind); limit != npos) {
-            MFD("guess last cut at %zu kind %u\n", limit, kind);
             cutAt(limit);
         }
     }
@@ -1031,7 +1021,6 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     size_t total = 0;
     for (const auto& span : spans) total += span.second;
     total = std::min(total, std::min(length, kLargestNumber));
-    MFD("guess total %zu length %zu spans %zu end %zu\n", total, length, spans.size(), end);
     if (total == 0) {
         PassOver(std::max<size_t>(end, 1));
         return false;
@@ -1049,7 +1038,6 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
 }
 
 bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
-    MFD("plain record at %zu\n", BufferStart + CarryOverPosition);
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
     if (!Ensure(kNumberWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
@@ -1121,7 +1109,6 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
             breakKind = 0;
     }
     if (breakAt < d && breakKind != kWholePlain) {
-        MFD("plain at %zu: segments at %zu of %zu\n", BufferStart + CarryOverPosition, breakAt, d);
         unsigned kind = 0;
         const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
         const size_t piece = head != npos ? head : breakAt;
