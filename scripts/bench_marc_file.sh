@@ -29,7 +29,9 @@
 # segmented files (records of 94 to 993 octets in 300-octet segments) at 4
 # and 16 MB against a sound segmented file of the same size: a foreign octet
 # or line after every record (`#`, Ctrl-Z, a date line, the first octet of a
-# header), and every record's first segment typed `x`. Last, a file
+# header), every record's first segment typed `x`, every record cut after
+# its second segment (records of three or four segments), and segments of
+# random lengths (6 to 600 octets, drawn from a fixed seed). Last, a file
 # of five records whose fourth is a record of 1,096,887 octets with its
 # numbers past five digits written 99999 (its first reading, and its second
 # in the same process, with the page faults of the first), ten records of
@@ -70,6 +72,7 @@ largest=$(sed -n 's/.*kLargestStretch = \([0-9]*\);.*/\1/p' marc/record/marc_fil
 python3 - "$work/shapes" "${largest:-1000000}" build/bin/marc_file_read $old <<'PY'
 import bisect
 import os
+import random
 import re
 import signal
 import statistics
@@ -301,17 +304,32 @@ for size in (2_000_000, 10_000_000, 30_000_000):
 
 # Segmented files: records of 94 to 993 octets in 300-octet segments (a
 # 5-octet header: type, then the segment's length with the header), against a
-# sound segmented file of the same size.
-def segmented(after=lambda i: b"", first=None):
+# sound segmented file of the same size. `widths` gives the lengths of a
+# record's segments' data (295 octets each unless given), `kept` how many of
+# them are written.
+def equal_widths(rng, size):
+    return [min(295, size - at) for at in range(0, size, 295)]
+
+def random_widths(rng, size):
+    # Segments of 6 to 600 octets with the header, drawn segment by segment.
+    widths = []
+    while size:
+        widths.append(min(size, rng.randint(1, 595)))
+        size -= widths[-1]
+    return widths
+
+def segmented(after=lambda i: b"", first=None, pad=lambda i: 30 + i * 37 % 900, widths=equal_widths, kept=None):
     def pieces():
+        rng = random.Random(117)
         i = 0
         while True:
-            r, out = record(i, 30 + i * 37 % 900), b""
-            for at in range(0, len(r), 295):
-                part = r[at:at + 295]
-                kind = b"0" if len(r) <= 295 else b"1" if at == 0 else b"3" if at + 295 >= len(r) else b"2"
-                out += (first if first and at == 0 else kind) + b"%04d" % (len(part) + 5) + part
-            yield out + after(i)
+            r, out, at = record(i, pad(i)), [], 0
+            lengths = widths(rng, len(r))
+            for n, length in enumerate(lengths[:kept]):
+                kind = b"0" if len(lengths) == 1 else b"1" if n == 0 else b"3" if n == len(lengths) - 1 else b"2"
+                out.append((first if first and n == 0 else kind) + b"%04d" % (length + 5) + r[at:at + length])
+                at += length
+            yield b"".join(out) + after(i)
             i += 1
     return pieces
 
@@ -319,7 +337,12 @@ junk = [b"#", b"\x1a", b"2024-01-05\n", b"1"]
 for size in (4_000_000, 16_000_000):
     rows = [("segmented, a foreign octet or line after every record",
              write(f"seg-junk-{size}", segmented(after=lambda i: junk[i % len(junk)]), size)),
-            ("segmented, every first segment typed x", write(f"seg-typed-x-{size}", segmented(first=b"x"), size))]
+            ("segmented, every first segment typed x", write(f"seg-typed-x-{size}", segmented(first=b"x"), size)),
+            # Records of 604 to 993 octets, three or four segments each, of which two are written.
+            ("segmented, every record cut after two segments",
+             write(f"seg-cut-{size}", segmented(pad=lambda i: 540 + i * 37 % 390, kept=2), size)),
+            ("segmented, segments of random lengths (seeded)",
+             write(f"seg-random-{size}", segmented(widths=random_widths), size))]
     table(rows, write(f"seg-sound-{size}", segmented(), size), f"{size // 1_000_000} MB",
           sound_name="sound segmented records")
     for _, path in rows:

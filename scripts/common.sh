@@ -64,7 +64,8 @@ build_against() {
 # argument left) and `extra` the rest, or exits 2 with SCRIPT's usage; builds
 # this checkout's `marc` and the older commit's aside, the one-file PROGRAM
 # against each as $work/old and $work/new in the folder `work` (removed at
-# the exit), and gives both an empty settings folder.
+# the exit), and gives both an empty settings folder; exits 2 when a build
+# fails.
 compare_setup() {
   local script=$1 program=$2
   shift 2
@@ -78,12 +79,18 @@ compare_setup() {
     exit 2
   }
   extra=("${args[@]:1}")
+  # A failed install or build ends the comparison with status 2, not with the
+  # failed command's own status, which would read as the builds differing.
+  set -E
+  trap 'echo "the build failed" >&2; exit 2' ERR
   install_and_build marc >&2
   build_aside "$old"
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   build_against "$aside/src" "$aside/build" "$PWD/$program" "$work/old"
   build_against "$PWD" "$PWD/build" "$PWD/$program" "$work/new"
+  trap - ERR
+  set +E
   mkdir "$work/settings"
   export EXITDESK_SETTINGS_DIR=$work/settings
 }

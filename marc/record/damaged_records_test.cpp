@@ -78,6 +78,7 @@
 #include "marc/record/iso2709_test_support.h"
 #include "marc/record/marc_file.h"
 #include "marc/record/marc_record.h"
+#include "marc/record/record_layout.h"
 
 namespace {
 
@@ -173,6 +174,15 @@ struct Piece {
     // A damaged record delivered as one piece from its first octet.
     bool onePiece = false;
 };
+
+// A plain record that lies whole: its length field counts to its record
+// terminator, the first one in it, and its leader and directory cover its
+// data.
+bool LiesWhole(std::string_view r) {
+    size_t length = 0;
+    return r.size() > 24 && iso2709::DigitsAt(r, 0, 5, length) && length == r.size() &&
+           r.find('\x1D') == r.size() - 1 && iso2709::IsCoveredRecord(r);
+}
 
 // What the reader owes a record that is not damaged.
 std::string Owed(const Piece& p) {
@@ -1758,6 +1768,18 @@ TEST(DamagedRecords, AQuoteThatReadsByItsSpansNeverSplitsTheRecordThatHoldsIt) {
                 Piece p = {"record " + std::to_string(s) + ": " + what + ", " + damage.what, "", Piece::Kind::Damaged,
                            damage.text, ""};
                 p.onePiece = true;
+                // Where the quote, with the fields after it, lies whole as a
+                // plain record (its length counts to the terminator, its
+                // directory covers what follows it) and the damaged record
+                // around it does not, the quote is a record of its own: the
+                // damaged record is delivered up to it.
+                const size_t quote = damage.text.find("Quoted: ") + 8;
+                if (what != wholeForm && !LiesWhole(damage.text) &&
+                    LiesWhole(std::string_view(damage.text).substr(quote))) {
+                    p.text = damage.text.substr(0, quote);
+                    family.Add({p, {p.variant, "the quote", Piece::Kind::Sound, damage.text.substr(quote), ""}}, s);
+                    continue;
+                }
                 family.Add({p}, s);
             }
         }

@@ -5,8 +5,18 @@
 // the Windows-path mapping, filled further as a record needs it. A record is
 // found in the buffer and copied out once (DeliverBuffered; a long record is
 // handed over in the buffer itself, so that its octets do not fill fresh
-// pages twice); nothing is pushed back in the plain layout. Lengths are read
-// by rt::Digits with blanks, tabs and line feeds skipped.
+// pages twice); nothing is pushed back. Lengths are read by rt::Digits with
+// blanks, tabs and line feeds skipped.
+//
+// What lies whole comes first. At each place the reading stands on (a digit
+// after whatever is not one), a record that lies whole in its segments
+// (marc_file_segments.h) is delivered whole, whatever stands before or after
+// it and whichever layout the reading was in; so is a plain record whose
+// length field, leader, directory and terminator agree. The reader's
+// guesses (a record cut short or damaged, a segment whose header lies, the
+// octets between records) apply only to what stands between such records:
+// a guess never takes a whole record's octets, and never takes a segment
+// header of the file into a piece where segments chain.
 //
 // A plain record is read from its first digit up to the next record
 // terminator, searched a block at a time up to the largest stretch, no octet
@@ -16,35 +26,37 @@
 // ends on a terminator before a length field could is delivered as read at
 // once. Octets that make one whole record (iso2709::IsCoveredRecord, also
 // with up to four blanks for the length field's first digits) are delivered
-// as one record with their true length;
-// any other stretch is divided by MarcFileDivision (marc_file_division.h), whose tests spend
-// from a budget of work per octet so that every file reads in linear time
-// (past it the record that covers its data is still delivered whole, the rest
-// divided by the length fields, and StretchesDividedByLength counts it). The
-// owner of the terminator is delivered with its true length in its first
-// five octets (99999 for a longer record, which the load accepts) where those
-// octets are a length field or the owner is readable; pieces before it, and
-// whatever nothing reads, are delivered as read for the load to refuse or
-// warn about. Non-digits at the end of a file (NULs, blanks, padding) are no
-// record.
+// as one record with their true length; any other stretch is divided by
+// MarcFileDivision (marc_file_division.h), whose tests spend from a budget of
+// work per octet so that every file reads in linear time (past it the record
+// that covers its data is still delivered whole, the rest divided by the
+// length fields, and StretchesDividedByLength counts it). The owner of the
+// terminator is delivered with its true length in its first five octets
+// (99999 for a longer record, which the load accepts) where those octets are
+// a length field or the owner is readable; pieces before it, and whatever
+// nothing reads, are delivered as read for the load to refuse or warn about.
+// Non-digits at the end of a file (NULs, blanks, padding) are no record. A
+// stretch that holds the start of a record whole in its segments, a record's
+// first segment whose segments follow, or segments that continue a record
+// is divided there instead: what stands before is delivered as read (a piece
+// at each record's head in it), and the segments are read as such.
 //
-// Segmented records keep at most 99,999 assembled characters. A record's
-// segments are read from the buffer and taken once the record is known: a
-// last segment that lies whole completes it whatever follows; a segment that
-// does not continue the record (ContinuesRecordAt, the test the layout test
-// weighs segments by too), a new record's first segment or the end of the
-// file cuts it, and it is delivered as far as it goes, up to where the next
-// record (or two segments that continue another) begins inside its last
-// segment. The reading goes on at the next record's first segment, or,
-// after a record whole on its terminator, past whatever follows it up to
-// where a record's first segment agrees with the segments after it
-// (SegmentsAgreeAt; a record whole in its one segment agrees by itself) or
-// a whole plain record stands, which is delivered as it stands; after a
-// record cut short, the same, looked for from the last segment's data on.
-// Every place looked at is weighed in a bounded number of octets, so that a
-// damaged file still reads in linear time. A plain reading goes on
-// segmented from a record's first segment whose segments agree, and a
-// segmented reading goes on plain from a plain record's head.
+// Segmented records keep at most 99,999 octets. A record's first segment that
+// does not lie whole with the segments after it (a damaged or cut record)
+// is read as far as its segments follow one another (each header where the
+// segment before ends, past a few blanks, line breaks or foreign octets, and
+// followed in turn by a header, a record's head or the end of the file), up
+// to where a record that lies whole or another record's first segment
+// begins, and delivered for the load to refuse. Segments that continue a
+// record whose first segment is not here, and in a segmented reading any
+// octets that begin no record, are passed over up to the next place where a
+// record begins; nothing with a record's head is passed over.
+//
+// Every place looked at is weighed in a bounded number of octets, and what
+// one look found is not looked for again (the places known to begin no
+// whole record), so that a damaged file still reads in linear time. The
+// octets passed over, and the headers and filler of the segmented records
+// delivered, are counted (OctetsPassedOver, OctetsInSegmentFrames).
 #include "marc/record/marc_file.h"
 
 #include <algorithm>
@@ -66,12 +78,15 @@
 #include "common/runtime.h"
 #include "marc/record/iso2709_names.h"
 #include "marc/record/marc_file_division.h"
+#include "marc/record/marc_file_segments.h"
 #include "marc/record/marc_record.h"
 #include "marc/record/record_layout.h"
 #include "platform/text_file.h"
 
 using marc_file::LengthValue;
 using marc_file::npos;
+using marc_file::SegmentHeader;
+using marc_file::Weighed;
 
 namespace {
 
@@ -88,8 +103,9 @@ constexpr size_t kBlockLength = 65536;
 // taken, not for every record.
 constexpr size_t kTakenPart = 8;
 // The buffer's room: the largest stretch, that part of it taken, the record
-// before it and a block read ahead.
-constexpr size_t kRoom = kLargestStretch + kLargestStretch / kTakenPart + kLargestNumber + 2 * kBlockLength;
+// before it, a block read ahead, and the chain of a record in segments.
+constexpr size_t kRoom = kLargestStretch + kLargestStretch / kTakenPart + kLargestNumber + 2 * kBlockLength +
+                        marc_file::kLongestChain;
 // Octets already taken that the buffer keeps in front of what is still to be
 // read: the blanks that may stand for the first digits of a length field.
 constexpr size_t kKeptBehind = kNumberWidth - 1;
@@ -99,168 +115,17 @@ constexpr size_t kKeptBehind = kNumberWidth - 1;
 // ahead without being held.
 constexpr size_t kLookAheadFrom = kLargestNumber + kBlockLength;
 
-// A segment header, the record length and leader/05: what shows where a
-// record's first segment begins.
-constexpr size_t kSegmentStartLength = 11;
-// The segments weighed together where a record's first segment may begin,
-// and the blanks and line breaks that may stand between two of them there.
-constexpr size_t kAgreeingSegments = 4;
-constexpr size_t kSegmentGap = 16;
-// The octets those segments may take: a segment is at most 9,999 octets.
-constexpr size_t kLongestSegment = 9999;
-constexpr size_t kAgreementWindow = kAgreeingSegments * (kLongestSegment + kSegmentGap) + kSegmentStartLength + 7;
-// Octets looked at past what stands at the file's first digit for the first
-// record of either layout: a record and its segments' headers, and a block.
+// The octets buffered ahead of a place before what stands there is weighed:
+// two of the longest segments and what follows them; a test that needs more
+// (a record in many segments) asks for them.
+constexpr size_t kWeighWindow = 2 * (marc_file::kSegmentHeaderLength + marc_file::kLongestSegment) +
+                                marc_file::kSegmentGap + 2 * kLeaderLength;
+// The octets after the file's first digit in which the layout test looks
+// for the first record that lies whole: a record and its segments' headers,
+// and a block.
 constexpr size_t kProbeSearch = kLargestNumber + kLargestNumber / 8 + kBlockLength;
 
 bool IsHighOctet(char c) { return static_cast<unsigned char>(c) > 127; }
-
-// A segment's header at `at`: its type ("0" to "3") and its length, four
-// digits counting the header, of at least 5.
-struct SegmentHeader {
-    int Type = -1;
-    size_t Length = 0;
-};
-bool ReadSegmentHeader(std::string_view s, size_t at, SegmentHeader& header) {
-    size_t length = 0;
-    if (at + kNumberWidth > s.size() || s[at] < '0' || s[at] > '3' || !iso2709::DigitsAt(s, at + 1, 4, length) ||
-        length < kNumberWidth)
-        return false;
-    header = {s[at] - '0', length};
-    return true;
-}
-
-// A leader's codes at leader/05-11, `at` octets into s (whatever leader/05
-// holds: iso2709::HoldsLeaderCodes).
-bool LeaderCodesAt(std::string_view s, size_t at) {
-    return at + 7 <= s.size() && iso2709::HoldsLeaderCodes(s.data() + at);
-}
-
-// A record's length field at `at`: five digits, or blanks for its first
-// digits (up to four), as the plain reading takes one.
-bool RecordLengthAt(std::string_view s, size_t at, size_t& length) {
-    if (iso2709::DigitsAt(s, at, kNumberWidth, length)) return true;
-    size_t blanks = 0;
-    while (blanks < kNumberWidth - 1 && at + blanks < s.size() && s[at + blanks] == ' ') ++blanks;
-    return blanks != 0 && iso2709::DigitsAt(s, at + blanks, kNumberWidth - blanks, length);
-}
-
-// A record's first segment's header at `at`: type "0" or "1", a segment
-// length of at least ten, and the record's length field after it.
-bool FirstSegmentHeaderAt(std::string_view s, size_t at, SegmentHeader& header, size_t& length) {
-    return ReadSegmentHeader(s, at, header) && header.Type <= 1 && header.Length >= 2 * kNumberWidth &&
-           RecordLengthAt(s, at + kNumberWidth, length);
-}
-
-// A record's first segment by its shape: its header and a leader's codes
-// after the record's length.
-bool IsRecordSegmentShape(std::string_view s, size_t at) {
-    SegmentHeader header;
-    size_t length = 0;
-    return FirstSegmentHeaderAt(s, at, header, length) && LeaderCodesAt(s, at + 2 * kNumberWidth);
-}
-
-// A leader at `leader` that holds no codes at 05-11 (blanks, or a damaged
-// leader), told by its structure instead: the entry map's first two digits
-// "45" at leader/20, no control octet at 05-11 and not a run of digits, a
-// base address in five digits past the leader and one entry, no more than
-// the record's `length`, the first entry's digits and the field terminator
-// that ends the directory where the base address says, where they lie
-// before `end` (the end of the octets known to be the record's).
-bool IsCodelessLeaderAt(std::string_view s, size_t leader, size_t length, size_t end) {
-    size_t base = 0;
-    if (leader + kLeaderLength > std::min(end, s.size()) || s[leader + 20] != '4' || s[leader + 21] != '5' ||
-        !iso2709::DigitsAt(s, leader + kBaseAddressAt, kNumberWidth, base) || base <= kLeaderLength + kEntryLength ||
-        length < base)
-        return false;
-    bool bAllDigits = true;
-    for (size_t i = kNumberWidth; i < kNumberWidth + 7; ++i) {
-        if (static_cast<unsigned char>(s[leader + i]) < 0x20) return false;
-        if (i < kNumberWidth + 5) bAllDigits = bAllDigits && rt::IsAsciiDigit(s[leader + i]);
-    }
-    if (bAllDigits) return false;
-    const size_t data = std::min(end, s.size()) - leader;
-    size_t value = 0;
-    if (data >= kLeaderLength + kEntryLength && !iso2709::DigitsAt(s, leader + kLeaderLength + 3, kEntryLength - 3, value))
-        return false;
-    return base > data || s[leader + base - 1] == kFieldTerminator;
-}
-
-// A record's first segment whose leader holds no codes, told by its
-// leader's structure within the segment. Taken only where its segments
-// agree.
-bool IsCodelessRecordSegmentAt(std::string_view s, size_t at) {
-    SegmentHeader header;
-    size_t length = 0;
-    return FirstSegmentHeaderAt(s, at, header, length) &&
-           IsCodelessLeaderAt(s, at + kNumberWidth, length, at + header.Length);
-}
-
-// A record's first segment by its shape, or without a leader's codes by its
-// leader's structure.
-bool BeginsRecordSegment(std::string_view s, size_t at) {
-    SegmentHeader header;
-    size_t length = 0;
-    return FirstSegmentHeaderAt(s, at, header, length) &&
-           (LeaderCodesAt(s, at + 2 * kNumberWidth) || IsCodelessLeaderAt(s, at + kNumberWidth, length, at + header.Length));
-}
-
-// MARC 21 codes at leader/05-11 of a leader at `leader` (a blank status
-// too), all within s.
-bool HoldsMarc21CodesAt(std::string_view s, size_t leader) {
-    for (size_t i = 0; i < 7; ++i) {
-        const size_t place = leader + kNumberWidth + i;
-        if (place >= s.size() || !(iso2709::IsMarc21LeaderCode(i, s[place]) || (i == 0 && s[place] == ' ')))
-            return false;
-    }
-    return true;
-}
-
-// A record's first segment that the end of the octets cuts short (the end
-// of a file cut inside a record, which is read as far as it goes): its
-// header and record length, MARC 21 codes at leader/05-11, and where the
-// leader lies whole, its base address in digits and "4500" at leader/20-23;
-// or a leader without codes told by its structure.
-bool IsCutRecordSegmentAt(std::string_view s, size_t at) {
-    SegmentHeader header;
-    size_t length = 0;
-    if (!FirstSegmentHeaderAt(s, at, header, length) || at + header.Length <= s.size()) return false;
-    const size_t leader = at + kNumberWidth;
-    size_t base = 0;
-    return (HoldsMarc21CodesAt(s, leader) &&
-            (leader + kLeaderLength > s.size() ||
-             (s.substr(leader + 20, 4) == "4500" && iso2709::DigitsAt(s, leader + kBaseAddressAt, kNumberWidth, base)))) ||
-           IsCodelessLeaderAt(s, leader, length, s.size());
-}
-
-// Whether a record's first segment may begin at `at`, told in a few octets
-// before BeginsRecordSegment weighs it: a type "0" or "1", and a leader's
-// codes or the entry map's "45" of a leader without codes.
-inline bool MayBeginRecordSegment(std::string_view s, size_t at) {
-    if (s[at] != '0' && s[at] != '1') return false;
-    const size_t leader = at + kNumberWidth;
-    if (leader + kLeaderLength > s.size()) return true;
-    return (s[leader + 20] == '4' && s[leader + 21] == '5') || iso2709::HoldsLeaderCodes(s.data() + leader + kNumberWidth);
-}
-
-// Where the next segment's header stands after a segment that ends at
-// `end`, past a few blanks, tabs, line breaks or NULs; s.size() where the
-// octets end first, npos where another octet stands.
-size_t NextHeaderAt(std::string_view s, size_t end) {
-    for (size_t at = end; at < s.size() && at <= end + kSegmentGap; ++at) {
-        const char c = s[at];
-        if (rt::IsAsciiDigit(c)) return at;
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\0') return npos;
-    }
-    return end + kSegmentGap < s.size() ? npos : s.size();
-}
-
-// Five digits and a leader's codes at the start of s: the head of a record,
-// whole or cut short in its leader or directory.
-bool BeginsAsRecordHead(std::string_view s) {
-    size_t length = 0;
-    return s.size() > kNumberWidth && iso2709::DigitsAt(s, 0, kNumberWidth, length) && LeaderCodesAt(s, kNumberWidth);
-}
 
 // Where a plain record begins: five digits and a letter at leader/05, or,
 // whatever leader/05 holds, a leader's codes and a base address whose
@@ -272,297 +137,61 @@ bool IsPlainRecordStart(std::string_view s) {
     return iso2709::LeaderStructureAt(s, 0);
 }
 
-// A plain record read whole at `at`, as the layout test weighs one against
-// a record's segments: five digits, a leader told by its codes or without
-// them by its structure (IsCodelessLeaderAt), its directory ending on a
-// field terminator where its base address says and its record terminator
-// where its length field says (a letter at leader/05 alone is not enough:
-// the leader of a record carried in segments has one too, and a segment
-// header read as a length field may count to a record's terminator).
-bool IsWholePlainRecordAt(std::string_view s, size_t at) {
-    size_t length = 0;
-    // What the leader itself shows is weighed before the octets its length
-    // and base address point to.
-    if (at + kLeaderLength > s.size() || !iso2709::DigitsAt(s, at, kNumberWidth, length) || length <= kLeaderLength ||
-        length > s.size() - at ||
-        !(LeaderCodesAt(s, at + kNumberWidth) || (s[at + 20] == '4' && s[at + 21] == '5')) ||
-        s[at + length - 1] != kRecordTerminator)
-        return false;
-    return iso2709::LeaderStructureAt(s, at) || IsCodelessLeaderAt(s, at, length, at + length);
-}
-
-// Whether a plain record may begin at `at`, told in a few octets before
-// IsWholePlainRecordAt weighs it: five digits, and leader/05-09 not all
-// digits (a leader's codes, with or without a status letter, never are).
-inline bool MayBeginPlainRecord(std::string_view s, size_t at) {
-    if (at + kLeaderLength > s.size()) return false;
-    const char* p = s.data() + at;
+// Five digits at p: what every place weighed begins with (a segment header,
+// a length field).
+inline bool FiveDigitsAt(const char* p) {
     const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
-    return digit(p[1]) && digit(p[2]) && digit(p[3]) && digit(p[4]) &&
-           !(digit(p[5]) && digit(p[6]) && digit(p[7]) && digit(p[8]) && digit(p[9]));
+    return digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) && digit(p[4]);
 }
 
-// A plain record's head at `at`: five digits and MARC 21 codes at
-// leader/05-11 (a record the plain reading delivers, divides or refuses,
-// whole or not).
-bool IsPlainRecordHeadAt(std::string_view s, size_t at) {
-    size_t length = 0;
-    return iso2709::DigitsAt(s, at, kNumberWidth, length) && HoldsMarc21CodesAt(s, at);
-}
-
-// Plain records that agree with one another at `at`: a whole plain record
-// there (IsWholePlainRecordAt), and after it, past a few octets that are not
-// digits, another whole one, or one the octets end inside.
-bool PlainRecordsAgreeAt(std::string_view s, size_t at) {
-    if (!IsWholePlainRecordAt(s, at)) return false;
-    size_t length = 0;
-    iso2709::DigitsAt(s, at, kNumberWidth, length);
-    size_t next = at + length;
-    while (next < s.size() && next < at + length + kSegmentGap && !rt::IsAsciiDigit(s[next])) ++next;
-    if (next >= s.size()) return false;
-    size_t following = 0;
-    return IsWholePlainRecordAt(s, next) ||
-           (BeginsAsRecordHead(s.substr(next)) && iso2709::DigitsAt(s, next, kNumberWidth, following) &&
-            next + following > s.size());
-}
-
-// A record being assembled from its segments: its first segment's length
-// (the file's segment width), the record's own length, its octets so far.
-struct RecordSoFar {
-    size_t First = 0;
-    size_t Length = 0;
-    size_t Assembled = 0;
-};
-
-// Whether the segment at `at` continues its record: a middle one ("2") as
-// long as the record's first, or shorter while the record's end is still to
-// come; a last one ("3") that holds the record's end on its record
-// terminator (whatever its length: a writer's last segment may carry filler
-// after the record), or filler alone, no longer than the first, after a
-// record that ended in the segment before.
-bool Fits(std::string_view s, size_t at, const SegmentHeader& header, const RecordSoFar& record) {
-    const size_t data = header.Length - kNumberWidth;
-    if (header.Type == 2)
-        return header.Length == record.First ||
-               (header.Length < record.First && record.Assembled + data < record.Length);
-    if (header.Type != 3) return false;
-    // Filler alone after a record that ended in the segment before.
-    if (record.Assembled >= record.Length) return header.Length <= record.First;
-    // A last segment no longer than the first whose data ends on a record
-    // terminator, where the record's length field says more (a length
-    // field one off): the record's octets end there.
-    if (record.Assembled + data < record.Length)
-        return header.Length <= record.First && at + header.Length <= s.size() &&
-               s[at + header.Length - 1] == kRecordTerminator;
-    const size_t end = at + kNumberWidth + (record.Length - record.Assembled) - 1;
-    return end < s.size() && s[end] == kRecordTerminator;
-}
-
-// Whether a middle or last segment of the record stands at `at`: it
-// continues the record and lies whole in s. A last one ends the record
-// whatever follows it; a middle one is followed by a header that continues
-// the record (one shorter than the first, by the record's last; past a few
-// foreign octets too), by nothing
-// but blanks and NULs to the end of the file, or by the end of the octets. Its header into `header`. The reader takes a
-// segment, and the layout test weighs it, by this one test.
-bool ContinuesRecordAt(std::string_view s, size_t at, const RecordSoFar& record, bool bFileEnds,
-                       SegmentHeader& header) {
-    if (!ReadSegmentHeader(s, at, header) || !Fits(s, at, header, record) || at + header.Length > s.size())
-        return false;
-    if (header.Type == 3) return true;
-    const size_t end = at + header.Length;
-    const size_t next = NextHeaderAt(s, end);
-    if (next == s.size()) return true;
-    RecordSoFar after = record;
-    after.Assembled += header.Length - kNumberWidth;
-    // A middle segment shorter than the first is followed by the record's
-    // last, which holds its end.
-    const bool bShorter = header.Length != record.First;
-    const auto continues = [&](size_t q) {
-        SegmentHeader following;
-        return ReadSegmentHeader(s, q, following) && Fits(s, q, following, after) && (!bShorter || following.Type == 3);
-    };
-    if (next != npos && continues(next)) return true;
-    // (Or past a few foreign octets, a "#" or a line.)
-    for (size_t q = end; q < std::min(end + kSegmentGap, s.size()); ++q)
-        if ((s[q] == '2' || s[q] == '3') && continues(q)) return true;
-    return !bShorter && bFileEnds && s.find_first_not_of(std::string_view(" \t\r\n\0", 5), end) == npos;
-}
-
-// Whether the segments from `at` agree as those that continue a record whose
-// first segment stands before them: middle segments ("2") as long as one
-// another, holding no record terminator, each header where the segment
-// before it ends (past a few blanks or line breaks), up to a last one ("3")
-// no longer that holds its record's terminator; or, where the end of the
-// file cuts one of them short, two of them at least. A last segment alone agrees where it
-// holds its record's terminator and a record's first segment or the end of
-// the file follows it. Weighed up to `enough` middle segments, which agree
-// whatever follows them.
-constexpr size_t kChainedSegments = 16;
-
-// Whether a record terminator stands in a stretch of s, remembering the
-// first one found from a place on: a walk that asks of many stretches from
-// places that rise (each place of a segment's data, and the segments chained
-// from it) searches the octets up to that terminator once.
-class TerminatorSearch {
-public:
-    explicit TerminatorSearch(std::string_view s) : s_(s) {}
-    bool Within(size_t from, size_t to) {
-        if (from >= to) return false;
-        if (from < from_ || from > found_) {
-            const void* hit = std::memchr(s_.data() + from, kRecordTerminator, s_.size() - from);
-            from_ = from;
-            found_ = hit != nullptr ? static_cast<size_t>(static_cast<const char*>(hit) - s_.data()) : s_.size();
+// Of `kinds`, those that may stand at p, where five digits stand, told by a
+// few octets before the tests weigh them (KindAt): a segment header's type
+// and length, a record's length, a leader's codes not all digits, a record
+// terminator where a length says.
+unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned wholeSegmented, unsigned wholePlain,
+                        unsigned firstSegments, unsigned recordHead, unsigned continuations) {
+    if (p + 2 * kNumberWidth > s.size()) return kinds;
+    const char* q = s.data() + p;
+    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
+    const bool bLengthAfter = (digit(q[5]) || q[5] == ' ') && digit(q[9]);
+    const size_t segment = static_cast<size_t>(q[1] - '0') * 1000 + static_cast<size_t>(q[2] - '0') * 100 +
+                           static_cast<size_t>(q[3] - '0') * 10 + static_cast<size_t>(q[4] - '0');
+    unsigned plausible = 0;
+    if (q[0] == '0' || q[0] == '1') {
+        // A record whole in its segments: in one segment ("0") a length that
+        // fits it and ends on a record terminator; a first one ("1") followed
+        // by a header, or blanks.
+        bool bWhole = segment >= kNumberWidth && (segment < 2 * kNumberWidth || bLengthAfter);
+        if (bWhole && q[0] == '0' && segment >= 2 * kNumberWidth && digit(q[5])) {
+            size_t record = 0;
+            iso2709::FiveDigits(q + kNumberWidth, record);
+            bWhole = record + kNumberWidth <= segment &&
+                     (p + kNumberWidth + record > s.size() || q[kNumberWidth + record - 1] == kRecordTerminator);
+        } else if (bWhole && q[0] == '1' && p + segment < s.size()) {
+            const char next = q[segment];
+            bWhole = next == '2' || next == '3' || next == ' ';
         }
-        return found_ < to;
+        if (bWhole) plausible |= wholeSegmented;
+        // A first segment: a record's length that its segment holds ("0")
+        // or does not ("1"), and after it a leader's codes, not a run of
+        // digits.
+        if (segment >= 2 * kNumberWidth && bLengthAfter) {
+            size_t record = 0;
+            bool bFirst = p + 3 * kNumberWidth > s.size() ||
+                          !(digit(q[10]) && digit(q[11]) && digit(q[12]) && digit(q[13]) && digit(q[14]));
+            if (bFirst && iso2709::FiveDigits(q + kNumberWidth, record))
+                bFirst = record > kLeaderLength &&
+                         (q[0] == '0' ? record <= segment : record > segment - kNumberWidth);
+            if (bFirst) plausible |= firstSegments;
+        }
+    } else if (q[0] == '2' || q[0] == '3') {
+        plausible |= continuations;
     }
-
-private:
-    std::string_view s_;
-    size_t from_ = npos;
-    size_t found_ = 0;  // the first terminator from from_ on, s_.size() where none
-};
-
-bool ContinuationSegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, TerminatorSearch& terminators,
-                                 size_t enough = kChainedSegments) {
-    SegmentHeader first;
-    if (!ReadSegmentHeader(s, at, first) || first.Type < 2 || first.Length < 2 * kNumberWidth) return false;
-    size_t p = at;
-    for (size_t chained = 0;; ++chained) {
-        SegmentHeader header;
-        // The end of the file cutting a header short.
-        if (p + kNumberWidth > s.size())
-            return bFileEnds && chained >= 2 && s.find_first_not_of("0123456789", p) == npos;
-        if (!ReadSegmentHeader(s, p, header)) return false;
-        const size_t end = std::min(p + header.Length, s.size());
-        const bool bCut = p + header.Length > s.size();
-        // (The segment's data is searched for a terminator only where its
-        // header and the one after it agree.)
-        const auto holdsTerminator = [&] { return terminators.Within(p + kNumberWidth, end); };
-        if (header.Type == 3) {
-            if (header.Length > first.Length) return false;
-            if (bCut) return bFileEnds && chained >= 1;
-            if (chained >= 1) return holdsTerminator();
-            const size_t next = NextHeaderAt(s, end);
-            return (next == s.size() ? bFileEnds
-                                     : next != npos && (IsRecordSegmentShape(s, next) ||
-                                                        (bFileEnds && IsCutRecordSegmentAt(s, next)))) &&
-                   holdsTerminator();
-        }
-        if (header.Type != 2 || header.Length != first.Length) return false;
-        if (!bCut && chained + 1 < enough) {
-            const size_t next = NextHeaderAt(s, end);
-            SegmentHeader following;
-            if (next == npos || (next + kNumberWidth <= s.size() &&
-                                 !(ReadSegmentHeader(s, next, following) && following.Type >= 2)))
-                return false;
-        }
-        if (holdsTerminator()) return false;
-        if (bCut) return bFileEnds && chained >= 1;
-        if (chained + 1 >= enough) return true;
-        const size_t next = NextHeaderAt(s, end);
-        if (next == npos) return false;
-        if (next == s.size()) return bFileEnds && chained >= 1;
-        p = next;
-    }
-}
-
-// Where the next header stands after a segment of an open record that ends
-// at `end`: past a few blanks or line breaks (NextHeaderAt), or past a few
-// foreign octets (a "#", a line) where a segment that continues the record
-// stands after them; s.size() where the octets end first, npos where none.
-size_t NextSegmentOfRecordAt(std::string_view s, size_t end, const RecordSoFar& record, bool bFileEnds) {
-    const size_t next = NextHeaderAt(s, end);
-    SegmentHeader header;
-    if (next == s.size() || (next != npos && ReadSegmentHeader(s, next, header))) return next;
-    for (size_t q = end; q < std::min(end + kSegmentGap, s.size()); ++q)
-        if ((s[q] == '2' || s[q] == '3') && ContinuesRecordAt(s, q, record, bFileEnds, header)) return q;
-    return npos;
-}
-
-// Whether a segment cut short by the end of the file continues its record:
-// a middle one as long as the first; a last one that holds its record's end
-// on its terminator where the octets reach that end (Fits), or, where they
-// end before it, one no longer than the first.
-bool ContinuesCutByEnd(std::string_view s, size_t at, const SegmentHeader& header, const RecordSoFar& record) {
-    if (at + header.Length <= s.size()) return false;
-    if (header.Type == 2) return header.Length == record.First;
-    if (header.Type != 3) return false;
-    if (record.Assembled < record.Length && at + kNumberWidth + (record.Length - record.Assembled) <= s.size())
-        return Fits(s, at, header, record);
-    return header.Length <= record.First;
-}
-
-// Whether the segments from a record's first segment at `at` agree with
-// one another, as those of a sound segmented file do: each header where the
-// segment before it ends (past a few blanks or line breaks); a record's
-// segments typed "1", "2" ... "3", or "0" alone; a record's last segment
-// holding the end of its record (its own length field's), and a whole
-// record in a segment of type "0". A segment of filler alone ("2" or "3"
-// after the record's end) ends nothing and contradicts nothing; but a
-// record's head right after the record's end within its segments (plain
-// records after five digits that read as a header) is no filler. The first
-// kAgreeingSegments segments are weighed: two that agree make the place a
-// record's first segment, and so does a record whole in its one segment on
-// its terminator whatever follows it (with bLoneRecord), or a whole segment and the next one's
-// header where the end of the file cuts that segment or header short.
-bool SegmentsAgreeAt(std::string_view s, size_t at, bool bFileEnds, bool bLoneRecord = true) {
-    if (!BeginsRecordSegment(s, at)) return false;
-    size_t agreeing = 0;
-    RecordSoFar record;
-    bool bOpen = false;  // a record's last segment is still to come
-    // Where the walk stops at what does not agree: two segments agree, and
-    // without bLoneRecord the last record weighed is complete (a record's
-    // first segment alone after another record proves nothing).
-    const auto weighed = [&] { return agreeing >= 2 && (bLoneRecord || !bOpen); };
-    for (size_t p = at; agreeing < kAgreeingSegments;) {
-        // (A header or a segment cut short by the end of the file ends it:
-        // it agrees where it continues a record whose segments agree so far.)
-        SegmentHeader header;
-        if (p + kNumberWidth > s.size())
-            return agreeing >= 2 || (bFileEnds && bOpen && (s[p] == '2' || s[p] == '3') &&
-                                     s.find_first_not_of("0123456789", p) == npos);
-        if (!ReadSegmentHeader(s, p, header)) return weighed();
-        if (p + header.Length > s.size())
-            return agreeing >= 2 || (bFileEnds && bOpen && ContinuesCutByEnd(s, p, header, record));
-        const size_t data = header.Length - kNumberWidth;
-        const size_t before = bOpen ? record.Assembled : 0;  // the record's octets before this segment
-        if (!bOpen) {
-            size_t length = 0;
-            if (header.Type > 1 || !BeginsRecordSegment(s, p)) return weighed();
-            RecordLengthAt(s, p + kNumberWidth, length);
-            record = {header.Length, length, data};
-            if (header.Type == 0 && data < length) return weighed();
-            bOpen = header.Type == 1;
-        } else {
-            if (!ContinuesRecordAt(s, p, record, bFileEnds, header)) return weighed();
-            record.Assembled += data;
-            if (header.Type == 3 && record.Assembled < record.Length) return weighed();
-            bOpen = header.Type == 2;
-        }
-        // Where the record ends in this segment, what follows it there
-        // begins no record.
-        bool bTerminated = false;  // the record ends here on its terminator
-        if (before < record.Length && record.Assembled >= record.Length) {
-            const size_t end = p + kNumberWidth + (record.Length - before);
-            bTerminated = s[end - 1] == kRecordTerminator;
-            const size_t next = std::min(end + kSegmentGap, p + header.Length);
-            for (size_t q = end; q < next; ++q)
-                if (rt::IsAsciiDigit(s[q])) {
-                    if (BeginsAsRecordHead(s.substr(q)) || BeginsRecordSegment(s, q)) return false;
-                    break;
-                }
-        }
-        ++agreeing;
-        // A record whole in its one segment, ending on its terminator.
-        if (bLoneRecord && !bOpen && bTerminated) return true;
-        const size_t next =
-            bOpen ? NextSegmentOfRecordAt(s, p + header.Length, record, bFileEnds) : NextHeaderAt(s, p + header.Length);
-        if (next == s.size()) return agreeing >= 2;
-        if (next == npos) return weighed();
-        p = next;
-    }
-    return agreeing >= 2;
+    if (!(digit(q[5]) && digit(q[6]) && digit(q[7]) && digit(q[8]) && digit(q[9]))) plausible |= recordHead;
+    const size_t length = segment + static_cast<size_t>(q[0] - '0') * 10000;
+    if (length > kLeaderLength && (p + length > s.size() || q[length - 1] == kRecordTerminator))
+        plausible |= wholePlain;
+    return kinds & plausible;
 }
 
 // A length field telling d: five digits, zeros on the left; 99999 for a
@@ -588,6 +217,8 @@ void Utf8MarcFileClass::MarcFileName(const std::string& vNewValue) { OpenFile(vN
 int32_t Utf8MarcFileClass::RecordIndex() const { return RecordIndex_; }
 int32_t Utf8MarcFileClass::StretchesDividedByLength() const { return StretchesDividedByLength_; }
 int32_t Utf8MarcFileClass::StretchesPastLargest() const { return StretchesPastLargest_; }
+int64_t Utf8MarcFileClass::OctetsPassedOver() const { return OctetsPassedOver_; }
+int64_t Utf8MarcFileClass::OctetsInSegmentFrames() const { return OctetsInSegmentFrames_; }
 
 Utf8MarcRecordClass& Utf8MarcFileClass::Record() {
     if (!RecordObject) RecordObject = std::make_unique<Utf8MarcRecordClass>();
@@ -616,6 +247,13 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     StretchesDividedByLength_ = 0;
     StretchesPastLargest_ = 0;
     PastLargest = false;
+    ReadingSegmented = false;
+    for (AnchorScan& scan : Anchors) scan = {};
+    Terminators = {};
+    SegmentsSearch = {};
+    FrameUntil = 0;
+    OctetsPassedOver_ = 0;
+    OctetsInSegmentFrames_ = 0;
     if (sMarcFileName.empty()) return;
     try {
         FileNumber = platform::OpenFreeFile(sMarcFileName, platform::FileMode::Input);
@@ -630,80 +268,43 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
 
 void Utf8MarcFileClass::ProbeLayout() {
     FileIsSegmented_ = false;
+    ReadingSegmented = false;
     // The octets the test reads are the buffer's first octets, and reading
     // goes on after them: a file is read once, from its first octet, so that
     // a pipe, a FIFO or standard input loses nothing.
     if (!Ensure(kProbeLength)) RaiseRuntimeError(ErrorNumber::InputPastEndOfFile);
-    // Both readers pass over what stands before the first digit (a byte-order
+    // Both layouts pass over what stands before the first digit (a byte-order
     // mark, line breaks, blanks, other junk), so the test starts there; a long
     // run of such octets is passed over here but for its last few, which may
     // be blanks that stand for a length field's first digits.
     size_t first = 0;
     for (;;) {
-        const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        first = sBuffered.find_first_of("0123456789");
+        first = Here().find_first_of("0123456789");
         if (first != npos) break;
-        Consume(Buffered() - std::min(Buffered(), kKeptBehind));
+        PassOver(Buffered() - std::min(Buffered(), kKeptBehind));
         if (!Fill(kBlockLength)) return;
     }
-    // What follows the first digit is looked at: a record and its segments'
-    // headers, and a block.
-    Ensure(first + kProbeSearch);
-    const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
-    const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-    // Segmented where the first digit begins a record's first segment whose
-    // segments agree (SegmentsAgreeAt: two of them, or one and the end of
-    // the file), never on its shape alone; but not where the segment holds
-    // plain records that agree with one another (five digits of a record cut
-    // before them that read as a header).
-    const auto segmented = [&](size_t at) {
-        return SegmentsAgreeAt(sBuffered, at, bFileEnds) && !PlainRecordsAgreeAt(sBuffered, at + kNumberWidth);
-    };
-    if (segmented(first)) {
-        FileIsSegmented_ = true;
-        return;
+    // The layout of the first record that lies whole from the first digit on
+    // (a line, a damaged or cut record, a part of a file that begins inside
+    // a record may stand before it); where none does within a record and a
+    // block, segmented where a record's first segment is followed by the
+    // next one, or where segments that continue a record end as a record's
+    // do (a part cut from inside a record's segments); else plain.
+    // (After a record's head, a record whole in one segment is as likely the
+    // plain record after the end of the record cut before it: the next
+    // record that lies whole tells.)
+    unsigned kind = 0;
+    const bool bHead = marc_file::RecordHeadAt(Here(), first);
+    size_t at = NextLandmark(first, first + kProbeSearch, kWholeSegmented | kWholePlain, kind);
+    while (at != npos && bHead && kind == kWholeSegmented && PlainRecordInOneSegmentAt(at))
+        at = NextLandmark(Chain.End, first + kProbeSearch, kWholeSegmented | kWholePlain, kind);
+    if (at != npos) {
+        FileIsSegmented_ = kind == kWholeSegmented;
+    } else {
+        FileIsSegmented_ =
+            NextLandmark(first, first + kProbeSearch, kFirstSegmentFollowed | kProperContinuation, kind) != npos;
     }
-    // A whole plain record at the first digit makes a plain file.
-    if (IsWholePlainRecordAt(sBuffered, first)) return;
-    // Where the first digit begins neither (a count, a date, a title line, a
-    // tar header, a damaged first segment, or a part of a file that begins
-    // inside a record or a segment), the layout is that of the first place
-    // after it where a whole plain record begins (its directory or its
-    // terminator where its leader says) or a record's first segment whose
-    // segments agree (or that the end of the file cuts short). A segmented file is read from there; what stands
-    // before it is no record. (A plain record right after a segment's header
-    // is that segment's data, unless plain records agree from there.) Where
-    // the first digit begins a record's first segment by its shape, that
-    // record is read from there, as far as it goes. Where neither is found
-    // and the first digit begins no record's head, segmented where segments
-    // agree as those that continue a record (a part cut from inside a
-    // record's segments, whose reading passes over them to what begins a
-    // record), else plain.
-    const bool bFirstSegmentShape = IsRecordSegmentShape(sBuffered, first);
-    const bool bRecordHead = IsPlainRecordHeadAt(sBuffered, first);
-    TerminatorSearch terminators(sBuffered);
-    bool bContinued = !bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, first, bFileEnds, terminators);
-    SegmentHeader header;
-    size_t firstPlain = npos;  // a whole plain record right after five digits that read as a first segment's header
-    for (size_t at = first + 1; at + kSegmentStartLength <= sBuffered.size(); ++at) {
-        if (!rt::IsAsciiDigit(sBuffered[at])) continue;
-        bContinued = bContinued || (!bRecordHead && ContinuationSegmentsAgreeAt(sBuffered, at, bFileEnds, terminators));
-        if (IsWholePlainRecordAt(sBuffered, at)) {
-            if (!(at >= first + kNumberWidth && ReadSegmentHeader(sBuffered, at - kNumberWidth, header) &&
-                  header.Type <= 1) ||
-                PlainRecordsAgreeAt(sBuffered, at))
-                return;
-            firstPlain = std::min(firstPlain, at);
-        }
-        if (segmented(at) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at) &&
-                              !IsWholePlainRecordAt(sBuffered, at + kNumberWidth))) {
-            FileIsSegmented_ = true;
-            // (A whole plain record before it is read as it stands.)
-            if (!bFirstSegmentShape) Consume(std::min(at, firstPlain));
-            return;
-        }
-    }
-    FileIsSegmented_ = bContinued;
+    ReadingSegmented = FileIsSegmented_;
 }
 
 void Utf8MarcFileClass::CloseFile() {
@@ -747,14 +348,6 @@ bool Utf8MarcFileClass::NextChar(char& c) {
     return true;
 }
 
-bool Utf8MarcFileClass::TakeChars(size_t n, std::string& sOut) {
-    const bool bAll = Ensure(n);
-    const size_t taken = std::min(n, Buffered());
-    sOut.append(CarryOver, CarryOverPosition, taken);
-    Consume(taken);
-    return bAll;
-}
-
 bool Utf8MarcFileClass::NextCharAfterHighOctets(char& c) {
     while (NextChar(c)) {
         if (!SkipLeadingHighOctets) return true;
@@ -785,6 +378,12 @@ bool Utf8MarcFileClass::Deliver(std::string& sRecord, std::string&& sText) {
 
 bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, size_t n, bool bTrueLength) {
     CountDelivered();
+    // The blanks before the reading place that the record takes were
+    // counted as passed over.
+    if (behind != 0) {
+        const size_t here = BufferStart + CarryOverPosition;
+        CountTaken(here - behind, here, -1);
+    }
     const size_t d = behind + n;
     const size_t from = CarryOverPosition - behind;
     const size_t kept = std::min(kKeptBehind, from + d);
@@ -826,6 +425,7 @@ bool Utf8MarcFileClass::DeliverBuffered(std::string& sRecord, size_t behind, siz
     Consume(n);
     return true;
 }
+
 
 size_t Utf8MarcFileClass::FindTerminator(size_t from, size_t to) {
     const size_t here = BufferStart + CarryOverPosition;
@@ -976,6 +576,197 @@ bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
     return DeliverBuffered(sRecord, behind, end - here, bTrueLength);
 }
 
+
+std::string_view Utf8MarcFileClass::Here() const { return std::string_view(CarryOver).substr(CarryOverPosition); }
+
+bool Utf8MarcFileClass::FileEndsInBuffer() const { return BufferStart + CarryOver.size() >= FileLength; }
+
+void Utf8MarcFileClass::CountTaken(size_t from, size_t to, int64_t sign) {
+    // Octets of a delivered record's segments (its filler after it) count as
+    // its frame; any other octet taken without a piece is passed over.
+    const size_t framed = FrameUntil > from ? std::min(to, FrameUntil) - from : 0;
+    OctetsInSegmentFrames_ += sign * static_cast<int64_t>(framed);
+    OctetsPassedOver_ += sign * static_cast<int64_t>(to - from - framed);
+}
+
+void Utf8MarcFileClass::PassOver(size_t n) {
+    const size_t here = BufferStart + CarryOverPosition;
+    CountTaken(here, here + n, 1);
+    Consume(n);
+}
+
+bool Utf8MarcFileClass::SkipToDigit(size_t& blanks) {
+    // The first digit after anything that is not one. The blanks just before
+    // it, up to four, may stand for a length field's first digits.
+    const size_t from = BufferStart + CarryOverPosition;
+    blanks = 0;
+    bool bDigit = false;
+    for (char c = 0;;) {
+        // Octets already buffered are looked at in place.
+        if (CarryOverPosition < CarryOver.size() && !SkipLeadingHighOctets) {
+            c = CarryOver[CarryOverPosition++];
+        } else if (!NextCharAfterHighOctets(c)) {
+            break;
+        }
+        if (rt::IsAsciiDigit(c)) {
+            // The buffer still holds the digit just taken: a record starts there.
+            --CarryOverPosition;
+            bDigit = true;
+            break;
+        }
+        blanks = c == ' ' ? std::min(blanks + 1, kKeptBehind) : 0;
+    }
+    CountTaken(from, BufferStart + CarryOverPosition, 1);
+    return bDigit;
+}
+
+template <class Test>
+Weighed Utf8MarcFileClass::Weigh(size_t at, const Test& test) {
+    // The octets from `at` on, a window at first, more while the test asks.
+    size_t want = kWeighWindow;
+    for (;;) {
+        const bool bAll = Ensure(at + want);
+        const Weighed weighed = test(Here(), !bAll);
+        if (weighed != Weighed::More) return weighed;
+        if (!bAll || want >= marc_file::kLongestChain + kWeighWindow) return Weighed::No;
+        want = std::min(want * 4, marc_file::kLongestChain + kWeighWindow);
+    }
+}
+
+unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
+    // Each kind of record that lies whole is weighed once at a place: the
+    // places known to begin none, and the one known to begin one, are kept
+    // by places in the file, which stay as the buffer moves.
+    const size_t place = BufferStart + CarryOverPosition + at;
+    for (const unsigned kind : {kWholeSegmented, kWholePlain}) {
+        if ((kinds & kind) == 0) continue;
+        AnchorScan& scan = Anchors[kind == kWholeSegmented ? 0 : 1];
+        if (place >= scan.ClearFrom && place < scan.ClearTo) continue;
+        if (place == scan.ClearTo && scan.AtClearTo) return kind;
+        const bool bWhole =
+            kind == kWholeSegmented
+                ? Weigh(at, [&](std::string_view s, bool bFileEnds) {
+                      return marc_file::WholeSegmentedAt(s, at, bFileEnds, Chain);
+                  }) == Weighed::Yes
+                : Weigh(at, [&](std::string_view s, bool bFileEnds) {
+                      // The first terminator from this place on, where an
+                      // earlier place's search found it.
+                      const size_t start = BufferStart + CarryOverPosition;
+                      size_t first = place >= Terminators.From && place <= Terminators.At
+                                         ? Terminators.At - start
+                                         : npos;
+                      const Weighed weighed = marc_file::WholePlainAt(s, at, bFileEnds, first);
+                      if (first != npos && first >= at) Terminators = {place, start + first};
+                      return weighed;
+                  }) == Weighed::Yes;
+        if (place != scan.ClearTo) scan.ClearFrom = scan.ClearTo = place;
+        scan.AtClearTo = bWhole;
+        if (bWhole) return kind;
+        scan.ClearTo = place + 1;
+    }
+    return 0;
+}
+
+void Utf8MarcFileClass::AnchorsClearUpTo(size_t from, size_t to, unsigned kinds) {
+    // No record begins where no five digits stand, nor where its first
+    // octets say it cannot: places passed over so extend what is known
+    // clear.
+    const size_t here = BufferStart + CarryOverPosition;
+    for (const unsigned kind : {kWholeSegmented, kWholePlain}) {
+        AnchorScan& scan = Anchors[kind == kWholeSegmented ? 0 : 1];
+        if ((kinds & kind) != 0 && scan.ClearTo >= here + from && scan.ClearTo < here + to && !scan.AtClearTo)
+            scan.ClearTo = here + to;
+    }
+}
+
+unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
+    if ((kinds & kAnchors) != 0) {
+        if (const unsigned anchor = AnchorAt(at, kinds); anchor != 0) return anchor;
+        if ((kinds & ~kAnchors) == 0) return 0;
+    }
+    Ensure(at + kWeighWindow);
+    const std::string_view s = Here();
+    if ((kinds & kFirstSegment) != 0 && marc_file::FirstSegmentHeadAt(s, at)) return kFirstSegment;
+    if ((kinds & kFirstSegmentFollowed) != 0 && marc_file::FirstSegmentHeadAt(s, at, true) &&
+        Weigh(at, [&](std::string_view s2, bool bEnds) { return marc_file::FirstSegmentChainsAt(s2, at, bEnds); }) ==
+            Weighed::Yes)
+        return kFirstSegmentFollowed;
+    const std::string_view sNow = Here();
+    if ((kinds & kRecordHead) != 0 && marc_file::RecordHeadAt(sNow, at)) return kRecordHead;
+    // (The weakest evidence asked for answers.) A header that stands in a
+    // record's leader (its counts "22" and base address) is none.
+    if ((kinds & (kContinuation | kChainedContinuation | kProperContinuation)) == 0) return 0;
+    for (size_t back = kNumberWidth; back < kLeaderLength && back <= at; ++back)
+        if (marc_file::RecordHeadAt(sNow, at - back, true)) return 0;
+    for (const auto& [continuation, evidence] :
+         {std::pair{kContinuation, marc_file::Evidence::Followed},
+          std::pair{kChainedContinuation, marc_file::Evidence::Chained},
+          std::pair{kProperContinuation, marc_file::Evidence::Proper}}) {
+        if ((kinds & continuation) == 0) continue;
+        size_t end = 0;
+        return Weigh(at, [&](std::string_view s2, bool bEnds) {
+                   return marc_file::ContinuationAt(s2, at, bEnds, evidence, end);
+               }) == Weighed::Yes
+                   ? continuation
+                   : 0;
+    }
+    return 0;
+}
+
+size_t Utf8MarcFileClass::NextLandmark(size_t from, size_t to, unsigned kinds, unsigned& kind) {
+    // Places are counted from the reading place.
+    const size_t here = BufferStart + CarryOverPosition;
+    kind = 0;
+    size_t at = from;
+    while (at < to) {
+        // Where only records that lie whole are looked for, the places known
+        // to begin none are passed in one go.
+        if ((kinds & ~kAnchors) == 0) {
+            size_t nearer = npos;
+            bool bAllClear = true;
+            for (const unsigned k : {kWholeSegmented, kWholePlain}) {
+                if ((kinds & k) == 0) continue;
+                const AnchorScan& scan = Anchors[k == kWholeSegmented ? 0 : 1];
+                if (here + at >= scan.ClearFrom && here + at < scan.ClearTo)
+                    nearer = std::min(nearer, scan.ClearTo - here);
+                else
+                    bAllClear = false;
+            }
+            if (bAllClear && nearer != npos) {
+                at = nearer;
+                continue;
+            }
+        }
+        if (!Ensure(at + kNumberWidth)) break;
+        // The places up to what is buffered, told at a glance by their first
+        // octets; only those that may begin what is looked for are weighed.
+        const std::string_view s = Here();
+        const size_t stop = std::min(to, s.size() - (kNumberWidth - 1));
+        size_t p = at;
+        unsigned plausible = 0;
+        for (; p < stop; ++p) {
+            if (!FiveDigitsAt(s.data() + p)) continue;
+            plausible = PlausibleKinds(s, p, kinds, kWholeSegmented, kWholePlain, kFirstSegment | kFirstSegmentFollowed,
+                                       kRecordHead, kContinuation | kChainedContinuation | kProperContinuation);
+            if (plausible != 0) break;
+        }
+        // No record that lies whole begins in the places passed.
+        AnchorsClearUpTo(at, p, kinds & kAnchors);
+        if (p == stop) {
+            at = p;
+            if (at >= to || (!Ensure(at + kBlockLength) && at + kNumberWidth > Buffered())) break;
+            continue;
+        }
+        AnchorsClearUpTo(p, p + 1, kinds & kAnchors & ~plausible);
+        if (const unsigned k = KindAt(p, plausible); k != 0) {
+            kind = k;
+            return p;
+        }
+        at = p + 1;
+    }
+    return npos;
+}
+
 bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     // The room a long record was handed over in serves the reading again:
     // what was read after that record moves back into it, and the caller
@@ -989,26 +780,264 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     sRecord.clear();
     EndOfFile_ = true;
     if (FileNumber == 0) return EndReading();
-    if (FileIsSegmented_) return ReadSegmentedRecord(sRecord);
     if (Planned) return DeliverPlanned(sRecord);
-
-    // The length field: the first digit after anything that is not one, and
-    // the four characters after it. The blanks just before it, up to four,
-    // may stand for its first digits.
-    size_t blanks = 0;
-    char c = 0;
     for (;;) {
-        // Octets already buffered are looked at in place.
-        if (CarryOverPosition < CarryOver.size() && !SkipLeadingHighOctets) {
-            c = CarryOver[CarryOverPosition++];
-        } else if (!NextCharAfterHighOctets(c)) {
-            return EndReading();
+        size_t blanks = 0;
+        if (!SkipToDigit(blanks)) return EndReading();
+        Ensure(2 * kNumberWidth);
+        const unsigned guesses =
+            ReadingSegmented ? kFirstSegment | kContinuation : kFirstSegmentFollowed | kProperContinuation;
+        const unsigned plausible =
+            Buffered() >= kNumberWidth && FiveDigitsAt(CarryOver.data() + CarryOverPosition)
+                ? PlausibleKinds(Here(), 0, kWholeSegmented | guesses, kWholeSegmented, kWholePlain,
+                                 kFirstSegment | kFirstSegmentFollowed, kRecordHead,
+                                 kContinuation | kChainedContinuation | kProperContinuation)
+                : 0;
+        if (plausible != 0) {
+            // A record that lies whole in its segments, wherever it stands.
+            if (KindAt(0, plausible & kWholeSegmented) != 0) return DeliverWholeSegmented(sRecord);
+            // A record's first segment that does not lie whole (in a plain
+            // reading only where the next segment follows it), or segments
+            // that continue a record whose first segment is not here (in a
+            // plain reading only where they end as a record's do).
+            const unsigned kind = KindAt(0, plausible & guesses);
+            if ((kind & (kFirstSegment | kFirstSegmentFollowed)) != 0) {
+                if (GuessSegmentedRecord(sRecord)) return true;
+                continue;
+            }
+            if ((kind & (kContinuation | kProperContinuation)) != 0) {
+                PassOverContinuation();
+                continue;
+            }
         }
-        if (rt::IsAsciiDigit(c)) break;
-        blanks = c == ' ' ? std::min(blanks + 1, kKeptBehind) : 0;
+        // In a segmented reading, digits that begin no record (a date line, a
+        // lone header, the rest of a segment) are passed over up to where one
+        // begins; a plain record's head is read as in a plain file.
+        if (ReadingSegmented && !PlainRecordHeadHere(blanks)) {
+            PassOverJunk();
+            continue;
+        }
+        // In a plain reading, digits that begin no record end where a record
+        // begins among them or right after them.
+        if (!ReadingSegmented && !PlainRecordHeadHere(blanks)) {
+            if (ReadFragment(sRecord)) return true;
+            if (Here().empty() || !rt::IsAsciiDigit(Here()[0])) continue;
+        }
+        if (ReadPlainRecord(sRecord, blanks)) return true;
     }
-    // The buffer still holds the digit just taken: the record starts there.
-    --CarryOverPosition;
+}
+
+bool Utf8MarcFileClass::PlainRecordHeadHere(size_t blanks) {
+    Ensure(kWeighWindow);
+    for (size_t behind = 0; behind <= blanks; ++behind)
+        if (marc_file::RecordHeadAt(std::string_view(CarryOver).substr(CarryOverPosition - behind), 0, behind != 0))
+            return true;
+    unsigned kind = 0;
+    return NextLandmark(0, 1, kWholePlain, kind) == 0;
+}
+
+bool Utf8MarcFileClass::ReadFragment(std::string& sRecord) {
+    // A record that begins among the digits or right after them (what
+    // stands before it is the rest of a record cut there, or of a segment
+    // header): the digits before it are a piece of their own, but for the
+    // header of a record's first segment, which is passed over.
+    unsigned kind = 0;
+    const size_t next = NextLandmark(1, kNumberWidth + 1, kAnchors | kRecordHead | kFirstSegment, kind);
+    if (next == npos) return false;
+    if (next == kNumberWidth && marc_file::FirstSegmentHeadAt(Here(), 0)) {
+        PassOver(next);
+        return false;
+    }
+    return DeliverBuffered(sRecord, 0, next, false);
+}
+
+void Utf8MarcFileClass::PassOverJunk() {
+    unsigned kind = 0;
+    const size_t next = NextLandmark(1, npos, kAnchors | kFirstSegment | kRecordHead | kContinuation, kind);
+    PassOver(next == npos ? Buffered() : next);
+}
+
+void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
+    // Segment after segment while each is followed by the next; never past
+    // a record that lies whole.
+    if (bSegmented) ReadingSegmented = true;
+    size_t end = 0;
+    for (size_t at = 0; end < marc_file::kLongestChain;) {
+        size_t segmentEnd = 0;
+        if (Weigh(at, [&](std::string_view s, bool bFileEnds) {
+                return marc_file::ContinuationAt(s, at, bFileEnds, marc_file::Evidence::Followed, segmentEnd);
+            }) != Weighed::Yes)
+            break;
+        end = segmentEnd;
+        const std::string_view s = Here();
+        SegmentHeader header;
+        marc_file::ReadSegmentHeader(s, at, header);
+        if (header.Type == 3) break;
+        const size_t next = marc_file::FollowingAt(s, end, FileEndsInBuffer());
+        if (next == npos || next >= s.size()) break;
+        at = next;
+    }
+    // Never over what begins a record: a record that lies whole, a first
+    // segment, a record's head. (A continuation is taken only where one
+    // stands, so that end > 0.)
+    unsigned kind = 0;
+    const size_t start = NextLandmark(1, std::max<size_t>(end, 1), kAnchors | kFirstSegment | kRecordHead, kind);
+    PassOver(start != npos ? start : std::max<size_t>(end, 1));
+}
+
+bool Utf8MarcFileClass::DeliverWholeSegmented(std::string& sRecord) {
+    Weigh(0, [&](std::string_view s, bool bFileEnds) { return marc_file::WholeSegmentedAt(s, 0, bFileEnds, Chain); });
+    // A record in segments puts the reading in the segmented layout; one in
+    // a single segment ("0") is also a plain record, and leaves the layout
+    // as it was.
+    if (Chain.Data.size() > 1) ReadingSegmented = true;
+    const char* pData = CarryOver.data() + CarryOverPosition;
+    sRecord.reserve(Chain.Length);
+    for (const auto& [place, data] : Chain.Data) {
+        const size_t wanted = std::min(data, Chain.Length - sRecord.size());
+        sRecord.append(pData + place, wanted);
+        if (sRecord.size() == Chain.Length) break;
+    }
+    // The reading goes on after the record's terminator: the filler after it
+    // (and the segments of filler, if any) are the record's frame, but what
+    // stands in them that begins a record is read (a last segment whose
+    // length says more than it holds has taken the next record's first
+    // octets).
+    const size_t here = BufferStart + CarryOverPosition;
+    OctetsInSegmentFrames_ += static_cast<int64_t>(Chain.RecordEnd - Chain.Length);
+    FrameUntil = std::max(FrameUntil, here + Chain.End);
+    Consume(Chain.RecordEnd);
+    CountDelivered();
+    return true;
+}
+
+size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, bool bFileEnds, size_t length,
+                                             size_t joined) const {
+    // A header of type "2" or "3" whose segment is followed by what may
+    // follow a segment, or, a last one, holds the record's end on its
+    // terminator; where the segment before ends, past blanks, line breaks
+    // and NULs, or past a few foreign octets.
+    // (What follows a segment may also stand past a few foreign octets: a
+    // header whose segment is followed in turn.)
+    const auto followed = [&](size_t segmentEnd) {
+        if (marc_file::FollowingAt(s, segmentEnd, bFileEnds) != npos) return true;
+        SegmentHeader next;
+        for (size_t q = segmentEnd; q < s.size() && q <= segmentEnd + marc_file::kSegmentGap; ++q)
+            if ((s[q] == '2' || s[q] == '3') && marc_file::ReadSegmentHeader(s, q, next) &&
+                (q + next.Length > s.size() ? bFileEnds
+                                            : marc_file::FollowingAt(s, q + next.Length, bFileEnds) != npos))
+                return true;
+        return false;
+    };
+    const auto continues = [&](size_t q) {
+        SegmentHeader header;
+        if (!marc_file::ReadSegmentHeader(s, q, header) || header.Type < 2) return false;
+        if (q + header.Length > s.size()) return bFileEnds;
+        if (header.Type == 3 && joined < length && length - joined <= header.Length - kNumberWidth &&
+            s[q + kNumberWidth + (length - joined) - 1] == kRecordTerminator)
+            return true;
+        return followed(q + header.Length);
+    };
+    size_t q = end;
+    while (q < s.size() && q - end < marc_file::kSegmentGap &&
+           (s[q] == ' ' || s[q] == '\t' || s[q] == '\r' || s[q] == '\n' || s[q] == '\0'))
+        ++q;
+    if (q < s.size() && continues(q)) return q;
+    for (q = end; q < s.size() && q <= end + marc_file::kSegmentGap; ++q)
+        if ((s[q] == '2' || s[q] == '3') && continues(q)) return q;
+    return npos;
+}
+
+bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
+    // A record's first segment that does not lie whole with the segments
+    // after it: its segments as far as they follow one another.
+    ReadingSegmented = true;
+    // (The spans are the guess's own: the tests weighed below use Chain.)
+    std::vector<std::pair<size_t, size_t>>& spans = GuessSpans;
+    spans.clear();
+    Ensure(kWeighWindow);
+    std::string_view s = Here();
+    SegmentHeader header;
+    marc_file::ReadSegmentHeader(s, 0, header);
+    size_t length = 0;
+    marc_file::RecordLengthAt(s, kNumberWidth, length);
+    size_t end = std::min(header.Length, s.size());
+    spans.emplace_back(kNumberWidth, end - kNumberWidth);
+    size_t joined = end - kNumberWidth;
+    // Whether the last segment taken is followed by the next one, or ends
+    // the record.
+    bool bFollowed = false;
+    const auto cutAt = [&](size_t limit) {
+        while (!spans.empty() && spans.back().first >= limit) spans.pop_back();
+        if (!spans.empty() && spans.back().first + spans.back().second > limit)
+            spans.back().second = limit - spans.back().first;
+        end = limit;
+    };
+    // Never over a record that lies whole, nor another record's first
+    // segment: each segment is looked through before the next is taken.
+    unsigned kind = 0;
+    bool bCut = false;
+    const auto cutAtLandmark = [&](size_t from) {
+        if (const size_t limit = NextLandmark(from, end, kAnchors | kFirstSegment, kind); limit != npos) {
+            cutAt(limit);
+            bFollowed = false;
+            bCut = true;
+        }
+    };
+    cutAtLandmark(1);
+    if (!bCut && header.Type == 1 && end == header.Length) {
+        while (end < marc_file::kLongestChain) {
+            Ensure(end + kWeighWindow);
+            s = Here();
+            const bool bFileEnds = FileEndsInBuffer();
+            const size_t next = NextSegmentOfGuess(s, end, bFileEnds, length, joined);
+            if (next == npos) break;
+            marc_file::ReadSegmentHeader(s, next, header);
+            const size_t segmentEnd = std::min(next + header.Length, s.size());
+            spans.emplace_back(next + kNumberWidth, segmentEnd - next - kNumberWidth);
+            joined += segmentEnd - next - kNumberWidth;
+            const size_t segmentStart = end;
+            end = segmentEnd;
+            cutAtLandmark(segmentStart);
+            if (bCut || segmentEnd < next + header.Length) break;
+            if (header.Type == 3) {
+                bFollowed = true;
+                break;
+            }
+        }
+    }
+    // A last segment not followed by the next one (a segment whose length
+    // is off, or one cut by the end of a part joined to another part) ends
+    // where a record's head or segments that continue another record begin
+    // inside it.
+    if (!bFollowed && !spans.empty()) {
+        const size_t from = spans.back().first + 1;
+        if (const size_t limit = NextLandmark(from, end, kRecordHead | kProperContinuation, kind); limit != npos) {
+            cutAt(limit);
+        }
+    }
+    // The record is as long as its own length field says; what follows is
+    // filler.
+    size_t total = 0;
+    for (const auto& span : spans) total += span.second;
+    total = std::min(total, std::min(length, kLargestNumber));
+    if (total == 0) {
+        PassOver(std::max<size_t>(end, 1));
+        return false;
+    }
+    sRecord.reserve(total);
+    const char* pData = CarryOver.data() + CarryOverPosition;
+    for (const auto& [place, data] : spans) {
+        sRecord.append(pData + place, std::min(data, total - sRecord.size()));
+        if (sRecord.size() == total) break;
+    }
+    OctetsInSegmentFrames_ += static_cast<int64_t>(end - total);
+    Consume(end);
+    CountDelivered();
+    return true;
+}
+
+bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // A record cut short by the end of the file is delivered as far as it
     // goes, so that the load refuses it with its message.
     if (!Ensure(kNumberWidth)) return DeliverBuffered(sRecord, 0, Buffered(), false);
@@ -1022,25 +1051,6 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         if (const uint32_t zeros = (word - 0x01010101U) & ~word & 0x80808080U; zeros != 0) {
             const size_t k = 1 + static_cast<size_t>(std::countr_zero(zeros)) / 8;
             if (k + blanks < kNumberWidth) return DeliverBuffered(sRecord, 0, k + 1, false);
-        }
-    }
-    // A record's first segment whose segments agree, two of them at least
-    // (a record whole in one segment alone is also a plain record cut
-    // after its length field followed by the record that makes up the cut),
-    // and that holds no plain records that agree: the file goes on in the
-    // segmented layout from here (plain records joined to segmented ones),
-    // so that no piece holds a segment header inside its data.
-    if ((c == '0' || c == '1') && rt::IsAsciiDigit(CarryOver[CarryOverPosition + 1]) &&
-        Ensure(kSegmentStartLength + 7)) {
-        std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        if (BeginsRecordSegment(sBuffered, 0)) {
-            Ensure(kAgreementWindow);
-            sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-            if (SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength, false) &&
-                !PlainRecordsAgreeAt(sBuffered, kNumberWidth)) {
-                FileIsSegmented_ = true;
-                return ReadSegmentedRecord(sRecord);
-            }
         }
     }
     const auto lengthField = [&] {
@@ -1062,20 +1072,53 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         const size_t lLength = lengthField();
         Ensure(std::max(lLength, kNumberWidth));
         const size_t n = std::min(std::max(lLength, kNumberWidth), Buffered());
-        return DeliverBuffered(sRecord, 0, PastLargest ? PastLargestPiece(n) : n, false);
+        // (No record that lies whole in its segments stands where no record
+        // terminator does: in a plain reading nothing is looked for here.)
+        const size_t piece = PastLargest ? PastLargestPiece(n) : n;
+        unsigned kind = 0;
+        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(piece, SegmentsFrom(piece, kind)) : piece,
+                               false);
     }
     PastLargest = false;
     const size_t d = at + 1;
-    const char* pHere = CarryOver.data() + CarryOverPosition;
+    const char* const pHere = CarryOver.data() + CarryOverPosition;
     // The usual case, one whole record up to the terminator (its length field
     // may have begun with blanks): delivered with its true length.
     for (size_t behind = 0; behind <= blanks; ++behind)
-        if (iso2709::IsCoveredRecord(std::string_view(pHere - behind, d + behind)))
+        if (iso2709::IsCoveredRecord(std::string_view(pHere - behind, d + behind))) {
+            ReadingSegmented = false;
             return DeliverBuffered(sRecord, behind, d, behind != 0 || lengthField() != d);
+        }
+
+    // A stretch in which a record that lies whole begins, or segments do,
+    // is divided there: what stands before is delivered as read (a piece at
+    // each record's head in it; in a segmented reading, what holds no head
+    // is passed over). But where the record that lies whole is the plain
+    // one the stretch ends with, and the division of the stretch gives it
+    // whole, the division serves, as in any plain stretch.
+    unsigned breakKind = 0;
+    const size_t breakAt = SegmentsFrom(d, breakKind);
+    if (!Division) Division = std::make_unique<MarcFileDivision>();
+    const auto divide = [&] {
+        // (The search for segments may have moved the buffer.)
+        Division->Divide(std::string_view(CarryOver.data() + CarryOverPosition - blanks, d + blanks), blanks);
+    };
+    if (breakAt < d && breakKind == kWholePlain) {
+        divide();
+        if (std::find(Division->Ends.begin(), Division->Ends.end(), breakAt + blanks) == Division->Ends.end())
+            breakKind = 0;
+    }
+    if (breakAt < d && breakKind != kWholePlain) {
+        unsigned kind = 0;
+        const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
+        const size_t piece = head != npos ? head : breakAt;
+        if (!ReadingSegmented || PlainRecordHeadHere(blanks)) return DeliverBuffered(sRecord, 0, piece, false);
+        PassOver(piece);
+        return false;
+    }
 
     // Otherwise the stretch is divided into records, delivered one by one.
-    if (!Division) Division = std::make_unique<MarcFileDivision>();
-    Division->Divide(std::string_view(pHere - blanks, d + blanks), blanks);
+    if (breakAt == d) divide();
     if (Division->ByLength && StretchesDividedByLength_ < INT32_MAX) ++StretchesDividedByLength_;
     if (Division->Ends.size() == 1) return DeliverBuffered(sRecord, Division->Behind, d, Division->LastTrueLength);
     // Its ends are read from the division, which is not asked again before
@@ -1088,207 +1131,53 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     return DeliverPlanned(sRecord);
 }
 
-bool Utf8MarcFileClass::ReadSegmentedRecord(std::string& sRecord) {
-    sRecord.clear();
-    EndOfFile_ = true;
-    for (;;) {
-        // The segment header after anything that is not a digit (blanks,
-        // line breaks, filler, junk, as in the plain layout).
-        if (!SkipToDigit()) return EndReading();
-        Ensure(kAgreementWindow);
-        const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        if (IsRecordSegmentShape(sBuffered, 0) ||
-            (IsCodelessRecordSegmentAt(sBuffered, 0) &&
-             SegmentsAgreeAt(sBuffered, 0, BufferStart + CarryOver.size() >= FileLength)))
-            return AssembleSegmentedRecord(sRecord);
-        // A whole plain record among the segments (a file of plain records
-        // joined to this one, or a record whose segment header was damaged)
-        // is delivered as it stands.
-        if (IsWholePlainRecordAt(sBuffered, 0))
-            return DeliverBuffered(sRecord, 0, static_cast<size_t>(LengthValue(sBuffered.substr(0, kNumberWidth))),
-                                   false);
-        // Any other plain record's head where a record is looked for (plain
-        // records after segmented ones, whole or damaged): the file goes on
-        // in the plain layout from here, as the plain reading delivers,
-        // divides or refuses them.
-        if (IsPlainRecordHeadAt(sBuffered, 0)) {
-            FileIsSegmented_ = false;
-            return ReadNextRecord(sRecord);
-        }
-        // No record here (a middle or last segment whose record was lost, a
-        // bad header, junk): the reading resumes where a record begins.
-        ResyncSegments(1);
-    }
+bool Utf8MarcFileClass::PlainRecordInOneSegmentAt(size_t at) {
+    // A record whole in one segment ("0") is also a plain record that a
+    // plain reading delivers as it stands (its length field, base address
+    // and terminator agree): its five digits before are as likely the end of
+    // what stands before (a record cut in its directory) as a header.
+    return Weigh(at, [&](std::string_view s, bool bFileEnds) {
+               return marc_file::WholeSegmentedAt(s, at, bFileEnds, Chain);
+           }) == Weighed::Yes &&
+           Chain.Data.size() == 1;
 }
 
-bool Utf8MarcFileClass::AssembleSegmentedRecord(std::string& sRecord) {
-    // The record's segments are read from the buffer and taken once the
-    // record is known; `at` is the next header's place, `lastData` where the
-    // data of the last segment taken begins, `recordEnd` where the record's
-    // own length ends on its terminator once its segments have reached it.
-    std::string sAssembled;
+size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
+    // In a plain reading, a record that lies whole in its segments (but,
+    // after a record's head, one whose one segment holds a plain record that
+    // lies whole: the plain reading delivers that record as it stands, after
+    // the record cut before it) or a record's first segment
+    // followed by the next one; in a segmented one, also any record's first
+    // segment and segments that continue a record. What one search found
+    // serves the pieces of the same stretch after it.
+    const size_t here = BufferStart + CarryOverPosition;
+    const unsigned kinds = ReadingSegmented ? kAnchors | kFirstSegment | kChainedContinuation
+                                            : kAnchors | kFirstSegmentFollowed;
+    const bool bHead = marc_file::RecordHeadAt(Here(), 0);
+    kind = 0;
+    if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
+        if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {
+            kind = SegmentsSearch.FoundKind;
+            return SegmentsSearch.Found - here;
+        }
+        if ((SegmentsSearch.Found == npos || SegmentsSearch.Found >= here + n) && here + n <= SegmentsSearch.To)
+            return n;
+    }
+    // A record's head is followed by its directory, whose digits are taken
+    // for segments that continue a record only past it, where the base
+    // address says.
+    size_t directoryEnd = 1;
+    if (size_t base = 0; bHead && iso2709::FiveDigits(Here().data() + kBaseAddressAt, base) && base > kLeaderLength)
+        directoryEnd = std::min(base, n);
+    const unsigned continuations = kContinuation | kChainedContinuation | kProperContinuation;
     size_t at = 0;
-    size_t lastData = kNumberWidth;
-    size_t lastAssembled = 0;  // the assembled octets before the last segment's
-    size_t recordEnd = npos;
-    RecordSoFar record;
-    for (bool bFirst = true;; bFirst = false) {
-        // The next header, its segment and the one after it.
-        Ensure(at + 2 * (kNumberWidth + kLongestSegment + kSegmentGap) + kSegmentStartLength + 7);
-        std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
-        SegmentHeader header;
-        if (bFirst) {
-            // The record's first segment (its shape is known), as far as the
-            // file holds it.
-            ReadSegmentHeader(sBuffered, at, header);
-            record.First = header.Length;
-            record.Length = static_cast<size_t>(LengthValue(sBuffered.substr(at + kNumberWidth, kNumberWidth)));
-        } else if (!(bFileEnds && ReadSegmentHeader(sBuffered, at, header) &&
-                     ContinuesCutByEnd(sBuffered, at, header, record)) &&
-                   !ContinuesRecordAt(sBuffered, at, record, bFileEnds, header)) {
-            // A middle or last segment that lies whole where the one before
-            // it ends and continues the record (ContinuesRecordAt), or one
-            // cut short by the end of the file that does (ContinuesCutByEnd,
-            // taken as far as it goes): else this record is cut here (a bad
-            // header, a segment whose length is off, a new record's first
-            // segment).
-            break;
-        }
-        const size_t lData = std::min(header.Length - kNumberWidth, sBuffered.size() - at - kNumberWidth);
-        // No record is longer than 99,999 characters: the rest of an overlong
-        // assembly is passed over.
-        lastAssembled = sAssembled.size();
-        sAssembled.append(sBuffered.substr(at + kNumberWidth, std::min(lData, kLargestNumber - sAssembled.size())));
-        if (record.Assembled < record.Length && record.Assembled + lData >= record.Length &&
-            sBuffered[at + kNumberWidth + (record.Length - record.Assembled) - 1] == kRecordTerminator)
-            recordEnd = at + kNumberWidth + (record.Length - record.Assembled);
-        record.Assembled += lData;
-        lastData = at + kNumberWidth;
-        at += kNumberWidth + lData;
-        if (lData < header.Length - kNumberWidth || header.Type == 0 || header.Type == 3) break;
-        // The next header (NextSegmentOfRecordAt).
-        const size_t next = NextSegmentOfRecordAt(sBuffered, at, record, bFileEnds);
-        if (next == npos || next == sBuffered.size()) break;
-        at = next;
-    }
-    // Where the reading goes on: at a record's first segment that stands
-    // where the last segment taken ends (by its shape, read as far as it
-    // goes, or whose segments agree), or, after a record whole on its
-    // terminator, at a plain record's head there or at the end of the file. Else, after a record whose segments
-    // reached its own length's end on its terminator, from there on: what
-    // follows is judged only as the start of what comes next (a line, a
-    // Ctrl-Z, the first octets of a header cut off, records that a last
-    // segment whose length is off ran over), passed over up to where a
-    // record begins (ResyncSegments). After a record cut short, as after a
-    // segment that does not fit, from the last segment's data on (a segment
-    // whose length says more than it holds, or one cut by the end of a part
-    // joined to another, has taken the next one's octets).
-    Ensure(at + kAgreementWindow);
-    const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-    const bool bFileEnds = BufferStart + CarryOver.size() >= FileLength;
-    const size_t next = NextHeaderAt(sBuffered, at);
-    const bool bRunOver =
-        recordEnd != npos && recordEnd < at &&
-        std::any_of(sBuffered.begin() + static_cast<std::ptrdiff_t>(recordEnd),
-                    sBuffered.begin() + static_cast<std::ptrdiff_t>(at), rt::IsAsciiDigit);
-    if (!bRunOver && next != npos && next < sBuffered.size() && recordEnd != npos &&
-        !IsRecordSegmentShape(sBuffered, next) && IsPlainRecordHeadAt(sBuffered, next)) {
-        // Plain records after segmented ones: the file goes on in the plain
-        // layout, as the plain reading delivers, divides or refuses them.
-        Consume(next);
-        FileIsSegmented_ = false;
-    } else if (!bRunOver && next != npos &&
-               (next == sBuffered.size() ? recordEnd != npos
-                                         : IsRecordSegmentShape(sBuffered, next) ||
-                                               SegmentsAgreeAt(sBuffered, next, bFileEnds))) {
-        Consume(next);
-    } else if (recordEnd != npos) {
-        Consume(recordEnd);
-        ResyncSegments(0);
-    } else {
-        // A record cut short ends where the next record begins, or where
-        // two segments that continue another record do, where that lies inside
-        // its last segment's data (a segment cut by the end of a part that
-        // runs on into the next part's octets); its own head is passed over
-        // there.
-        size_t kept = at - lastData;
-        TerminatorSearch terminators(sBuffered);
-        // (A header is looked for where a run of one digit begins: inside
-        // such a run every place would read as the same header.)
-        for (size_t q = lastData + 1; q < at; ++q)
-            if ((sBuffered[q] == '2' || sBuffered[q] == '3') && sBuffered[q - 1] != sBuffered[q] &&
-                ContinuationSegmentsAgreeAt(sBuffered, q, bFileEnds, terminators, 2)) {
-                kept = q - lastData;
-                break;
-            }
-        Consume(lastData);
-        const size_t from = BufferStart + CarryOverPosition;
-        ResyncSegments(lastAssembled == 0 ? 1 : 0);
-        kept = std::min(kept, BufferStart + CarryOverPosition - from);
-        if (kept < at - lastData) sAssembled.resize(std::min(sAssembled.size(), lastAssembled + kept));
-    }
-    // The record is as long as its own length field says (five digits, as
-    // its first segment's shape holds them); what follows is filler.
-    const auto lLength = static_cast<size_t>(LengthValue(std::string_view(sAssembled).substr(0, kNumberWidth)));
-    sAssembled.resize(std::min(lLength, sAssembled.size()));
-    return Deliver(sRecord, std::move(sAssembled));
-}
-
-bool Utf8MarcFileClass::SkipToDigit() {
-    for (;;) {
-        if (!Ensure(1)) return false;
-        const char c = CarryOver[CarryOverPosition];
-        if (SkipLeadingHighOctets && !IsHighOctet(c)) SkipLeadingHighOctets = false;
-        if (rt::IsAsciiDigit(c)) return true;
-        Consume(1);
-    }
-}
-
-void Utf8MarcFileClass::ResyncSegments(size_t from) {
-    // Place by place from `from`, the buffer filled a window ahead of each,
-    // up to a record's first segment whose segments agree, one that the end
-    // of the file cuts short, or a whole plain record; what is passed over
-    // is taken.
-    Consume(std::min(from, Buffered()));
-    // The end of the run of digits last looked at, in the file, where a
-    // non-digit ends it: kept from one filling of the buffer to the next,
-    // so that a long run is looked through once.
-    size_t runEndInFile = 0;
-    for (;;) {
-        const bool bWindow = Ensure(kAgreementWindow);
-        const std::string_view sBuffered = std::string_view(CarryOver).substr(CarryOverPosition);
-        const bool bFileEnds = !bWindow;
-        // Each place up to where the window ahead of it is buffered.
-        const size_t last = bFileEnds ? sBuffered.size() : sBuffered.size() - kAgreementWindow + 1;
-        // A record's first segment or a plain record begins with a run of
-        // five digits at least that ends within its first 15 octets (its
-        // leader's codes): places further inside a run of digits are passed
-        // over at once.
-        const size_t here = BufferStart + CarryOverPosition;
-        size_t at = 0;
-        size_t runEnd = runEndInFile > here ? runEndInFile - here : 0;  // the first octet at or after `at` that is no digit
-        for (; at < last; ++at) {
-            if (!rt::IsAsciiDigit(sBuffered[at])) continue;
-            if (runEnd <= at) {
-                runEnd = at;
-                while (runEnd < sBuffered.size() && rt::IsAsciiDigit(sBuffered[runEnd])) ++runEnd;
-            }
-            if (runEnd >= at + 15) {
-                // Every place up to 15 before the run's end is passed over.
-                if (runEnd - 15 > at + 1) at = std::min(runEnd - 15, last) - 1;
-                continue;
-            }
-            if (runEnd < at + kNumberWidth && runEnd != sBuffered.size()) continue;
-            if ((MayBeginRecordSegment(sBuffered, at) &&
-                 (SegmentsAgreeAt(sBuffered, at, bFileEnds) || (bFileEnds && IsCutRecordSegmentAt(sBuffered, at)))) ||
-                (MayBeginPlainRecord(sBuffered, at) && IsWholePlainRecordAt(sBuffered, at)))
-                break;
-        }
-        runEndInFile = runEnd < sBuffered.size() ? here + runEnd : 0;
-        Consume(at);
-        if (at < last || bFileEnds) return;
-    }
+    do {
+        const size_t from = at == 0 ? 1 : Chain.End;
+        at = from < directoryEnd ? NextLandmark(from, directoryEnd, kinds & ~continuations, kind) : npos;
+        if (at == npos) at = NextLandmark(std::max(from, directoryEnd), n, kinds, kind);
+    } while (at != npos && !ReadingSegmented && bHead && kind == kWholeSegmented && PlainRecordInOneSegmentAt(at));
+    SegmentsSearch = {kinds, bHead, here + 1, here + n, at == npos ? npos : here + at, kind};
+    return at == npos ? n : at;
 }
 
 std::string Utf8MarcFileClass::CharacterizeCharacterSet() {
@@ -1333,3 +1222,4 @@ std::string Utf8MarcFileClass::CharacterizeCharacterSet() {
     }
     return sFileVerdict;
 }
+

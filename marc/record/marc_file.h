@@ -1,54 +1,39 @@
 #pragma once
 // Utf8MarcFileClass: reads a file of MARC records and hands out one ISO 2709
-// record text per call, in file order. Two layouts are recognised when the
-// file is opened:
+// record text per call, in file order. Two layouts are read:
 // - plain: records one after another, each starting with its five-digit
 //   length; anything that is not a digit before a record is skipped (line
 //   breaks, and at the start of the file octets above 127 such as a UTF-8
 //   byte-order mark);
 // - segmented: each record in segments with a five-character header (type
 //   "0" whole record, "1" first, "2" middle, "3" last; four-digit segment
-//   length counting the header), non-digits skipped before each segment. A
-//   record's middle segments are as long as its first (the file's segment
-//   width), or shorter while the record's end is still to come; its last no
-//   longer, or longer where the record's end lies in it on its terminator. A
-//   last segment ("3", or a whole record's "0") that lies whole completes the
-//   record whatever follows it: a few octets after it that begin no segment
-//   (a line, a Ctrl-Z, the first octets of a header cut off) are passed
-//   over. A segment that does not continue its record so, or a middle one
-//   whose end is followed by no header, cuts the record there, and the
-//   reading resumes where a record's first segment agrees with the segments
-//   after it (looked for from the last segment's data on, never inside a
-//   record's data it has taken). A record's first segment is found by its
-//   header, its length and a leader's codes, or, where its leader holds no
-//   codes at 05-11, by its leader's structure and the segments after it.
-// The layout is tested from the first digit of the file, never on a leader's
-// shape alone: segmented where a record's first segment begins there whose
-// segments agree (type "0" or "1", its segment length and the record's length
-// in digits and a leader's codes, then two to four segments whose types,
-// lengths and the record's own length agree, or fewer and the end of the
-// file; a segment of filler alone ends nothing; after a record, a few octets
-// that begin no segment), unless plain records that agree with one another
-// (directory, base address and terminator where their leaders say) begin in
-// that segment's data; plain where a whole plain record stands there;
-// otherwise (a record's head cut short or damaged, as where a segmented file
-// lost its first header, a line, a tar header, a damaged first segment, or a
-// part of a file that begins inside a record or a segment) the layout of the
-// first place after it where a whole plain record begins (after a header
-// only where plain records agree from there) or a record's first segment
-// agrees. A segmented file is read from there, or from the first digit
-// where a record's first segment stands by its shape.
-// A record is found by its
-// structure whatever its leader/05 (status) holds: its length digits, a
-// leader's codes, its base address and the directory terminator where that
-// says; but one whose status and type may be the octets of a record before
-// it (its length digits not its own, its status, type and level no MARC 21
-// leader's) begins no record. The file is read once,
-// from its first octet on (the octets of the test are the first ones of the
-// buffer), so that a pipe, a FIFO or standard input gives the same records as
-// a file. A record cut short
-// (by the end of the file, by the next record, or in a segmented file by a
-// bad segment) is delivered as far as it goes, for the load to refuse.
+//   length counting the header), blanks skipped before each segment. Each
+//   header states its own segment's length: the segments of one record may
+//   differ in length. The data of a record's segments, joined, begin with
+//   its length; what follows its terminator is filler.
+// Wherever a record lies whole by either layout (plain: its length field,
+// leader, directory and terminator agree; segmented: its chain of segments,
+// from a "1" through "2"s to a "3" or one "0", each as long as its header
+// says, holds the record up to its terminator), it is delivered whole,
+// whatever stands before or after it: junk, a damaged or cut record, records
+// of the other layout. A record's own data may hold what looks like another
+// record: what lies inside a record that lies whole is not delivered on its
+// own. The reader's guesses apply only to what stands between such records:
+// a record cut short (by the end of the file, by the next record, by a bad
+// segment) is delivered as far as it goes, for the load to refuse; a stretch
+// that holds a record's head is delivered as a piece that begins at its
+// length digits; what holds none (blanks, line breaks, NULs, lines of text,
+// a lone header's digits, the rest of a record whose head is lost, segments
+// that continue a record whose first segment is not there) is passed over
+// and counted (OctetsPassedOver). No piece holds a segment header of a
+// chain of segments, nor is a header alone.
+// FileIsSegmented tells the layout of the first record that lies whole
+// (within a record and a block of the file's first digit), or, where none
+// does, whether a record's first segment followed by the next one, or
+// segments that continue a record and end as a record's do, stand there.
+// The file is read once, from its first octet on (the octets of the test are
+// the first ones of the buffer), so that a pipe, a FIFO or standard input
+// gives the same records as a file.
 // The file is read in blocks through the platform's numbered files; at most
 // one stretch up to a record terminator (kLargestStretch octets at the most),
 // and the block read ahead, is held at a time. That is also the longest
@@ -65,6 +50,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "marc/record/marc_file_segments.h"
 
 class Utf8MarcRecordClass;
 
@@ -137,34 +124,103 @@ public:
     // them that lost its terminator or whose length field is off comes out as
     // an unreadable piece. A file whose records keep their terminators gives 0.
     int32_t StretchesPastLargest() const;
+    // Octets, since the file was opened, that went into no delivered piece:
+    // passed over as no record's (OctetsPassedOver), or the headers, the
+    // blanks between segments and the filler of the segmented records
+    // delivered (OctetsInSegmentFrames). With the delivered pieces they make
+    // up the octets read.
+    int64_t OctetsPassedOver() const;
+    int64_t OctetsInSegmentFrames() const;
 
 private:
     // Reads the first 29 octets into the buffer, and on up to the first digit
-    // and the 11 octets from it, and decides the layout; reading goes on
-    // after them. Raises when the file is too short or unreadable.
+    // and a record and a block after it, and decides the layout; reading
+    // goes on from the file's first octet. Raises when the file is too short
+    // or unreadable.
     void ProbeLayout();
-    bool ReadSegmentedRecord(std::string& sRecord);
-    // The record whose first segment stands at the reading place, its
-    // segments joined up to its last one, or as far as they go where a
-    // header is bad, a new record's first segment comes first, or the file
-    // ends; the reading goes on at the next record's first segment, or
-    // where one agrees with the segments after it or a whole plain record
-    // stands (ResyncSegments).
-    bool AssembleSegmentedRecord(std::string& sRecord);
-    // Passes over what is not a digit; false at the end of the file.
-    bool SkipToDigit();
-    // Passes over `from` characters, then up to the next place where a
-    // record's first segment begins and agrees with the segments after it
-    // (or the end of the file cuts it short), or a whole plain record
-    // stands, or to the end of the file.
-    void ResyncSegments(size_t from);
+
+    // What may stand at a place, as bits: a record that lies whole in its
+    // segments or in the plain layout (the anchors of the reading), a
+    // record's first segment by its shape (or followed by the next segments:
+    // marc_file::FirstSegmentChainsAt), a record's head, segments that
+    // continue a record (by the evidence marc_file::ContinuationAt weighs).
+    static constexpr unsigned kWholeSegmented = 1;
+    static constexpr unsigned kWholePlain = 2;
+    static constexpr unsigned kAnchors = kWholeSegmented | kWholePlain;
+    static constexpr unsigned kFirstSegment = 4;
+    static constexpr unsigned kFirstSegmentFollowed = 8;
+    static constexpr unsigned kRecordHead = 16;
+    static constexpr unsigned kContinuation = 32;
+    static constexpr unsigned kChainedContinuation = 64;
+    static constexpr unsigned kProperContinuation = 128;
+    // The buffered octets from the reading place on; whether the file ends
+    // where they end.
+    std::string_view Here() const;
+    bool FileEndsInBuffer() const;
+    // A test on the octets from `at` on (places counted from the reading
+    // place), asked again with more octets while it answers More.
+    template <class Test>
+    marc_file::Weighed Weigh(size_t at, const Test& test);
+    // Which of `kinds` stands at `at` (the first in the order of the bits);
+    // 0 where none.
+    unsigned KindAt(size_t at, unsigned kinds);
+    // The kind of record that lies whole at `at`, of those in `kinds`, 0
+    // where none: each kind weighed once at a place (Anchors).
+    unsigned AnchorAt(size_t at, unsigned kinds);
+    // The places from `from` up to `to`, known to begin none of the kinds of
+    // record that lie whole in `kinds`.
+    void AnchorsClearUpTo(size_t from, size_t to, unsigned kinds);
+    // The first place from `from` up to `to` where one of `kinds` stands, its
+    // kind into `kind`; npos where none (up to the end of the file).
+    size_t NextLandmark(size_t from, size_t to, unsigned kinds, unsigned& kind);
+    // Passes over what is not a digit (counted; `blanks` the blanks just
+    // before the digit, up to four); false at the end of the file.
+    bool SkipToDigit(size_t& blanks);
+    // Takes n octets that go into no piece, counted; the count of octets
+    // taken from `from` to `to` (places in the file), added or, with sign
+    // -1, taken back.
+    void PassOver(size_t n);
+    void CountTaken(size_t from, size_t to, int64_t sign);
+    // A plain record's head at the reading place (its length field may
+    // begin with the blanks before it), or a plain record that lies whole.
+    bool PlainRecordHeadHere(size_t blanks);
+    // The record that lies whole in its segments at the reading place.
+    bool DeliverWholeSegmented(std::string& sRecord);
+    // A record's first segment that does not lie whole: its segments as far
+    // as they follow one another, never over a record that lies whole or
+    // another record's first segment; false where nothing is left to
+    // deliver (what was there is passed over).
+    bool GuessSegmentedRecord(std::string& sRecord);
+    // The header that continues a guessed record after a segment that ends
+    // at `end` (length and joined: the record's length and its octets so
+    // far); npos where none.
+    size_t NextSegmentOfGuess(std::string_view s, size_t end, bool bFileEnds, size_t length, size_t joined) const;
+    // Passes over segments that continue a record whose first segment is not
+    // here, as long as each is followed by the next, never over what begins
+    // a record (one that lies whole, a first segment, a record's head); with
+    // bSegmented the reading goes on in the segmented layout.
+    void PassOverContinuation(bool bSegmented = true);
+    // In a plain reading, digits that begin no record: delivered as a piece
+    // up to a record that begins among them or right after them (a first
+    // segment's header is passed over); false where none begins there or
+    // the header was passed over.
+    bool ReadFragment(std::string& sRecord);
+    // Passes over what begins no record, up to the next place where one may
+    // begin.
+    void PassOverJunk();
+    // A plain record or piece at the reading place; false where what stood
+    // there was passed over.
+    bool ReadPlainRecord(std::string& sRecord, size_t blanks);
+    // A record whole in one segment ("0") at `at`: also a plain record.
+    bool PlainRecordInOneSegmentAt(size_t at);
+    // Where segments begin within the n octets after the reading place (as
+    // the reading's layout weighs them), n where none.
+    size_t SegmentsFrom(size_t n, unsigned& kind);
 
     // The reading source: CarryOver, which holds a block read ahead and, in
     // front of it, the last few octets taken; reading goes on from
-    // CarryOverPosition. NextChar takes one octet; TakeChars appends n octets
-    // and is false when the file ends first (what there was is appended).
+    // CarryOverPosition. NextChar takes one octet.
     bool NextChar(char& c);
-    bool TakeChars(size_t n, std::string& sOut);
     // Characters in CarryOver not yet taken; taking n of them; reading up to
     // n more from the file behind them (false when the file ends first);
     // making n of them buffered (false when the file ends first).
@@ -264,4 +320,47 @@ private:
     int32_t StretchesPastLargest_ = 0;
     bool PastLargest = false;
     std::unique_ptr<MarcFileDivision> Division;
+    // The reading is in the segmented layout: what begins no record is
+    // passed over, and a record's first segment is read as such whatever
+    // follows it.
+    bool ReadingSegmented = false;
+    // For each kind of record that lies whole (segmented, plain), by places
+    // in the file: none begins from ClearFrom up to ClearTo, where one
+    // begins when AtClearTo.
+    struct AnchorScan {
+        size_t ClearFrom = 0;
+        size_t ClearTo = 0;
+        bool AtClearTo = false;
+    };
+    AnchorScan Anchors[2];
+    // The first record terminator at or after From, at At (places in the
+    // file): a plain record weighed at any place in between ends there at
+    // the latest, without the octets being searched again.
+    struct TerminatorScan {
+        size_t From = 1;
+        size_t At = 0;
+    };
+    TerminatorScan Terminators;
+    // The last search for segments in a plain stretch (SegmentsFrom), by
+    // places in the file: what it looked for (and whether from a record's
+    // head), from where up to where, and where it found them (npos:
+    // nowhere).
+    struct SegmentsSearchDone {
+        unsigned Kinds = 0;
+        bool AfterHead = false;
+        size_t From = 0;
+        size_t To = 0;
+        size_t Found = static_cast<size_t>(-1);
+        unsigned FoundKind = 0;
+    };
+    SegmentsSearchDone SegmentsSearch;
+    // The chain of the last record weighed in segments; the data of the
+    // segments of a record read as far as they follow one another.
+    marc_file::SegmentChain Chain;
+    std::vector<std::pair<size_t, size_t>> GuessSpans;
+    // The place in the file up to which the octets taken belong to the frame
+    // of the segmented record delivered last (its filler).
+    size_t FrameUntil = 0;
+    int64_t OctetsPassedOver_ = 0;
+    int64_t OctetsInSegmentFrames_ = 0;
 };

@@ -194,34 +194,42 @@ protected:
         return seconds();
     }
 
-    // Each file, read against a file of sound small records of its size:
-    // the best of the readings of each, taken in turn, within `bound` times
-    // the sound file's. Under the address sanitizer, whose slowdown is uneven
-    // across the reader's paths, the bound is 25 for every file. A reading
-    // that takes longer than the bound allows is stopped there.
+    // Each shape's file read at two sizes, with its records and 8 times as
+    // many: the best of the readings of each, taken in turn, in this thread's
+    // processor time, the larger within kGrowth times 8 the smaller's (a
+    // reader linear in the file takes some 8 to 10 times, one that reads the
+    // file again from each record 64 times). The two readings walk the same
+    // paths of the reader, so that what slows one (another process sharing
+    // the processor and its caches, the sanitizers) slows the other alike:
+    // their ratio holds on a busy machine where a ratio to another kind of
+    // file does not. The smaller file is chosen so that its reading takes
+    // some milliseconds; kSlack is what a scheduler's hiccup may add to the
+    // best of the readings. A reading that takes longer than the bound
+    // allows is stopped there.
     struct TimedFile {
         std::string name;
-        std::string content;
-        double bound;
+        // The shape's file with its records `times` times (1 or 8).
+        std::function<std::string(size_t times)> made;
     };
     void ExpectReadInLinearTime(const std::vector<TimedFile>& files) {
-        // What a scheduler's hiccup may add to the best of the readings.
         constexpr double kSlack = 0.002;
+        // Under the address sanitizer, whose allocator keeps large blocks its
+        // own way, a little more (still half of what a quadratic reader takes).
+        const double bound = (kSanitized ? 4.0 : 2.8) * 8;
         for (const TimedFile& f : files) {
             SCOPED_TRACE(f.name);
-            Write(SoundSmallRecords(f.content.size()), "sound.mrc");
-            Write(f.content, "damaged.mrc");
-            const double bound = kSanitized ? 25 : f.bound;
-            double sound = 1e9, damaged = 1e9;
+            Write(f.made(1), "n.mrc");
+            Write(f.made(8), "8n.mrc");
+            double small = 1e9, large = 1e9;
             // Five readings of each; where the best still misses the bound,
             // up to fifteen more, so that a busy moment of the machine does
-            // not decide the test (a reader whose cost is out of bound misses
-            // it however often it is read).
-            for (int run = 0; run < 5 || (run < 20 && damaged >= bound * sound + kSlack); ++run) {
-                sound = std::min(sound, Seconds("sound.mrc"));
-                damaged = std::min(damaged, Seconds("damaged.mrc", bound * sound + kSlack));
+            // not decide the test (a reader whose cost grows faster than the
+            // file misses it however often it is read).
+            for (int run = 0; run < 5 || (run < 20 && large >= bound * small + kSlack); ++run) {
+                small = std::min(small, Seconds("n.mrc"));
+                large = std::min(large, Seconds("8n.mrc", bound * small + kSlack));
             }
-            EXPECT_LT(damaged, bound * sound + kSlack) << damaged << " s against " << sound << " s";
+            EXPECT_LT(large, bound * small + kSlack) << large << " s at 8n against " << small << " s at n";
         }
     }
 
@@ -463,9 +471,10 @@ TEST_F(MarcFileTest, SegmentedLayouts) {
         {"a segment length below 5 is skipped",
          [&] { return Segmented({mic[0]}, 9994) + "00003" + Segmented({mic[1]}, 9994); },
          [&] { return Records{mic[0], mic[1]}; }, true},
-        {"a segment length that is no number is skipped with what follows it",
+        // (A record's head after it is delivered as far as it goes.)
+        {"a segment length that is no number is skipped",
          [&] { return Segmented({mic[0]}, 9994) + "1ab12" + mic[3].substr(0, 200) + Segmented({mic[1], mic[2]}, 300); },
-         [&] { return Records{mic[0], mic[1], mic[2]}; }, true},
+         [&] { return Records{mic[0], mic[3].substr(0, 200), mic[1], mic[2]}; }, true},
         {"no record beyond 99,999 characters", overlong,
          [] { return Records{"99999" + std::string(9989, 'a') + std::string(90005, 'b')}; }, true},
     };
@@ -1088,33 +1097,31 @@ std::string RunWhoseSpansReachItsEnd(size_t size) {
     return run;
 }
 
-// `size` octets (or a little more) of the part repeated.
-std::string Repeated(size_t size, const std::string& part) {
+// `size` octets (or a little more) of the part repeated, `times` times over.
+std::string Repeated(size_t size, const std::string& part, size_t times = 1) {
+    const size_t count = (size + part.size() - 1) / part.size() * times;
     std::string s;
-    s.reserve(size + part.size());
-    while (s.size() < size) s += part;
+    s.reserve(count * part.size());
+    for (size_t i = 0; i < count; ++i) s += part;
     return s;
 }
 
+// The size of the smaller file of a timed shape: 1.25 MB, whose reading takes
+// some milliseconds; the larger holds 10 MB.
+constexpr size_t kTimedSize = 1250000;
+
 // Files in which each record of a run that lost its terminators, or each
 // leader-shaped candidate inside a record, would search or count the octets
-// up to the run's or the record's end again, which takes the square of their
-// length; and files dense in field terminators or in candidates, whose
-// work per octet must stay a small constant: each file of 10 MB reads within
-// 4 times a file of sound small records of the same size, the 2-octet pieces
-// (which hold some 50 times as many records) within 25 times. The runs whose
-// spans reach the run's end read in 3.8 to 4.0 times a sound file here,
-// where each reading is one of many in one process (a fresh process's first
-// reading, which pays its page faults on both files, gives under 3), so they
-// are held within 5: at 4 a loaded machine failed them, and a reader that
-// searched each run again would take some 20 times.
+// up to the run's or the record's end again; and files dense in field
+// terminators or in candidates, whose work per octet must stay a small
+// constant: each read in linear time (ExpectReadInLinearTime), those read
+// fastest at 2.5 and 20 MB, the stretches of a megabyte at 3 and 24 MB.
 TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
-    constexpr size_t kSize = 10000000;
     // 39-octet records of one empty field; 2,600 in a run nearly fill the
     // stretch a record was once searched for.
     const std::string piece = record_test::Iso2709("00000nam a2200000 a 4500", {{"245", ""}});
-    std::string runs;
-    for (size_t i = 0; runs.size() < kSize; ++i) runs += i % 2600 == 2599 ? piece : piece.substr(0, piece.size() - 1);
+    std::string run;
+    for (size_t i = 0; i < 2600; ++i) run += i == 2599 ? piece : piece.substr(0, piece.size() - 1);
     std::string ends;
     for (int i = 0; i < 499; ++i) ends += "\x1E\x1F";
     // Records of some 100,000 octets of short fields, a quoted leader in the
@@ -1128,46 +1135,47 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
     const std::string shortFieldsRecord = record_test::Iso2709("00000nam a2200000 a 4500", shortFields);
     const std::string shiftedLeaders =
         std::string(shortFieldsRecord).erase(5, 1) + std::string(shortFieldsRecord).insert(5, "0");
+    // Each shape, its unit repeated to the timed size.
+    const auto repeated = [](const std::string& name, const std::string& unit, size_t size = kTimedSize) {
+        return TimedFile{name, [unit, size](size_t times) { return Repeated(size, unit, times); }};
+    };
     ExpectReadInLinearTime({
-        {"runs of 2,600 leader-shaped pieces", runs, 4},
-        {"records of 99,999 octets with a leader-shaped candidate every 12 octets",
-         Repeated(kSize, CandidatesEvery12Octets()), 4},
-        {"runs whose spans reach the run's end", Repeated(kSize, RunWhoseSpansReachItsEnd(99000)), 5},
-        {"1,000-octet records with a leader-shaped candidate every 12 octets",
-         Repeated(kSize, CandidatesEvery12Octets(1000)), 4},
-        {"1,000-octet pieces with a candidate every 6 octets", Repeated(kSize, CandidatesEvery6Octets(1000)), 4},
-        {"0, 998 field terminators, a record terminator", Repeated(kSize, "0" + std::string(998, '\x1E') + "\x1D"),
-         4},
-        {"0, 499 field terminators each before a delimiter, a record terminator",
-         Repeated(kSize, "0" + ends + "\x1D"), 4},
-        {"49-octet records whose length says 50",
-         Repeated(kSize, "00050nam a2200037 a 4500245000100000" + std::string(12, '\x1E') + "\x1D"), 4},
-        {"stretches of a megabyte of field terminators",
-         Repeated(kSize, "0" + std::string(999998, '\x1E') + "\x1D"), 4},
-        {"records of short fields whose leader lost an octet or gained one",
-         Repeated(kSize, shiftedLeaders), 4},
-        {"2-octet pieces", Repeated(kSize, "0\x1D"), 25},
+        repeated("runs of 2,600 leader-shaped pieces", run),
+        repeated("records of 99,999 octets with a leader-shaped candidate every 12 octets", CandidatesEvery12Octets()),
+        repeated("runs whose spans reach the run's end", RunWhoseSpansReachItsEnd(99000)),
+        repeated("1,000-octet records with a leader-shaped candidate every 12 octets", CandidatesEvery12Octets(1000)),
+        repeated("1,000-octet pieces with a candidate every 6 octets", CandidatesEvery6Octets(1000)),
+        repeated("0, 998 field terminators, a record terminator", "0" + std::string(998, '\x1E') + "\x1D",
+                 2 * kTimedSize),
+        repeated("0, 499 field terminators each before a delimiter, a record terminator", "0" + ends + "\x1D",
+                 2 * kTimedSize),
+        repeated("49-octet records whose length says 50",
+                 "00050nam a2200037 a 4500245000100000" + std::string(12, '\x1E') + "\x1D"),
+        repeated("stretches of a megabyte of field terminators", "0" + std::string(999998, '\x1E') + "\x1D", 3000000),
+        repeated("records of short fields whose leader lost an octet or gained one", shiftedLeaders),
+        repeated("2-octet pieces", "0\x1D"),
     });
 }
 
-// Segmented files of 10 MB whose damage is dense in what the reader weighs,
-// each read within 12 times a file of sound small records of its size (the
-// reader weighs every octet there that may begin a record's first segment,
-// a few octets each; a sound file is read a record at a time): after
-// one sound record, a record's first segment by its shape every 17 octets
-// that no segment after it agrees with (short segments, and 9,999-octet ones
-// whose next header is a new record's); first segments of 9,999 octets
-// every 20 octets, each followed where it ends by a last segment that agrees
-// with it (the records overlap); and segments of 5 octets.
+// Segmented files whose damage is dense in what the reader weighs, each read
+// in linear time (the reader weighs every octet there that may begin a
+// record's first segment, a few octets each; a sound file is read a record
+// at a time): after one sound record, a record's first segment by its shape
+// every 17 octets that no segment after it agrees with (short segments, and
+// 9,999-octet ones whose next header is a new record's); first segments of
+// 9,999 octets every 20 octets, each followed where it ends by a last
+// segment that agrees with it (the records overlap); and segments of 5
+// octets.
 TEST_F(MarcFileTest, SegmentedFilesAreReadInLinearTime) {
-    constexpr size_t kSize = 10000000;
     const std::string sound = Segmented(MicrolifRecords(), 300);
-    std::string overlapping = "1999900050nam a22  3";
+    const auto after = [&sound](const std::string& name, const std::string& unit) {
+        return TimedFile{name, [&sound, unit](size_t times) { return sound + Repeated(kTimedSize, unit, times); }};
+    };
     ExpectReadInLinearTime({
-        {"a first segment's shape every 17 octets", sound + Repeated(kSize, "1005000050nam a22"), 12},
-        {"a 9,999-octet first segment's shape every 17 octets", sound + Repeated(kSize, "1999900050nam a22"), 12},
-        {"9,999-octet first segments that agree, every 20 octets", sound + Repeated(kSize, overlapping), 12},
-        {"empty segments", sound + Repeated(kSize, "20005"), 12},
+        after("a first segment's shape every 17 octets", "1005000050nam a22"),
+        after("a 9,999-octet first segment's shape every 17 octets", "1999900050nam a22"),
+        after("9,999-octet first segments that agree, every 20 octets", "1999900050nam a22  3"),
+        after("empty segments", "20005"),
     });
 }
 
@@ -1175,22 +1183,27 @@ TEST_F(MarcFileTest, SegmentedFilesAreReadInLinearTime) {
 // with its length field telling what is left, are read by their length
 // fields; in the last stretch of the file each one looks for a terminator up
 // to the end of the file, which is asked for nothing more once it has ended.
-// Each file of 10 MB reads within 4 times a file of sound small records of
-// the same size.
+// Each file reads in linear time, at 5 and 40 MB (they are read fast).
 TEST_F(MarcFileTest, RecordsWithoutTerminatorsAreReadInLinearTimeToTheEndOfTheFile) {
-    constexpr size_t kSize = 10000000;
-    std::string lineFeeds = SoundSmallRecords(kSize);
-    std::replace(lineFeeds.begin(), lineFeeds.end(), '\x1D', '\n');
-    std::string lengthsTold;
-    char id[16];
-    for (size_t i = 0; lengthsTold.size() < kSize; ++i) {
-        std::snprintf(id, sizeof id, "r%07zu", i);
-        const std::string r = RecordOfLength(94 + i % 30, id);
-        lengthsTold += LengthPlus(r.substr(0, r.size() - 1), 0);
-    }
+    constexpr size_t kSize = 4 * kTimedSize;
     ExpectReadInLinearTime({
-        {"small records ended by a line feed", lineFeeds, 4},
-        {"small records without terminators, their lengths told", lengthsTold, 4},
+        {"small records ended by a line feed",
+         [](size_t times) {
+             std::string lineFeeds = SoundSmallRecords(kSize * times);
+             std::replace(lineFeeds.begin(), lineFeeds.end(), '\x1D', '\n');
+             return lineFeeds;
+         }},
+        {"small records without terminators, their lengths told",
+         [](size_t times) {
+             std::string lengthsTold;
+             char id[16];
+             for (size_t i = 0; lengthsTold.size() < kSize * times; ++i) {
+                 std::snprintf(id, sizeof id, "r%07zu", i);
+                 const std::string r = RecordOfLength(94 + i % 30, id);
+                 lengthsTold += LengthPlus(r.substr(0, r.size() - 1), 0);
+             }
+             return lengthsTold;
+         }},
     });
 }
 
@@ -1375,19 +1388,18 @@ TEST_F(MarcFileTest, ALongStretchOfLeaderShapesTakesTheStretchAndLittleMore) {
     EXPECT_LT(pages[1], pages[0] + kRoom) << "shapes: " << pages[1] << " pages, sound: " << pages[0];
 }
 
-// Ten records of 990,000 octets, and a file of five records whose fourth
-// is the record of 1,096,887 octets whose numbers are written 99999, each
-// read within 4 times a file of sound small records of its size (the
-// record past a megabyte from the second reading in the same process on).
+// Records of 990,000 octets, and a file of five records whose fourth is the
+// record of 1,096,887 octets whose numbers are written 99999, read in linear
+// time: 2 and 16 of the records, once and 8 times the five.
 TEST_F(MarcFileTest, RecordsNearAndPastAMegabyteAreReadInLinearTime) {
     const std::string serial = SerialPastAMegabyte(990000, 11300);
     ASSERT_EQ(serial.size(), 990000u);
+    const std::string five = Join({SoundBefore(), RecordOfLength(2000, "second"), SoundAfter(),
+                                   SerialPastAMegabyte(1096887, 12582), RecordOfLength(1500, "fifth")});
     ExpectReadInLinearTime({
-        {"ten records of 990,000 octets", Repeated(10 * serial.size(), serial), 4},
+        {"records of 990,000 octets", [&serial](size_t times) { return Repeated(2 * serial.size(), serial, times); }},
         {"five records, the fourth of 1,096,887 octets",
-         Join({SoundBefore(), RecordOfLength(2000, "second"), SoundAfter(), SerialPastAMegabyte(1096887, 12582),
-               RecordOfLength(1500, "fifth")}),
-         4},
+         [&five](size_t times) { return Repeated(five.size(), five, times); }},
     });
 }
 

@@ -7,13 +7,23 @@
 // segments are whole is delivered whole whatever foreign octets follow it.
 // Parts of a segmented file split at every size give every record whose
 // segments lie whole in them. And the damaged files of
-// testdata/file_reader_cases/ give what their README says.
+// testdata/file_reader_cases/ give what their README says. A record that lies
+// whole is read whole wherever it stands (segments of random lengths, both
+// layouts joined, short parts): no piece holds a segment header, a record's
+// head gives a piece that begins at it, and every octet of a file is in a
+// piece, in the frames of a segmented record, or passed over and counted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/test_support.h"
@@ -319,7 +329,9 @@ TEST(ASegmentedFileIsReadAsSurelyAsAPlainOne, WholeRecordsWhateverFollowsThem) {
         // it, and comes out as a plain record would.)
         {"x2_whole_segment_typed_x_file_read_plain.mrc", true,
          {1487, 942, 994, 1305, 1090, 1325, 1013, 716, 1007, 1341}, 0},
-        {"h3_seg990_first_header_lost.mrc", true, {942, 994, 1305, 1090, 1325, 5375, 1013, 544, 716}, 0},
+        // (The first record's head, without its header, is delivered as far
+        // as its first segment goes.)
+        {"h3_seg990_first_header_lost.mrc", true, {942, 994, 1305, 1090, 1325, 5375, 1013, 544, 716}, 1},
     };
     // The sound records of testdata, and each with blanks at leader/05-11.
     std::set<std::string> sound;
@@ -663,4 +675,530 @@ TEST(ARecordWholeInItsSegmentsPromise, PlainPiecesBesideSegmentLookingDigitsCome
          {plain[0], plain[1], longest}},
     };
     ExpectOwed(path, cases, plain);
+}
+
+namespace {
+
+// A file read to its end: its pieces, and the octets that went into none.
+struct Reading {
+    Records Pieces;
+    int64_t Frames = 0;
+    int64_t PassedOver = 0;
+};
+
+Reading ReadToEnd(const std::string& path) {
+    Utf8MarcFileClass reader;
+    reader.OpenFile(path);
+    Reading reading;
+    for (std::string sRecord; reader.ReadNextRecord(sRecord);) reading.Pieces.push_back(sRecord);
+    reading.Frames = reader.OctetsInSegmentFrames();
+    reading.PassedOver = reader.OctetsPassedOver();
+    return reading;
+}
+
+// Whether the pieces, the frames of the segmented records delivered and the
+// octets passed over make up the file's `size` octets: "" where they do.
+std::string Unaccounted(const Reading& reading, size_t size) {
+    int64_t pieces = 0;
+    for (const std::string& piece : reading.Pieces) pieces += static_cast<int64_t>(piece.size());
+    if (pieces + reading.Frames + reading.PassedOver == static_cast<int64_t>(size)) return "";
+    return "pieces " + std::to_string(pieces) + " + frames " + std::to_string(reading.Frames) + " + passed over " +
+           std::to_string(reading.PassedOver) + " against " + std::to_string(size) + " octets";
+}
+
+// The places of the segment headers of a file, and the pieces that hold
+// one: a piece holds the header at h where it holds the header with the
+// octets the file has on both sides of it (up to six each), or begins with
+// it and the octets after it, or ends with it and the octets before it, or
+// is the header alone. (A piece joined from segments holds the data on both
+// sides of a header, but not the header; data that begin with the digits of
+// the header before them do not count as holding it.)
+class FileHeaders {
+public:
+    FileHeaders(const std::string& file, std::vector<size_t> headers) : file_(file), headers_(std::move(headers)) {
+        const std::string_view all(file_);
+        for (const size_t h : headers_) {
+            const size_t left = std::min<size_t>(h, 6);
+            const size_t right = std::min<size_t>(file_.size() - h - 5, 6);
+            inside_[left + 5 + right].emplace(all.substr(h - left, left + 5 + right), h);
+            if (right > 0) starts_[right + 5].emplace(all.substr(h, right + 5), h);
+            if (left > 0) ends_[left + 5].emplace(all.substr(h - left, left + 5), h);
+            alone_.emplace(all.substr(h, 5), h);
+        }
+    }
+    // The first piece that holds a header, told; "" where none.
+    std::string HeldBy(const Records& pieces) const {
+        for (const std::string& piece : pieces) {
+            const std::string_view p(piece);
+            const auto told = [&](size_t h, size_t at) {
+                return "the header at " + std::to_string(h) + " (" + file_.substr(h, 5) + ") in a piece of " +
+                       std::to_string(piece.size()) + " octets, at " + std::to_string(at) + ": " +
+                       testsupport::Hex(piece.substr(0, 24));
+            };
+            if (const auto found = alone_.find(p); found != alone_.end())
+                return "the header at " + std::to_string(found->second) + " alone: " + piece;
+            for (const auto& [width, windows] : inside_)
+                for (size_t at = 0; at + width <= p.size(); ++at)
+                    if (const auto found = windows.find(p.substr(at, width)); found != windows.end())
+                        return told(found->second, at);
+            for (const auto& [width, windows] : starts_)
+                if (const auto found = windows.find(p.substr(0, width)); p.size() >= width && found != windows.end())
+                    return told(found->second, 0);
+            for (const auto& [width, windows] : ends_)
+                if (p.size() >= width)
+                    if (const auto found = windows.find(p.substr(p.size() - width)); found != windows.end())
+                        return told(found->second, p.size() - width);
+        }
+        return "";
+    }
+
+private:
+    using Windows = std::map<size_t, std::unordered_map<std::string_view, size_t>>;
+    const std::string& file_;
+    std::vector<size_t> headers_;
+    Windows inside_, starts_, ends_;
+    std::unordered_map<std::string_view, size_t> alone_;
+};
+
+// The headers of a chain of sound segments that runs from `from` to `to`,
+// each header's length taken: none where the chain does not end at `to`.
+std::vector<size_t> ChainHeaders(const std::string& file, size_t from, size_t to) {
+    std::vector<size_t> headers;
+    for (size_t at = from; at < to;) {
+        if (at + 5 > to || file[at] < '0' || file[at] > '3' || file.find_first_not_of("0123456789", at + 1) < at + 5)
+            return {};
+        const size_t length = std::stoul(file.substr(at + 1, 4));
+        if (length < 6 || at + length > to) return {};
+        headers.push_back(at);
+        at += length;
+    }
+    return headers;
+}
+
+// A record's head at `head` in `file` (its length digits) whose leader lies
+// whole there, not crossed by a header: one of the pieces begins with it (a
+// rewritten length field aside), with the octets the file has after the
+// leader up to the next of `stops` (the headers, and where parts were
+// joined) or the file's end, as far as the piece goes.
+// Heads whose leader is not whole in the file are not asked for.
+std::string HeadWithoutAPiece(const Records& pieces, const std::string& file, const std::vector<size_t>& stops,
+                              size_t head) {
+    const auto next = std::upper_bound(stops.begin(), stops.end(), head);
+    const size_t end = next == stops.end() ? file.size() : *next;
+    if (head + 24 > end) return "";
+    for (const std::string& piece : pieces) {
+        if (piece.size() < 24) continue;
+        const size_t n = std::min(piece.size(), end - head) - 5;
+        if (piece.compare(5, n, file, head + 5, n) == 0) return "";
+    }
+    return "no piece begins at the head at " + std::to_string(head) + ": " + testsupport::Hex(file.substr(head, 24));
+}
+
+// The records of a testdata file, each once, in their order (the case files
+// count them so: bib-utf8.mrc holds one record twice).
+Records DistinctRecords(const std::string& name) {
+    Records records;
+    for (const std::string& record : testsupport::SplitRecords(testsupport::ReadFile(kSource + "/testdata/records/" + name)))
+        if (std::find(records.begin(), records.end(), record) == records.end()) records.push_back(record);
+    return records;
+}
+
+// A record with blanks at leader/05-11 and 20-23.
+std::string BlankCodes(std::string record) {
+    record.replace(5, 7, 7, ' ');
+    record.replace(20, 4, 4, ' ');
+    return record;
+}
+
+// The file of `records` in segments of `length` octets, as a Built.
+Built SegmentedFile(const Records& records, size_t length) {
+    Built built;
+    built.AddSegments(Segments(records, length));
+    return built;
+}
+
+}  // namespace
+
+// The cases of the file reader's eleventh round (testdata/file_reader_cases/
+// README, third table): each gives its sound records whole and in order, and
+// no piece holds a segment header of the file nor is one alone; a record's
+// head whose leader lies whole gives a piece that begins at it.
+TEST(ARecordThatLiesWholeIsReadWhole, EveryCaseOfTheEleventhRoundGivesItsRow) {
+    const std::string folder = kSource + "/testdata/file_reader_cases/";
+    const Records bib = DistinctRecords("bib-utf8.mrc");
+    const Records microlif = DistinctRecords("microlif.mrc");
+    const Records auth = DistinctRecords("auth-marc8.mrc");
+    // g1 and j1, written again from their records: their segment headers and
+    // record heads are where the writing put them.
+    constexpr size_t kNone = std::string::npos;
+    const Built seg300 = SegmentedFile(Records(bib.begin(), bib.begin() + 42), 305);
+    const Built seg1000 = SegmentedFile(Records(bib.begin(), bib.begin() + 42), 1005);
+    const auto heads = [](const Built& built, size_t from, size_t to) {
+        std::vector<size_t> places;
+        for (const size_t h : built.Headers)
+            if ((built.File[h] == '0' || built.File[h] == '1') && h + 5 >= from && h + 5 < to) places.push_back(h + 5 - from);
+        return places;
+    };
+    const auto within = [](const std::vector<size_t>& places, size_t from, size_t to) {
+        std::vector<size_t> in;
+        for (const size_t p : places)
+            if (p >= from && p < to) in.push_back(p - from);
+        return in;
+    };
+    // j1: parts of 1,500 octets, each pair swapped.
+    std::string j1;
+    std::vector<size_t> j1Headers, j1Heads, j1Joins;
+    for (size_t part = 0; part * 1500 < seg1000.File.size(); ++part) {
+        const size_t from = (part % 2 == 0 && (part + 1) * 1500 < seg1000.File.size() ? part + 1
+                             : part % 2 == 1                                           ? part - 1
+                                                                                       : part) *
+                            1500;
+        const size_t to = std::min(seg1000.File.size(), from + 1500);
+        for (const size_t h : within(seg1000.Headers, from, to)) j1Headers.push_back(j1.size() + h);
+        for (const size_t h : heads(seg1000, from, to)) j1Heads.push_back(j1.size() + h);
+        j1 += seg1000.File.substr(from, to - from);
+        j1Joins.push_back(j1.size());
+    }
+    const struct {
+        const char* file;
+        std::vector<size_t> whole;  // the sizes of the records it gives whole, in order
+        std::vector<size_t> headers;
+        std::vector<size_t> heads;  // of records, where no header is before them
+        std::vector<size_t> joins;  // where parts were joined
+        size_t chainFrom;           // where a sound chain of segments runs to the end, npos where none
+        bool othersMayCome;         // pieces besides the whole records
+        const std::string* written;  // the file as written again, where it was
+    } cases[] = {
+        {"v1_segments_300_500_500_rest.mrc", {2927, 2472, 5375}, {}, {}, {}, 0, false, nullptr},
+        {"v2_segments_100_to_600_at_random.mrc", {1487, 942, 994, 1305, 1090, 1325, 5375, 1013, 544, 716, 1544, 1007},
+         {}, {}, {}, 0, false, nullptr},
+        {"b2_blank_05_11_and_20_23_record_in_segmented_300.mrc", {2927, 3689, 2472}, {}, {}, {}, 0, false, nullptr},
+        {"b3_plain_blank_05_11_and_20_23_record_then_segmented_300.mrc", {3689, 2927, 2472}, {}, {0}, {}, 3689, false, nullptr},
+        {"l1_long_record_lost_its_head_then_records.mrc", {812, 723, 937, 636}, {}, {}, {}, kNone, true, nullptr},
+        {"d1_plain_cut_at_117_then_records.mrc", {1198, 3689}, {}, {0}, {}, kNone, true, nullptr},
+        // (Record 2 lies whole as a plain record where the parts' swap cut
+        // its segment's header: it comes out whole before the README's
+        // eleven.)
+        {"j1_seg1000_parts_of_1500_pairs_swapped.mrc", {942, 1487, 1090, 544, 716, 611, 511, 628, 1110, 879, 587, 578},
+         j1Headers, j1Heads, j1Joins, kNone, true, &j1},
+        {"f1_plain_then_date_line_then_segmented_990.mrc", {1487, 942, 994, 1305, 1090}, {}, {0, 1487}, {}, 1487 + 942 + 11, true,
+         nullptr},
+        {"g1_seg300_part_after_first_header_3493_1064.mrc", {}, within(seg300.Headers, 3493, 3493 + 1064),
+         heads(seg300, 3493, 3493 + 1064), {}, kNone, true, nullptr},
+    };
+    // The records the cases are made of, octet for octet.
+    std::set<std::string> made;
+    for (const Records* records : {&bib, &microlif, &auth})
+        for (const std::string& record : *records) {
+            made.insert(record);
+            made.insert(BlankCodes(record));
+        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = testsupport::ReadFile(folder + c.file);
+        if (c.written) {
+            ASSERT_TRUE(file == *c.written) << "the case is not the file written again";
+        }
+        std::vector<size_t> headers = c.headers;
+        std::vector<size_t> heads = c.heads;
+        // A sound segmented file, or one after its plain records (and a
+        // line): its headers walked as a chain, a record's head after each
+        // first header.
+        if (c.chainFrom != kNone) {
+            headers = ChainHeaders(file, c.chainFrom, file.size());
+            ASSERT_FALSE(headers.empty()) << "no chain of segments from " << c.chainFrom;
+            for (const size_t h : headers)
+                if (file[h] == '0' || file[h] == '1') heads.push_back(h + 5);
+        }
+        const Reading reading = ReadToEnd(folder + c.file);
+        std::vector<size_t> whole;
+        for (const std::string& piece : reading.Pieces)
+            if (iso2709::IsCoveredRecord(piece)) {
+                whole.push_back(piece.size());
+                EXPECT_TRUE(made.count(piece) != 0) << "made up: " << piece.substr(0, 24);
+            }
+        EXPECT_EQ(whole, c.whole);
+        if (!c.othersMayCome) {
+            EXPECT_EQ(reading.Pieces.size(), c.whole.size());
+        }
+        EXPECT_EQ(FileHeaders(file, headers).HeldBy(reading.Pieces), "");
+        std::vector<size_t> stops = headers;
+        stops.insert(stops.end(), c.joins.begin(), c.joins.end());
+        std::sort(stops.begin(), stops.end());
+        for (const size_t head : heads) EXPECT_EQ(HeadWithoutAPiece(reading.Pieces, file, stops, head), "");
+        EXPECT_EQ(Unaccounted(reading, file.size()), "");
+    }
+}
+
+namespace {
+
+// Every record of testdata/records, each once; every eighth with blanks at
+// leader/05-11 and 20-23.
+Records FamilyRecords() {
+    Records records;
+    for (const char* name : {"bib-utf8.mrc", "bib-marc8.mrc", "auth-utf8.mrc", "auth-marc8.mrc", "microlif.mrc"})
+        for (const std::string& record : DistinctRecords(name))
+            records.push_back(records.size() % 8 == 7 ? BlankCodes(record) : record);
+    return records;
+}
+
+// Records in segments of random lengths, drawn segment by segment: a
+// quarter hold 1 to 10 octets of data, a quarter 11 to 600, a quarter 601 to
+// 9,994 and a quarter 1 to 9,994 (the last segment holds the rest; a record
+// that fits in its first draw is one type-0 segment); a record in four is
+// followed by up to 20 blanks of filler in its last segment.
+std::vector<Segment> RandomSegments(const Records& records, std::mt19937& random) {
+    const auto draw = [&random]() -> size_t {
+        const size_t ranges[4][2] = {{1, 10}, {11, 600}, {601, 9994}, {1, 9994}};
+        const auto& range = ranges[random() % 4];
+        return std::uniform_int_distribution<size_t>(range[0], range[1])(random);
+    };
+    std::vector<Segment> segments;
+    for (size_t r = 0; r < records.size(); ++r) {
+        const std::string data = records[r] + std::string(random() % 4 == 0 ? 1 + random() % 20 : 0, ' ');
+        for (size_t at = 0; at < data.size();) {
+            const size_t n = std::min(draw(), data.size() - at);
+            const char type = at == 0 ? (n == data.size() ? '0' : '1') : at + n == data.size() ? '3' : '2';
+            segments.push_back({type, data.substr(at, n), r});
+            at += n;
+        }
+    }
+    return segments;
+}
+
+// The first five of a list of failures.
+std::vector<std::string> FirstFew(const std::vector<std::string>& failures) {
+    return std::vector<std::string>(failures.begin(), failures.begin() + static_cast<ptrdiff_t>(std::min<size_t>(failures.size(), 5)));
+}
+
+// A file's reading (into `reading`): the records owed whole and in their
+// order, every other piece a part of `others` (any piece where there are
+// none), no piece holding a header, and every octet accounted for. "" where
+// all holds, else what failed.
+std::string ReadingFaults(const std::string& path, const Built& built, const Records& owed, const std::string* others,
+                          Reading& reading) {
+    testsupport::WriteFile(path, built.File);
+    reading = ReadToEnd(path);
+    std::string faults;
+    size_t next = 0;
+    for (const std::string& piece : reading.Pieces) {
+        if (next < owed.size() && piece == owed[next]) {
+            ++next;
+        } else if (others != nullptr && (piece.empty() || others->find(piece) == std::string::npos)) {
+            faults += "a piece of " + std::to_string(piece.size()) + " octets that is no record: " +
+                      testsupport::Hex(piece.substr(0, 24)) + "; ";
+            break;
+        }
+    }
+    if (next < owed.size())
+        faults += "record " + std::to_string(next) + " of " + std::to_string(owed.size()) + " (" +
+                  std::to_string(owed[next].size()) + " octets) not whole; ";
+    const std::string held = FileHeaders(built.File, built.Headers).HeldBy(reading.Pieces);
+    if (!held.empty()) faults += held + "; ";
+    const std::string unaccounted = Unaccounted(reading, built.File.size());
+    if (!unaccounted.empty()) faults += unaccounted + "; ";
+    return faults.empty() ? "" : faults + std::to_string(reading.Pieces.size()) + " pieces; ";
+}
+
+}  // namespace
+
+// Sound segmented files whose segments differ in length (1 to 9,994 octets of
+// data, drawn at random segment by segment, type-0 records among them), and
+// files of both layouts joined, plain then segmented and segmented then
+// plain, with a line or bare digits between or nothing: every record comes
+// out whole and in its order, nothing else but what stands between the
+// layouts, no piece holds a segment header, and the pieces, the segments'
+// frames and what is passed over make up the file.
+TEST(ARecordThatLiesWholeIsReadWhole, SegmentsOfRandomLengthsAndBothLayoutsJoined) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("family.mrc");
+    const Records records = FamilyRecords();
+    std::mt19937 random(1117);
+    std::vector<std::string> failures;
+    // A run of 5 to 25 records from a random place.
+    const auto someRecords = [&] {
+        const size_t count = 5 + random() % 21;
+        const size_t from = random() % (records.size() - count);
+        return Records(records.begin() + static_cast<ptrdiff_t>(from),
+                       records.begin() + static_cast<ptrdiff_t>(from + count));
+    };
+    size_t files = 0;
+    for (int file = 0; file < 300; ++file) {
+        const Records run = someRecords();
+        Built built;
+        built.AddSegments(RandomSegments(run, random));
+        const std::string none;
+        Reading reading;
+        const std::string faults = ReadingFaults(path, built, run, &none, reading);
+        ++files;
+        if (!faults.empty()) failures.push_back("random segments, seed 1117, file " + std::to_string(file) + ": " + faults);
+    }
+    const std::string lines[] = {"", "2024-01-05\n", "12:00:00\n", "Records: 10\n", "12\n", "12345", "2024"};
+    for (int file = 0; file < 60; ++file) {
+        for (const std::string& line : lines) {
+            for (const bool bPlainFirst : {true, false}) {
+                const Records plain = someRecords();
+                const Records segmented = someRecords();
+                // Segments of 300 or 990 octets, or of random lengths.
+                const std::vector<Segment> segments = file % 3 == 0   ? Segments(segmented, 300)
+                                                      : file % 3 == 1 ? Segments(segmented, 990)
+                                                                      : RandomSegments(segmented, random);
+                Built built;
+                Records owed;
+                if (bPlainFirst) {
+                    for (const std::string& record : plain) built.Add(record, false);
+                    built.Add(line, false);
+                    built.AddSegments(segments);
+                    owed = plain;
+                    owed.insert(owed.end(), segmented.begin(), segmented.end());
+                } else {
+                    built.AddSegments(segments);
+                    built.Add(line, false);
+                    for (const std::string& record : plain) built.Add(record, false);
+                    owed = segmented;
+                    owed.insert(owed.end(), plain.begin(), plain.end());
+                }
+                ++files;
+                Reading reading;
+                const std::string faults = ReadingFaults(path, built, owed, &line, reading);
+                if (!faults.empty())
+                    failures.push_back(std::string(bPlainFirst ? "plain then segmented" : "segmented then plain") +
+                                       ", file " + std::to_string(file) + ", " + testsupport::Hex(line) +
+                                       " between: " + faults);
+            }
+        }
+    }
+    EXPECT_GT(files, 1000u);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << files << " files, the first: "
+                                  << testing::PrintToString(FirstFew(failures));
+}
+
+// Short parts of files in segments of 300, 990 and 1,000 octets (data and
+// header), at many places and of many lengths: parts that lost their first
+// header (begin in it, or just after it at the record's length digits) and
+// parts that hold no whole record among them. No piece holds a header of the
+// part nor is one alone; every record's head whose leader lies whole in the
+// part, not crossed by a header, gives a piece that begins at its length
+// digits (the data of its first segment after it, as far as the piece goes);
+// every record whose segments lie whole in the part comes out whole; and
+// every octet is accounted for.
+TEST(ARecordThatLiesWholeIsReadWhole, ShortPartsGiveAPieceAtEveryHeadAndNoHeaderInAPiece) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("part.mrc");
+    const Records records = FamilyRecords();
+    std::mt19937 random(2117);
+    std::vector<std::string> failures;
+    size_t parts = 0, partsWithoutWholeRecord = 0, partsThatLostAHeader = 0;
+    for (const size_t length : {size_t{300}, size_t{990}, size_t{1000}}) {
+        const std::vector<Segment> segments = Segments(records, length);
+        Built built;
+        std::vector<size_t> heads;
+        std::vector<std::pair<size_t, size_t>> spans;  // of each record's segments
+        for (const Segment& segment : segments) {
+            if (segment.Type <= '1') {
+                heads.push_back(built.File.size() + 5);
+                spans.emplace_back(built.File.size(), 0);
+            }
+            built.Add(Written(segment), true);
+            spans.back().second = built.File.size();
+        }
+        const std::string& file = built.File;
+        for (int n = 0; n < 700; ++n) {
+            // A part that begins in a record's first header or at its length
+            // digits, or anywhere; 30 to 3,000 octets long.
+            size_t at = random() % file.size();
+            if (n % 2 == 0) {
+                const size_t head = heads[random() % heads.size()];
+                at = head - random() % 6;
+            }
+            const size_t end = std::min(file.size(), at + 30 + random() % 2971);
+            if (end - at < 29) continue;
+            Built part;
+            part.File = file.substr(at, end - at);
+            for (const size_t h : built.Headers)
+                if (h >= at && h < end) part.Headers.push_back(h - at);
+            Records owed;
+            for (size_t r = 0; r < records.size(); ++r)
+                if (spans[r].first >= at && spans[r].second <= end) owed.push_back(records[r]);
+            ++parts;
+            if (owed.empty()) ++partsWithoutWholeRecord;
+            if (std::any_of(heads.begin(), heads.end(), [&](size_t head) { return head >= at && head - at < 5; }))
+                ++partsThatLostAHeader;
+            Reading reading;
+            std::string faults = ReadingFaults(path, part, owed, nullptr, reading);
+            const Records& pieces = reading.Pieces;
+            for (const size_t head : heads)
+                if (head >= at && head < end)
+                    if (const std::string missing = HeadWithoutAPiece(pieces, part.File, part.Headers, head - at);
+                        !missing.empty())
+                        faults += missing + "; ";
+            if (!faults.empty())
+                failures.push_back(std::to_string(length) + "-octet segments, octets " + std::to_string(at) + " to " +
+                                   std::to_string(end - 1) + ": " + faults);
+        }
+    }
+    EXPECT_GT(partsWithoutWholeRecord, 500u);
+    EXPECT_GT(partsThatLostAHeader, 500u);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of " << parts << " parts, the first: "
+                                  << testing::PrintToString(FirstFew(failures));
+}
+
+// The pieces of a file, the headers and filler of the segmented records
+// delivered and the octets passed over make up the file's size: every file
+// of testdata's records, damaged records and reader cases, and sound, damaged,
+// junk-lined and cut files of both layouts.
+TEST(ARecordThatLiesWholeIsReadWhole, PiecesFramesAndWhatIsPassedOverMakeUpTheFile) {
+    testsupport::TempSettingsFolder folder;
+    std::vector<std::pair<std::string, std::string>> files;  // name, path
+    for (const char* sub : {"/testdata/records/", "/testdata/damaged/", "/testdata/file_reader_cases/"})
+        for (const auto& entry : std::filesystem::directory_iterator(kSource + sub))
+            if (entry.path().extension() == ".mrc") files.emplace_back(entry.path().filename().string(), entry.path().string());
+    const Records bib = DistinctRecords("bib-utf8.mrc");
+    const Records ten(bib.begin(), bib.begin() + 10);
+    std::string plain, lined, segmented, hashed, filled;
+    for (const std::string& record : ten) {
+        plain += record;
+        lined += record + "2024-01-05\r\n";
+    }
+    for (const Segment& segment : Segments(ten, 300)) {
+        segmented += Written(segment);
+        hashed += Written(segment) + (segment.Type == '3' || segment.Type == '0' ? "#" : "");
+    }
+    // Filler after each record in its last segment, and a blank before each
+    // segment.
+    for (const Segment& segment : Segments(ten, 1000))
+        filled += " " + (segment.Type == '3' || segment.Type == '0' ? Header(segment.Type, segment.Data.size() + 25) +
+                                                                            segment.Data + std::string(20, ' ')
+                                                                      : Written(segment));
+    const std::string made[][2] = {
+        {"plain", plain},
+        {"plain, a byte-order mark before, Ctrl-Z after", "\xEF\xBB\xBF" + plain + "\x1A"},
+        {"plain, a date line after each record", lined},
+        {"plain, NULs and a text line between", plain.substr(0, 5000) + std::string(40, '\0') + "Records: 10\n" +
+                                                    plain.substr(5000)},
+        {"plain, a record cut at 117", ten[0].substr(0, 117) + plain.substr(ten[0].size())},
+        {"plain, a length one more", "0" + std::to_string(ten[0].size() + 1) + plain.substr(5)},
+        {"plain, its first 700 octets lost", plain.substr(700)},
+        {"plain, its last 700 octets lost", plain.substr(0, plain.size() - 700)},
+        {"segmented", segmented},
+        {"segmented, # after each record", hashed},
+        {"segmented, filler and blanks", filled},
+        {"segmented, a segment's length one more", segmented.substr(0, 1) + "0306" + segmented.substr(5)},
+        {"segmented, a segment dropped", segmented.substr(0, 305) + segmented.substr(610)},
+        {"segmented, its first header lost", segmented.substr(5)},
+        {"segmented, its first 1,000 octets lost", segmented.substr(1000)},
+        {"segmented, cut at 3,449", segmented.substr(0, 3449)},
+        {"segmented, octets 2,000 to 2,999", segmented.substr(2000, 1000)},
+        {"plain then segmented, a date line between", plain + "2024-01-05\n" + segmented},
+        {"segmented then plain, 12 between", segmented + "12\n" + plain},
+    };
+    for (size_t i = 0; i < std::size(made); ++i) {
+        const std::string path = folder.File("made" + std::to_string(i) + ".mrc");
+        testsupport::WriteFile(path, made[i][1]);
+        files.emplace_back(made[i][0], path);
+    }
+    for (const auto& [name, path] : files) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Unaccounted(ReadToEnd(path), testsupport::ReadFile(path).size()), "");
+    }
 }

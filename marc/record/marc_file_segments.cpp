@@ -1,0 +1,287 @@
+// The file reader's tests of what stands at a place (marc_file_segments.h).
+#include "marc/record/marc_file_segments.h"
+
+#include <cstring>
+
+#include "common/runtime.h"
+#include "marc/record/iso2709_names.h"
+#include "marc/record/record_layout.h"
+
+namespace marc_file {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool IsGapOctet(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+
+}  // namespace
+
+bool ReadSegmentHeader(std::string_view s, std::size_t at, SegmentHeader& header) {
+    std::size_t length = 0;
+    if (at + kSegmentHeaderLength > s.size() || s[at] < '0' || s[at] > '3' ||
+        !iso2709::FourDigits(s.data() + at + 1, length) || length < kSegmentHeaderLength)
+        return false;
+    header = {s[at] - '0', length};
+    return true;
+}
+
+bool RecordLengthAt(std::string_view s, std::size_t at, std::size_t& length) {
+    if (at + kNumberWidth > s.size()) return false;
+    if (iso2709::FiveDigits(s.data() + at, length)) return true;
+    std::size_t blanks = 0;
+    while (blanks < kNumberWidth - 1 && s[at + blanks] == ' ') ++blanks;
+    return blanks != 0 && iso2709::DigitsAt(s, at + blanks, kNumberWidth - blanks, length);
+}
+
+namespace {
+
+// A leader's codes at 05-11 of the leader at `at`: with bMarc21, MARC 21
+// codes (a blank status too); else any a leader may hold
+// (iso2709::HoldsLeaderCodes). Or a leader without codes, told by its
+// structure: 05-11 holding no control octet and not a run of digits, a base
+// address past the leader in five digits, and "4500" or blanks at 20-23.
+bool LeaderShapeAt(std::string_view s, std::size_t at, bool bMarc21) {
+    if (bMarc21) {
+        bool bCodes = true;
+        for (std::size_t i = 0; i < 7 && bCodes; ++i) {
+            const char c = s[at + kNumberWidth + i];
+            bCodes = iso2709::IsMarc21LeaderCode(i, c) || (i == 0 && c == ' ');
+        }
+        if (bCodes) return true;
+    } else if (iso2709::HoldsLeaderCodes(s.data() + at + kNumberWidth)) {
+        return true;
+    }
+    if (at + kLeaderLength > s.size()) return false;
+    bool bAllDigits = true;
+    for (std::size_t i = kNumberWidth; i < kNumberWidth + 7; ++i) {
+        if (static_cast<unsigned char>(s[at + i]) < 0x20) return false;
+        if (i < kNumberWidth + 5) bAllDigits = bAllDigits && rt::IsAsciiDigit(s[at + i]);
+    }
+    std::size_t base = 0;
+    if (bAllDigits || !iso2709::FiveDigits(s.data() + at + kBaseAddressAt, base) || base <= kLeaderLength) return false;
+    const std::string_view map = s.substr(at + 20, 4);
+    return map == "4500" || map == "    ";
+}
+
+}  // namespace
+
+bool RecordHeadAt(std::string_view s, std::size_t at, bool bBlankLength) {
+    std::size_t length = 0;
+    if (at + 2 * kNumberWidth + 2 > s.size()) return false;
+    if (bBlankLength ? !RecordLengthAt(s, at, length) : !iso2709::FiveDigits(s.data() + at, length)) return false;
+    return LeaderShapeAt(s, at, true);
+}
+
+bool FirstSegmentHeadAt(std::string_view s, std::size_t at, bool bMarc21) {
+    SegmentHeader header;
+    std::size_t length = 0;
+    return ReadSegmentHeader(s, at, header) && header.Type <= 1 &&
+           header.Length >= kSegmentHeaderLength + kNumberWidth &&
+           at + kSegmentHeaderLength + 2 * kNumberWidth + 2 <= s.size() &&
+           RecordLengthAt(s, at + kSegmentHeaderLength, length) && length > kLeaderLength &&
+           (header.Type == 0 ? length <= header.Length : length > header.Length - kSegmentHeaderLength) &&
+           LeaderShapeAt(s, at + kSegmentHeaderLength, bMarc21);
+}
+
+Weighed FirstSegmentChainsAt(std::string_view s, std::size_t at, bool bFileEnds) {
+    SegmentHeader header;
+    std::size_t length = 0;
+    if (!FirstSegmentHeadAt(s, at, true) || !ReadSegmentHeader(s, at, header) || header.Type != 1 ||
+        !RecordLengthAt(s, at + kSegmentHeaderLength, length) || header.Length - kSegmentHeaderLength >= length)
+        return Weighed::No;
+    // A first segment cut short by the end of the file: its leader, where
+    // it lies whole, with its base address and "4500".
+    if (at + header.Length > s.size()) {
+        if (!bFileEnds) return Weighed::More;
+        const std::size_t leader = at + kSegmentHeaderLength;
+        std::size_t base = 0;
+        return leader + kLeaderLength > s.size() ||
+                       (s.substr(leader + 20, 4) == "4500" && iso2709::FiveDigits(s.data() + leader + kBaseAddressAt, base))
+                   ? Weighed::Yes
+                   : Weighed::No;
+    }
+    std::size_t joined = header.Length - kSegmentHeaderLength;
+    std::size_t p = at;
+    for (int hops = 0; hops < 2; ++hops) {
+        const std::size_t q = p + header.Length;
+        if (q + kSegmentHeaderLength > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
+        if (!ReadSegmentHeader(s, q, header) || header.Type < 2) return Weighed::No;
+        // (The end of the file cutting the segment that follows the first.)
+        if (q + header.Length > s.size()) return !bFileEnds ? Weighed::More : hops == 0 ? Weighed::Yes : Weighed::No;
+        const std::size_t data = header.Length - kSegmentHeaderLength;
+        if (header.Type == 3)
+            return joined < length && length - joined <= data &&
+                           s[q + kSegmentHeaderLength + (length - joined) - 1] == kRecordTerminator
+                       ? Weighed::Yes
+                       : Weighed::No;
+        // A middle segment holds some of what is left of the record.
+        joined += data;
+        if (joined >= length) return Weighed::No;
+        p = q;
+    }
+    return Weighed::Yes;
+}
+
+Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain) {
+    const Weighed short_ = bFileEnds ? Weighed::No : Weighed::More;
+    SegmentHeader header;
+    if (at + kSegmentHeaderLength > s.size()) return short_;
+    if (!ReadSegmentHeader(s, at, header) || header.Type > 1) return Weighed::No;
+    chain.Data.clear();
+    std::size_t p = at;
+    std::size_t joined = 0;
+    std::size_t length = npos;
+    // The record's length field, gathered from the first five octets of the
+    // data (a segment may hold fewer).
+    char lengthText[kNumberWidth];
+    std::size_t gathered = 0;
+    for (;;) {
+        if (p + header.Length > s.size()) return short_;
+        const std::size_t data = header.Length - kSegmentHeaderLength;
+        chain.Data.emplace_back(p + kSegmentHeaderLength, data);
+        for (; gathered < kNumberWidth && gathered < joined + data; ++gathered)
+            lengthText[gathered] = s[p + kSegmentHeaderLength + (gathered - joined)];
+        // Only a last segment may hold filler alone.
+        if (length != npos && joined >= length && header.Type != 3) return Weighed::No;
+        joined += data;
+        if (length == npos && gathered == kNumberWidth &&
+            (!RecordLengthAt(std::string_view(lengthText, kNumberWidth), 0, length) || length <= kLeaderLength))
+            return Weighed::No;
+        if (header.Type == 0 || header.Type == 3) break;
+        // A first or middle segment holds less than the record (a record that
+        // ends in it would have been written in one segment, or ended
+        // there).
+        if (length != npos && joined >= length && header.Type == 1) return Weighed::No;
+        // The next header, past blanks.
+        std::size_t q = p + header.Length;
+        while (q < s.size() && s[q] == ' ') ++q;
+        if (q - at > kLongestChain) return Weighed::No;
+        if (q + kSegmentHeaderLength > s.size()) return short_;
+        if (!ReadSegmentHeader(s, q, header) || header.Type < 2) return Weighed::No;
+        p = q;
+    }
+    if (length == npos || joined < length) return Weighed::No;
+    // The record up to its terminator, the last octet of its length, and no
+    // record terminator before it; its leader's base address ends its
+    // directory on a field terminator. (So digits of a record's directory
+    // or data that read as a header and a length counting to the terminator
+    // of some record after them make no record.)
+    const auto octetAt = [&](std::size_t offset) {
+        std::size_t before = 0;
+        for (const auto& [place, data] : chain.Data) {
+            if (offset < before + data) return place + (offset - before);
+            before += data;
+        }
+        return npos;
+    };
+    std::size_t base = 0;
+    char baseText[kNumberWidth];
+    for (std::size_t i = 0; i < kNumberWidth; ++i) baseText[i] = s[octetAt(kBaseAddressAt + i)];
+    if (!iso2709::FiveDigits(baseText, base) || base <= kLeaderLength || base >= length ||
+        s[octetAt(base - 1)] != kFieldTerminator)
+        return Weighed::No;
+    std::size_t before = 0;
+    for (const auto& [place, data] : chain.Data) {
+        const std::size_t inRecord = std::min(data, length - 1 - before);
+        if (std::memchr(s.data() + place, kRecordTerminator, inRecord) != nullptr) return Weighed::No;
+        if (length - 1 < before + data) {
+            const std::size_t terminator = place + (length - 1 - before);
+            if (s[terminator] != kRecordTerminator) return Weighed::No;
+            // Filler after the record in its segment begins no record: five
+            // digits that counted to a record's end with another after it
+            // in their "segment" were no header.
+            std::size_t filler = terminator + 1;
+            while (filler < p + header.Length && IsGapOctet(s[filler])) ++filler;
+            if (filler < p + header.Length && (RecordHeadAt(s, filler, true) || FirstSegmentHeadAt(s, filler)))
+                return Weighed::No;
+            chain.End = p + header.Length;
+            chain.RecordEnd = terminator + 1;
+            chain.Length = length;
+            return Weighed::Yes;
+        }
+        before += data;
+    }
+    return Weighed::No;
+}
+
+Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator) {
+    std::size_t length = 0;
+    if (at + kNumberWidth > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
+    if (!iso2709::FiveDigits(s.data() + at, length) || length <= kLeaderLength) return Weighed::No;
+    // A status or type of record that is a digit: the leader is made of
+    // another record's directory digits before what is left of a record.
+    if (rt::IsAsciiDigit(s[at + kNumberWidth]) || rt::IsAsciiDigit(s[at + kNumberWidth + 1])) return Weighed::No;
+    if (at + length > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
+    const std::string_view record = s.substr(at, length);
+    if (record.back() != kRecordTerminator) return Weighed::No;
+    if (firstTerminator == npos || firstTerminator < at) {
+        const void* found = std::memchr(record.data(), kRecordTerminator, length);
+        firstTerminator = static_cast<const char*>(found) - s.data();
+    }
+    return firstTerminator == at + length - 1 && iso2709::IsCoveredRecord(record) ? Weighed::Yes : Weighed::No;
+}
+
+std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds) {
+    std::size_t q = end;
+    while (q < s.size() && q - end <= kSegmentGap && IsGapOctet(s[q])) ++q;
+    if (q >= s.size()) return bFileEnds ? s.size() : npos;
+    if (IsGapOctet(s[q])) {
+        // A long run of blanks, line breaks or NULs: only to the end of the
+        // file.
+        while (q < s.size() && IsGapOctet(s[q])) ++q;
+        return q == s.size() && bFileEnds ? q : npos;
+    }
+    SegmentHeader header;
+    return ReadSegmentHeader(s, q, header) || RecordHeadAt(s, q) ? q : npos;
+}
+
+Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evidence evidence, std::size_t& end) {
+    SegmentHeader header;
+    if (at + kSegmentHeaderLength > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
+    if (!ReadSegmentHeader(s, at, header) || header.Type < 2) return Weighed::No;
+    const bool bProper = evidence == Evidence::Proper;
+    std::size_t p = at;
+    for (std::size_t count = 1;; ++count) {
+        const std::size_t segmentEnd = p + header.Length;
+        if (segmentEnd > s.size()) {
+            if (!bFileEnds) return Weighed::More;
+            // Cut short by the end of the file.
+            end = s.size();
+            return evidence == Evidence::Followed || (bProper && count >= 3) ? Weighed::Yes : Weighed::No;
+        }
+        const std::size_t data = header.Length - kSegmentHeaderLength;
+        const char* pData = s.data() + p + kSegmentHeaderLength;
+        // (Looked for only where the evidence asks.)
+        const auto terminated = [&] {
+            return header.Type == 3 && std::memchr(pData, kRecordTerminator, data) != nullptr;
+        };
+        if (!bFileEnds && segmentEnd + kSegmentGap + kLeaderLength + kSegmentHeaderLength > s.size())
+            return Weighed::More;
+        const std::size_t next = FollowingAt(s, segmentEnd, bFileEnds);
+        if (next == npos) return Weighed::No;
+        end = segmentEnd;
+        SegmentHeader following;
+        const bool bContinued =
+            header.Type == 2 && next < s.size() && ReadSegmentHeader(s, next, following) && following.Type >= 2;
+        if (evidence == Evidence::Followed) return Weighed::Yes;
+        if (evidence == Evidence::Chained)
+            return bContinued || terminated() ? Weighed::Yes : Weighed::No;
+        if (bContinued) {
+            if (next - at > kLongestChain) return Weighed::No;
+            p = next;
+            header = following;
+            continue;
+        }
+        // The chain ends here: three segments at least, the last holding a
+        // record terminator or followed by what begins a record or by the
+        // end of the file; or two, the last ending on a record terminator.
+        const bool bEndsRecord = next == s.size() || FirstSegmentHeadAt(s, next, true) || RecordHeadAt(s, next);
+        return (count >= 3 && (bEndsRecord || terminated())) ||
+                       (count == 2 && header.Type == 3 && pData[data - 1] == kRecordTerminator)
+                   ? Weighed::Yes
+                   : Weighed::No;
+    }
+}
+
+}  // namespace marc_file
