@@ -1172,7 +1172,7 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     const unsigned continuations = kContinuation | kChainedContinuation | kProperContinuation;
     size_t at = 0;
     do {
-        const size_t from = at == 0 ? 1 : Chain.End;
+        const size_t from = at + 1;
         at = from < directoryEnd ? NextLandmark(from, directoryEnd, kinds & ~continuations, kind) : npos;
         if (at == npos) at = NextLandmark(std::max(from, directoryEnd), n, kinds, kind);
     } while (at != npos && !ReadingSegmented && bHead && kind == kWholeSegmented && PlainRecordInOneSegmentAt(at));
