@@ -153,6 +153,9 @@ private:
     static constexpr unsigned kContinuation = 32;
     static constexpr unsigned kChainedContinuation = 64;
     static constexpr unsigned kProperContinuation = 128;
+    static constexpr unsigned kEndingContinuation = 256;
+    static constexpr unsigned kContinuations =
+        kContinuation | kChainedContinuation | kProperContinuation | kEndingContinuation;
     // The buffered octets from the reading place on; whether the file ends
     // where they end.
     std::string_view Here() const;
@@ -341,6 +344,13 @@ private:
         size_t At = 0;
     };
     TerminatorScan Terminators;
+    // The headers (places in the file) of the last chain of segments weighed
+    // for ending a record, and whether it did.
+    struct EndingChain {
+        std::vector<size_t> Headers;
+        bool Yes = false;
+    };
+    EndingChain Ending;
     // The last search for segments in a plain stretch (SegmentsFrom), by
     // places in the file: what it looked for (and whether from a record's
     // head), from where up to where, and where it found them (npos:
