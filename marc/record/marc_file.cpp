@@ -1090,8 +1090,8 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         // terminator does: in a plain reading nothing is looked for here.)
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
         unsigned kind = 0;
-        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(piece, SegmentsFrom(piece, kind)) : piece,
-                               false);
+        const size_t cut = HeaderLostBefore(piece);
+        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(cut, SegmentsFrom(piece, kind)) : cut, false);
     }
     PastLargest = false;
     const size_t d = at + 1;
@@ -1143,6 +1143,32 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     PlannedTrueLength = Division->LastTrueLength;
     NextPlanned = 0;
     return DeliverPlanned(sRecord);
+}
+
+size_t Utf8MarcFileClass::HeaderLostBefore(size_t n) {
+    // A record's head without a record terminator after it may be the data
+    // of a first segment whose header was lost (a part cut from a segmented
+    // file): the segments after it stand where that segment ended, the
+    // first as long as the lost one was (its data and a header), a middle
+    // one followed by another middle or a last one, or a last one holding a
+    // record terminator. The head's piece ends there.
+    Ensure(marc_file::kLongestSegment + kWeighWindow);
+    const std::string_view s = Here();
+    if (!marc_file::RecordHeadAt(s, 0)) return n;
+    const size_t last = std::min({n, s.size(), marc_file::kLongestSegment - kNumberWidth + 1});
+    for (size_t at = kLeaderLength; at < last; ++at) {
+        SegmentHeader header;
+        if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header) ||
+            header.Length != at + kNumberWidth)
+            continue;
+        size_t end = 0;
+        if (Weigh(at, [&](std::string_view s2, bool bEnds) {
+                return marc_file::ContinuationAt(s2, at, bEnds, marc_file::Evidence::Chained, end);
+            }) == Weighed::Yes)
+            return at;
+        return n;
+    }
+    return n;
 }
 
 bool Utf8MarcFileClass::PlainRecordInOneSegmentAt(size_t at) {
