@@ -270,7 +270,16 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
         if (evidence == Evidence::Followed) return Weighed::Yes;
         if (evidence == Evidence::Chained)
             return bContinued || terminated() ? Weighed::Yes : Weighed::No;
-        if (bEnding && header.Type == 3) return terminated() ? Weighed::Yes : Weighed::No;
+        if (bEnding && header.Type == 3) {
+            // The record ends on the terminator, blanks or nothing after it
+            // in the segment (digits of a record's data read as a last
+            // segment reach past that record's end into what follows it).
+            const void* found = std::memchr(pData, kRecordTerminator, data);
+            if (found == nullptr) return Weighed::No;
+            for (const char* q = static_cast<const char*>(found) + 1; q < pData + data; ++q)
+                if (!IsGapOctet(*q)) return Weighed::No;
+            return Weighed::Yes;
+        }
         if (bContinued) {
             if (next - at > kLongestChain) return Weighed::No;
             if (pHeaders != nullptr) pHeaders->push_back(next);

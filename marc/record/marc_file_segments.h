@@ -130,7 +130,8 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds);
 //   segments that just stops (the digits of a record's data that repeat as
 //   headers do) is none.
 // - Ending: middle segments, each followed by the next, up to a last one
-//   that holds a record terminator and is followed so.
+//   that holds a record terminator, only blanks after it, and is followed
+//   so.
 // Where the segments weighed end into `end`; the places of the headers
 // after the first that the chain was followed through into `pHeaders`,
 // where given (the same chain weighed from any of them gives the same
