@@ -250,6 +250,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     ReadingSegmented = false;
     for (AnchorScan& scan : Anchors) scan = {};
     Terminators = {};
+    Ending.Headers.clear();
     SegmentsSearch = {};
     FrameUntil = 0;
     OctetsPassedOver_ = 0;
@@ -695,20 +696,33 @@ unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
     if ((kinds & kRecordHead) != 0 && marc_file::RecordHeadAt(sNow, at)) return kRecordHead;
     // (The weakest evidence asked for answers.) A header that stands in a
     // record's leader (its counts "22" and base address) is none.
-    if ((kinds & (kContinuation | kChainedContinuation | kProperContinuation)) == 0) return 0;
+    if ((kinds & (kContinuations)) == 0) return 0;
     for (size_t back = kNumberWidth; back < kLeaderLength && back <= at; ++back)
         if (marc_file::RecordHeadAt(sNow, at - back, true)) return 0;
     for (const auto& [continuation, evidence] :
          {std::pair{kContinuation, marc_file::Evidence::Followed},
           std::pair{kChainedContinuation, marc_file::Evidence::Chained},
-          std::pair{kProperContinuation, marc_file::Evidence::Proper}}) {
+          std::pair{kProperContinuation, marc_file::Evidence::Proper},
+          std::pair{kEndingContinuation, marc_file::Evidence::Ending}}) {
         if ((kinds & continuation) == 0) continue;
         size_t end = 0;
-        return Weigh(at, [&](std::string_view s2, bool bEnds) {
-                   return marc_file::ContinuationAt(s2, at, bEnds, evidence, end);
-               }) == Weighed::Yes
-                   ? continuation
-                   : 0;
+        if (continuation != kEndingContinuation)
+            return Weigh(at, [&](std::string_view s2, bool bEnds) {
+                       return marc_file::ContinuationAt(s2, at, bEnds, evidence, end);
+                   }) == Weighed::Yes
+                       ? continuation
+                       : 0;
+        // A chain weighed to its end answers for every header it was
+        // followed through, so that a long run is weighed once.
+        const size_t here = BufferStart + CarryOverPosition;
+        if (std::binary_search(Ending.Headers.begin(), Ending.Headers.end(), here + at))
+            return Ending.Yes ? continuation : 0;
+        std::vector<size_t>& headers = Ending.Headers;
+        Ending.Yes = Weigh(at, [&](std::string_view s2, bool bEnds) {
+                         return marc_file::ContinuationAt(s2, at, bEnds, evidence, end, &headers);
+                     }) == Weighed::Yes;
+        for (size_t& place : headers) place += here;
+        return Ending.Yes ? continuation : 0;
     }
     return 0;
 }
@@ -747,7 +761,7 @@ size_t Utf8MarcFileClass::NextLandmark(size_t from, size_t to, unsigned kinds, u
         for (; p < stop; ++p) {
             if (!FiveDigitsAt(s.data() + p)) continue;
             plausible = PlausibleKinds(s, p, kinds, kWholeSegmented, kWholePlain, kFirstSegment | kFirstSegmentFollowed,
-                                       kRecordHead, kContinuation | kChainedContinuation | kProperContinuation);
+                                       kRecordHead, kContinuations);
             if (plausible != 0) break;
         }
         // No record that lies whole begins in the places passed.
@@ -791,7 +805,7 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
             Buffered() >= kNumberWidth && FiveDigitsAt(CarryOver.data() + CarryOverPosition)
                 ? PlausibleKinds(Here(), 0, kWholeSegmented | guesses, kWholeSegmented, kWholePlain,
                                  kFirstSegment | kFirstSegmentFollowed, kRecordHead,
-                                 kContinuation | kChainedContinuation | kProperContinuation)
+                                 kContinuations)
                 : 0;
         if (plausible != 0) {
             // A record that lies whole in its segments, wherever it stands.
@@ -1076,8 +1090,8 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         // terminator does: in a plain reading nothing is looked for here.)
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
         unsigned kind = 0;
-        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(piece, SegmentsFrom(piece, kind)) : piece,
-                               false);
+        const size_t cut = HeaderLostBefore(piece);
+        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(cut, SegmentsFrom(piece, kind)) : cut, false);
     }
     PastLargest = false;
     const size_t d = at + 1;
@@ -1131,6 +1145,32 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     return DeliverPlanned(sRecord);
 }
 
+size_t Utf8MarcFileClass::HeaderLostBefore(size_t n) {
+    // A record's head without a record terminator after it may be the data
+    // of a first segment whose header was lost (a part cut from a segmented
+    // file): the segments after it stand where that segment ended, the
+    // first as long as the lost one was (its data and a header), a middle
+    // one followed by another middle or a last one, or a last one holding a
+    // record terminator. The head's piece ends there.
+    Ensure(marc_file::kLongestSegment + kWeighWindow);
+    const std::string_view s = Here();
+    if (!marc_file::RecordHeadAt(s, 0)) return n;
+    const size_t last = std::min({n, s.size(), marc_file::kLongestSegment - kNumberWidth + 1});
+    for (size_t at = kLeaderLength; at < last; ++at) {
+        SegmentHeader header;
+        if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header) ||
+            header.Length != at + kNumberWidth)
+            continue;
+        size_t end = 0;
+        if (Weigh(at, [&](std::string_view s2, bool bEnds) {
+                return marc_file::ContinuationAt(s2, at, bEnds, marc_file::Evidence::Chained, end);
+            }) == Weighed::Yes)
+            return at;
+        return n;
+    }
+    return n;
+}
+
 bool Utf8MarcFileClass::PlainRecordInOneSegmentAt(size_t at) {
     // A record whole in one segment ("0") is also a plain record that a
     // plain reading delivers as it stands (its length field, base address
@@ -1151,9 +1191,13 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     // segment and segments that continue a record. What one search found
     // serves the pieces of the same stretch after it.
     const size_t here = BufferStart + CarryOverPosition;
-    const unsigned kinds = ReadingSegmented ? kAnchors | kFirstSegment | kChainedContinuation
-                                            : kAnchors | kFirstSegmentFollowed;
+    // (After a record's head, segments that continue another record must
+    // end it: the record's own data may repeat digits that read as a run of
+    // middle segments.)
     const bool bHead = marc_file::RecordHeadAt(Here(), 0);
+    const unsigned kinds = ReadingSegmented
+                               ? kAnchors | kFirstSegment | (bHead ? kEndingContinuation : kChainedContinuation)
+                               : kAnchors | kFirstSegmentFollowed;
     kind = 0;
     if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
         if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {
@@ -1169,10 +1213,10 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     size_t directoryEnd = 1;
     if (size_t base = 0; bHead && iso2709::FiveDigits(Here().data() + kBaseAddressAt, base) && base > kLeaderLength)
         directoryEnd = std::min(base, n);
-    const unsigned continuations = kContinuation | kChainedContinuation | kProperContinuation;
+    const unsigned continuations = kContinuations;
     size_t at = 0;
     do {
-        const size_t from = at == 0 ? 1 : Chain.End;
+        const size_t from = at + 1;
         at = from < directoryEnd ? NextLandmark(from, directoryEnd, kinds & ~continuations, kind) : npos;
         if (at == npos) at = NextLandmark(std::max(from, directoryEnd), n, kinds, kind);
     } while (at != npos && !ReadingSegmented && bHead && kind == kWholeSegmented && PlainRecordInOneSegmentAt(at));

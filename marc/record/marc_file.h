@@ -153,6 +153,9 @@ private:
     static constexpr unsigned kContinuation = 32;
     static constexpr unsigned kChainedContinuation = 64;
     static constexpr unsigned kProperContinuation = 128;
+    static constexpr unsigned kEndingContinuation = 256;
+    static constexpr unsigned kContinuations =
+        kContinuation | kChainedContinuation | kProperContinuation | kEndingContinuation;
     // The buffered octets from the reading place on; whether the file ends
     // where they end.
     std::string_view Here() const;
@@ -205,6 +208,10 @@ private:
     // segment's header is passed over); false where none begins there or
     // the header was passed over.
     bool ReadFragment(std::string& sRecord);
+    // Without a record terminator ahead, where the record's head at the
+    // reading place is the data of a first segment whose header was lost:
+    // where the segment after it begins, within `n`; else n.
+    size_t HeaderLostBefore(size_t n);
     // Passes over what begins no record, up to the next place where one may
     // begin.
     void PassOverJunk();
@@ -341,6 +348,13 @@ private:
         size_t At = 0;
     };
     TerminatorScan Terminators;
+    // The headers (places in the file) of the last chain of segments weighed
+    // for ending a record, and whether it did.
+    struct EndingChain {
+        std::vector<size_t> Headers;
+        bool Yes = false;
+    };
+    EndingChain Ending;
     // The last search for segments in a plain stretch (SegmentsFrom), by
     // places in the file: what it looked for (and whether from a record's
     // head), from where up to where, and where it found them (npos:

@@ -236,11 +236,14 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds) {
     return ReadSegmentHeader(s, q, header) || RecordHeadAt(s, q) ? q : npos;
 }
 
-Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evidence evidence, std::size_t& end) {
+Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evidence evidence, std::size_t& end,
+                       std::vector<std::size_t>* pHeaders) {
     SegmentHeader header;
     if (at + kSegmentHeaderLength > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
     if (!ReadSegmentHeader(s, at, header) || header.Type < 2) return Weighed::No;
+    if (pHeaders != nullptr) pHeaders->clear();
     const bool bProper = evidence == Evidence::Proper;
+    const bool bEnding = evidence == Evidence::Ending;
     std::size_t p = at;
     for (std::size_t count = 1;; ++count) {
         const std::size_t segmentEnd = p + header.Length;
@@ -267,12 +270,24 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
         if (evidence == Evidence::Followed) return Weighed::Yes;
         if (evidence == Evidence::Chained)
             return bContinued || terminated() ? Weighed::Yes : Weighed::No;
+        if (bEnding && header.Type == 3) {
+            // The record ends on the terminator, blanks or nothing after it
+            // in the segment (digits of a record's data read as a last
+            // segment reach past that record's end into what follows it).
+            const void* found = std::memchr(pData, kRecordTerminator, data);
+            if (found == nullptr) return Weighed::No;
+            for (const char* q = static_cast<const char*>(found) + 1; q < pData + data; ++q)
+                if (!IsGapOctet(*q)) return Weighed::No;
+            return Weighed::Yes;
+        }
         if (bContinued) {
             if (next - at > kLongestChain) return Weighed::No;
+            if (pHeaders != nullptr) pHeaders->push_back(next);
             p = next;
             header = following;
             continue;
         }
+        if (bEnding) return Weighed::No;
         // The chain ends here: three segments at least, the last holding a
         // record terminator or followed by what begins a record or by the
         // end of the file; or two, the last ending on a record terminator.

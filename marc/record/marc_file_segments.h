@@ -129,8 +129,15 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds);
 //   ending on a record terminator and followed so. A run of middle
 //   segments that just stops (the digits of a record's data that repeat as
 //   headers do) is none.
-// Where the segments weighed end into `end`.
-enum class Evidence : uint8_t { Followed, Chained, Proper };
-Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evidence evidence, std::size_t& end);
+// - Ending: middle segments, each followed by the next, up to a last one
+//   that holds a record terminator, only blanks after it, and is followed
+//   so.
+// Where the segments weighed end into `end`; the places of the headers
+// after the first that the chain was followed through into `pHeaders`,
+// where given (the same chain weighed from any of them gives the same
+// answer).
+enum class Evidence : uint8_t { Followed, Chained, Proper, Ending };
+Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evidence evidence, std::size_t& end,
+                       std::vector<std::size_t>* pHeaders = nullptr);
 
 }  // namespace marc_file
