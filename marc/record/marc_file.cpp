@@ -699,12 +699,14 @@ unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
     if ((kinds & (kContinuations)) == 0) return 0;
     for (size_t back = kNumberWidth; back < kLeaderLength && back <= at; ++back)
         if (marc_file::RecordHeadAt(sNow, at - back, true)) return 0;
-    for (const auto& [continuation, evidence] :
+    for (const auto& [continuation, evidenceAsked] :
          {std::pair{kContinuation, marc_file::Evidence::Followed},
           std::pair{kChainedContinuation, marc_file::Evidence::Chained},
           std::pair{kProperContinuation, marc_file::Evidence::Proper},
           std::pair{kEndingContinuation, marc_file::Evidence::Ending}}) {
         if ((kinds & continuation) == 0) continue;
+        // (A copy, which a lambda may take.)
+        const marc_file::Evidence evidence = evidenceAsked;
         size_t end = 0;
         if (continuation != kEndingContinuation)
             return Weigh(at, [&](std::string_view s2, bool bEnds) {
