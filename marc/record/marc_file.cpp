@@ -699,12 +699,14 @@ unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
     if ((kinds & (kContinuations)) == 0) return 0;
     for (size_t back = kNumberWidth; back < kLeaderLength && back <= at; ++back)
         if (marc_file::RecordHeadAt(sNow, at - back, true)) return 0;
-    for (const auto& [continuation, evidence] :
+    for (const auto& [continuation, evidenceAsked] :
          {std::pair{kContinuation, marc_file::Evidence::Followed},
           std::pair{kChainedContinuation, marc_file::Evidence::Chained},
           std::pair{kProperContinuation, marc_file::Evidence::Proper},
           std::pair{kEndingContinuation, marc_file::Evidence::Ending}}) {
         if ((kinds & continuation) == 0) continue;
+        // (A copy, which a lambda may take.)
+        const marc_file::Evidence evidence = evidenceAsked;
         size_t end = 0;
         if (continuation != kEndingContinuation)
             return Weigh(at, [&](std::string_view s2, bool bEnds) {
@@ -831,18 +833,14 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
             PassOverJunk();
             continue;
         }
-        // In a plain reading, digits that begin no record end where a record
-        // begins among them or right after them.
-        if (!ReadingSegmented && !PlainRecordHeadHere(blanks)) {
-            if (ReadFragment(sRecord)) return true;
-            if (Here().empty() || !rt::IsAsciiDigit(Here()[0])) continue;
-        }
         if (ReadPlainRecord(sRecord, blanks)) return true;
     }
 }
 
 bool Utf8MarcFileClass::PlainRecordHeadHere(size_t blanks) {
-    Ensure(kWeighWindow);
+    // (A leader's octets tell a head; only a plain record that lies whole
+    // is weighed further.)
+    Ensure(kLeaderLength);
     for (size_t behind = 0; behind <= blanks; ++behind)
         if (marc_file::RecordHeadAt(std::string_view(CarryOver).substr(CarryOverPosition - behind), 0, behind != 0))
             return true;
@@ -1074,8 +1072,19 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // Without a record terminator within the largest stretch (or before the
     // end of the file), the record is as long as its length field says, or
     // as far as the file goes.
+    // In a plain reading, digits that begin no record end where a record
+    // begins among them or right after them: a piece of their own, or a
+    // first segment's header passed over (the reading goes on at the
+    // record).
+    const auto fragment = [&] {
+        if (ReadingSegmented || PlainRecordHeadHere(blanks)) return 0;
+        const size_t before = BufferStart + CarryOverPosition;
+        if (ReadFragment(sRecord)) return 1;
+        return BufferStart + CarryOverPosition != before ? -1 : 0;
+    };
     const size_t at = FindRecordTerminator();
     if (at == npos) {
+        if (const int done = fragment(); done != 0) return done > 0;
         // A stretch longer than the largest (the file goes on past it without
         // a terminator) is counted once, at its first record read so.
         const size_t here = BufferStart + CarryOverPosition;
@@ -1103,6 +1112,8 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
             ReadingSegmented = false;
             return DeliverBuffered(sRecord, behind, d, behind != 0 || lengthField() != d);
         }
+
+    if (const int done = fragment(); done != 0) return done > 0;
 
     // A stretch in which a record that lies whole begins, or segments do,
     // is divided there: what stands before is delivered as read (a piece at
@@ -1146,15 +1157,14 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
 }
 
 size_t Utf8MarcFileClass::HeaderLostBefore(size_t n) {
-    // A record's head without a record terminator after it may be the data
-    // of a first segment whose header was lost (a part cut from a segmented
-    // file): the segments after it stand where that segment ended, the
-    // first as long as the lost one was (its data and a header), a middle
-    // one followed by another middle or a last one, or a last one holding a
-    // record terminator. The head's piece ends there.
-    Ensure(marc_file::kLongestSegment + kWeighWindow);
+    // A record's head without a record terminator up to the end of the file
+    // may be the data of a first segment whose header was lost (a part cut
+    // from a segmented file): the segments after it stand where that
+    // segment ended, the first as long as the lost one was (its data and a
+    // header), a middle one followed by another middle or a last one, or a
+    // last one holding a record terminator. The head's piece ends there.
+    if (n < Buffered() || !FileEndsInBuffer() || !marc_file::RecordHeadAt(Here(), 0)) return n;
     const std::string_view s = Here();
-    if (!marc_file::RecordHeadAt(s, 0)) return n;
     const size_t last = std::min({n, s.size(), marc_file::kLongestSegment - kNumberWidth + 1});
     for (size_t at = kLeaderLength; at < last; ++at) {
         SegmentHeader header;
@@ -1166,7 +1176,6 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n) {
                 return marc_file::ContinuationAt(s2, at, bEnds, marc_file::Evidence::Chained, end);
             }) == Weighed::Yes)
             return at;
-        return n;
     }
     return n;
 }

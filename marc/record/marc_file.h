@@ -208,9 +208,10 @@ private:
     // segment's header is passed over); false where none begins there or
     // the header was passed over.
     bool ReadFragment(std::string& sRecord);
-    // Without a record terminator ahead, where the record's head at the
-    // reading place is the data of a first segment whose header was lost:
-    // where the segment after it begins, within `n`; else n.
+    // Without a record terminator up to the end of the file (`n` reaching
+    // it), where the record's head at the reading place is the data of a
+    // first segment whose header was lost: where the segment after it
+    // begins; else n.
     size_t HeaderLostBefore(size_t n);
     // Passes over what begins no record, up to the next place where one may
     // begin.
