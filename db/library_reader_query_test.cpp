@@ -396,9 +396,13 @@ TEST_F(ReaderQueryTest, ADumpIsWholeOrRaisedWithTheEarlierFileLeftAsItWas) {
             EXPECT_EQ(fetches, c.fetch > 0 ? c.fetch : c.row);
             EXPECT_EQ(FolderNames(folder),
                       before == Before::Nothing ? std::vector<std::string>{} : std::vector<std::string>{"dump.txt"});
-            if (before != Before::Nothing) EXPECT_EQ(ReadFile(file), earlier);
+            if (before != Before::Nothing) {
+                EXPECT_EQ(ReadFile(file), earlier);
+            }
             EXPECT_EQ(std::filesystem::is_symlink(file), before == Before::Link);
-            if (before == Before::Link) EXPECT_EQ(ReadFile(target), earlier);
+            if (before == Before::Link) {
+                EXPECT_EQ(ReadFile(target), earlier);
+            }
             EXPECT_EQ(scripted->ResultSet(), set);
         }
     }

@@ -446,7 +446,9 @@ TEST(TranslateRecordUtf8ToMarc8, ControlFieldsComeBackFromUtf8) {
         EXPECT_EQ(record.FldText(), "ocm\xE9" "1") << set;
         ASSERT_TRUE(record.FldFindFirst("009", "")) << set;
         EXPECT_EQ(record.FldText(), std::string(set) == "V" ? "\x93x" : "\xC3x") << set;
-        if (std::string(set) == "M") EXPECT_EQ(record.MarcRecordOut(), sOut);
+        if (std::string(set) == "M") {
+            EXPECT_EQ(record.MarcRecordOut(), sOut);
+        }
         record.CharacterSetOut("U");
         EXPECT_EQ(record.MarcRecordOut(), direct.MarcRecordOut()) << set;
         EXPECT_EQ(record.MarcRecordOut().find("[MARC+"), std::string::npos) << set;
