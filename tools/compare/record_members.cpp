@@ -473,7 +473,7 @@ void CallerGroup(Printer& p, const std::function<void(Utf8MarcRecordClass&)>& lo
         if (!r.FldFindFirst("245", "")) r.FldMoveFirst(true);
         r.SfdMoveFirst();
         const std::string sBefore = Out(r);
-        const std::string sResult = Try([&] {
+        const std::string sResult = Try([&, &call = call] {
             call(r);
             return "taken: " + r.FldText();
         });
