@@ -250,7 +250,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     ReadingSegmented = false;
     for (AnchorScan& scan : Anchors) scan = {};
     Terminators = {};
-    Ending.Headers.clear();
+    for (ChainWeighed& chain : Chains) chain = {};
     SegmentsSearch = {};
     FrameUntil = 0;
     OctetsPassedOver_ = 0;
@@ -708,23 +708,29 @@ unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
         // (A copy, which a lambda may take.)
         const marc_file::Evidence evidence = evidenceAsked;
         size_t end = 0;
-        if (continuation != kEndingContinuation)
+        if (continuation != kEndingContinuation && continuation != kProperContinuation)
             return Weigh(at, [&](std::string_view s2, bool bEnds) {
                        return marc_file::ContinuationAt(s2, at, bEnds, evidence, end);
                    }) == Weighed::Yes
                        ? continuation
                        : 0;
         // A chain weighed to its end answers for every header it was
-        // followed through, so that a long run is weighed once.
+        // followed through, so that a long run is weighed once: the same
+        // answer for a record's end; for proper segments, a chain that is
+        // none from its first header is none from a later one (fewer
+        // segments, the same end).
+        ChainWeighed& chain = Chains[continuation == kEndingContinuation ? 0 : 1];
         const size_t here = BufferStart + CarryOverPosition;
-        if (std::binary_search(Ending.Headers.begin(), Ending.Headers.end(), here + at))
-            return Ending.Yes ? continuation : 0;
-        std::vector<size_t>& headers = Ending.Headers;
-        Ending.Yes = Weigh(at, [&](std::string_view s2, bool bEnds) {
-                         return marc_file::ContinuationAt(s2, at, bEnds, evidence, end, &headers);
-                     }) == Weighed::Yes;
+        if (std::binary_search(chain.Headers.begin(), chain.Headers.end(), here + at) &&
+            (continuation == kEndingContinuation || !chain.Yes))
+            return chain.Yes ? continuation : 0;
+        std::vector<size_t>& headers = chain.Headers;
+        chain.Yes = Weigh(at, [&](std::string_view s2, bool bEnds) {
+                        return marc_file::ContinuationAt(s2, at, bEnds, evidence, end, &headers);
+                    }) == Weighed::Yes;
         for (size_t& place : headers) place += here;
-        return Ending.Yes ? continuation : 0;
+        headers.insert(headers.begin(), here + at);
+        return chain.Yes ? continuation : 0;
     }
     return 0;
 }

@@ -349,13 +349,14 @@ private:
         size_t At = 0;
     };
     TerminatorScan Terminators;
-    // The headers (places in the file) of the last chain of segments weighed
-    // for ending a record, and whether it did.
-    struct EndingChain {
+    // The headers (places in the file, in order) of the last chain of
+    // segments weighed for ending a record, and for proper segments, and
+    // whether it was so.
+    struct ChainWeighed {
         std::vector<size_t> Headers;
         bool Yes = false;
     };
-    EndingChain Ending;
+    ChainWeighed Chains[2];
     // The last search for segments in a plain stretch (SegmentsFrom), by
     // places in the file: what it looked for (and whether from a record's
     // head), from where up to where, and where it found them (npos:

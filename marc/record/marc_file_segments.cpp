@@ -293,7 +293,7 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
         // end of the file; or two, the last ending on a record terminator.
         const bool bEndsRecord = next == s.size() || FirstSegmentHeadAt(s, next, true) || RecordHeadAt(s, next);
         return (count >= 3 && (bEndsRecord || terminated())) ||
-                       (count == 2 && header.Type == 3 && pData[data - 1] == kRecordTerminator)
+                       (count == 2 && header.Type == 3 && data > 0 && pData[data - 1] == kRecordTerminator)
                    ? Weighed::Yes
                    : Weighed::No;
     }
