@@ -636,14 +636,20 @@ TEST(RecordTranslation, OnlyWhatTheReaderReadsAsAReferenceStaysOneInARun) {
 // holds as octets and of other sets, from "M" and from "O": read through "V" (moved in the object,
 // and written in "V" and loaded from there) every text reads as it reads directly, or differs only
 // in the octet a marker shows (a stand-in, or a code "V" does not hold) with the field named.
+// The record loaded in `in` and moved through the sets, the first as it is loaded.
+void LoadMovedThrough(Utf8MarcRecordClass& record, const std::string& sRecord, const char* in,
+                      const std::vector<const char*>& sets) {
+    record.CharacterSetIn(in);
+    record.CharacterSetOut(sets.front());
+    record.MarcRecordIn(sRecord);
+    for (std::size_t k = 1; k < sets.size(); ++k) record.CharacterSetOut(sets[k]);
+}
+
 TEST(RecordTranslation, EveryEscapeAndRunReadsThroughVAsDirectly) {
     // Loaded in `in`, moved through the sets; the 245 current.
     const auto load = [](Utf8MarcRecordClass& record, const std::string& sRecord, const char* in,
                          const std::vector<const char*>& sets) {
-        record.CharacterSetIn(in);
-        record.CharacterSetOut(sets.front());
-        record.MarcRecordIn(sRecord);
-        for (std::size_t k = 1; k < sets.size(); ++k) record.CharacterSetOut(sets[k]);
+        LoadMovedThrough(record, sRecord, in, sets);
         EXPECT_TRUE(record.FldFindFirst("245", ""));
     };
     // The doubled escape in each run, in "M" and in "O".
@@ -723,18 +729,10 @@ TEST(RecordTranslation, EveryEscapeAndRunReadsThroughVAsDirectly) {
 // in "V"), but a reference is read as such. From "M" and "O", through "V" (moved, and written and
 // read), back, and through the other of the two: each reads as directly, with no warning.
 TEST(RecordTranslation, OctetsReadTogetherAndRaisedLatinKeepTheirReadingOnEveryMove) {
-    // Loaded in `in`, moved through the sets.
-    const auto load = [](Utf8MarcRecordClass& record, const std::string& sRecord, const char* in,
-                         const std::vector<const char*>& sets) {
-        record.CharacterSetIn(in);
-        record.CharacterSetOut(sets.front());
-        record.MarcRecordIn(sRecord);
-        for (std::size_t k = 1; k < sets.size(); ++k) record.CharacterSetOut(sets[k]);
-    };
     // The same, its 245 as it reads in "U".
     const auto read = [&](const std::string& sRecord, const char* in, const std::vector<const char*>& sets) {
         Utf8MarcRecordClass record;
-        load(record, sRecord, in, sets);
+        LoadMovedThrough(record, sRecord, in, sets);
         record.CharacterSetOut("U");
         EXPECT_TRUE(record.FldFindFirst("245", ""));
         return record.FldText();
@@ -755,7 +753,7 @@ TEST(RecordTranslation, OctetsReadTogetherAndRaisedLatinKeepTheirReadingOnEveryM
             const std::string what = std::string(in) + " " + testing::PrintToString(sText);
             const std::string sDirect = read(sRecord, in, {"U"});
             Utf8MarcRecordClass written;
-            load(written, sRecord, in, {"V"});
+            LoadMovedThrough(written, sRecord, in, {"V"});
             EXPECT_EQ(written.LoadWarningText(), "") << what;
             EXPECT_EQ(read(written.MarcRecordOut(), "V", {"V", "U"}), sDirect) << what << " written in V";
             EXPECT_EQ(read(sRecord, in, {in, "V", "U"}), sDirect) << what << " moved into V";
