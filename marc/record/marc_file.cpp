@@ -253,6 +253,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     for (ChainWeighed& chain : Chains) chain = {};
     SegmentsSearch = {};
     FrameUntil = 0;
+    ContinuationCut = npos;
     OctetsPassedOver_ = 0;
     OctetsInSegmentFrames_ = 0;
     if (sMarcFileName.empty()) return;
@@ -807,8 +808,11 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         size_t blanks = 0;
         if (!SkipToDigit(blanks)) return EndReading();
         Ensure(2 * kNumberWidth);
-        const unsigned guesses =
-            ReadingSegmented ? kFirstSegment | kContinuation : kFirstSegmentFollowed | kProperContinuation;
+        // (Segments after a head whose first header was lost are passed over
+        // as such.)
+        const unsigned guesses = ReadingSegmented || ContinuationCut == BufferStart + CarryOverPosition
+                                     ? kFirstSegment | kContinuation
+                                     : kFirstSegmentFollowed | kProperContinuation;
         const unsigned plausible =
             Buffered() >= kNumberWidth && FiveDigitsAt(CarryOver.data() + CarryOverPosition)
                 ? PlausibleKinds(Here(), 0, kWholeSegmented | guesses, kWholeSegmented, kWholePlain,
@@ -993,16 +997,35 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     };
     // Never over a record that lies whole, nor another record's first
     // segment: each segment is looked through before the next is taken.
+    // Nor over segments that continue another record (a part joined there),
+    // looked for in the record's data past its directory, whose digits may
+    // read as a chain of them: where the base address says, in the segments
+    // taken.
+    size_t base = 0;
+    const bool bBase = spans.front().second >= kBaseAddressAt + kNumberWidth &&
+                       iso2709::FiveDigits(s.data() + kNumberWidth + kBaseAddressAt, base) && base > kLeaderLength;
+    const auto pastDirectory = [&](size_t from) {
+        if (!bBase) return from;
+        size_t before = 0;
+        for (const auto& [place, data] : spans) {
+            if (base < before + data) return std::max(from, place + (base - before));
+            before += data;
+        }
+        return npos;
+    };
     unsigned kind = 0;
     bool bCut = false;
-    const auto cutAtLandmark = [&](size_t from) {
-        if (const size_t limit = NextLandmark(from, end, kAnchors | kFirstSegment, kind); limit != npos) {
+    const auto cutAtLandmark = [&](size_t from, size_t dataFrom) {
+        size_t limit = NextLandmark(from, end, kAnchors | kFirstSegment, kind);
+        if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, end))
+            limit = std::min(limit, NextLandmark(data, std::min(limit, end), kChainedContinuation, kind));
+        if (limit != npos) {
             cutAt(limit);
             bFollowed = false;
             bCut = true;
         }
     };
-    cutAtLandmark(1);
+    cutAtLandmark(1, kNumberWidth + 1);
     if (!bCut && header.Type == 1 && end == header.Length) {
         while (end < marc_file::kLongestChain) {
             Ensure(end + kWeighWindow);
@@ -1016,7 +1039,7 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
             joined += segmentEnd - next - kNumberWidth;
             const size_t segmentStart = end;
             end = segmentEnd;
-            cutAtLandmark(segmentStart);
+            cutAtLandmark(segmentStart, next + 1);
             if (bCut || segmentEnd < next + header.Length) break;
             if (header.Type == 3) {
                 bFollowed = true;
@@ -1170,18 +1193,27 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n) {
     // header), a middle one followed by another middle or a last one, or a
     // last one holding a record terminator. The head's piece ends there.
     if (n < Buffered() || !FileEndsInBuffer() || !marc_file::RecordHeadAt(Here(), 0)) return n;
+    // A last segment may be of any length; so may a segment that the end of
+    // the file cuts, which is taken as it stands, but only past the record's
+    // directory, whose digits may read as a header.
     const std::string_view s = Here();
+    size_t base = 0;
+    if (!iso2709::FiveDigits(s.data() + kBaseAddressAt, base)) base = npos;
     const size_t last = std::min({n, s.size(), marc_file::kLongestSegment - kNumberWidth + 1});
     for (size_t at = kLeaderLength; at < last; ++at) {
         SegmentHeader header;
-        if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header) ||
-            header.Length != at + kNumberWidth)
-            continue;
-        size_t end = 0;
-        if (Weigh(at, [&](std::string_view s2, bool bEnds) {
-                return marc_file::ContinuationAt(s2, at, bEnds, marc_file::Evidence::Chained, end);
-            }) == Weighed::Yes)
+        if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header)) continue;
+        const bool bAsLong = header.Length == at + kNumberWidth;
+        const bool bCut = at + header.Length > s.size();
+        if (!bAsLong && header.Type == 2) continue;
+        if (bCut ? bAsLong || at >= base
+                 : Weigh(at, [&](std::string_view s2, bool bEnds) {
+                       size_t end = 0;
+                       return marc_file::ContinuationAt(s2, at, bEnds, marc_file::Evidence::Chained, end);
+                   }) == Weighed::Yes) {
+            ContinuationCut = BufferStart + CarryOverPosition + at;
             return at;
+        }
     }
     return n;
 }

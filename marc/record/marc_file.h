@@ -377,6 +377,9 @@ private:
     // The place in the file up to which the octets taken belong to the frame
     // of the segmented record delivered last (its filler).
     size_t FrameUntil = 0;
+    // Where the piece of a head whose first header was lost was ended, at
+    // the segments after it.
+    size_t ContinuationCut = static_cast<size_t>(-1);
     int64_t OctetsPassedOver_ = 0;
     int64_t OctetsInSegmentFrames_ = 0;
 };

@@ -233,7 +233,14 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds) {
         return q == s.size() && bFileEnds ? q : npos;
     }
     SegmentHeader header;
-    return ReadSegmentHeader(s, q, header) || RecordHeadAt(s, q) ? q : npos;
+    if (ReadSegmentHeader(s, q, header) || RecordHeadAt(s, q)) return q;
+    // A header cut short by the end of the file.
+    if (bFileEnds && s.size() - q < kSegmentHeaderLength && s[q] >= '0' && s[q] <= '3') {
+        for (std::size_t i = q; i < s.size(); ++i)
+            if (!rt::IsAsciiDigit(s[i])) return npos;
+        return s.size();
+    }
+    return npos;
 }
 
 Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evidence evidence, std::size_t& end,

@@ -1150,6 +1150,73 @@ TEST(ARecordThatLiesWholeIsReadWhole, DISABLED_ShortPartsGiveAPieceAtEveryHeadAn
                                   << testing::PrintToString(FirstFew(failures));
 }
 
+// Parts of a segmented file that hold no whole record, in the shapes a cut
+// or a join leaves: segments without their first whose last header the end
+// of the file cuts; a record's head that lost its first header, its piece
+// cut by the end of the file in its next segment, of the same length or a
+// shorter last one; a record's first segment into whose data, past its
+// directory, a part holding another record's middle segments was joined.
+// No piece holds a header, the head gives a piece, and every octet is
+// accounted for.
+TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceHoldingAHeader) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("part.mrc");
+    const Records records = FamilyRecords();
+    // A record of five segments of 500 octets or more whose directory ends
+    // in its first segment.
+    const auto fits = [](const std::string& record) {
+        return record.size() > 4 * 495 && std::stoul(record.substr(12, 5)) < 400;
+    };
+    const auto found = std::find_if(records.begin(), records.end(), fits);
+    ASSERT_NE(found, records.end());
+    const std::vector<Segment> segments = Segments({*found}, 500);
+    const std::vector<Segment> other = Segments({*std::find_if(found + 1, records.end(), fits)}, 500);
+    ASSERT_GE(segments.size(), 5u);
+    // The record cut so that its last segment is its second, shorter.
+    const std::string shorter = found->substr(0, 495 + 120);
+    struct Case {
+        const char* name;
+        Built built;
+        bool bHead;
+    };
+    std::vector<Case> cases;
+    {
+        Built built;
+        built.AddSegments({segments[1], segments[2], segments[3]});
+        built.Add(Written(segments[4]).substr(0, 4), false);
+        cases.push_back({"middle segments, the last header cut", built, false});
+    }
+    {
+        Built built;
+        built.Add(segments[0].Data, false);
+        built.Add(Written(segments[1]), true);
+        built.Add(Written(segments[2]).substr(0, 140), true);
+        cases.push_back({"a head without its first header, cut in its third segment", built, true});
+    }
+    {
+        Built built;
+        built.Add(shorter.substr(0, 495), false);
+        built.Add(Header('3', 120 + 5) + shorter.substr(495, 60), true);
+        cases.push_back({"a head without its first header, cut in its shorter last segment", built, true});
+    }
+    {
+        Built built;
+        built.Add(Written(segments[0]).substr(0, 5 + 470), true);
+        built.AddSegments({other[1], other[2]});
+        built.Add(Written(other[3]).substr(0, 100), true);
+        cases.push_back({"a first segment joined in its data to another record's middle segments", built, true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reading reading;
+        EXPECT_EQ(ReadingFaults(path, c.built, {}, nullptr, reading), "");
+        if (c.bHead) {
+            const size_t head = c.built.File.find(found->substr(0, 24));
+            EXPECT_EQ(HeadWithoutAPiece(reading.Pieces, c.built.File, c.built.Headers, head), "");
+        }
+    }
+}
+
 // The pieces of a file, the headers and filler of the segmented records
 // delivered and the octets passed over make up the file's size: every file
 // of testdata's records, damaged records and reader cases, and sound, damaged,
