@@ -1128,7 +1128,7 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         // terminator does: in a plain reading nothing is looked for here.)
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
         unsigned kind = 0;
-        const size_t cut = HeaderLostBefore(piece);
+        const size_t cut = HeaderLostBefore(piece, true);
         return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(cut, SegmentsFrom(piece, kind)) : cut, false);
     }
     PastLargest = false;
@@ -1143,6 +1143,8 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         }
 
     if (const int done = fragment(); done != 0) return done > 0;
+    // A head whose first header was lost ends where its next segment begins.
+    if (const size_t lost = HeaderLostBefore(d, false); lost < d) return DeliverBuffered(sRecord, 0, lost, false);
 
     // A stretch in which a record that lies whole begins, or segments do,
     // is divided there: what stands before is delivered as read (a piece at
@@ -1185,14 +1187,14 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     return DeliverPlanned(sRecord);
 }
 
-size_t Utf8MarcFileClass::HeaderLostBefore(size_t n) {
+size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
     // A record's head without a record terminator up to the end of the file
     // may be the data of a first segment whose header was lost (a part cut
     // from a segmented file): the segments after it stand where that
     // segment ended, the first as long as the lost one was (its data and a
     // header), a middle one followed by another middle or a last one, or a
     // last one holding a record terminator. The head's piece ends there.
-    if (n < Buffered() || !FileEndsInBuffer() || !marc_file::RecordHeadAt(Here(), 0)) return n;
+    if ((bToEnd && (n < Buffered() || !FileEndsInBuffer())) || !marc_file::RecordHeadAt(Here(), 0)) return n;
     // A last segment may be of any length; so may a segment that the end of
     // the file cuts, which is taken as it stands, but only past the record's
     // directory, whose digits may read as a header.
@@ -1206,6 +1208,19 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n) {
         const bool bAsLong = header.Length == at + kNumberWidth;
         const bool bCut = at + header.Length > s.size();
         if (!bAsLong && header.Type == 2) continue;
+        // Where the head's record terminator was found, only a segment as
+        // long as the lost one, in a chain that ends the record on that
+        // terminator.
+        if (!bToEnd) {
+            size_t end = 0;
+            if (bAsLong && Weigh(at, [&](std::string_view s2, bool bEnds) {
+                               return marc_file::ContinuationAt(s2, at, bEnds, marc_file::Evidence::Ending, end);
+                           }) == Weighed::Yes) {
+                ContinuationCut = BufferStart + CarryOverPosition + at;
+                return at;
+            }
+            continue;
+        }
         if (bCut ? bAsLong || at >= base
                  : Weigh(at, [&](std::string_view s2, bool bEnds) {
                        size_t end = 0;
