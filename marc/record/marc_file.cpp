@@ -1015,10 +1015,19 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     };
     unsigned kind = 0;
     bool bCut = false;
+    // (A last segment there must end a record on its terminator: the
+    // guessed record's own terminator lies ahead in its data.)
+    const auto continuesAnother = [&](size_t from, size_t to) {
+        for (size_t at = from; at < to; ++at) {
+            at = NextLandmark(at, to, kChainedContinuation, kind);
+            if (at == npos || Here()[at] == '2' || KindAt(at, kEndingContinuation) != 0) return at;
+        }
+        return npos;
+    };
     const auto cutAtLandmark = [&](size_t from, size_t dataFrom) {
         size_t limit = NextLandmark(from, end, kAnchors | kFirstSegment, kind);
         if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, end))
-            limit = std::min(limit, NextLandmark(data, std::min(limit, end), kChainedContinuation, kind));
+            limit = std::min(limit, continuesAnother(data, std::min(limit, end)));
         if (limit != npos) {
             cutAt(limit);
             bFollowed = false;
@@ -1128,7 +1137,7 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         // terminator does: in a plain reading nothing is looked for here.)
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
         unsigned kind = 0;
-        const size_t cut = HeaderLostBefore(piece);
+        const size_t cut = HeaderLostBefore(piece, true);
         return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(cut, SegmentsFrom(piece, kind)) : cut, false);
     }
     PastLargest = false;
@@ -1143,6 +1152,8 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         }
 
     if (const int done = fragment(); done != 0) return done > 0;
+    // A head whose first header was lost ends where its next segment begins.
+    if (const size_t lost = HeaderLostBefore(d, false); lost < d) return DeliverBuffered(sRecord, 0, lost, false);
 
     // A stretch in which a record that lies whole begins, or segments do,
     // is divided there: what stands before is delivered as read (a piece at
@@ -1185,32 +1196,37 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     return DeliverPlanned(sRecord);
 }
 
-size_t Utf8MarcFileClass::HeaderLostBefore(size_t n) {
-    // A record's head without a record terminator up to the end of the file
-    // may be the data of a first segment whose header was lost (a part cut
-    // from a segmented file): the segments after it stand where that
-    // segment ended, the first as long as the lost one was (its data and a
-    // header), a middle one followed by another middle or a last one, or a
-    // last one holding a record terminator. The head's piece ends there.
-    if (n < Buffered() || !FileEndsInBuffer() || !marc_file::RecordHeadAt(Here(), 0)) return n;
-    // A last segment may be of any length; so may a segment that the end of
-    // the file cuts, which is taken as it stands, but only past the record's
-    // directory, whose digits may read as a header.
+size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
+    // A record's head that is no record may be the data of a first segment
+    // whose header was lost (a part cut from a segmented file). The segments
+    // after it stand where that segment ended: the first as long as the lost
+    // one was (its data and a header), or a last one that ends the record
+    // where its length field says. Where no record terminator stands up to
+    // the end of the file (bToEnd), a segment that the end of the file cuts
+    // is taken as it stands, any other must be followed by the next one (or
+    // hold a terminator); where the head's terminator was found, the
+    // segments must end the record on a terminator. The head's piece ends
+    // there, and the segments after it are passed over.
+    if ((bToEnd && (n < Buffered() || !FileEndsInBuffer())) || !marc_file::RecordHeadAt(Here(), 0)) return n;
     const std::string_view s = Here();
-    size_t base = 0;
-    if (!iso2709::FiveDigits(s.data() + kBaseAddressAt, base)) base = npos;
+    size_t length = 0;
+    iso2709::FiveDigits(s.data(), length);
     const size_t last = std::min({n, s.size(), marc_file::kLongestSegment - kNumberWidth + 1});
     for (size_t at = kLeaderLength; at < last; ++at) {
         SegmentHeader header;
         if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header)) continue;
         const bool bAsLong = header.Length == at + kNumberWidth;
+        // (A last segment's data hold the rest of the record, its terminator
+        // last.)
+        const bool bEndsAsItSays = header.Type == 3 && length > at && length - at == header.Length - kNumberWidth &&
+                                   (at + header.Length > s.size() || s[at + header.Length - 1] == kRecordTerminator);
+        if (!bAsLong && !bEndsAsItSays) continue;
         const bool bCut = at + header.Length > s.size();
-        if (!bAsLong && header.Type == 2) continue;
-        if (bCut ? bAsLong || at >= base
-                 : Weigh(at, [&](std::string_view s2, bool bEnds) {
-                       size_t end = 0;
-                       return marc_file::ContinuationAt(s2, at, bEnds, marc_file::Evidence::Chained, end);
-                   }) == Weighed::Yes) {
+        const marc_file::Evidence evidence = bToEnd ? marc_file::Evidence::Chained : marc_file::Evidence::Ending;
+        if ((bToEnd && bCut) || Weigh(at, [&](std::string_view s2, bool bEnds) {
+                                    size_t end = 0;
+                                    return marc_file::ContinuationAt(s2, at, bEnds, evidence, end);
+                                }) == Weighed::Yes) {
             ContinuationCut = BufferStart + CarryOverPosition + at;
             return at;
         }

@@ -212,7 +212,7 @@ private:
     // it), where the record's head at the reading place is the data of a
     // first segment whose header was lost: where the segment after it
     // begins; else n.
-    size_t HeaderLostBefore(size_t n);
+    size_t HeaderLostBefore(size_t n, bool bToEnd);
     // Passes over what begins no record, up to the next place where one may
     // begin.
     void PassOverJunk();

@@ -1172,8 +1172,9 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
     const std::vector<Segment> segments = Segments({*found}, 500);
     const std::vector<Segment> other = Segments({*std::find_if(found + 1, records.end(), fits)}, 500);
     ASSERT_GE(segments.size(), 5u);
-    // The record cut so that its last segment is its second, shorter.
-    const std::string shorter = found->substr(0, 495 + 120);
+    // A record whose last segment is its second, shorter (its data up to
+    // then, its length field telling it).
+    const std::string shorter = "00615" + found->substr(5, 495 + 120 - 6) + "\x1D";
     struct Case {
         const char* name;
         Built built;
@@ -1211,8 +1212,9 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
         Reading reading;
         EXPECT_EQ(ReadingFaults(path, c.built, {}, nullptr, reading), "");
         if (c.bHead) {
-            const size_t head = c.built.File.find(found->substr(0, 24));
-            EXPECT_EQ(HeadWithoutAPiece(reading.Pieces, c.built.File, c.built.Headers, head), "");
+            const size_t head = c.built.File.find(found->substr(5, 19));
+            ASSERT_NE(head, std::string::npos);
+            EXPECT_EQ(HeadWithoutAPiece(reading.Pieces, c.built.File, c.built.Headers, head - 5), "");
         }
     }
 }
