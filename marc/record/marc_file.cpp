@@ -1152,8 +1152,6 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         }
 
     if (const int done = fragment(); done != 0) return done > 0;
-    // A head whose first header was lost ends where its next segment begins.
-    if (const size_t lost = HeaderLostBefore(d, false); lost < d) return DeliverBuffered(sRecord, 0, lost, false);
 
     // A stretch in which a record that lies whole begins, or segments do,
     // is divided there: what stands before is delivered as read (a piece at
@@ -1163,6 +1161,10 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // whole, the division serves, as in any plain stretch.
     unsigned breakKind = 0;
     const size_t breakAt = SegmentsFrom(d, breakKind);
+    // A head whose first header was lost ends where its next segment begins,
+    // never past a record that lies whole.
+    if (const size_t lost = HeaderLostBefore(breakAt, false); lost < breakAt)
+        return DeliverBuffered(sRecord, 0, lost, false);
     if (!Division) Division = std::make_unique<MarcFileDivision>();
     const auto divide = [&] {
         // (The search for segments may have moved the buffer.)

@@ -1219,6 +1219,27 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
     }
 }
 
+// The octets of a part joined before a record whose leader codes are blanks,
+// with that record's first segment header, read as a record's head (a
+// length, leader codes, a base address, blanks at 20-23); the record's
+// second segment stands where a head that lost its first header would have
+// its next one. The record lies whole in its segments and comes out whole:
+// the head's piece ends where the record begins.
+TEST(ARecordThatLiesWholeIsReadWhole, AHeadThatReadsIntoARecordInSegmentsNeverCutsIt) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("joined.mrc");
+    const std::string record = FamilyRecords()[7];
+    ASSERT_EQ(record.substr(5, 7), "       ");
+    const std::string fragment = "0130216n";
+    // Its first segment of 27 octets; its second, at 35 from the false head,
+    // of 40 (35 and a header); the rest in one last segment.
+    Built built;
+    built.Add(fragment, false);
+    built.AddSegments({{'1', record.substr(0, 22), 0}, {'2', record.substr(22, 35), 0}, {'3', record.substr(57), 0}});
+    Reading reading;
+    EXPECT_EQ(ReadingFaults(path, built, {record}, nullptr, reading), "");
+}
+
 // The pieces of a file, the headers and filler of the segmented records
 // delivered and the octets passed over make up the file's size: every file
 // of testdata's records, damaged records and reader cases, and sound, damaged,
