@@ -188,8 +188,10 @@ unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned w
         plausible |= continuations;
     }
     if (!(digit(q[5]) && digit(q[6]) && digit(q[7]) && digit(q[8]) && digit(q[9]))) plausible |= recordHead;
+    // (A length field of 99999 may stand for a record longer than that.)
     const size_t length = segment + static_cast<size_t>(q[0] - '0') * 10000;
-    if (length > kLeaderLength && (p + length > s.size() || q[length - 1] == kRecordTerminator))
+    if (length > kLeaderLength &&
+        (p + length > s.size() || q[length - 1] == kRecordTerminator || length == kLargestNumber))
         plausible |= wholePlain;
     return kinds & plausible;
 }
@@ -254,6 +256,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     SegmentsSearch = {};
     FrameUntil = 0;
     ContinuationCut = npos;
+    LongPlaces = {npos, npos};
     OctetsPassedOver_ = 0;
     OctetsInSegmentFrames_ = 0;
     if (sMarcFileName.empty()) return;
@@ -657,7 +660,18 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
                       size_t first = place >= Terminators.From && place <= Terminators.At
                                          ? Terminators.At - start
                                          : npos;
-                      const Weighed weighed = marc_file::WholePlainAt(s, at, bFileEnds, first);
+                      // (A record longer than its length field can tell is
+                      // weighed to its terminator only within four times
+                      // the octets from the place such a record was weighed
+                      // before, so that heads of such records one after
+                      // another cost what the file's length does.)
+                      size_t longReach = npos;
+                      if (s.compare(at, kNumberWidth, "99999") == 0) {
+                          if (place != LongPlaces[1]) LongPlaces = {LongPlaces[1], place};
+                          if (LongPlaces[0] != npos)
+                              longReach = place > LongPlaces[0] ? 4 * (place - LongPlaces[0]) : 0;
+                      }
+                      const Weighed weighed = marc_file::WholePlainAt(s, at, bFileEnds, first, longReach);
                       if (first != npos && first >= at) Terminators = {place, start + first};
                       return weighed;
                   }) == Weighed::Yes;
@@ -1151,6 +1165,13 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
             return DeliverBuffered(sRecord, behind, d, behind != 0 || lengthField() != d);
         }
 
+    // A record longer than its length field can tell that lies whole (read
+    // at its fields' terminators) is delivered as it stands, whatever its
+    // data hold.
+    if (unsigned kind = 0; d > kLargestNumber && NextLandmark(0, 1, kWholePlain, kind) == 0) {
+        ReadingSegmented = false;
+        return DeliverBuffered(sRecord, 0, d, false);
+    }
     if (const int done = fragment(); done != 0) return done > 0;
 
     // A stretch in which a record that lies whole begins, or segments do,

@@ -44,6 +44,7 @@
 // A reader may open one file after another; separate readers may be used on
 // separate threads, one reader never by two threads at once.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -380,6 +381,9 @@ private:
     // Where the piece of a head whose first header was lost was ended, at
     // the segments after it.
     size_t ContinuationCut = static_cast<size_t>(-1);
+    // The places (in the file) of the last two heads of records longer than
+    // their length fields can tell that were weighed, the last one last.
+    std::array<size_t, 2> LongPlaces = {static_cast<size_t>(-1), static_cast<size_t>(-1)};
     int64_t OctetsPassedOver_ = 0;
     int64_t OctetsInSegmentFrames_ = 0;
 };

@@ -205,13 +205,38 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
     return Weighed::No;
 }
 
-Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator) {
+Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
+                     std::size_t longReach) {
     std::size_t length = 0;
     if (at + kNumberWidth > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
     if (!iso2709::FiveDigits(s.data() + at, length) || length <= kLeaderLength) return Weighed::No;
     // A status or type of record that is a digit: the leader is made of
     // another record's directory digits before what is left of a record.
     if (rt::IsAsciiDigit(s[at + kNumberWidth]) || rt::IsAsciiDigit(s[at + kNumberWidth + 1])) return Weighed::No;
+    if (length == kLargestNumber) {
+        // A record longer than its length field can tell ("99999") reads to
+        // its first terminator, where its directory agrees with its data, by
+        // its spans or (its starts past 99,999 written 99999) at its fields'
+        // terminators.
+        const std::size_t reach = std::min(s.size() - at, longReach);
+        if (firstTerminator == npos || firstTerminator < at) {
+            const void* found = std::memchr(s.data() + at, kRecordTerminator, reach);
+            if (found == nullptr) return reach < s.size() - at || bFileEnds ? Weighed::No : Weighed::More;
+            firstTerminator = static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
+        }
+        if (firstTerminator >= at + kLargestNumber) {
+            if (firstTerminator - at >= reach) return Weighed::No;
+            const std::string_view record = s.substr(at, firstTerminator - at + 1);
+            const std::size_t base = iso2709::RecordBaseAddress(record);
+            if (base == 0) return Weighed::No;
+            iso2709::RecordLayout layout;
+            iso2709::ReadRecordTextLayout(record, base, nullptr, nullptr, 0, layout);
+            return (layout.Way == iso2709::FieldReading::BySpans && !layout.Overlap) ||
+                           layout.Way == iso2709::FieldReading::ByTerminators
+                       ? Weighed::Yes
+                       : Weighed::No;
+        }
+    }
     if (at + length > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
     const std::string_view record = s.substr(at, length);
     if (record.back() != kRecordTerminator) return Weighed::No;

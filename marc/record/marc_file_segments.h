@@ -106,8 +106,11 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 // put there. `firstTerminator`, where known, is the place of the first
 // record terminator at or after `at` (so that places weighed one after
 // another within a long record do not search it again); it is set where
-// the test searched for it.
-Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator);
+// the test searched for it. A record longer than its length field can tell
+// ("99999") reads to that terminator, and is weighed only where it lies
+// within `longReach` octets.
+Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
+                     std::size_t longReach = static_cast<std::size_t>(-1));
 
 // Where what follows a segment that ends at `end` begins: past blanks, tabs,
 // line breaks and NULs (up to kSegmentGap of them), a segment header or a

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -1238,6 +1239,38 @@ TEST(ARecordThatLiesWholeIsReadWhole, AHeadThatReadsIntoARecordInSegmentsNeverCu
     built.AddSegments({{'1', record.substr(0, 22), 0}, {'2', record.substr(22, 35), 0}, {'3', record.substr(57), 0}});
     Reading reading;
     EXPECT_EQ(ReadingFaults(path, built, {record}, nullptr, reading), "");
+}
+
+// A record longer than its length field can tell (its length "99999"),
+// whose 974 fields repeat digits that read as headers, lies whole from its
+// leader to its terminator: it is delivered whole after a part of itself
+// that the file lost the end of (a part repeated before it), and between
+// records in segments, whose reading its data do not cut.
+TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterAPartOfItselfAndAmongSegments) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("long.mrc");
+    std::vector<record_test::TaggedField> fields = {{"001", "003051567"}, {"245", "10\x1F" "aA serial."}};
+    for (size_t i = 0; i < 3000; ++i)
+        fields.push_back({"974", "  \x1F" "bMIU\x1F" "cMIU\x1F" "d20150228\x1F" "sgoogle\x1F" "umdp.390150" +
+                                     std::to_string(10000000 + i) + "\x1F" "y1972"});
+    const std::string serial = record_test::WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
+    ASSERT_GT(serial.size(), 200000u);
+    ASSERT_EQ(serial.substr(0, 5), "99999");
+    const Records records = FamilyRecords();
+    Built afterPart;
+    afterPart.Add(serial.substr(0, serial.size() / 2) + "END\r\n" + serial + records[0], false);
+    Built amongSegments;
+    amongSegments.AddSegments(Segments({records[0], records[1]}, 300));
+    amongSegments.Add(serial, false);
+    amongSegments.AddSegments(Segments({records[2], records[3]}, 300));
+    for (const auto& [name, built, owed] :
+         {std::tuple{"after a part of itself", afterPart, Records{serial, records[0]}},
+          std::tuple{"among records in segments", amongSegments,
+                     Records{records[0], records[1], serial, records[2], records[3]}}}) {
+        SCOPED_TRACE(name);
+        Reading reading;
+        EXPECT_EQ(ReadingFaults(path, built, owed, nullptr, reading), "");
+    }
 }
 
 // The pieces of a file, the headers and filler of the segmented records
