@@ -209,10 +209,12 @@ private:
     // segment's header is passed over); false where none begins there or
     // the header was passed over.
     bool ReadFragment(std::string& sRecord);
-    // Without a record terminator up to the end of the file (`n` reaching
-    // it), where the record's head at the reading place is the data of a
-    // first segment whose header was lost: where the segment after it
-    // begins; else n.
+    // Where the record's head at the reading place is the data of a first
+    // segment whose header was lost, within its first n octets: where the
+    // segment after it begins (the place kept in ContinuationCut); else n.
+    // With bToEnd, only without a record terminator up to the end of the
+    // file (`n` reaching it); else the head's terminator was found and the
+    // segments must end its record.
     size_t HeaderLostBefore(size_t n, bool bToEnd);
     // Passes over what begins no record, up to the next place where one may
     // begin.
