@@ -662,11 +662,13 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
                                          : npos;
                       // (A record longer than its length field can tell is
                       // weighed to its terminator only within four times
-                      // the octets from the place such a record was weighed
+                      // the octets from the head of such a record weighed
                       // before, so that heads of such records one after
-                      // another cost what the file's length does.)
+                      // another cost what the file's length does; "99999"
+                      // before digits, as in a directory, is no head.)
                       size_t longReach = npos;
-                      if (s.compare(at, kNumberWidth, "99999") == 0) {
+                      if (s.compare(at, kNumberWidth, "99999") == 0 && at + kNumberWidth + 2 <= s.size() &&
+                          !rt::IsAsciiDigit(s[at + kNumberWidth]) && !rt::IsAsciiDigit(s[at + kNumberWidth + 1])) {
                           if (place != LongPlaces[1]) LongPlaces = {LongPlaces[1], place};
                           if (LongPlaces[0] != npos)
                               longReach = place > LongPlaces[0] ? 4 * (place - LongPlaces[0]) : 0;

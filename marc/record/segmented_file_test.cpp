@@ -1259,12 +1259,16 @@ TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterA
     const Records records = FamilyRecords();
     Built afterPart;
     afterPart.Add(serial.substr(0, serial.size() / 2) + "END\r\n" + serial + records[0], false);
+    // (Cut past its directory, whose starts "99999" are no heads.)
+    Built afterShortPart;
+    afterShortPart.Add(serial.substr(0, 60000) + serial + records[0], false);
     Built amongSegments;
     amongSegments.AddSegments(Segments({records[0], records[1]}, 300));
     amongSegments.Add(serial, false);
     amongSegments.AddSegments(Segments({records[2], records[3]}, 300));
     for (const auto& [name, built, owed] :
          {std::tuple{"after a part of itself", afterPart, Records{serial, records[0]}},
+          std::tuple{"after a shorter part of itself", afterShortPart, Records{serial, records[0]}},
           std::tuple{"among records in segments", amongSegments,
                      Records{records[0], records[1], serial, records[2], records[3]}}}) {
         SCOPED_TRACE(name);
