@@ -255,7 +255,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     for (ChainWeighed& chain : Chains) chain = {};
     SegmentsSearch = {};
     FrameUntil = 0;
-    ContinuationCut = npos;
+    ContinuationCut = ContinuationCutEnd = npos;
     LongPlaces = {npos, npos};
     OctetsPassedOver_ = 0;
     OctetsInSegmentFrames_ = 0;
@@ -825,7 +825,12 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         if (!SkipToDigit(blanks)) return EndReading();
         Ensure(2 * kNumberWidth);
         // (Segments after a head whose first header was lost are passed over
-        // as such.)
+        // as such; a last segment that ends its record, whatever follows.)
+        if (ContinuationCut == BufferStart + CarryOverPosition && ContinuationCutEnd != npos) {
+            PassOver(std::min(ContinuationCutEnd - ContinuationCut, Buffered()));
+            ContinuationCutEnd = npos;
+            continue;
+        }
         const unsigned guesses = ReadingSegmented || ContinuationCut == BufferStart + CarryOverPosition
                                      ? kFirstSegment | kContinuation
                                      : kFirstSegmentFollowed | kProperContinuation;
@@ -1020,10 +1025,17 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     size_t base = 0;
     const bool bBase = spans.front().second >= kBaseAddressAt + kNumberWidth &&
                        iso2709::FiveDigits(s.data() + kNumberWidth + kBaseAddressAt, base) && base > kLeaderLength;
+    // A directory whose digits break off before the base address (a part
+    // joined inside it) is none: there segments are looked for from the
+    // leader's end.
     const auto pastDirectory = [&](size_t from) {
         if (!bBase) return from;
-        size_t before = 0;
+        size_t before = 0, leaderEnd = npos;
         for (const auto& [place, data] : spans) {
+            if (leaderEnd == npos && kLeaderLength < before + data) leaderEnd = place + (kLeaderLength - before);
+            const size_t lo = std::max(before, kLeaderLength), hi = std::min(before + data, base - 1);
+            if (lo < hi && !marc_file::DirectoryDigits(Here(), place + (lo - before), place + (hi - before)))
+                return std::max(from, leaderEnd);
             if (base < before + data) return std::max(from, place + (base - before));
             before += data;
         }
@@ -1248,11 +1260,15 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
         if (!bAsLong && !bEndsAsItSays) continue;
         const bool bCut = at + header.Length > s.size();
         const marc_file::Evidence evidence = bToEnd ? marc_file::Evidence::Chained : marc_file::Evidence::Ending;
-        if ((bToEnd && bCut) || Weigh(at, [&](std::string_view s2, bool bEnds) {
+        // (A last segment that ends the record on its terminator where both
+        // lengths say needs nothing after it: a line may follow.)
+        const bool bEndsHere = bEndsAsItSays && !bCut && at + header.Length <= n;
+        if ((bToEnd && bCut) || bEndsHere || Weigh(at, [&](std::string_view s2, bool bEnds) {
                                     size_t end = 0;
                                     return marc_file::ContinuationAt(s2, at, bEnds, evidence, end);
                                 }) == Weighed::Yes) {
             ContinuationCut = BufferStart + CarryOverPosition + at;
+            ContinuationCutEnd = bEndsHere ? ContinuationCut + header.Length : npos;
             return at;
         }
     }
@@ -1281,11 +1297,21 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     const size_t here = BufferStart + CarryOverPosition;
     // (After a record's head, segments that continue another record must
     // end it: the record's own data may repeat digits that read as a run of
-    // middle segments.)
+    // middle segments. A record's head is followed by its directory, whose
+    // digits are taken for such segments only past it, where the base
+    // address says; but where its digits break off before that (a part
+    // joined inside it), what follows the leader is no record's data.)
     const bool bHead = marc_file::RecordHeadAt(Here(), 0);
-    const unsigned kinds = ReadingSegmented
-                               ? kAnchors | kFirstSegment | (bHead ? kEndingContinuation : kChainedContinuation)
-                               : kAnchors | kFirstSegmentFollowed;
+    size_t directoryEnd = 1;
+    bool bBroken = false;
+    if (size_t base = 0; bHead && iso2709::FiveDigits(Here().data() + kBaseAddressAt, base) && base > kLeaderLength) {
+        bBroken = !marc_file::DirectoryDigits(Here(), kLeaderLength, std::min(base - 1, n));
+        directoryEnd = bBroken ? kLeaderLength : std::min(base, n);
+    }
+    const unsigned kinds =
+        ReadingSegmented
+            ? kAnchors | kFirstSegment | (bHead && !bBroken ? kEndingContinuation : kChainedContinuation)
+            : kAnchors | kFirstSegmentFollowed;
     kind = 0;
     if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
         if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {
@@ -1295,12 +1321,6 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
         if ((SegmentsSearch.Found == npos || SegmentsSearch.Found >= here + n) && here + n <= SegmentsSearch.To)
             return n;
     }
-    // A record's head is followed by its directory, whose digits are taken
-    // for segments that continue a record only past it, where the base
-    // address says.
-    size_t directoryEnd = 1;
-    if (size_t base = 0; bHead && iso2709::FiveDigits(Here().data() + kBaseAddressAt, base) && base > kLeaderLength)
-        directoryEnd = std::min(base, n);
     const unsigned continuations = kContinuations;
     size_t at = 0;
     do {

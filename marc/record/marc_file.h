@@ -381,8 +381,10 @@ private:
     // of the segmented record delivered last (its filler).
     size_t FrameUntil = 0;
     // Where the piece of a head whose first header was lost was ended, at
-    // the segments after it.
+    // the segments after it; and where that is a last segment that ends the
+    // head's record as its length field says, where that segment ends.
     size_t ContinuationCut = static_cast<size_t>(-1);
+    size_t ContinuationCutEnd = static_cast<size_t>(-1);
     // The places (in the file) of the last two heads of records longer than
     // their length fields can tell that were weighed, the last one last.
     std::array<size_t, 2> LongPlaces = {static_cast<size_t>(-1), static_cast<size_t>(-1)};

@@ -1,6 +1,7 @@
 // The file reader's tests of what stands at a place (marc_file_segments.h).
 #include "marc/record/marc_file_segments.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/runtime.h"
@@ -245,6 +246,13 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::si
         firstTerminator = static_cast<const char*>(found) - s.data();
     }
     return firstTerminator == at + length - 1 && iso2709::IsCoveredRecord(record) ? Weighed::Yes : Weighed::No;
+}
+
+bool DirectoryDigits(std::string_view s, std::size_t from, std::size_t to) {
+    to = std::min(to, s.size());
+    for (std::size_t i = from; i < to; ++i)
+        if (!rt::IsAsciiDigit(s[i])) return false;
+    return true;
 }
 
 std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds) {

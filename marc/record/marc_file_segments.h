@@ -112,6 +112,11 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
                      std::size_t longReach = static_cast<std::size_t>(-1));
 
+// Whether the octets s[from, to) of a record's directory are all digits
+// (a part joined inside a directory breaks them off: what follows the
+// leader is then no directory).
+bool DirectoryDigits(std::string_view s, std::size_t from, std::size_t to);
+
 // Where what follows a segment that ends at `end` begins: past blanks, tabs,
 // line breaks and NULs (up to kSegmentGap of them), a segment header or a
 // record's head, or the end of the file; npos where another octet stands.
