@@ -1156,8 +1156,11 @@ TEST(ARecordThatLiesWholeIsReadWhole, DISABLED_ShortPartsGiveAPieceAtEveryHeadAn
 // of the file cuts; a record's head that lost its first header, its piece
 // cut by the end of the file in its next segment, of the same length or a
 // shorter last one; a record's first segment into whose data, past its
-// directory, a part holding another record's middle segments was joined.
-// No piece holds a header, the head gives a piece, and every octet is
+// directory, a part holding another record's middle segments was joined;
+// a first segment, or a head that lost its header, joined inside its
+// directory to another record's segments; a head after a damaged first
+// header whose last segment, a line after it, ends the record as both
+// lengths say. No piece holds a header, the head gives a piece, and every octet is
 // accounted for.
 TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceHoldingAHeader) {
     testsupport::TempSettingsFolder folder;
@@ -1207,6 +1210,32 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
         built.AddSegments({other[1], other[2]});
         built.Add(Written(other[3]).substr(0, 100), true);
         cases.push_back({"a first segment joined in its data to another record's middle segments", built, true});
+    }
+    // Joined inside the head's directory, whose digits break off there.
+    {
+        Built built;
+        built.Add(Written(segments[0]).substr(0, 5 + 60), true);
+        built.AddSegments({other.back()});
+        built.AddSegments(Segments({records.front()}, 500));
+        cases.push_back({"a first segment joined in its directory to another record's last segment", built, true});
+    }
+    {
+        Built built;
+        built.AddSegments(Segments({records.front()}, 500));
+        built.Add(segments[0].Data.substr(0, 60), false);
+        built.AddSegments({other[1], other[2]});
+        built.Add(Written(other[3]).substr(0, 100), true);
+        cases.push_back({"a head without its first header joined in its directory to middle segments", built, true});
+    }
+    // A first header damaged, the last segment ending the record as both
+    // lengths say, a line after it.
+    for (const bool bAfterSegments : {false, true}) {
+        Built built;
+        if (bAfterSegments) built.AddSegments(Segments({records.front()}, 500));
+        built.Add(Header('x', 500) + shorter.substr(0, 495), false);
+        built.Add(Header('3', 120 + 5) + shorter.substr(495), true);
+        built.Add("Records: 12\r\n", false);
+        cases.push_back({"a head after a first header typed x, a line after its last segment", built, true});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
