@@ -1195,11 +1195,28 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // one the stretch ends with, and the division of the stretch gives it
     // whole, the division serves, as in any plain stretch.
     unsigned breakKind = 0;
-    const size_t breakAt = SegmentsFrom(d, breakKind);
+    size_t breakAt = SegmentsFrom(d, breakKind);
     // A head whose first header was lost ends where its next segment begins,
     // never past a record that lies whole.
     if (const size_t lost = HeaderLostBefore(breakAt, false); lost < breakAt)
         return DeliverBuffered(sRecord, 0, lost, false);
+    // A head's stretch whose terminator ends a last segment that stands in
+    // its data (a part of a record in segments joined into the head's
+    // record), where its length field tells another end: the stretch ends
+    // where that segment begins, and the segment is passed over.
+    if (breakAt == d && lengthField() != d) {
+        bool bBroken = false;
+        const std::string_view s = Here();
+        const size_t from = marc_file::RecordHeadAt(s, 0) ? marc_file::HeadDataFrom(s, d, bBroken) : kNumberWidth;
+        if (const size_t q = marc_file::LastSegmentEndingAt(s, from, at); q != npos) {
+            SegmentHeader header;
+            marc_file::ReadSegmentHeader(s, q, header);
+            ContinuationCut = BufferStart + CarryOverPosition + q;
+            ContinuationCutEnd = ContinuationCut + header.Length;
+            breakAt = q;
+            breakKind = kEndingContinuation;
+        }
+    }
     if (!Division) Division = std::make_unique<MarcFileDivision>();
     const auto divide = [&] {
         // (The search for segments may have moved the buffer.)
@@ -1302,12 +1319,8 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     // address says; but where its digits break off before that (a part
     // joined inside it), what follows the leader is no record's data.)
     const bool bHead = marc_file::RecordHeadAt(Here(), 0);
-    size_t directoryEnd = 1;
     bool bBroken = false;
-    if (size_t base = 0; bHead && iso2709::FiveDigits(Here().data() + kBaseAddressAt, base) && base > kLeaderLength) {
-        bBroken = !marc_file::DirectoryDigits(Here(), kLeaderLength, std::min(base - 1, n));
-        directoryEnd = bBroken ? kLeaderLength : std::min(base, n);
-    }
+    const size_t directoryEnd = bHead ? marc_file::HeadDataFrom(Here(), n, bBroken) : 1;
     const unsigned kinds =
         ReadingSegmented
             ? kAnchors | kFirstSegment | (bHead && !bBroken ? kEndingContinuation : kChainedContinuation)

@@ -255,6 +255,30 @@ bool DirectoryDigits(std::string_view s, std::size_t from, std::size_t to) {
     return true;
 }
 
+std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken) {
+    bBroken = false;
+    std::size_t base = 0;
+    if (s.size() < kLeaderLength || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || base <= kLeaderLength)
+        return 1;
+    bBroken = !DirectoryDigits(s, kLeaderLength, std::min(base - 1, n));
+    return bBroken ? kLeaderLength : std::min(base, n);
+}
+
+std::size_t LastSegmentEndingAt(std::string_view s, std::size_t from, std::size_t terminator) {
+    if (terminator >= s.size() || terminator < kSegmentHeaderLength) return npos;
+    for (std::size_t q = std::max(from, terminator >= kLongestSegment ? terminator - kLongestSegment + 1 : 0);
+         q + kSegmentHeaderLength <= terminator; ++q) {
+        SegmentHeader header;
+        if (s[q] != '3' || !ReadSegmentHeader(s, q, header)) continue;
+        const std::size_t end = q + header.Length;
+        if (end <= terminator || end > s.size()) continue;
+        bool bFiller = true;
+        for (std::size_t i = terminator + 1; i < end && bFiller; ++i) bFiller = IsGapOctet(s[i]);
+        if (bFiller) return q;
+    }
+    return npos;
+}
+
 std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds) {
     std::size_t q = end;
     while (q < s.size() && q - end <= kSegmentGap && IsGapOctet(s[q])) ++q;

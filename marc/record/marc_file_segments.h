@@ -117,6 +117,19 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::si
 // leader is then no directory).
 bool DirectoryDigits(std::string_view s, std::size_t from, std::size_t to);
 
+// Where the data of the record whose head stands at the start of `s` begin,
+// as far as segments that continue another record may be looked for among
+// them: at its base address (its directory's digits are no headers), but
+// at its leader's end where the directory's digits break off before the
+// base address within its first `n` octets (a part joined inside it:
+// bBroken); 1 where the leader tells no base address.
+std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken);
+
+// A last segment ("3") that holds the record terminator at `terminator`
+// and ends there (but for blanks, line breaks or NULs after it), its
+// header at `from` or after: the header's place, npos where none stands.
+std::size_t LastSegmentEndingAt(std::string_view s, std::size_t from, std::size_t terminator);
+
 // Where what follows a segment that ends at `end` begins: past blanks, tabs,
 // line breaks and NULs (up to kSegmentGap of them), a segment header or a
 // record's head, or the end of the file; npos where another octet stands.
