@@ -1025,21 +1025,24 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     size_t base = 0;
     const bool bBase = spans.front().second >= kBaseAddressAt + kNumberWidth &&
                        iso2709::FiveDigits(s.data() + kNumberWidth + kBaseAddressAt, base) && base > kLeaderLength;
-    // A directory whose digits break off before the base address (a part
-    // joined inside it) is none: there segments are looked for from the
-    // leader's end.
+    // A directory that does not hold (a part joined inside it) is none:
+    // there segments are looked for from the leader's end.
     const auto pastDirectory = [&](size_t from) {
         if (!bBase) return from;
-        size_t before = 0, leaderEnd = npos;
+        std::string directory;
+        size_t before = 0, leaderEnd = npos, dataFrom = npos;
         for (const auto& [place, data] : spans) {
             if (leaderEnd == npos && kLeaderLength < before + data) leaderEnd = place + (kLeaderLength - before);
             const size_t lo = std::max(before, kLeaderLength), hi = std::min(before + data, base - 1);
-            if (lo < hi && !marc_file::DirectoryDigits(Here(), place + (lo - before), place + (hi - before)))
-                return std::max(from, leaderEnd);
-            if (base < before + data) return std::max(from, place + (base - before));
+            if (lo < hi) directory.append(Here().substr(place + (lo - before), hi - lo));
+            if (base < before + data) {
+                dataFrom = place + (base - before);
+                break;
+            }
             before += data;
         }
-        return npos;
+        if (!marc_file::DirectoryHolds(directory)) return std::max(from, leaderEnd);
+        return dataFrom == npos ? npos : std::max(from, dataFrom);
     };
     unsigned kind = 0;
     bool bCut = false;

@@ -248,10 +248,17 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::si
     return firstTerminator == at + length - 1 && iso2709::IsCoveredRecord(record) ? Weighed::Yes : Weighed::No;
 }
 
-bool DirectoryDigits(std::string_view s, std::size_t from, std::size_t to) {
-    to = std::min(to, s.size());
-    for (std::size_t i = from; i < to; ++i)
-        if (!rt::IsAsciiDigit(s[i])) return false;
+bool DirectoryHolds(std::string_view entries) {
+    for (const char c : entries)
+        if (!rt::IsAsciiDigit(c)) return false;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at + kEntryLength <= entries.size(); at += kEntryLength) {
+        std::size_t length = 0, start = 0;
+        for (std::size_t i = 3; i < 7; ++i) length = length * 10 + static_cast<std::size_t>(entries[at + i] - '0');
+        iso2709::FiveDigits(entries.data() + at + 7, start);
+        if (start != next) return false;
+        next = start + length;
+    }
     return true;
 }
 
@@ -260,7 +267,8 @@ std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken) {
     std::size_t base = 0;
     if (s.size() < kLeaderLength || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || base <= kLeaderLength)
         return 1;
-    bBroken = !DirectoryDigits(s, kLeaderLength, std::min(base - 1, n));
+    const std::size_t to = std::min({base - 1, n, s.size()});
+    bBroken = to > kLeaderLength && !DirectoryHolds(s.substr(kLeaderLength, to - kLeaderLength));
     return bBroken ? kLeaderLength : std::min(base, n);
 }
 
@@ -323,6 +331,13 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
         const auto terminated = [&] {
             return header.Type == 3 && std::memchr(pData, kRecordTerminator, data) != nullptr;
         };
+        // A last segment whose data end on the record's one terminator ends
+        // the record whatever follows it (a line, or a part joined there).
+        if ((bEnding || evidence == Evidence::Chained) && header.Type == 3 && data > 0 &&
+            std::memchr(pData, kRecordTerminator, data) == pData + data - 1) {
+            end = segmentEnd;
+            return Weighed::Yes;
+        }
         if (!bFileEnds && segmentEnd + kSegmentGap + kLeaderLength + kSegmentHeaderLength > s.size())
             return Weighed::More;
         const std::size_t next = FollowingAt(s, segmentEnd, bFileEnds);

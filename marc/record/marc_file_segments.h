@@ -112,17 +112,19 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
                      std::size_t longReach = static_cast<std::size_t>(-1));
 
-// Whether the octets s[from, to) of a record's directory are all digits
-// (a part joined inside a directory breaks them off: what follows the
-// leader is then no directory).
-bool DirectoryDigits(std::string_view s, std::size_t from, std::size_t to);
+// Whether `entries`, the start of a record's directory (from the leader's
+// end, not past its base address), read as a directory written field after
+// field: digits, each whole entry's start where the fields before it end.
+// A part joined inside a directory breaks that off: what follows the leader
+// is then no directory.
+bool DirectoryHolds(std::string_view entries);
 
 // Where the data of the record whose head stands at the start of `s` begin,
 // as far as segments that continue another record may be looked for among
 // them: at its base address (its directory's digits are no headers), but
-// at its leader's end where the directory's digits break off before the
-// base address within its first `n` octets (a part joined inside it:
-// bBroken); 1 where the leader tells no base address.
+// at its leader's end where its directory within its first `n` octets
+// does not hold (DirectoryHolds: bBroken); 1 where the leader tells no
+// base address.
 std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken);
 
 // A last segment ("3") that holds the record terminator at `terminator`
@@ -141,8 +143,8 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds);
 // - Followed: the segment is followed by a segment header, a record's head
 //   or the end of the file (FollowingAt);
 // - Chained: a middle segment followed so by another middle or last one, a
-//   last one that holds a record terminator and is followed so (none cut
-//   short);
+//   last one that holds a record terminator and is followed so, or whose
+//   data end on their one terminator (none cut short);
 // - Proper, as a plain reading must weigh them before it takes digits for
 //   segments: three segments at least, each followed by the next, the last
 //   holding a record terminator or followed by a record's first segment or
@@ -152,7 +154,7 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds);
 //   headers do) is none.
 // - Ending: middle segments, each followed by the next, up to a last one
 //   that holds a record terminator, only blanks after it, and is followed
-//   so.
+//   so (or whose data end on that terminator, whatever follows).
 // Where the segments weighed end into `end`; the places of the headers
 // after the first that the chain was followed through into `pHeaders`,
 // where given (the same chain weighed from any of them gives the same
