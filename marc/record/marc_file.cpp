@@ -1025,14 +1025,13 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     size_t base = 0;
     const bool bBase = spans.front().second >= kBaseAddressAt + kNumberWidth &&
                        iso2709::FiveDigits(s.data() + kNumberWidth + kBaseAddressAt, base) && base > kLeaderLength;
-    // A directory that does not hold (a part joined inside it) is none:
-    // there segments are looked for from the leader's end.
+    // A directory that breaks off (a part joined inside it) is none from
+    // there: segments are looked for from the entry before the break.
     const auto pastDirectory = [&](size_t from) {
         if (!bBase) return from;
         std::string directory;
-        size_t before = 0, leaderEnd = npos, dataFrom = npos;
+        size_t before = 0, dataFrom = npos;
         for (const auto& [place, data] : spans) {
-            if (leaderEnd == npos && kLeaderLength < before + data) leaderEnd = place + (kLeaderLength - before);
             const size_t lo = std::max(before, kLeaderLength), hi = std::min(before + data, base - 1);
             if (lo < hi) directory.append(Here().substr(place + (lo - before), hi - lo));
             if (base < before + data) {
@@ -1041,7 +1040,17 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
             }
             before += data;
         }
-        if (!marc_file::DirectoryHolds(directory)) return std::max(from, leaderEnd);
+        if (const size_t broken = marc_file::DirectoryBreak(directory); broken != npos) {
+            // (The place in the segments taken of the directory's octet
+            // `broken`.)
+            before = 0;
+            for (const auto& [place, data] : spans) {
+                const size_t lo = std::max(before, kLeaderLength);
+                if (lo < before + data && kLeaderLength + broken < before + data)
+                    return std::max(from, place + (kLeaderLength + broken - before));
+                before += data;
+            }
+        }
         return dataFrom == npos ? npos : std::max(from, dataFrom);
     };
     unsigned kind = 0;
@@ -1205,13 +1214,16 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         return DeliverBuffered(sRecord, 0, lost, false);
     // A head's stretch whose terminator ends a last segment that stands in
     // its data (a part of a record in segments joined into the head's
-    // record), where its length field tells another end: the stretch ends
-    // where that segment begins, and the segment is passed over.
+    // record), where its length field tells another end and no other head
+    // stands in the stretch: the stretch ends where that segment begins,
+    // and the segment is passed over.
     if (breakAt == d && lengthField() != d) {
         bool bBroken = false;
         const std::string_view s = Here();
         const size_t from = marc_file::RecordHeadAt(s, 0) ? marc_file::HeadDataFrom(s, d, bBroken) : kNumberWidth;
-        if (const size_t q = marc_file::LastSegmentEndingAt(s, from, at); q != npos) {
+        unsigned kind = 0;
+        if (const size_t q = marc_file::LastSegmentEndingAt(s, from, at);
+            q != npos && NextLandmark(1, d, kRecordHead, kind) == npos) {
             SegmentHeader header;
             marc_file::ReadSegmentHeader(s, q, header);
             ContinuationCut = BufferStart + CarryOverPosition + q;

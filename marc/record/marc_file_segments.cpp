@@ -248,18 +248,13 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::si
     return firstTerminator == at + length - 1 && iso2709::IsCoveredRecord(record) ? Weighed::Yes : Weighed::No;
 }
 
-bool DirectoryHolds(std::string_view entries) {
-    for (const char c : entries)
-        if (!rt::IsAsciiDigit(c)) return false;
-    std::size_t next = 0;
-    for (std::size_t at = 0; at + kEntryLength <= entries.size(); at += kEntryLength) {
-        std::size_t length = 0, start = 0;
-        for (std::size_t i = 3; i < 7; ++i) length = length * 10 + static_cast<std::size_t>(entries[at + i] - '0');
-        iso2709::FiveDigits(entries.data() + at + 7, start);
-        if (start != next) return false;
-        next = start + length;
-    }
-    return true;
+std::size_t DirectoryBreak(std::string_view entries) {
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        if (!rt::IsAsciiDigit(entries[at])) {
+            const std::size_t entry = at - at % kEntryLength;
+            return entry >= kEntryLength ? entry - kEntryLength : 0;
+        }
+    return npos;
 }
 
 std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken) {
@@ -268,8 +263,10 @@ std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken) {
     if (s.size() < kLeaderLength || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || base <= kLeaderLength)
         return 1;
     const std::size_t to = std::min({base - 1, n, s.size()});
-    bBroken = to > kLeaderLength && !DirectoryHolds(s.substr(kLeaderLength, to - kLeaderLength));
-    return bBroken ? kLeaderLength : std::min(base, n);
+    const std::size_t broken =
+        to > kLeaderLength ? DirectoryBreak(s.substr(kLeaderLength, to - kLeaderLength)) : npos;
+    bBroken = broken != npos;
+    return bBroken ? kLeaderLength + broken : std::min(base, n);
 }
 
 std::size_t LastSegmentEndingAt(std::string_view s, std::size_t from, std::size_t terminator) {

@@ -112,19 +112,19 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
                      std::size_t longReach = static_cast<std::size_t>(-1));
 
-// Whether `entries`, the start of a record's directory (from the leader's
-// end, not past its base address), read as a directory written field after
-// field: digits, each whole entry's start where the fields before it end.
-// A part joined inside a directory breaks that off: what follows the leader
-// is then no directory.
-bool DirectoryHolds(std::string_view entries);
+// Where the digits of `entries`, the start of a record's directory (from
+// the leader's end, not past its base address), break off, as a part
+// joined inside it leaves them: the place of the entry before the one that
+// holds the first octet that is no digit, counted in `entries`; npos where
+// all are digits. (An entry's start need not follow the fields before it:
+// directories in field order are common, not required.)
+std::size_t DirectoryBreak(std::string_view entries);
 
 // Where the data of the record whose head stands at the start of `s` begin,
 // as far as segments that continue another record may be looked for among
 // them: at its base address (its directory's digits are no headers), but
-// at its leader's end where its directory within its first `n` octets
-// does not hold (DirectoryHolds: bBroken); 1 where the leader tells no
-// base address.
+// where its directory within its first `n` octets breaks off
+// (DirectoryBreak: bBroken); 1 where the leader tells no base address.
 std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken);
 
 // A last segment ("3") that holds the record terminator at `terminator`
