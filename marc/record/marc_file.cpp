@@ -1212,6 +1212,21 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // never past a record that lies whole.
     if (const size_t lost = HeaderLostBefore(breakAt, false); lost < breakAt)
         return DeliverBuffered(sRecord, 0, lost, false);
+    // In a plain reading, digits that begin no record (a line, the rest of
+    // a record cut before) end where a record's first segment begins in
+    // their stretch, whether or not its next segment follows (a part cut
+    // there): a piece up to it, or up to a record's head before it.
+    if (!ReadingSegmented && !PlainRecordHeadHere(blanks)) {
+        unsigned kind = 0;
+        if (const size_t first = NextLandmark(1, breakAt, kFirstSegment, kind); first != npos) {
+            const size_t head = NextLandmark(1, first, kRecordHead, kind);
+            if (head == npos) {
+                ContinuationCut = BufferStart + CarryOverPosition + first;
+                ContinuationCutEnd = npos;
+            }
+            return DeliverBuffered(sRecord, 0, head != npos ? head : first, false);
+        }
+    }
     // A head's stretch whose terminator ends a last segment that stands in
     // its data (a part of a record in segments joined into the head's
     // record), where its length field tells another end and no other head

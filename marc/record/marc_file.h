@@ -380,9 +380,10 @@ private:
     // The place in the file up to which the octets taken belong to the frame
     // of the segmented record delivered last (its filler).
     size_t FrameUntil = 0;
-    // Where the piece of a head whose first header was lost was ended, at
-    // the segments after it; and where that is a last segment that ends the
-    // head's record as its length field says, where that segment ends.
+    // Where a piece was ended at segments, which are read there as such (a
+    // head whose first header was lost, at the segments after it; digits
+    // that begin no record, at a record's first segment); and where they
+    // are a last segment that ends the piece's record, where it ends.
     size_t ContinuationCut = static_cast<size_t>(-1);
     size_t ContinuationCutEnd = static_cast<size_t>(-1);
     // The places (in the file) of the last two heads of records longer than

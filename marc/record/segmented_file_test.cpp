@@ -1158,9 +1158,11 @@ TEST(ARecordThatLiesWholeIsReadWhole, DISABLED_ShortPartsGiveAPieceAtEveryHeadAn
 // shorter last one; a record's first segment into whose data, past its
 // directory, a part holding another record's middle segments was joined;
 // a first segment, or a head that lost its header, joined inside its
-// directory to another record's segments; a head after a damaged first
-// header whose last segment, a line after it, ends the record as both
-// lengths say. No piece holds a header, the head gives a piece, and every octet is
+// directory to another record's segments; a line with digits before a
+// first segment whose next one does not follow, among plain records; a
+// plain head joined past its directory to another record's last segment; a
+// head after a damaged first header whose last segment, a line after it,
+// ends the record as both lengths say. No piece holds a header, the head gives a piece, and every octet is
 // accounted for.
 TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceHoldingAHeader) {
     testsupport::TempSettingsFolder folder;
@@ -1226,6 +1228,22 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
         built.AddSegments({other[1], other[2]});
         built.Add(Written(other[3]).substr(0, 100), true);
         cases.push_back({"a head without its first header joined in its directory to middle segments", built, true});
+    }
+    {
+        Built built;
+        built.Add(records.front(), false);
+        built.Add("2024-01-05\r\n", false);
+        built.Add(Written(segments[0]), true);
+        built.Add(records.front(), false);
+        cases.push_back({"a line with digits before a first segment not followed, among plain records", built, true});
+    }
+    {
+        Built built;
+        built.Add(records.front(), false);
+        built.Add(found->substr(0, std::stoul(found->substr(12, 5)) + 50), false);
+        built.AddSegments({other.back()});
+        built.Add(records.front(), false);
+        cases.push_back({"a plain head joined past its directory to another record's last segment", built, true});
     }
     // A first header damaged, the last segment ending the record as both
     // lengths say, a line after it.
