@@ -1026,32 +1026,39 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     const bool bBase = spans.front().second >= kBaseAddressAt + kNumberWidth &&
                        iso2709::FiveDigits(s.data() + kNumberWidth + kBaseAddressAt, base) && base > kLeaderLength;
     // A directory that breaks off (a part joined inside it) is none from
-    // there: segments are looked for from the entry before the break.
+    // there: segments are looked for from the entry before the break. Each
+    // segment taken is looked at once (the spans only grow, but where a cut
+    // shortened them).
+    size_t spansLooked = 0, beforeLooked = 0, dataPlace = npos, breakPlace = npos, directoryBreak = npos;
     const auto pastDirectory = [&](size_t from) {
         if (!bBase) return from;
-        std::string directory;
-        size_t before = 0, dataFrom = npos;
-        for (const auto& [place, data] : spans) {
+        if (spansLooked > spans.size()) spansLooked = beforeLooked = 0, dataPlace = breakPlace = directoryBreak = npos;
+        const std::string_view v = Here();
+        for (; spansLooked < spans.size() && dataPlace == npos && directoryBreak == npos; ++spansLooked) {
+            const auto [place, data] = spans[spansLooked];
+            const size_t before = beforeLooked;
             const size_t lo = std::max(before, kLeaderLength), hi = std::min(before + data, base - 1);
-            if (lo < hi) directory.append(Here().substr(place + (lo - before), hi - lo));
-            if (base < before + data) {
-                dataFrom = place + (base - before);
-                break;
-            }
-            before += data;
+            for (size_t k = lo; k < hi && directoryBreak == npos; ++k)
+                if (!marc_file::DirectoryOctet(k - kLeaderLength, v[place + (k - before)]))
+                    directoryBreak = k - kLeaderLength - (k - kLeaderLength) % kEntryLength;
+            if (directoryBreak == npos && base < before + data) dataPlace = place + (base - before);
+            beforeLooked += data;
         }
-        if (const size_t broken = marc_file::DirectoryBreak(directory); broken != npos) {
-            // (The place in the segments taken of the directory's octet
-            // `broken`.)
-            before = 0;
+        if (directoryBreak != npos && breakPlace == npos) {
+            // (The place in the segments taken of the entry before the
+            // break: looked for once.)
+            const size_t entry = kLeaderLength + (directoryBreak >= kEntryLength ? directoryBreak - kEntryLength : 0);
+            size_t before = 0;
             for (const auto& [place, data] : spans) {
-                const size_t lo = std::max(before, kLeaderLength);
-                if (lo < before + data && kLeaderLength + broken < before + data)
-                    return std::max(from, place + (kLeaderLength + broken - before));
+                if (entry < before + data) {
+                    breakPlace = place + (entry - before);
+                    break;
+                }
                 before += data;
             }
         }
-        return dataFrom == npos ? npos : std::max(from, dataFrom);
+        if (breakPlace != npos) return std::max(from, breakPlace);
+        return dataPlace == npos ? npos : std::max(from, dataPlace);
     };
     unsigned kind = 0;
     bool bCut = false;
@@ -1208,6 +1215,13 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // whole, the division serves, as in any plain stretch.
     unsigned breakKind = 0;
     size_t breakAt = SegmentsFrom(d, breakKind);
+    // A head whose length field says where its terminator stands is that
+    // record, whatever its data hold that reads as segments continuing
+    // another (a directory out of field order keeps it from lying whole).
+    if ((breakKind & kContinuations) != 0 && marc_file::RecordHeadAt(Here(), 0) && lengthField() == d) {
+        breakAt = d;
+        breakKind = 0;
+    }
     // A head whose first header was lost ends where its next segment begins,
     // never past a record that lies whole.
     if (const size_t lost = HeaderLostBefore(breakAt, false); lost < breakAt)
@@ -1236,13 +1250,17 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         bool bBroken = false;
         const std::string_view s = Here();
         const size_t from = marc_file::RecordHeadAt(s, 0) ? marc_file::HeadDataFrom(s, d, bBroken) : kNumberWidth;
-        unsigned kind = 0;
-        if (const size_t q = marc_file::LastSegmentEndingAt(s, from, at);
-            q != npos && NextLandmark(1, d, kRecordHead, kind) == npos) {
-            SegmentHeader header;
-            marc_file::ReadSegmentHeader(s, q, header);
+        // (A head whose length field begins with blanks is one too.)
+        const auto headIn = [&] {
+            for (size_t p = 1; p + kLeaderLength <= d; ++p)
+                if (marc_file::RecordHeadAt(s, p, true)) return true;
+            return false;
+        };
+        if (const size_t q = marc_file::LastSegmentEndingAt(s, from, at); q != npos && !headIn()) {
+            // The segment is passed over up to its terminator: blanks
+            // after it may begin the next record's length field.
             ContinuationCut = BufferStart + CarryOverPosition + q;
-            ContinuationCutEnd = ContinuationCut + header.Length;
+            ContinuationCutEnd = BufferStart + CarryOverPosition + d;
             breakAt = q;
             breakKind = kEndingContinuation;
         }

@@ -248,9 +248,13 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::si
     return firstTerminator == at + length - 1 && iso2709::IsCoveredRecord(record) ? Weighed::Yes : Weighed::No;
 }
 
+bool DirectoryOctet(std::size_t at, char c) {
+    return rt::IsAsciiDigit(c) || (at % kEntryLength < 3 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')));
+}
+
 std::size_t DirectoryBreak(std::string_view entries) {
     for (std::size_t at = 0; at < entries.size(); ++at)
-        if (!rt::IsAsciiDigit(entries[at])) {
+        if (!DirectoryOctet(at, entries[at])) {
             const std::size_t entry = at - at % kEntryLength;
             return entry >= kEntryLength ? entry - kEntryLength : 0;
         }

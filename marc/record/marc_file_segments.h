@@ -112,12 +112,17 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
                      std::size_t longReach = static_cast<std::size_t>(-1));
 
-// Where the digits of `entries`, the start of a record's directory (from
+// Whether the octet `c` may stand at place `at` of a directory, counted from
+// its start: a tag's letter or digit, else a digit of a length or a start.
+// (An entry's start need not follow the fields before it: directories in
+// field order are common, not required.)
+bool DirectoryOctet(std::size_t at, char c);
+
+// Where the octets of `entries`, the start of a record's directory (from
 // the leader's end, not past its base address), break off, as a part
 // joined inside it leaves them: the place of the entry before the one that
-// holds the first octet that is no digit, counted in `entries`; npos where
-// all are digits. (An entry's start need not follow the fields before it:
-// directories in field order are common, not required.)
+// holds the first octet no directory holds (DirectoryOctet), counted in
+// `entries`; npos where none.
 std::size_t DirectoryBreak(std::string_view entries);
 
 // Where the data of the record whose head stands at the start of `s` begin,

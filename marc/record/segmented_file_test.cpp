@@ -1267,6 +1267,61 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
     }
 }
 
+// Records the guesses at parts joined into segments must leave whole: each
+// holds a last segment's header ("3" and its length) that ends on its
+// terminator, and stands after a head cut in its directory or after records
+// in segments: one whose length field begins with blanks; one after a last
+// segment whose filler reaches into those blanks; one whose directory is
+// out of field order (its length field says where its terminator stands),
+// also with a tag of letters.
+TEST(ARecordThatLiesWholeIsReadWhole, ARecordWhoseDataEndAsALastSegmentIsNotCutAfterPartsJoined) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("odd.mrc");
+    const Records records = FamilyRecords();
+    // The record, its note's digits "3dddd" ending on its terminator; with
+    // bReversed its directory's entries in the reverse order.
+    const auto record = [](const std::string& tag, bool bReversed) {
+        std::string text = record_test::Iso2709("00000nam a2200000 a 4500", {{"001", "12345"},
+                                                                          {tag, "10\x1F" "aTitle words here"},
+                                                                          {"500", "  \x1F" "aNote 3xxxx tail text"}});
+        const size_t at = text.find("3xxxx");
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04zu", text.size() - at);
+        text.replace(at + 1, 4, digits);
+        if (bReversed) {
+            const size_t base = std::stoul(text.substr(12, 5));
+            std::string entries;
+            for (size_t entry = base - 1; entry > 24; entry -= 12) entries += text.substr(entry - 12, 12);
+            text.replace(24, entries.size(), entries);
+        }
+        return text;
+    };
+    const std::string cut = records[1].substr(0, 60);
+    ASSERT_GT(std::stoul(records[1].substr(12, 5)), 100u);
+    const std::string plain = record("245", false);
+    const std::string blanks = "  " + plain.substr(2);
+    const std::string filler = "3" + std::string("0035") + "more data of another record\x1E\x1D";
+    ASSERT_EQ(filler.size(), 34u);
+    Built blankLength, afterFiller, reversed, letterTag;
+    blankLength.Add(cut + blanks, false);
+    afterFiller.Add(cut + filler + "  " + plain.substr(2), false);
+    reversed.AddSegments(Segments({records[0]}, 300));
+    reversed.Add(record("245", true) + "END\n", false);
+    letterTag.AddSegments(Segments({records[0]}, 300));
+    letterTag.Add(record("OWN", true) + "END\n", false);
+    for (const auto& [name, built, owed] :
+         {std::tuple{"its length field begun with blanks, after a cut head", blankLength, Records{plain}},
+          std::tuple{"after a last segment whose filler reaches its length", afterFiller, Records{plain}},
+          std::tuple{"its directory out of field order, after segments", reversed,
+                     Records{records[0], record("245", true)}},
+          std::tuple{"with a tag of letters, its directory out of order", letterTag,
+                     Records{records[0], record("OWN", true)}}}) {
+        SCOPED_TRACE(name);
+        Reading reading;
+        EXPECT_EQ(ReadingFaults(path, built, owed, nullptr, reading), "");
+    }
+}
+
 // The octets of a part joined before a record whose leader codes are blanks,
 // with that record's first segment header, read as a record's head (a
 // length, leader codes, a base address, blanks at 20-23); the record's
