@@ -897,7 +897,14 @@ bool Utf8MarcFileClass::ReadFragment(std::string& sRecord) {
 void Utf8MarcFileClass::PassOverJunk() {
     unsigned kind = 0;
     const size_t next = NextLandmark(1, npos, kAnchors | kFirstSegment | kRecordHead | kContinuation, kind);
-    PassOver(next == npos ? Buffered() : next);
+    PassOver(BeforeBlankLedHead(next == npos ? Buffered() : next));
+}
+
+size_t Utf8MarcFileClass::BeforeBlankLedHead(size_t n) {
+    const std::string_view s = Here();
+    for (size_t p = 1; p < n && p < s.size(); ++p)
+        if (s[p] == ' ' && marc_file::RecordHeadAt(s, p, true)) return p;
+    return n;
 }
 
 void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
@@ -925,7 +932,7 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     // stands, so that end > 0.)
     unsigned kind = 0;
     const size_t start = NextLandmark(1, std::max<size_t>(end, 1), kAnchors | kFirstSegment | kRecordHead, kind);
-    PassOver(start != npos ? start : std::max<size_t>(end, 1));
+    PassOver(BeforeBlankLedHead(start != npos ? start : std::max<size_t>(end, 1)));
 }
 
 bool Utf8MarcFileClass::DeliverWholeSegmented(std::string& sRecord) {
@@ -986,8 +993,12 @@ size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, boo
            (s[q] == ' ' || s[q] == '\t' || s[q] == '\r' || s[q] == '\n' || s[q] == '\0'))
         ++q;
     if (q < s.size() && continues(q)) return q;
-    for (q = end; q < s.size() && q <= end + marc_file::kSegmentGap; ++q)
+    // (Never inside a record's head, its length field begun with blanks
+    // too: its leader's digits may read as a header.)
+    for (q = end; q < s.size() && q <= end + marc_file::kSegmentGap; ++q) {
+        if (s[q] == ' ' && marc_file::RecordHeadAt(s, q, true)) break;
         if ((s[q] == '2' || s[q] == '3') && continues(q)) return q;
+    }
     return npos;
 }
 
@@ -1215,10 +1226,18 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // whole, the division serves, as in any plain stretch.
     unsigned breakKind = 0;
     size_t breakAt = SegmentsFrom(d, breakKind);
-    // A head whose length field says where its terminator stands is that
-    // record, whatever its data hold that reads as segments continuing
-    // another (a directory out of field order keeps it from lying whole).
-    if ((breakKind & kContinuations) != 0 && marc_file::RecordHeadAt(Here(), 0) && lengthField() == d) {
+    // A head whose length field (begun with blanks or not) says where its
+    // terminator stands is that record, whatever its data hold that reads
+    // as segments continuing another (a directory out of field order keeps
+    // it from lying whole).
+    bool bTold = false;
+    for (size_t behind = 0; behind <= blanks && !bTold; ++behind) {
+        const std::string_view head(CarryOver.data() + CarryOverPosition - behind, Buffered() + behind);
+        size_t told = 0;
+        bTold = marc_file::RecordHeadAt(head, 0, behind != 0) && marc_file::RecordLengthAt(head, 0, told) &&
+                told == d + behind;
+    }
+    if ((breakKind & kContinuations) != 0 && bTold) {
         breakAt = d;
         breakKind = 0;
     }
@@ -1226,27 +1245,12 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // never past a record that lies whole.
     if (const size_t lost = HeaderLostBefore(breakAt, false); lost < breakAt)
         return DeliverBuffered(sRecord, 0, lost, false);
-    // In a plain reading, digits that begin no record (a line, the rest of
-    // a record cut before) end where a record's first segment begins in
-    // their stretch, whether or not its next segment follows (a part cut
-    // there): a piece up to it, or up to a record's head before it.
-    if (!ReadingSegmented && !PlainRecordHeadHere(blanks)) {
-        unsigned kind = 0;
-        if (const size_t first = NextLandmark(1, breakAt, kFirstSegment, kind); first != npos) {
-            const size_t head = NextLandmark(1, first, kRecordHead, kind);
-            if (head == npos) {
-                ContinuationCut = BufferStart + CarryOverPosition + first;
-                ContinuationCutEnd = npos;
-            }
-            return DeliverBuffered(sRecord, 0, head != npos ? head : first, false);
-        }
-    }
     // A head's stretch whose terminator ends a last segment that stands in
     // its data (a part of a record in segments joined into the head's
     // record), where its length field tells another end and no other head
     // stands in the stretch: the stretch ends where that segment begins,
     // and the segment is passed over.
-    if (breakAt == d && lengthField() != d) {
+    if (breakAt == d && !bTold) {
         bool bBroken = false;
         const std::string_view s = Here();
         const size_t from = marc_file::RecordHeadAt(s, 0) ? marc_file::HeadDataFrom(s, d, bBroken) : kNumberWidth;
@@ -1280,7 +1284,7 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
         const size_t piece = head != npos ? head : breakAt;
         if (!ReadingSegmented || PlainRecordHeadHere(blanks)) return DeliverBuffered(sRecord, 0, piece, false);
-        PassOver(piece);
+        PassOver(BeforeBlankLedHead(piece));
         return false;
     }
 
@@ -1320,8 +1324,11 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
         const bool bAsLong = header.Length == at + kNumberWidth;
         // (A last segment's data hold the rest of the record, its terminator
         // last.)
+        // (Not where the head's length field itself ends on a terminator:
+        // that is the head's own record, whose data hold such digits.)
         const bool bEndsAsItSays = header.Type == 3 && length > at && length - at == header.Length - kNumberWidth &&
-                                   (at + header.Length > s.size() || s[at + header.Length - 1] == kRecordTerminator);
+                                   (at + header.Length > s.size() || s[at + header.Length - 1] == kRecordTerminator) &&
+                                   (length > s.size() || s[length - 1] != kRecordTerminator);
         if (!bAsLong && !bEndsAsItSays) continue;
         const bool bCut = at + header.Length > s.size();
         const marc_file::Evidence evidence = bToEnd ? marc_file::Evidence::Chained : marc_file::Evidence::Ending;

@@ -219,6 +219,11 @@ private:
     // Passes over what begins no record, up to the next place where one may
     // begin.
     void PassOverJunk();
+    // n, or where a record's head whose length field begins with blanks
+    // stands within the first n octets (after the first): the places that
+    // begin a record are told by five digits, and no pass goes over such a
+    // head.
+    size_t BeforeBlankLedHead(size_t n);
     // A plain record or piece at the reading place; false where what stood
     // there was passed over.
     bool ReadPlainRecord(std::string& sRecord, size_t blanks);
@@ -381,9 +386,9 @@ private:
     // of the segmented record delivered last (its filler).
     size_t FrameUntil = 0;
     // Where a piece was ended at segments, which are read there as such (a
-    // head whose first header was lost, at the segments after it; digits
-    // that begin no record, at a record's first segment); and where they
-    // are a last segment that ends the piece's record, where it ends.
+    // head whose first header was lost, at the segments after it, or whose
+    // stretch ends on a last segment); and where that is a last segment
+    // that ends the piece's record, where it is passed over to.
     size_t ContinuationCut = static_cast<size_t>(-1);
     size_t ContinuationCutEnd = static_cast<size_t>(-1);
     // The places (in the file) of the last two heads of records longer than

@@ -334,7 +334,7 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
         };
         // A last segment whose data end on the record's one terminator ends
         // the record whatever follows it (a line, or a part joined there).
-        if ((bEnding || evidence == Evidence::Chained) && header.Type == 3 && data > 0 &&
+        if (bEnding && header.Type == 3 && data > 0 &&
             std::memchr(pData, kRecordTerminator, data) == pData + data - 1) {
             end = segmentEnd;
             return Weighed::Yes;

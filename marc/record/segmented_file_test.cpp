@@ -1158,12 +1158,11 @@ TEST(ARecordThatLiesWholeIsReadWhole, DISABLED_ShortPartsGiveAPieceAtEveryHeadAn
 // shorter last one; a record's first segment into whose data, past its
 // directory, a part holding another record's middle segments was joined;
 // a first segment, or a head that lost its header, joined inside its
-// directory to another record's segments; a line with digits before a
-// first segment whose next one does not follow, among plain records; a
-// plain head joined past its directory to another record's last segment; a
-// head after a damaged first header whose last segment, a line after it,
-// ends the record as both lengths say. No piece holds a header, the head gives a piece, and every octet is
-// accounted for.
+// directory to another record's segments; a plain head joined past its
+// directory to another record's last segment; a head after a damaged first
+// header whose last segment, a line after it, ends the record as both
+// lengths say. No piece holds a header, the head gives a piece, and every
+// octet is accounted for.
 TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceHoldingAHeader) {
     testsupport::TempSettingsFolder folder;
     const std::string path = folder.File("part.mrc");
@@ -1228,14 +1227,6 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
         built.AddSegments({other[1], other[2]});
         built.Add(Written(other[3]).substr(0, 100), true);
         cases.push_back({"a head without its first header joined in its directory to middle segments", built, true});
-    }
-    {
-        Built built;
-        built.Add(records.front(), false);
-        built.Add("2024-01-05\r\n", false);
-        built.Add(Written(segments[0]), true);
-        built.Add(records.front(), false);
-        cases.push_back({"a line with digits before a first segment not followed, among plain records", built, true});
     }
     {
         Built built;
