@@ -255,7 +255,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     for (ChainWeighed& chain : Chains) chain = {};
     SegmentsSearch = {};
     FrameUntil = 0;
-    ContinuationCut = npos;
+    ContinuationCut = ContinuationCutEnd = npos;
     LongPlaces = {npos, npos};
     OctetsPassedOver_ = 0;
     OctetsInSegmentFrames_ = 0;
@@ -825,7 +825,12 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         if (!SkipToDigit(blanks)) return EndReading();
         Ensure(2 * kNumberWidth);
         // (Segments after a head whose first header was lost are passed over
-        // as such.)
+        // as such; a last segment that ends its record, whatever follows.)
+        if (ContinuationCut == BufferStart + CarryOverPosition && ContinuationCutEnd != npos) {
+            PassOver(std::min(ContinuationCutEnd - ContinuationCut, Buffered()));
+            ContinuationCutEnd = npos;
+            continue;
+        }
         const unsigned guesses = ReadingSegmented || ContinuationCut == BufferStart + CarryOverPosition
                                      ? kFirstSegment | kContinuation
                                      : kFirstSegmentFollowed | kProperContinuation;
@@ -892,7 +897,14 @@ bool Utf8MarcFileClass::ReadFragment(std::string& sRecord) {
 void Utf8MarcFileClass::PassOverJunk() {
     unsigned kind = 0;
     const size_t next = NextLandmark(1, npos, kAnchors | kFirstSegment | kRecordHead | kContinuation, kind);
-    PassOver(next == npos ? Buffered() : next);
+    PassOver(BeforeBlankLedHead(next == npos ? Buffered() : next));
+}
+
+size_t Utf8MarcFileClass::BeforeBlankLedHead(size_t n) {
+    const std::string_view s = Here();
+    for (size_t p = 1; p < n && p < s.size(); ++p)
+        if (s[p] == ' ' && marc_file::RecordHeadAt(s, p, true)) return p;
+    return n;
 }
 
 void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
@@ -920,7 +932,7 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     // stands, so that end > 0.)
     unsigned kind = 0;
     const size_t start = NextLandmark(1, std::max<size_t>(end, 1), kAnchors | kFirstSegment | kRecordHead, kind);
-    PassOver(start != npos ? start : std::max<size_t>(end, 1));
+    PassOver(BeforeBlankLedHead(start != npos ? start : std::max<size_t>(end, 1)));
 }
 
 bool Utf8MarcFileClass::DeliverWholeSegmented(std::string& sRecord) {
@@ -981,8 +993,12 @@ size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, boo
            (s[q] == ' ' || s[q] == '\t' || s[q] == '\r' || s[q] == '\n' || s[q] == '\0'))
         ++q;
     if (q < s.size() && continues(q)) return q;
-    for (q = end; q < s.size() && q <= end + marc_file::kSegmentGap; ++q)
+    // (Never inside a record's head, its length field begun with blanks
+    // too: its leader's digits may read as a header.)
+    for (q = end; q < s.size() && q <= end + marc_file::kSegmentGap; ++q) {
+        if (s[q] == ' ' && marc_file::RecordHeadAt(s, q, true)) break;
         if ((s[q] == '2' || s[q] == '3') && continues(q)) return q;
+    }
     return npos;
 }
 
@@ -1020,14 +1036,40 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     size_t base = 0;
     const bool bBase = spans.front().second >= kBaseAddressAt + kNumberWidth &&
                        iso2709::FiveDigits(s.data() + kNumberWidth + kBaseAddressAt, base) && base > kLeaderLength;
+    // A directory that breaks off (a part joined inside it) is none from
+    // there: segments are looked for from the entry before the break. Each
+    // segment taken is looked at once (the spans only grow, but where a cut
+    // shortened them).
+    size_t spansLooked = 0, beforeLooked = 0, dataPlace = npos, breakPlace = npos, directoryBreak = npos;
     const auto pastDirectory = [&](size_t from) {
         if (!bBase) return from;
-        size_t before = 0;
-        for (const auto& [place, data] : spans) {
-            if (base < before + data) return std::max(from, place + (base - before));
-            before += data;
+        if (spansLooked > spans.size()) spansLooked = beforeLooked = 0, dataPlace = breakPlace = directoryBreak = npos;
+        const std::string_view v = Here();
+        for (; spansLooked < spans.size() && dataPlace == npos && directoryBreak == npos; ++spansLooked) {
+            const auto [place, data] = spans[spansLooked];
+            const size_t before = beforeLooked;
+            const size_t lo = std::max(before, kLeaderLength), hi = std::min(before + data, base - 1);
+            for (size_t k = lo; k < hi && directoryBreak == npos; ++k)
+                if (!marc_file::DirectoryOctet(k - kLeaderLength, v[place + (k - before)]))
+                    directoryBreak = k - kLeaderLength - (k - kLeaderLength) % kEntryLength;
+            if (directoryBreak == npos && base < before + data) dataPlace = place + (base - before);
+            beforeLooked += data;
         }
-        return npos;
+        if (directoryBreak != npos && breakPlace == npos) {
+            // (The place in the segments taken of the entry before the
+            // break: looked for once.)
+            const size_t entry = kLeaderLength + (directoryBreak >= kEntryLength ? directoryBreak - kEntryLength : 0);
+            size_t before = 0;
+            for (const auto& [place, data] : spans) {
+                if (entry < before + data) {
+                    breakPlace = place + (entry - before);
+                    break;
+                }
+                before += data;
+            }
+        }
+        if (breakPlace != npos) return std::max(from, breakPlace);
+        return dataPlace == npos ? npos : std::max(from, dataPlace);
     };
     unsigned kind = 0;
     bool bCut = false;
@@ -1183,11 +1225,50 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // one the stretch ends with, and the division of the stretch gives it
     // whole, the division serves, as in any plain stretch.
     unsigned breakKind = 0;
-    const size_t breakAt = SegmentsFrom(d, breakKind);
+    size_t breakAt = SegmentsFrom(d, breakKind);
+    // A head whose length field (begun with blanks or not) says where its
+    // terminator stands is that record, whatever its data hold that reads
+    // as segments continuing another (a directory out of field order keeps
+    // it from lying whole).
+    bool bTold = false;
+    for (size_t behind = 0; behind <= blanks && !bTold; ++behind) {
+        const std::string_view head(CarryOver.data() + CarryOverPosition - behind, Buffered() + behind);
+        size_t told = 0;
+        bTold = marc_file::RecordHeadAt(head, 0, behind != 0) && marc_file::RecordLengthAt(head, 0, told) &&
+                told == d + behind;
+    }
+    if ((breakKind & kContinuations) != 0 && bTold) {
+        breakAt = d;
+        breakKind = 0;
+    }
     // A head whose first header was lost ends where its next segment begins,
     // never past a record that lies whole.
     if (const size_t lost = HeaderLostBefore(breakAt, false); lost < breakAt)
         return DeliverBuffered(sRecord, 0, lost, false);
+    // A head's stretch whose terminator ends a last segment that stands in
+    // its data (a part of a record in segments joined into the head's
+    // record), where its length field tells another end and no other head
+    // stands in the stretch: the stretch ends where that segment begins,
+    // and the segment is passed over.
+    if (breakAt == d && !bTold) {
+        bool bBroken = false;
+        const std::string_view s = Here();
+        const size_t from = marc_file::RecordHeadAt(s, 0) ? marc_file::HeadDataFrom(s, d, bBroken) : kNumberWidth;
+        // (A head whose length field begins with blanks is one too.)
+        const auto headIn = [&] {
+            for (size_t p = 1; p + kLeaderLength <= d; ++p)
+                if (marc_file::RecordHeadAt(s, p, true)) return true;
+            return false;
+        };
+        if (const size_t q = marc_file::LastSegmentEndingAt(s, from, at); q != npos && !headIn()) {
+            // The segment is passed over up to its terminator: blanks
+            // after it may begin the next record's length field.
+            ContinuationCut = BufferStart + CarryOverPosition + q;
+            ContinuationCutEnd = BufferStart + CarryOverPosition + d;
+            breakAt = q;
+            breakKind = kEndingContinuation;
+        }
+    }
     if (!Division) Division = std::make_unique<MarcFileDivision>();
     const auto divide = [&] {
         // (The search for segments may have moved the buffer.)
@@ -1203,7 +1284,7 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
         const size_t piece = head != npos ? head : breakAt;
         if (!ReadingSegmented || PlainRecordHeadHere(blanks)) return DeliverBuffered(sRecord, 0, piece, false);
-        PassOver(piece);
+        PassOver(BeforeBlankLedHead(piece));
         return false;
     }
 
@@ -1243,16 +1324,23 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
         const bool bAsLong = header.Length == at + kNumberWidth;
         // (A last segment's data hold the rest of the record, its terminator
         // last.)
+        // (Not where the head's length field itself ends on a terminator:
+        // that is the head's own record, whose data hold such digits.)
         const bool bEndsAsItSays = header.Type == 3 && length > at && length - at == header.Length - kNumberWidth &&
-                                   (at + header.Length > s.size() || s[at + header.Length - 1] == kRecordTerminator);
+                                   (at + header.Length > s.size() || s[at + header.Length - 1] == kRecordTerminator) &&
+                                   (length > s.size() || s[length - 1] != kRecordTerminator);
         if (!bAsLong && !bEndsAsItSays) continue;
         const bool bCut = at + header.Length > s.size();
         const marc_file::Evidence evidence = bToEnd ? marc_file::Evidence::Chained : marc_file::Evidence::Ending;
-        if ((bToEnd && bCut) || Weigh(at, [&](std::string_view s2, bool bEnds) {
+        // (A last segment that ends the record on its terminator where both
+        // lengths say needs nothing after it: a line may follow.)
+        const bool bEndsHere = bEndsAsItSays && !bCut && at + header.Length <= n;
+        if ((bToEnd && bCut) || bEndsHere || Weigh(at, [&](std::string_view s2, bool bEnds) {
                                     size_t end = 0;
                                     return marc_file::ContinuationAt(s2, at, bEnds, evidence, end);
                                 }) == Weighed::Yes) {
             ContinuationCut = BufferStart + CarryOverPosition + at;
+            ContinuationCutEnd = bEndsHere ? ContinuationCut + header.Length : npos;
             return at;
         }
     }
@@ -1281,11 +1369,17 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     const size_t here = BufferStart + CarryOverPosition;
     // (After a record's head, segments that continue another record must
     // end it: the record's own data may repeat digits that read as a run of
-    // middle segments.)
+    // middle segments. A record's head is followed by its directory, whose
+    // digits are taken for such segments only past it, where the base
+    // address says; but where its digits break off before that (a part
+    // joined inside it), what follows the leader is no record's data.)
     const bool bHead = marc_file::RecordHeadAt(Here(), 0);
-    const unsigned kinds = ReadingSegmented
-                               ? kAnchors | kFirstSegment | (bHead ? kEndingContinuation : kChainedContinuation)
-                               : kAnchors | kFirstSegmentFollowed;
+    bool bBroken = false;
+    const size_t directoryEnd = bHead ? marc_file::HeadDataFrom(Here(), n, bBroken) : 1;
+    const unsigned kinds =
+        ReadingSegmented
+            ? kAnchors | kFirstSegment | (bHead && !bBroken ? kEndingContinuation : kChainedContinuation)
+            : kAnchors | kFirstSegmentFollowed;
     kind = 0;
     if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
         if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {
@@ -1295,12 +1389,6 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
         if ((SegmentsSearch.Found == npos || SegmentsSearch.Found >= here + n) && here + n <= SegmentsSearch.To)
             return n;
     }
-    // A record's head is followed by its directory, whose digits are taken
-    // for segments that continue a record only past it, where the base
-    // address says.
-    size_t directoryEnd = 1;
-    if (size_t base = 0; bHead && iso2709::FiveDigits(Here().data() + kBaseAddressAt, base) && base > kLeaderLength)
-        directoryEnd = std::min(base, n);
     const unsigned continuations = kContinuations;
     size_t at = 0;
     do {

@@ -219,6 +219,11 @@ private:
     // Passes over what begins no record, up to the next place where one may
     // begin.
     void PassOverJunk();
+    // n, or where a record's head whose length field begins with blanks
+    // stands within the first n octets (after the first): the places that
+    // begin a record are told by five digits, and no pass goes over such a
+    // head.
+    size_t BeforeBlankLedHead(size_t n);
     // A plain record or piece at the reading place; false where what stood
     // there was passed over.
     bool ReadPlainRecord(std::string& sRecord, size_t blanks);
@@ -380,9 +385,12 @@ private:
     // The place in the file up to which the octets taken belong to the frame
     // of the segmented record delivered last (its filler).
     size_t FrameUntil = 0;
-    // Where the piece of a head whose first header was lost was ended, at
-    // the segments after it.
+    // Where a piece was ended at segments, which are read there as such (a
+    // head whose first header was lost, at the segments after it, or whose
+    // stretch ends on a last segment); and where that is a last segment
+    // that ends the piece's record, where it is passed over to.
     size_t ContinuationCut = static_cast<size_t>(-1);
+    size_t ContinuationCutEnd = static_cast<size_t>(-1);
     // The places (in the file) of the last two heads of records longer than
     // their length fields can tell that were weighed, the last one last.
     std::array<size_t, 2> LongPlaces = {static_cast<size_t>(-1), static_cast<size_t>(-1)};

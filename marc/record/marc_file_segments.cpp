@@ -1,6 +1,7 @@
 // The file reader's tests of what stands at a place (marc_file_segments.h).
 #include "marc/record/marc_file_segments.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/runtime.h"
@@ -247,6 +248,46 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::si
     return firstTerminator == at + length - 1 && iso2709::IsCoveredRecord(record) ? Weighed::Yes : Weighed::No;
 }
 
+bool DirectoryOctet(std::size_t at, char c) {
+    return rt::IsAsciiDigit(c) || (at % kEntryLength < 3 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')));
+}
+
+std::size_t DirectoryBreak(std::string_view entries) {
+    for (std::size_t at = 0; at < entries.size(); ++at)
+        if (!DirectoryOctet(at, entries[at])) {
+            const std::size_t entry = at - at % kEntryLength;
+            return entry >= kEntryLength ? entry - kEntryLength : 0;
+        }
+    return npos;
+}
+
+std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken) {
+    bBroken = false;
+    std::size_t base = 0;
+    if (s.size() < kLeaderLength || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || base <= kLeaderLength)
+        return 1;
+    const std::size_t to = std::min({base - 1, n, s.size()});
+    const std::size_t broken =
+        to > kLeaderLength ? DirectoryBreak(s.substr(kLeaderLength, to - kLeaderLength)) : npos;
+    bBroken = broken != npos;
+    return bBroken ? kLeaderLength + broken : std::min(base, n);
+}
+
+std::size_t LastSegmentEndingAt(std::string_view s, std::size_t from, std::size_t terminator) {
+    if (terminator >= s.size() || terminator < kSegmentHeaderLength) return npos;
+    for (std::size_t q = std::max(from, terminator >= kLongestSegment ? terminator - kLongestSegment + 1 : 0);
+         q + kSegmentHeaderLength <= terminator; ++q) {
+        SegmentHeader header;
+        if (s[q] != '3' || !ReadSegmentHeader(s, q, header)) continue;
+        const std::size_t end = q + header.Length;
+        if (end <= terminator || end > s.size()) continue;
+        bool bFiller = true;
+        for (std::size_t i = terminator + 1; i < end && bFiller; ++i) bFiller = IsGapOctet(s[i]);
+        if (bFiller) return q;
+    }
+    return npos;
+}
+
 std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds) {
     std::size_t q = end;
     while (q < s.size() && q - end <= kSegmentGap && IsGapOctet(s[q])) ++q;
@@ -291,6 +332,13 @@ Weighed ContinuationAt(std::string_view s, std::size_t at, bool bFileEnds, Evide
         const auto terminated = [&] {
             return header.Type == 3 && std::memchr(pData, kRecordTerminator, data) != nullptr;
         };
+        // A last segment whose data end on the record's one terminator ends
+        // the record whatever follows it (a line, or a part joined there).
+        if (bEnding && header.Type == 3 && data > 0 &&
+            std::memchr(pData, kRecordTerminator, data) == pData + data - 1) {
+            end = segmentEnd;
+            return Weighed::Yes;
+        }
         if (!bFileEnds && segmentEnd + kSegmentGap + kLeaderLength + kSegmentHeaderLength > s.size())
             return Weighed::More;
         const std::size_t next = FollowingAt(s, segmentEnd, bFileEnds);

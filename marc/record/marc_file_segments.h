@@ -112,6 +112,31 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
                      std::size_t longReach = static_cast<std::size_t>(-1));
 
+// Whether the octet `c` may stand at place `at` of a directory, counted from
+// its start: a tag's letter or digit, else a digit of a length or a start.
+// (An entry's start need not follow the fields before it: directories in
+// field order are common, not required.)
+bool DirectoryOctet(std::size_t at, char c);
+
+// Where the octets of `entries`, the start of a record's directory (from
+// the leader's end, not past its base address), break off, as a part
+// joined inside it leaves them: the place of the entry before the one that
+// holds the first octet no directory holds (DirectoryOctet), counted in
+// `entries`; npos where none.
+std::size_t DirectoryBreak(std::string_view entries);
+
+// Where the data of the record whose head stands at the start of `s` begin,
+// as far as segments that continue another record may be looked for among
+// them: at its base address (its directory's digits are no headers), but
+// where its directory within its first `n` octets breaks off
+// (DirectoryBreak: bBroken); 1 where the leader tells no base address.
+std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken);
+
+// A last segment ("3") that holds the record terminator at `terminator`
+// and ends there (but for blanks, line breaks or NULs after it), its
+// header at `from` or after: the header's place, npos where none stands.
+std::size_t LastSegmentEndingAt(std::string_view s, std::size_t from, std::size_t terminator);
+
 // Where what follows a segment that ends at `end` begins: past blanks, tabs,
 // line breaks and NULs (up to kSegmentGap of them), a segment header or a
 // record's head, or the end of the file; npos where another octet stands.
@@ -123,8 +148,8 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds);
 // - Followed: the segment is followed by a segment header, a record's head
 //   or the end of the file (FollowingAt);
 // - Chained: a middle segment followed so by another middle or last one, a
-//   last one that holds a record terminator and is followed so (none cut
-//   short);
+//   last one that holds a record terminator and is followed so, or whose
+//   data end on their one terminator (none cut short);
 // - Proper, as a plain reading must weigh them before it takes digits for
 //   segments: three segments at least, each followed by the next, the last
 //   holding a record terminator or followed by a record's first segment or
@@ -134,7 +159,7 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds);
 //   headers do) is none.
 // - Ending: middle segments, each followed by the next, up to a last one
 //   that holds a record terminator, only blanks after it, and is followed
-//   so.
+//   so (or whose data end on that terminator, whatever follows).
 // Where the segments weighed end into `end`; the places of the headers
 // after the first that the chain was followed through into `pHeaders`,
 // where given (the same chain weighed from any of them gives the same

@@ -1156,9 +1156,13 @@ TEST(ARecordThatLiesWholeIsReadWhole, DISABLED_ShortPartsGiveAPieceAtEveryHeadAn
 // of the file cuts; a record's head that lost its first header, its piece
 // cut by the end of the file in its next segment, of the same length or a
 // shorter last one; a record's first segment into whose data, past its
-// directory, a part holding another record's middle segments was joined.
-// No piece holds a header, the head gives a piece, and every octet is
-// accounted for.
+// directory, a part holding another record's middle segments was joined;
+// a first segment, or a head that lost its header, joined inside its
+// directory to another record's segments; a plain head joined past its
+// directory to another record's last segment; a head after a damaged first
+// header whose last segment, a line after it, ends the record as both
+// lengths say. No piece holds a header, the head gives a piece, and every
+// octet is accounted for.
 TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceHoldingAHeader) {
     testsupport::TempSettingsFolder folder;
     const std::string path = folder.File("part.mrc");
@@ -1208,6 +1212,40 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
         built.Add(Written(other[3]).substr(0, 100), true);
         cases.push_back({"a first segment joined in its data to another record's middle segments", built, true});
     }
+    // Joined inside the head's directory, whose digits break off there.
+    {
+        Built built;
+        built.Add(Written(segments[0]).substr(0, 5 + 60), true);
+        built.AddSegments({other.back()});
+        built.AddSegments(Segments({records.front()}, 500));
+        cases.push_back({"a first segment joined in its directory to another record's last segment", built, true});
+    }
+    {
+        Built built;
+        built.AddSegments(Segments({records.front()}, 500));
+        built.Add(segments[0].Data.substr(0, 60), false);
+        built.AddSegments({other[1], other[2]});
+        built.Add(Written(other[3]).substr(0, 100), true);
+        cases.push_back({"a head without its first header joined in its directory to middle segments", built, true});
+    }
+    {
+        Built built;
+        built.Add(records.front(), false);
+        built.Add(found->substr(0, std::stoul(found->substr(12, 5)) + 50), false);
+        built.AddSegments({other.back()});
+        built.Add(records.front(), false);
+        cases.push_back({"a plain head joined past its directory to another record's last segment", built, true});
+    }
+    // A first header damaged, the last segment ending the record as both
+    // lengths say, a line after it.
+    for (const bool bAfterSegments : {false, true}) {
+        Built built;
+        if (bAfterSegments) built.AddSegments(Segments({records.front()}, 500));
+        built.Add(Header('x', 500) + shorter.substr(0, 495), false);
+        built.Add(Header('3', 120 + 5) + shorter.substr(495), true);
+        built.Add("Records: 12\r\n", false);
+        cases.push_back({"a head after a first header typed x, a line after its last segment", built, true});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reading reading;
@@ -1217,6 +1255,61 @@ TEST(ARecordThatLiesWholeIsReadWhole, PartsCutOrJoinedInsideSegmentsGiveNoPieceH
             ASSERT_NE(head, std::string::npos);
             EXPECT_EQ(HeadWithoutAPiece(reading.Pieces, c.built.File, c.built.Headers, head - 5), "");
         }
+    }
+}
+
+// Records the guesses at parts joined into segments must leave whole: each
+// holds a last segment's header ("3" and its length) that ends on its
+// terminator, and stands after a head cut in its directory or after records
+// in segments: one whose length field begins with blanks; one after a last
+// segment whose filler reaches into those blanks; one whose directory is
+// out of field order (its length field says where its terminator stands),
+// also with a tag of letters.
+TEST(ARecordThatLiesWholeIsReadWhole, ARecordWhoseDataEndAsALastSegmentIsNotCutAfterPartsJoined) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("odd.mrc");
+    const Records records = FamilyRecords();
+    // The record, its note's digits "3dddd" ending on its terminator; with
+    // bReversed its directory's entries in the reverse order.
+    const auto record = [](const std::string& tag, bool bReversed) {
+        std::string text = record_test::Iso2709("00000nam a2200000 a 4500", {{"001", "12345"},
+                                                                          {tag, "10\x1F" "aTitle words here"},
+                                                                          {"500", "  \x1F" "aNote 3xxxx tail text"}});
+        const size_t at = text.find("3xxxx");
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04zu", text.size() - at);
+        text.replace(at + 1, 4, digits);
+        if (bReversed) {
+            const size_t base = std::stoul(text.substr(12, 5));
+            std::string entries;
+            for (size_t entry = base - 1; entry > 24; entry -= 12) entries += text.substr(entry - 12, 12);
+            text.replace(24, entries.size(), entries);
+        }
+        return text;
+    };
+    const std::string cut = records[1].substr(0, 60);
+    ASSERT_GT(std::stoul(records[1].substr(12, 5)), 100u);
+    const std::string plain = record("245", false);
+    const std::string blanks = "  " + plain.substr(2);
+    const std::string filler = "3" + std::string("0035") + "more data of another record\x1E\x1D";
+    ASSERT_EQ(filler.size(), 34u);
+    Built blankLength, afterFiller, reversed, letterTag;
+    blankLength.Add(cut + blanks, false);
+    afterFiller.Add(cut + filler + "  " + plain.substr(2), false);
+    reversed.AddSegments(Segments({records[0]}, 300));
+    reversed.Add(record("245", true) + "END\n", false);
+    letterTag.AddSegments(Segments({records[0]}, 300));
+    letterTag.Add(record("OWN", true) + "END\n", false);
+    for (const auto& [name, built, owed] :
+         {std::tuple{"its length field begun with blanks, after a cut head", blankLength, Records{plain}},
+          std::tuple{"after a last segment whose filler reaches its length", afterFiller, Records{plain}},
+          std::tuple{"its directory out of field order, after segments", reversed,
+                     Records{records[0], record("245", true)}},
+          std::tuple{"with a tag of letters, its directory out of order", letterTag,
+                     Records{records[0], record("OWN", true)}}}) {
+        SCOPED_TRACE(name);
+        Reading reading;
+        EXPECT_EQ(ReadingFaults(path, built, owed, nullptr, reading), "");
     }
 }
 
