@@ -148,8 +148,8 @@ std::size_t FollowingAt(std::string_view s, std::size_t end, bool bFileEnds);
 // - Followed: the segment is followed by a segment header, a record's head
 //   or the end of the file (FollowingAt);
 // - Chained: a middle segment followed so by another middle or last one, a
-//   last one that holds a record terminator and is followed so, or whose
-//   data end on their one terminator (none cut short);
+//   last one that holds a record terminator and is followed so (none cut
+//   short);
 // - Proper, as a plain reading must weigh them before it takes digits for
 //   segments: three segments at least, each followed by the next, the last
 //   holding a record terminator or followed by a record's first segment or
