@@ -1323,9 +1323,9 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
         if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header)) continue;
         const bool bAsLong = header.Length == at + kNumberWidth;
         // (A last segment's data hold the rest of the record, its terminator
-        // last.)
-        // (Not where the head's length field itself ends on a terminator:
-        // that is the head's own record, whose data hold such digits.)
+        // last; but not where the head's length field itself ends on a
+        // terminator: that is the head's own record, whose data hold such
+        // digits.)
         const bool bEndsAsItSays = header.Type == 3 && length > at && length - at == header.Length - kNumberWidth &&
                                    (at + header.Length > s.size() || s[at + header.Length - 1] == kRecordTerminator) &&
                                    (length > s.size() || s[length - 1] != kRecordTerminator);
