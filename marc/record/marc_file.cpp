@@ -145,15 +145,22 @@ inline bool FiveDigitsAt(const char* p) {
 }
 
 // The first place from p before stop where five digits stand (stop if
-// none); the octets up to stop + 4 are read. A place whose fifth octet is
+// none); the octets before stop + 4 are read. A place whose fifth octet is
 // no digit rules out the five places up to it, so text is passed five
-// octets at a time.
-inline size_t NextFiveDigits(const char* s, size_t p, size_t stop) {
+// octets at a time. `runEnd` keeps where the run of digits found last ends
+// (within what is read), so that each place in a run is told at once:
+// callers start it at 0 and walk their places upwards.
+inline size_t NextFiveDigits(const char* s, size_t p, size_t stop, size_t& runEnd) {
+    if (p + kNumberWidth <= runEnd) return std::min(p, stop);
     const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
     while (p < stop) {
         size_t k = kNumberWidth;
         while (k > 0 && digit(s[p + k - 1])) --k;
-        if (k == 0) return p;
+        if (k == 0) {
+            const size_t readable = stop + kNumberWidth - 1;
+            for (runEnd = p + kNumberWidth; runEnd < readable && digit(s[runEnd]);) ++runEnd;
+            return p;
+        }
         p += k;
     }
     return stop;
@@ -168,7 +175,15 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
     if (p + 2 * kNumberWidth > s.size()) return kinds;
     const char* q = s.data() + p;
     const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
-    const bool bLengthAfter = (digit(q[5]) || q[5] == ' ') && digit(q[9]);
+    // After a header, a record's length: five digits, or blanks and then
+    // digits.
+    const bool bTen = digit(q[5]) && digit(q[6]) && digit(q[7]) && digit(q[8]) && digit(q[9]);
+    bool bLengthAfter = bTen;
+    if (q[5] == ' ') {
+        size_t i = kNumberWidth + 1;
+        while (i < 2 * kNumberWidth - 1 && q[i] == ' ') ++i;
+        for (bLengthAfter = true; i < 2 * kNumberWidth && bLengthAfter; ++i) bLengthAfter = digit(q[i]);
+    }
     const size_t segment = static_cast<size_t>(q[1] - '0') * 1000 + static_cast<size_t>(q[2] - '0') * 100 +
                            static_cast<size_t>(q[3] - '0') * 10 + static_cast<size_t>(q[4] - '0');
     unsigned plausible = 0;
@@ -206,9 +221,8 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
     }
     // A record's head: a MARC 21 status (or a blank) at leader/05, or the
     // entry map of a leader without codes.
-    if (!(digit(q[5]) && digit(q[6]) && digit(q[7]) && digit(q[8]) && digit(q[9])) &&
-        (q[5] == ' ' || iso2709::IsMarc21LeaderCode(0, q[5]) || p + kLeaderLength > s.size() ||
-         std::memcmp(q + 20, "4500", 4) == 0 || std::memcmp(q + 20, "    ", 4) == 0))
+    if (!bTen && (q[5] == ' ' || iso2709::IsMarc21LeaderCode(0, q[5]) || p + kLeaderLength > s.size() ||
+                  std::memcmp(q + 20, "4500", 4) == 0 || std::memcmp(q + 20, "    ", 4) == 0))
         plausible |= recordHead;
     // A record that lies whole: no digit at leader/05-06. (A length field of
     // 99999 may stand for a record longer than that.)
@@ -811,10 +825,9 @@ size_t Utf8MarcFileClass::NextLandmark(size_t from, size_t to, unsigned kinds, u
         // record that lies whole as a plain one; nor any segment where the
         // first is above "3".)
         const unsigned inRun = kinds & (kWholeSegmented | kFirstSegment | kFirstSegmentFollowed | kContinuations);
-        for (; (p = NextFiveDigits(s.data(), p, stop)) < stop; ++p) {
-            if (p + 2 * kNumberWidth <= s.size() && FiveDigitsAt(s.data() + p + kNumberWidth) &&
-                (inRun == 0 || s[p] > '3'))
-                continue;
+        size_t runEnd = 0;
+        for (; (p = NextFiveDigits(s.data(), p, stop, runEnd)) < stop; ++p) {
+            if (p + 2 * kNumberWidth <= runEnd && (inRun == 0 || s[p] > '3')) continue;
             plausible = PlausibleKinds(s, p, kinds, kWholeSegmented, kWholePlain, kFirstSegment | kFirstSegmentFollowed,
                                        kRecordHead, kContinuations);
             if (plausible != 0) break;
@@ -1355,7 +1368,8 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
     // (A header's five digits stand within s.)
     const size_t last = std::min({n, s.size() - std::min(s.size(), kNumberWidth - 1),
                                   marc_file::kLongestSegment - kNumberWidth + 1});
-    for (size_t at = kLeaderLength; (at = NextFiveDigits(s.data(), at, std::max(at, last))) < last; ++at) {
+    size_t runEnd = 0;
+    for (size_t at = kLeaderLength; (at = NextFiveDigits(s.data(), at, std::max(at, last), runEnd)) < last; ++at) {
         SegmentHeader header;
         if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header)) continue;
         const bool bAsLong = header.Length == at + kNumberWidth;
