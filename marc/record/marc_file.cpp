@@ -147,18 +147,22 @@ inline bool FiveDigitsAt(const char* p) {
 // The first place from p before stop where five digits stand (stop if
 // none); the octets before stop + 4 are read. A place whose fifth octet is
 // no digit rules out the five places up to it, so text is passed five
-// octets at a time. `runEnd` keeps where the run of digits found last ends
-// (within what is read), so that each place in a run is told at once:
-// callers start it at 0 and walk their places upwards.
-inline size_t NextFiveDigits(const char* s, size_t p, size_t stop, size_t& runEnd) {
-    if (p + kNumberWidth <= runEnd) return std::min(p, stop);
+// octets at a time. runFrom and runTo keep where the run of digits found
+// last begins and ends (places in the file; `here` is the file's place of
+// s), so that each place in a run is told at once, in this search and the
+// next.
+inline size_t NextFiveDigits(const char* s, size_t p, size_t stop, size_t here, size_t& runFrom, size_t& runTo) {
+    if (here + p >= runFrom && here + p + kNumberWidth <= runTo) return std::min(p, stop);
     const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
     while (p < stop) {
         size_t k = kNumberWidth;
         while (k > 0 && digit(s[p + k - 1])) --k;
         if (k == 0) {
             const size_t readable = stop + kNumberWidth - 1;
-            for (runEnd = p + kNumberWidth; runEnd < readable && digit(s[runEnd]);) ++runEnd;
+            size_t end = p + kNumberWidth;
+            while (end < readable && digit(s[end])) ++end;
+            runFrom = here + p;
+            runTo = here + end;
             return p;
         }
         p += k;
@@ -170,8 +174,9 @@ inline size_t NextFiveDigits(const char* s, size_t p, size_t stop, size_t& runEn
 // few octets before the tests weigh them (KindAt): a segment header's type
 // and length, a record's length, a leader's codes not all digits, a record
 // terminator where a length says.
-inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned wholeSegmented, unsigned wholePlain,
-                               unsigned firstSegments, unsigned recordHead, unsigned continuations) {
+inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned wholeSegmented,
+                               unsigned wholePlain, unsigned firstSegments, unsigned recordHead,
+                               unsigned continuations) {
     if (p + 2 * kNumberWidth > s.size()) return kinds;
     const char* q = s.data() + p;
     const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
@@ -294,6 +299,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     FrameUntil = 0;
     ContinuationCut = ContinuationCutEnd = npos;
     LongPlaces = {npos, npos};
+    Digits = {};
     OctetsPassedOver_ = 0;
     OctetsInSegmentFrames_ = 0;
     if (sMarcFileName.empty()) return;
@@ -825,9 +831,8 @@ size_t Utf8MarcFileClass::NextLandmark(size_t from, size_t to, unsigned kinds, u
         // record that lies whole as a plain one; nor any segment where the
         // first is above "3".)
         const unsigned inRun = kinds & (kWholeSegmented | kFirstSegment | kFirstSegmentFollowed | kContinuations);
-        size_t runEnd = 0;
-        for (; (p = NextFiveDigits(s.data(), p, stop, runEnd)) < stop; ++p) {
-            if (p + 2 * kNumberWidth <= runEnd && (inRun == 0 || s[p] > '3')) continue;
+        for (; (p = NextFiveDigits(s.data(), p, stop, here, Digits.From, Digits.To)) < stop; ++p) {
+            if (here + p + 2 * kNumberWidth <= Digits.To && (inRun == 0 || s[p] > '3')) continue;
             plausible = PlausibleKinds(s, p, kinds, kWholeSegmented, kWholePlain, kFirstSegment | kFirstSegmentFollowed,
                                        kRecordHead, kContinuations);
             if (plausible != 0) break;
@@ -1368,8 +1373,9 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
     // (A header's five digits stand within s.)
     const size_t last = std::min({n, s.size() - std::min(s.size(), kNumberWidth - 1),
                                   marc_file::kLongestSegment - kNumberWidth + 1});
-    size_t runEnd = 0;
-    for (size_t at = kLeaderLength; (at = NextFiveDigits(s.data(), at, std::max(at, last), runEnd)) < last; ++at) {
+    const size_t here = BufferStart + CarryOverPosition;
+    for (size_t at = kLeaderLength;
+         (at = NextFiveDigits(s.data(), at, std::max(at, last), here, Digits.From, Digits.To)) < last; ++at) {
         SegmentHeader header;
         if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header)) continue;
         const bool bAsLong = header.Length == at + kNumberWidth;
