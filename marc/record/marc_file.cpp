@@ -144,16 +144,51 @@ inline bool FiveDigitsAt(const char* p) {
     return digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) && digit(p[4]);
 }
 
+// The first place from p before stop where five digits stand (stop if
+// none); the octets before stop + 4 are read. A place whose fifth octet is
+// no digit rules out the five places up to it, so text is passed five
+// octets at a time. runFrom and runTo keep where the run of digits found
+// last begins and ends (places in the file; `here` is the file's place of
+// s), so that each place in a run is told at once, in this search and the
+// next.
+inline size_t NextFiveDigits(const char* s, size_t p, size_t stop, size_t here, size_t& runFrom, size_t& runTo) {
+    if (here + p >= runFrom && here + p + kNumberWidth <= runTo) return std::min(p, stop);
+    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
+    while (p < stop) {
+        size_t k = kNumberWidth;
+        while (k > 0 && digit(s[p + k - 1])) --k;
+        if (k == 0) {
+            const size_t readable = stop + kNumberWidth - 1;
+            size_t end = p + kNumberWidth;
+            while (end < readable && digit(s[end])) ++end;
+            runFrom = here + p;
+            runTo = here + end;
+            return p;
+        }
+        p += k;
+    }
+    return stop;
+}
+
 // Of `kinds`, those that may stand at p, where five digits stand, told by a
 // few octets before the tests weigh them (KindAt): a segment header's type
 // and length, a record's length, a leader's codes not all digits, a record
 // terminator where a length says.
-unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned wholeSegmented, unsigned wholePlain,
-                        unsigned firstSegments, unsigned recordHead, unsigned continuations) {
+inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned wholeSegmented,
+                               unsigned wholePlain, unsigned firstSegments, unsigned recordHead,
+                               unsigned continuations) {
     if (p + 2 * kNumberWidth > s.size()) return kinds;
     const char* q = s.data() + p;
     const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
-    const bool bLengthAfter = (digit(q[5]) || q[5] == ' ') && digit(q[9]);
+    // After a header, a record's length: five digits, or blanks and then
+    // digits.
+    const bool bTen = digit(q[5]) && digit(q[6]) && digit(q[7]) && digit(q[8]) && digit(q[9]);
+    bool bLengthAfter = bTen;
+    if (q[5] == ' ') {
+        size_t i = kNumberWidth + 1;
+        while (i < 2 * kNumberWidth - 1 && q[i] == ' ') ++i;
+        for (bLengthAfter = true; i < 2 * kNumberWidth && bLengthAfter; ++i) bLengthAfter = digit(q[i]);
+    }
     const size_t segment = static_cast<size_t>(q[1] - '0') * 1000 + static_cast<size_t>(q[2] - '0') * 100 +
                            static_cast<size_t>(q[3] - '0') * 10 + static_cast<size_t>(q[4] - '0');
     unsigned plausible = 0;
@@ -161,7 +196,9 @@ unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned w
         // A record whole in its segments: in one segment ("0") a length that
         // fits it and ends on a record terminator; a first one ("1") followed
         // by a header, or blanks.
-        bool bWhole = segment >= kNumberWidth && (segment < 2 * kNumberWidth || bLengthAfter);
+        // (A record in one segment is longer than a leader.)
+        bool bWhole = q[0] == '0' ? segment > kNumberWidth + kLeaderLength && bLengthAfter
+                                  : segment >= kNumberWidth && (segment < 2 * kNumberWidth || bLengthAfter);
         if (bWhole && q[0] == '0' && segment >= 2 * kNumberWidth && digit(q[5])) {
             size_t record = 0;
             iso2709::FiveDigits(q + kNumberWidth, record);
@@ -187,10 +224,15 @@ unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, unsigned w
     } else if (q[0] == '2' || q[0] == '3') {
         plausible |= continuations;
     }
-    if (!(digit(q[5]) && digit(q[6]) && digit(q[7]) && digit(q[8]) && digit(q[9]))) plausible |= recordHead;
-    // (A length field of 99999 may stand for a record longer than that.)
+    // A record's head: a MARC 21 status (or a blank) at leader/05, or the
+    // entry map of a leader without codes.
+    if (!bTen && (q[5] == ' ' || iso2709::IsMarc21LeaderCode(0, q[5]) || p + kLeaderLength > s.size() ||
+                  std::memcmp(q + 20, "4500", 4) == 0 || std::memcmp(q + 20, "    ", 4) == 0))
+        plausible |= recordHead;
+    // A record that lies whole: no digit at leader/05-06. (A length field of
+    // 99999 may stand for a record longer than that.)
     const size_t length = segment + static_cast<size_t>(q[0] - '0') * 10000;
-    if (length > kLeaderLength &&
+    if (length > kLeaderLength && !digit(q[5]) && !digit(q[6]) &&
         (p + length > s.size() || q[length - 1] == kRecordTerminator || length == kLargestNumber))
         plausible |= wholePlain;
     return kinds & plausible;
@@ -257,6 +299,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     FrameUntil = 0;
     ContinuationCut = ContinuationCutEnd = npos;
     LongPlaces = {npos, npos};
+    Digits = {};
     OctetsPassedOver_ = 0;
     OctetsInSegmentFrames_ = 0;
     if (sMarcFileName.empty()) return;
@@ -715,7 +758,8 @@ unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
     // record's leader (its counts "22" and base address) is none.
     if ((kinds & (kContinuations)) == 0) return 0;
     for (size_t back = kNumberWidth; back < kLeaderLength && back <= at; ++back)
-        if (marc_file::RecordHeadAt(sNow, at - back, true)) return 0;
+        if (rt::IsAsciiDigit(sNow[at - back + kNumberWidth - 1]) && marc_file::RecordHeadAt(sNow, at - back, true))
+            return 0;
     for (const auto& [continuation, evidenceAsked] :
          {std::pair{kContinuation, marc_file::Evidence::Followed},
           std::pair{kChainedContinuation, marc_file::Evidence::Chained},
@@ -783,8 +827,12 @@ size_t Utf8MarcFileClass::NextLandmark(size_t from, size_t to, unsigned kinds, u
         const size_t stop = std::min(to, s.size() - (kNumberWidth - 1));
         size_t p = at;
         unsigned plausible = 0;
-        for (; p < stop; ++p) {
-            if (!FiveDigitsAt(s.data() + p)) continue;
+        // (Ten digits, as in a directory, begin no record's head and no
+        // record that lies whole as a plain one; nor any segment where the
+        // first is above "3".)
+        const unsigned inRun = kinds & (kWholeSegmented | kFirstSegment | kFirstSegmentFollowed | kContinuations);
+        for (; (p = NextFiveDigits(s.data(), p, stop, here, Digits.From, Digits.To)) < stop; ++p) {
+            if (here + p + 2 * kNumberWidth <= Digits.To && (inRun == 0 || s[p] > '3')) continue;
             plausible = PlausibleKinds(s, p, kinds, kWholeSegmented, kWholePlain, kFirstSegment | kFirstSegmentFollowed,
                                        kRecordHead, kContinuations);
             if (plausible != 0) break;
@@ -902,8 +950,13 @@ void Utf8MarcFileClass::PassOverJunk() {
 
 size_t Utf8MarcFileClass::BeforeBlankLedHead(size_t n) {
     const std::string_view s = Here();
-    for (size_t p = 1; p < n && p < s.size(); ++p)
-        if (s[p] == ' ' && marc_file::RecordHeadAt(s, p, true)) return p;
+    const size_t end = std::min(n, s.size());
+    for (size_t p = 1; p < end; ++p) {
+        const void* blank = std::memchr(s.data() + p, ' ', end - p);
+        if (blank == nullptr) break;
+        p = static_cast<size_t>(static_cast<const char*>(blank) - s.data());
+        if (marc_file::RecordHeadAt(s, p, true)) return p;
+    }
     return n;
 }
 
@@ -1317,8 +1370,12 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
     const std::string_view s = Here();
     size_t length = 0;
     iso2709::FiveDigits(s.data(), length);
-    const size_t last = std::min({n, s.size(), marc_file::kLongestSegment - kNumberWidth + 1});
-    for (size_t at = kLeaderLength; at < last; ++at) {
+    // (A header's five digits stand within s.)
+    const size_t last = std::min({n, s.size() - std::min(s.size(), kNumberWidth - 1),
+                                  marc_file::kLongestSegment - kNumberWidth + 1});
+    const size_t here = BufferStart + CarryOverPosition;
+    for (size_t at = kLeaderLength;
+         (at = NextFiveDigits(s.data(), at, std::max(at, last), here, Digits.From, Digits.To)) < last; ++at) {
         SegmentHeader header;
         if ((s[at] != '2' && s[at] != '3') || !marc_file::ReadSegmentHeader(s, at, header)) continue;
         const bool bAsLong = header.Length == at + kNumberWidth;

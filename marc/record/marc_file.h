@@ -391,6 +391,14 @@ private:
     // that ends the piece's record, where it is passed over to.
     size_t ContinuationCut = static_cast<size_t>(-1);
     size_t ContinuationCutEnd = static_cast<size_t>(-1);
+    // The last run of digits found (places in the file): digits stand from
+    // From up to To, so that a place among them is told without its octets
+    // being read again, by any search.
+    struct DigitRun {
+        size_t From = 1;
+        size_t To = 0;
+    };
+    DigitRun Digits;
     // The places (in the file) of the last two heads of records longer than
     // their length fields can tell that were weighed, the last one last.
     std::array<size_t, 2> LongPlaces = {static_cast<size_t>(-1), static_cast<size_t>(-1)};
