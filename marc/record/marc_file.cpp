@@ -137,11 +137,13 @@ bool IsPlainRecordStart(std::string_view s) {
     return iso2709::LeaderStructureAt(s, 0);
 }
 
+// A digit, told in one comparison (the scans below test every octet).
+inline bool IsDigitOctet(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; }
+
 // Five digits at p: what every place weighed begins with (a segment header,
 // a length field).
 inline bool FiveDigitsAt(const char* p) {
-    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
-    return digit(p[0]) && digit(p[1]) && digit(p[2]) && digit(p[3]) && digit(p[4]);
+    return IsDigitOctet(p[0]) && IsDigitOctet(p[1]) && IsDigitOctet(p[2]) && IsDigitOctet(p[3]) && IsDigitOctet(p[4]);
 }
 
 // The first place from p before stop where five digits stand (stop if
@@ -153,14 +155,13 @@ inline bool FiveDigitsAt(const char* p) {
 // next.
 inline size_t NextFiveDigits(const char* s, size_t p, size_t stop, size_t here, size_t& runFrom, size_t& runTo) {
     if (here + p >= runFrom && here + p + kNumberWidth <= runTo) return std::min(p, stop);
-    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
     while (p < stop) {
         size_t k = kNumberWidth;
-        while (k > 0 && digit(s[p + k - 1])) --k;
+        while (k > 0 && IsDigitOctet(s[p + k - 1])) --k;
         if (k == 0) {
             const size_t readable = stop + kNumberWidth - 1;
             size_t end = p + kNumberWidth;
-            while (end < readable && digit(s[end])) ++end;
+            while (end < readable && IsDigitOctet(s[end])) ++end;
             runFrom = here + p;
             runTo = here + end;
             return p;
@@ -179,15 +180,14 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
                                unsigned continuations) {
     if (p + 2 * kNumberWidth > s.size()) return kinds;
     const char* q = s.data() + p;
-    const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0') < 10; };
     // After a header, a record's length: five digits, or blanks and then
     // digits.
-    const bool bTen = digit(q[5]) && digit(q[6]) && digit(q[7]) && digit(q[8]) && digit(q[9]);
+    const bool bTen = FiveDigitsAt(q + kNumberWidth);
     bool bLengthAfter = bTen;
     if (q[5] == ' ') {
         size_t i = kNumberWidth + 1;
         while (i < 2 * kNumberWidth - 1 && q[i] == ' ') ++i;
-        for (bLengthAfter = true; i < 2 * kNumberWidth && bLengthAfter; ++i) bLengthAfter = digit(q[i]);
+        for (bLengthAfter = true; i < 2 * kNumberWidth && bLengthAfter; ++i) bLengthAfter = IsDigitOctet(q[i]);
     }
     const size_t segment = static_cast<size_t>(q[1] - '0') * 1000 + static_cast<size_t>(q[2] - '0') * 100 +
                            static_cast<size_t>(q[3] - '0') * 10 + static_cast<size_t>(q[4] - '0');
@@ -199,7 +199,7 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
         // (A record in one segment is longer than a leader.)
         bool bWhole = q[0] == '0' ? segment > kNumberWidth + kLeaderLength && bLengthAfter
                                   : segment >= kNumberWidth && (segment < 2 * kNumberWidth || bLengthAfter);
-        if (bWhole && q[0] == '0' && segment >= 2 * kNumberWidth && digit(q[5])) {
+        if (bWhole && q[0] == '0' && segment >= 2 * kNumberWidth && IsDigitOctet(q[5])) {
             size_t record = 0;
             iso2709::FiveDigits(q + kNumberWidth, record);
             bWhole = record + kNumberWidth <= segment &&
@@ -214,8 +214,7 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
         // digits.
         if (segment >= 2 * kNumberWidth && bLengthAfter) {
             size_t record = 0;
-            bool bFirst = p + 3 * kNumberWidth > s.size() ||
-                          !(digit(q[10]) && digit(q[11]) && digit(q[12]) && digit(q[13]) && digit(q[14]));
+            bool bFirst = p + 3 * kNumberWidth > s.size() || !FiveDigitsAt(q + 2 * kNumberWidth);
             if (bFirst && iso2709::FiveDigits(q + kNumberWidth, record))
                 bFirst = record > kLeaderLength &&
                          (q[0] == '0' ? record <= segment : record > segment - kNumberWidth);
@@ -232,7 +231,7 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
     // A record that lies whole: no digit at leader/05-06. (A length field of
     // 99999 may stand for a record longer than that.)
     const size_t length = segment + static_cast<size_t>(q[0] - '0') * 10000;
-    if (length > kLeaderLength && !digit(q[5]) && !digit(q[6]) &&
+    if (length > kLeaderLength && !IsDigitOctet(q[5]) && !IsDigitOctet(q[6]) &&
         (p + length > s.size() || q[length - 1] == kRecordTerminator || length == kLargestNumber))
         plausible |= wholePlain;
     return kinds & plausible;
