@@ -140,6 +140,9 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
     for (;;) {
         if (p + header.Length > s.size()) return short_;
         const std::size_t data = header.Length - kSegmentHeaderLength;
+        // A segment holds data (a header of length 5 alone is no writer's:
+        // digits that read so are more likely the end of other data).
+        if (data == 0) return Weighed::No;
         chain.Data.emplace_back(p + kSegmentHeaderLength, data);
         for (; gathered < kNumberWidth && gathered < joined + data; ++gathered)
             lengthText[gathered] = s[p + kSegmentHeaderLength + (gathered - joined)];

@@ -1334,6 +1334,36 @@ TEST(ARecordThatLiesWholeIsReadWhole, AHeadThatReadsIntoARecordInSegmentsNeverCu
     EXPECT_EQ(ReadingFaults(path, built, {record}, nullptr, reading), "");
 }
 
+// A record cut after two segments, where the next part of the file begins
+// with bare digits "2000535941" and a plain record: the digits read as a
+// middle segment that holds nothing and a last one whose length reaches past
+// the plain record, which the cut record's length field counts to its
+// terminator. A segment holds data, so that chain lies not whole and the
+// plain record, which does, comes out whole.
+TEST(ARecordThatLiesWholeIsReadWhole, AChainThroughASegmentThatHoldsNothingNeverTakesAPlainRecord) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("empty.mrc");
+    const Records records = FamilyRecords();
+    const auto longest = std::max_element(records.begin(), records.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const auto shortest = std::min_element(records.begin(), records.end(),
+                                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::string& cut = *longest;
+    const std::string& plain = *shortest;
+    // The cut record's octets before the digits: its length less the line
+    // end and the plain record.
+    const size_t taken = cut.size() - 1 - plain.size();
+    ASSERT_GT(taken, std::stoul(cut.substr(12, 5)));
+    const std::string digits = "2000535941";
+    ASSERT_GE(5941u, 1 + plain.size() + 5);
+    Built built;
+    built.AddSegments({{'1', cut.substr(0, taken / 2), 0}, {'2', cut.substr(taken / 2, taken - taken / 2), 0}});
+    built.Add(digits + "\n" + plain, false);
+    built.Add(std::string(5941 - 5 - 1 - plain.size(), ' ') + "\n", false);
+    Reading reading;
+    EXPECT_EQ(ReadingFaults(path, built, {plain}, nullptr, reading), "");
+}
+
 // A record longer than its length field can tell (its length "99999"),
 // whose 974 fields repeat digits that read as headers, lies whole from its
 // leader to its terminator: it is delivered whole after a part of itself
