@@ -1289,9 +1289,14 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         bTold = marc_file::RecordHeadAt(head, 0, behind != 0) && marc_file::RecordLengthAt(head, 0, told) &&
                 told == d + behind;
     }
+    // But never over a record that lies whole after those digits: the head
+    // is then a record cut short whose length field happens to count to
+    // that record's terminator.
     if ((breakKind & kContinuations) != 0 && bTold) {
-        breakAt = d;
-        breakKind = 0;
+        unsigned anchorKind = 0;
+        const size_t anchor = NextLandmark(breakAt + 1, d, kAnchors, anchorKind);
+        breakAt = anchor != npos ? anchor : d;
+        breakKind = anchor != npos ? anchorKind : 0;
     }
     // A head whose first header was lost ends where its next segment begins,
     // never past a record that lies whole.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/runtime.h"
 #include "marc/record/iso2709_names.h"
@@ -124,6 +125,42 @@ Weighed FirstSegmentChainsAt(std::string_view s, std::size_t at, bool bFileEnds)
     return Weighed::Yes;
 }
 
+namespace {
+
+// Whether a chain's last segment holds a plain record that lies whole and
+// ends on the chain's own terminator while the chain's record does not agree
+// with its directory: the chain's first octets are then the cut start of
+// another record whose length field happens to count to that terminator, and
+// the record that lies whole is the inner one. (A record whose directory
+// agrees is never refused so.)
+bool HoldsWholeRecordItEnds(std::string_view s, const SegmentChain& chain) {
+    const std::size_t end = chain.RecordEnd;
+    const std::size_t from = chain.Data.back().first;
+    if (end - from <= kLeaderLength) return false;
+    const auto inner = [&] {
+        for (std::size_t q = from + 1; q + kLeaderLength < end; ++q) {
+            std::size_t told = 0;
+            if (rt::IsAsciiDigit(s[q]) && iso2709::FiveDigits(s.data() + q, told) && told == end - q &&
+                iso2709::IsCoveredRecord(s.substr(q, told)))
+                return true;
+        }
+        return false;
+    };
+    // (A record in one segment is read where it stands; one in more is
+    // joined only where an inner record was found.)
+    if (chain.Data.size() == 1) return !iso2709::IsCoveredRecord(s.substr(from, chain.Length)) && inner();
+    if (!inner()) return false;
+    std::string joined;
+    joined.reserve(chain.Length);
+    for (const auto& [place, data] : chain.Data) {
+        joined.append(s.data() + place, std::min(data, chain.Length - joined.size()));
+        if (joined.size() == chain.Length) break;
+    }
+    return !iso2709::IsCoveredRecord(joined);
+}
+
+}  // namespace
+
 Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain) {
     const Weighed short_ = bFileEnds ? Weighed::No : Weighed::More;
     SegmentHeader header;
@@ -202,7 +239,7 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
             chain.End = p + header.Length;
             chain.RecordEnd = terminator + 1;
             chain.Length = length;
-            return Weighed::Yes;
+            return HoldsWholeRecordItEnds(s, chain) ? Weighed::No : Weighed::Yes;
         }
         before += data;
     }
