@@ -212,7 +212,12 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
         // A first segment: a record's length that its segment holds ("0")
         // or does not ("1"), and after it a leader's codes, not a run of
         // digits.
-        if (segment >= 2 * kNumberWidth && bLengthAfter) {
+        // (A first segment that holds less than a leader, followed where it
+        // ends by the next header: its leader is gathered from the segments.)
+        if (q[0] == '1' && segment > kNumberWidth && segment < kNumberWidth + kLeaderLength &&
+            (p + segment >= s.size() || s[p + segment] == '2' || s[p + segment] == '3'))
+            plausible |= firstSegments;
+        else if (segment >= 2 * kNumberWidth && bLengthAfter) {
             size_t record = 0;
             bool bFirst = p + 3 * kNumberWidth > s.size() || !FiveDigitsAt(q + 2 * kNumberWidth);
             if (bFirst && iso2709::FiveDigits(q + kNumberWidth, record))
@@ -290,7 +295,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     StretchesDividedByLength_ = 0;
     StretchesPastLargest_ = 0;
     PastLargest = false;
-    ReadingSegmented = false;
+    ReadingSegmented = SeenSegments = false;
     for (AnchorScan& scan : Anchors) scan = {};
     Terminators = {};
     for (ChainWeighed& chain : Chains) chain = {};
@@ -351,7 +356,7 @@ void Utf8MarcFileClass::ProbeLayout() {
         FileIsSegmented_ =
             NextLandmark(first, first + kProbeSearch, kFirstSegmentFollowed | kProperContinuation, kind) != npos;
     }
-    ReadingSegmented = FileIsSegmented_;
+    ReadingSegmented = SeenSegments = FileIsSegmented_;
 }
 
 void Utf8MarcFileClass::CloseFile() {
@@ -962,7 +967,9 @@ size_t Utf8MarcFileClass::BeforeBlankLedHead(size_t n) {
 void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     // Segment after segment while each is followed by the next; never past
     // a record that lies whole.
-    if (bSegmented) ReadingSegmented = true;
+    if (bSegmented) ReadingSegmented = SeenSegments = true;
+    std::vector<size_t>& headers = PassedHeaders;
+    headers.clear();
     size_t end = 0;
     for (size_t at = 0; end < marc_file::kLongestChain;) {
         size_t segmentEnd = 0;
@@ -970,6 +977,7 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
                 return marc_file::ContinuationAt(s, at, bFileEnds, marc_file::Evidence::Followed, segmentEnd);
             }) != Weighed::Yes)
             break;
+        headers.push_back(at);
         end = segmentEnd;
         const std::string_view s = Here();
         SegmentHeader header;
@@ -981,10 +989,22 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     }
     // Never over what begins a record: a record that lies whole, a first
     // segment, a record's head. (A continuation is taken only where one
-    // stands, so that end > 0.)
+    // stands, so that end > 0.) But a first segment whose header runs into
+    // the digits of one of these headers is none: in segments of a few
+    // octets such places abound.
+    const auto overlapsHeader = [&](size_t x) {
+        const auto after = std::upper_bound(headers.begin(), headers.end(), x);
+        return (after != headers.end() && *after < x + kNumberWidth) ||
+               (after != headers.begin() && *(after - 1) + kNumberWidth > x);
+    };
     unsigned kind = 0;
-    const size_t start = NextLandmark(1, std::max<size_t>(end, 1), kAnchors | kFirstSegment | kRecordHead, kind);
-    PassOver(BeforeBlankLedHead(start != npos ? start : std::max<size_t>(end, 1)));
+    const size_t stop = std::max<size_t>(end, 1);
+    size_t start = 1;
+    for (;; ++start) {
+        start = NextLandmark(start, stop, kAnchors | kFirstSegment | kRecordHead, kind);
+        if (start == npos || kind != kFirstSegment || !overlapsHeader(start)) break;
+    }
+    PassOver(BeforeBlankLedHead(start != npos ? start : stop));
 }
 
 bool Utf8MarcFileClass::DeliverWholeSegmented(std::string& sRecord) {
@@ -992,7 +1012,7 @@ bool Utf8MarcFileClass::DeliverWholeSegmented(std::string& sRecord) {
     // A record in segments puts the reading in the segmented layout; one in
     // a single segment ("0") is also a plain record, and leaves the layout
     // as it was.
-    if (Chain.Data.size() > 1) ReadingSegmented = true;
+    if (Chain.Data.size() > 1) ReadingSegmented = SeenSegments = true;
     const char* pData = CarryOver.data() + CarryOverPosition;
     sRecord.reserve(Chain.Length);
     for (const auto& [place, data] : Chain.Data) {
@@ -1057,7 +1077,7 @@ size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, boo
 bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     // A record's first segment that does not lie whole with the segments
     // after it: its segments as far as they follow one another.
-    ReadingSegmented = true;
+    ReadingSegmented = SeenSegments = true;
     // (The spans are the guess's own: the tests weighed below use Chain.)
     std::vector<std::pair<size_t, size_t>>& spans = GuessSpans;
     spans.clear();
@@ -1066,7 +1086,8 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     SegmentHeader header;
     marc_file::ReadSegmentHeader(s, 0, header);
     size_t length = 0;
-    marc_file::RecordLengthAt(s, kNumberWidth, length);
+    std::array<char, kLeaderLength> gathered;
+    marc_file::RecordLengthAt(marc_file::FirstSegmentHead(s, 0, gathered), 0, length);
     size_t end = std::min(header.Length, s.size());
     spans.emplace_back(kNumberWidth, end - kNumberWidth);
     size_t joined = end - kNumberWidth;
@@ -1134,8 +1155,19 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
         }
         return npos;
     };
-    const auto cutAtLandmark = [&](size_t from, size_t dataFrom) {
-        size_t limit = NextLandmark(from, end, kAnchors | kFirstSegment, kind);
+    // (Nothing begins inside the digits of the segment's own header, at
+    // `header`: in segments of a few octets such places abound.)
+    const auto cutAtLandmark = [&](size_t from, size_t header, size_t dataFrom) {
+        size_t limit = NextLandmark(from, header == npos ? end : std::min(header + 1, end), kAnchors | kFirstSegment, kind);
+        if (limit == npos && header != npos) {
+            limit = NextLandmark(header + 1, std::min(header + kNumberWidth, end), kAnchors, kind);
+            // (A first segment's header ends inside the segment it begins in.)
+            if (limit == npos) {
+                const size_t lo = std::max(from, header + kNumberWidth);
+                limit = NextLandmark(lo, std::max(lo, end - std::min(end, kNumberWidth - 1)), kAnchors | kFirstSegment, kind);
+                if (limit == npos) limit = NextLandmark(std::max(lo, end - std::min(end, kNumberWidth - 1)), end, kAnchors, kind);
+            }
+        }
         if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, end))
             limit = std::min(limit, continuesAnother(data, std::min(limit, end)));
         if (limit != npos) {
@@ -1144,7 +1176,7 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
             bCut = true;
         }
     };
-    cutAtLandmark(1, kNumberWidth + 1);
+    cutAtLandmark(1, npos, kNumberWidth + 1);
     if (!bCut && header.Type == 1 && end == header.Length) {
         while (end < marc_file::kLongestChain) {
             Ensure(end + kWeighWindow);
@@ -1158,7 +1190,7 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
             joined += segmentEnd - next - kNumberWidth;
             const size_t segmentStart = end;
             end = segmentEnd;
-            cutAtLandmark(segmentStart, next + 1);
+            cutAtLandmark(segmentStart, next, next + 1);
             if (bCut || segmentEnd < next + header.Length) break;
             if (header.Type == 3) {
                 bFollowed = true;
@@ -1248,7 +1280,8 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
         unsigned kind = 0;
         const size_t cut = HeaderLostBefore(piece, true);
-        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(cut, SegmentsFrom(piece, kind)) : cut, false);
+        return DeliverBuffered(sRecord, 0, ReadingSegmented || SeenSegments ? std::min(cut, SegmentsFrom(piece, kind)) : cut,
+                               false);
     }
     PastLargest = false;
     const size_t d = at + 1;
@@ -1337,6 +1370,9 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
             breakKind = 0;
     }
     if (breakAt < d && breakKind != kWholePlain) {
+        // (Segments that continue a record are passed over there, also in a
+        // plain reading.)
+        if ((breakKind & kContinuations) != 0) ContinuationCut = BufferStart + CarryOverPosition + breakAt;
         unsigned kind = 0;
         const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
         const size_t piece = head != npos ? head : breakAt;
@@ -1437,10 +1473,9 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     const bool bHead = marc_file::RecordHeadAt(Here(), 0);
     bool bBroken = false;
     const size_t directoryEnd = bHead ? marc_file::HeadDataFrom(Here(), n, bBroken) : 1;
-    const unsigned kinds =
-        ReadingSegmented
-            ? kAnchors | kFirstSegment | (bHead && !bBroken ? kEndingContinuation : kChainedContinuation)
-            : kAnchors | kFirstSegmentFollowed;
+    const unsigned continuing = bHead && !bBroken ? kEndingContinuation : kChainedContinuation;
+    const unsigned kinds = ReadingSegmented ? kAnchors | kFirstSegment | continuing
+                                            : kAnchors | kFirstSegmentFollowed | (SeenSegments ? continuing : 0);
     kind = 0;
     if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
         if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {

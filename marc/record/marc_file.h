@@ -340,6 +340,11 @@ private:
     // passed over, and a record's first segment is read as such whatever
     // follows it.
     bool ReadingSegmented = false;
+    // The file has shown records in segments (read whole, guessed, or passed
+    // over as continuing one): a plain reading then also ends a stretch
+    // where segments that continue a record begin, so that no piece holds
+    // their headers. A file that never shows one reads as before.
+    bool SeenSegments = false;
     // For each kind of record that lies whole (segmented, plain), by places
     // in the file: none begins from ClearFrom up to ClearTo, where one
     // begins when AtClearTo.
@@ -382,6 +387,9 @@ private:
     // segments of a record read as far as they follow one another.
     marc_file::SegmentChain Chain;
     std::vector<std::pair<size_t, size_t>> GuessSpans;
+    // The headers of the segments a pass over continuing segments went
+    // through (places from the reading place).
+    std::vector<size_t> PassedHeaders;
     // The place in the file up to which the octets taken belong to the frame
     // of the segmented record delivered last (its filler).
     size_t FrameUntil = 0;

@@ -2,6 +2,7 @@
 #include "marc/record/marc_file_segments.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -75,11 +76,40 @@ bool RecordHeadAt(std::string_view s, std::size_t at, bool bBlankLength) {
     return LeaderShapeAt(s, at, true);
 }
 
+std::string_view FirstSegmentHead(std::string_view s, std::size_t at, std::array<char, kLeaderLength>& gathered) {
+    SegmentHeader header;
+    if (!ReadSegmentHeader(s, at, header)) return {};
+    std::size_t data = header.Length - kSegmentHeaderLength;
+    std::size_t p = at + kSegmentHeaderLength;
+    if (data >= kLeaderLength || header.Type != 1)
+        return s.substr(std::min(p, s.size()), std::min(data, kLeaderLength));
+    // A first segment that holds less than a leader: the rest from the
+    // segments after it, each header where the segment before ends.
+    std::size_t taken = 0;
+    for (;;) {
+        const std::size_t n = std::min({data, kLeaderLength - taken, s.size() - std::min(p, s.size())});
+        std::memcpy(gathered.data() + taken, s.data() + p, n);
+        taken += n;
+        if (taken == kLeaderLength || n < data) break;
+        const std::size_t q = p + data;
+        if (!ReadSegmentHeader(s, q, header) || header.Type < 2) break;
+        p = q + kSegmentHeaderLength;
+        data = header.Length - kSegmentHeaderLength;
+    }
+    return std::string_view(gathered.data(), taken);
+}
+
 bool FirstSegmentHeadAt(std::string_view s, std::size_t at, bool bMarc21) {
     SegmentHeader header;
     std::size_t length = 0;
-    return ReadSegmentHeader(s, at, header) && header.Type <= 1 &&
-           header.Length >= kSegmentHeaderLength + kNumberWidth &&
+    if (!ReadSegmentHeader(s, at, header) || header.Type > 1) return false;
+    if (header.Type == 1 && header.Length - kSegmentHeaderLength < kLeaderLength) {
+        std::array<char, kLeaderLength> gathered;
+        const std::string_view head = FirstSegmentHead(s, at, gathered);
+        return head.size() == kLeaderLength && RecordLengthAt(head, 0, length) && length > kLeaderLength &&
+               LeaderShapeAt(head, 0, bMarc21);
+    }
+    return header.Length >= kSegmentHeaderLength + kNumberWidth &&
            at + kSegmentHeaderLength + 2 * kNumberWidth + 2 <= s.size() &&
            RecordLengthAt(s, at + kSegmentHeaderLength, length) && length > kLeaderLength &&
            (header.Type == 0 ? length <= header.Length : length > header.Length - kSegmentHeaderLength) &&
@@ -89,8 +119,9 @@ bool FirstSegmentHeadAt(std::string_view s, std::size_t at, bool bMarc21) {
 Weighed FirstSegmentChainsAt(std::string_view s, std::size_t at, bool bFileEnds) {
     SegmentHeader header;
     std::size_t length = 0;
+    std::array<char, kLeaderLength> gathered;
     if (!FirstSegmentHeadAt(s, at, true) || !ReadSegmentHeader(s, at, header) || header.Type != 1 ||
-        !RecordLengthAt(s, at + kSegmentHeaderLength, length) || header.Length - kSegmentHeaderLength >= length)
+        !RecordLengthAt(FirstSegmentHead(s, at, gathered), 0, length) || header.Length - kSegmentHeaderLength >= length)
         return Weighed::No;
     // A first segment cut short by the end of the file: its leader, where
     // it lies whole, with its base address and "4500".
