@@ -356,7 +356,7 @@ void Utf8MarcFileClass::ProbeLayout() {
         FileIsSegmented_ =
             NextLandmark(first, first + kProbeSearch, kFirstSegmentFollowed | kProperContinuation, kind) != npos;
     }
-    ReadingSegmented = SeenSegments = FileIsSegmented_;
+    ReadingSegmented = FileIsSegmented_;
 }
 
 void Utf8MarcFileClass::CloseFile() {
@@ -967,7 +967,7 @@ size_t Utf8MarcFileClass::BeforeBlankLedHead(size_t n) {
 void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     // Segment after segment while each is followed by the next; never past
     // a record that lies whole.
-    if (bSegmented) ReadingSegmented = SeenSegments = true;
+    if (bSegmented) ReadingSegmented = true;
     std::vector<size_t>& headers = PassedHeaders;
     headers.clear();
     size_t end = 0;
@@ -1077,7 +1077,7 @@ size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, boo
 bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     // A record's first segment that does not lie whole with the segments
     // after it: its segments as far as they follow one another.
-    ReadingSegmented = SeenSegments = true;
+    ReadingSegmented = true;
     // (The spans are the guess's own: the tests weighed below use Chain.)
     std::vector<std::pair<size_t, size_t>>& spans = GuessSpans;
     spans.clear();
@@ -1158,18 +1158,24 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     // (Nothing begins inside the digits of the segment's own header, at
     // `header`: in segments of a few octets such places abound.)
     const auto cutAtLandmark = [&](size_t from, size_t header, size_t dataFrom) {
-        size_t limit = NextLandmark(from, header == npos ? end : std::min(header + 1, end), kAnchors | kFirstSegment, kind);
-        if (limit == npos && header != npos) {
-            limit = NextLandmark(header + 1, std::min(header + kNumberWidth, end), kAnchors, kind);
-            // (A first segment's header ends inside the segment it begins in.)
-            if (limit == npos) {
-                const size_t lo = std::max(from, header + kNumberWidth);
-                limit = NextLandmark(lo, std::max(lo, end - std::min(end, kNumberWidth - 1)), kAnchors | kFirstSegment, kind);
-                if (limit == npos) limit = NextLandmark(std::max(lo, end - std::min(end, kNumberWidth - 1)), end, kAnchors, kind);
-            }
+        // (A first segment's header, or that of segments that continue
+        // another record, ends inside the segment it begins in: it would
+        // run into the next header's place.)
+        const size_t last = std::max(from, end - std::min(end, kNumberWidth - 1));
+        size_t limit = npos;
+        if (header == npos) {
+            limit = NextLandmark(from, last, kAnchors | kFirstSegment, kind);
+        } else {
+            limit = NextLandmark(from, std::min(header + 1, last), kAnchors | kFirstSegment, kind);
+            if (limit == npos) limit = NextLandmark(header + 1, std::min(header + kNumberWidth, end), kAnchors, kind);
+            if (limit == npos) limit = NextLandmark(std::max(from, header + kNumberWidth), last, kAnchors | kFirstSegment, kind);
         }
-        if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, end))
-            limit = std::min(limit, continuesAnother(data, std::min(limit, end)));
+        if (limit == npos) limit = NextLandmark(last, end, kAnchors, kind);
+        // (Not in a segment that holds less than a leader: in segments of a
+        // few octets digits that read as such abound.)
+        if (const size_t data = pastDirectory(dataFrom);
+            end - (dataFrom - 1) >= kNumberWidth + kLeaderLength && data < std::min(limit, last))
+            limit = std::min(limit, continuesAnother(data, std::min(limit, last)));
         if (limit != npos) {
             cutAt(limit);
             bFollowed = false;

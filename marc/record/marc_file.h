@@ -340,10 +340,10 @@ private:
     // passed over, and a record's first segment is read as such whatever
     // follows it.
     bool ReadingSegmented = false;
-    // The file has shown records in segments (read whole, guessed, or passed
-    // over as continuing one): a plain reading then also ends a stretch
-    // where segments that continue a record begin, so that no piece holds
-    // their headers. A file that never shows one reads as before.
+    // The file has shown a record that lies whole in segments: a plain
+    // reading then also ends a stretch where segments that continue a record
+    // begin, so that no piece holds their headers. A file that shows none
+    // (a plain one) reads as before.
     bool SeenSegments = false;
     // For each kind of record that lies whole (segmented, plain), by places
     // in the file: none begins from ClearFrom up to ClearTo, where one

@@ -1077,6 +1077,88 @@ TEST(ARecordThatLiesWholeIsReadWhole, SegmentsOfRandomLengthsAndBothLayoutsJoine
                                   << testing::PrintToString(FirstFew(failures));
 }
 
+// Records in segments of one to six octets of data, one of them damaged at
+// one header (its length one more or less, or its type "x"), which then is
+// none of the file's headers: every other record comes out whole, the
+// damaged one gives a piece that begins at its head where its leader lies
+// before the damage (its first segment holds less than a leader, which its
+// segments hold), no piece holds a header, and every octet is accounted for.
+TEST(ARecordThatLiesWholeIsReadWhole, ADamagedRecordInSegmentsOfAFewOctetsGivesNoPieceHoldingAHeader) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("tiny.mrc");
+    const Records records = FamilyRecords();
+    std::mt19937 random(3117);
+    std::vector<std::string> failures;
+    size_t headsLooked = 0;
+    for (int file = 0; file < 200; ++file) {
+        const size_t count = 3 + random() % 6;
+        const size_t from = random() % (records.size() - count);
+        const Records run(records.begin() + static_cast<ptrdiff_t>(from),
+                          records.begin() + static_cast<ptrdiff_t>(from + count));
+        const size_t damaged = 1 + random() % (count - 1);
+        Built built;
+        Records owed;
+        bool bHeadBefore = false;
+        for (size_t r = 0; r < run.size(); ++r) {
+            const std::string& data = run[r];
+            std::vector<size_t> starts;
+            for (size_t at = 0; at < data.size(); at += 1 + random() % 6) starts.push_back(at);
+            const size_t hit = r == damaged ? 1 + random() % (starts.size() - 1) : starts.size();
+            for (size_t k = 0; k < starts.size(); ++k) {
+                const size_t at = starts[k], n = (k + 1 < starts.size() ? starts[k + 1] : data.size()) - at;
+                const char type = k == 0 ? '1' : k + 1 == starts.size() ? '3' : '2';
+                std::string header = Header(type, n + 5);
+                if (k == hit) {
+                    if (random() % 3 == 0) header[0] = 'x';
+                    else header = Header(type, n + 5 + (random() % 2 == 0 ? 1 : -1));
+                }
+                built.Add(header + data.substr(at, n), k != hit);
+            }
+            if (r == damaged) bHeadBefore = starts[hit] >= 24;
+            else owed.push_back(data);
+        }
+        Reading reading;
+        std::string faults = ReadingFaults(path, built, owed, nullptr, reading);
+        if (bHeadBefore) {
+            ++headsLooked;
+            const std::string head = run[damaged].substr(5, 19);
+            if (std::none_of(reading.Pieces.begin(), reading.Pieces.end(),
+                             [&](const std::string& piece) { return piece.size() >= 24 && piece.compare(5, 19, head) == 0; }))
+                faults += "no piece at the damaged record's head; ";
+            if (getenv("DUMPTINY") && failures.empty() && !faults.empty()) { testsupport::WriteFile("/tmp/tinyfail.mrc", built.File); std::fprintf(stderr, "damaged %zu at %zu head %s\n", damaged, built.File.find(run[damaged].substr(0,1)), run[damaged].substr(0,24).c_str()); }
+        }
+        if (!faults.empty()) failures.push_back("file " + std::to_string(file) + ": " + faults);
+    }
+    EXPECT_GT(headsLooked, 100u);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of 200 files, the first: "
+                                  << testing::PrintToString(FirstFew(failures));
+}
+
+// A file that has shown a record in segments, read in the plain layout
+// after a plain record: a record's head cut short, followed by the last
+// segments of another record (a part of the file joined there) and a plain
+// record. The head's piece ends where those segments begin; they are passed
+// over, and the records before and after come out whole.
+TEST(ARecordThatLiesWholeIsReadWhole, SegmentsAfterACutHeadInAPlainReadingAreNoPartOfItsPiece) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("continued.mrc");
+    const Records records = FamilyRecords();
+    const std::vector<Segment> other = Segments({records[4]}, 300);
+    ASSERT_GE(other.size(), 3u);
+    const std::string cut = records[2].substr(0, 300);
+    Built built;
+    built.AddSegments(Segments({records[0]}, 300));
+    built.Add(records[1], false);
+    built.Add(cut, false);
+    built.AddSegments(std::vector<Segment>(other.begin() + 1, other.end()));
+    built.Add(records[3], false);
+    Reading reading;
+    EXPECT_EQ(ReadingFaults(path, built, {records[0], records[1], records[3]}, nullptr, reading), "");
+    EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(),
+                            [&](const std::string& piece) { return piece == cut; }))
+        << testing::PrintToString(reading.Pieces.size());
+}
+
 // Short parts of files in segments of 300, 990 and 1,000 octets (data and
 // header), at many places and of many lengths: parts that lost their first
 // header (begin in it, or just after it at the record's length digits) and
