@@ -95,6 +95,9 @@ constexpr size_t kLargestStretch = Utf8MarcFileClass::kLargestStretch;
 // so that its octets are not copied into fresh pages.
 constexpr size_t kHandOver = 262144;
 constexpr size_t kProbeLength = 29;
+// Where a leader's counts ("22") begin.
+constexpr size_t kLeaderCountsAt = 10;
+
 // Octets read at a time while looking for the start of a record.
 constexpr size_t kBlockLength = 65536;
 // What was taken from the buffer may grow to this part of what is buffered
@@ -759,9 +762,10 @@ unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
     const std::string_view sNow = Here();
     if ((kinds & kRecordHead) != 0 && marc_file::RecordHeadAt(sNow, at)) return kRecordHead;
     // (The weakest evidence asked for answers.) A header that stands in a
-    // record's leader (its counts "22" and base address) is none.
+    // record's leader (its counts "22" and base address) is none; one at
+    // leader/05-09, where a leader holds codes or blanks, is read as one.
     if ((kinds & (kContinuations)) == 0) return 0;
-    for (size_t back = kNumberWidth; back < kLeaderLength && back <= at; ++back)
+    for (size_t back = kLeaderCountsAt; back < kLeaderLength && back <= at; ++back)
         if (rt::IsAsciiDigit(sNow[at - back + kNumberWidth - 1]) && marc_file::RecordHeadAt(sNow, at - back, true))
             return 0;
     for (const auto& [continuation, evidenceAsked] :
@@ -990,12 +994,16 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     // Never over what begins a record: a record that lies whole, a first
     // segment, a record's head. (A continuation is taken only where one
     // stands, so that end > 0.) But a first segment whose header runs into
-    // the digits of one of these headers is none: in segments of a few
-    // octets such places abound.
+    // the digits of one of these headers is none, nor one inside a segment
+    // that holds less than a leader and is followed by the next: in
+    // segments of a few octets such places abound.
     const auto overlapsHeader = [&](size_t x) {
         const auto after = std::upper_bound(headers.begin(), headers.end(), x);
-        return (after != headers.end() && *after < x + kNumberWidth) ||
-               (after != headers.begin() && *(after - 1) + kNumberWidth > x);
+        if (after != headers.end() && *after < x + kNumberWidth) return true;
+        if (after == headers.begin()) return false;
+        const size_t before = *(after - 1);
+        return before + kNumberWidth > x ||
+               (after != headers.end() && *after - before < kNumberWidth + kLeaderLength + marc_file::kSegmentGap);
     };
     unsigned kind = 0;
     const size_t stop = std::max<size_t>(end, 1);
@@ -1158,24 +1166,28 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     // (Nothing begins inside the digits of the segment's own header, at
     // `header`: in segments of a few octets such places abound.)
     const auto cutAtLandmark = [&](size_t from, size_t header, size_t dataFrom) {
-        // (A first segment's header, or that of segments that continue
-        // another record, ends inside the segment it begins in: it would
-        // run into the next header's place.)
-        const size_t last = std::max(from, end - std::min(end, kNumberWidth - 1));
         size_t limit = npos;
-        if (header == npos) {
-            limit = NextLandmark(from, last, kAnchors | kFirstSegment, kind);
+        if (end - (header == npos ? 0 : header) < kNumberWidth + kLeaderLength) {
+            // In a segment that holds less than a leader, only a record that
+            // lies whole: in segments of a few octets digits that read as
+            // anything else abound.
+            limit = NextLandmark(from, end, kAnchors, kind);
         } else {
-            limit = NextLandmark(from, std::min(header + 1, last), kAnchors | kFirstSegment, kind);
-            if (limit == npos) limit = NextLandmark(header + 1, std::min(header + kNumberWidth, end), kAnchors, kind);
-            if (limit == npos) limit = NextLandmark(std::max(from, header + kNumberWidth), last, kAnchors | kFirstSegment, kind);
+            // A first segment's header, or that of segments that continue
+            // another record, does not begin in the guess's own header nor
+            // run past the segment it begins in (into the next header's
+            // place).
+            const size_t own = header == npos ? 0 : header;
+            const size_t last = std::max(from, end - std::min(end, kNumberWidth - 1));
+            if (header != npos) limit = NextLandmark(from, std::min(header + 1, last), kAnchors | kFirstSegment, kind);
+            if (limit == npos)
+                limit = NextLandmark(std::max(from, own + 1), std::min(own + kNumberWidth, end), kAnchors, kind);
+            if (limit == npos)
+                limit = NextLandmark(std::max(from, own + kNumberWidth), last, kAnchors | kFirstSegment, kind);
+            if (limit == npos) limit = NextLandmark(std::max(last, own + kNumberWidth), end, kAnchors, kind);
+            if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, last))
+                limit = std::min(limit, continuesAnother(data, std::min(limit, last)));
         }
-        if (limit == npos) limit = NextLandmark(last, end, kAnchors, kind);
-        // (Not in a segment that holds less than a leader: in segments of a
-        // few octets digits that read as such abound.)
-        if (const size_t data = pastDirectory(dataFrom);
-            end - (dataFrom - 1) >= kNumberWidth + kLeaderLength && data < std::min(limit, last))
-            limit = std::min(limit, continuesAnother(data, std::min(limit, last)));
         if (limit != npos) {
             cutAt(limit);
             bFollowed = false;
@@ -1382,8 +1394,14 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         unsigned kind = 0;
         const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
         const size_t piece = head != npos ? head : breakAt;
-        if (!ReadingSegmented || PlainRecordHeadHere(blanks)) return DeliverBuffered(sRecord, 0, piece, false);
-        PassOver(BeforeBlankLedHead(piece));
+        // (In a segmented reading, a head whose leader holds the header of
+        // segments that continue a record is none: their data make it up.)
+        unsigned inLeader = 0;
+        const size_t continued =
+            ReadingSegmented ? NextLandmark(1, std::min(piece, kLeaderLength), kChainedContinuation, inLeader) : npos;
+        if (!ReadingSegmented || (continued == npos && PlainRecordHeadHere(blanks)))
+            return DeliverBuffered(sRecord, 0, piece, false);
+        PassOver(BeforeBlankLedHead(continued != npos ? continued : piece));
         return false;
     }
 

@@ -1125,7 +1125,6 @@ TEST(ARecordThatLiesWholeIsReadWhole, ADamagedRecordInSegmentsOfAFewOctetsGivesN
             if (std::none_of(reading.Pieces.begin(), reading.Pieces.end(),
                              [&](const std::string& piece) { return piece.size() >= 24 && piece.compare(5, 19, head) == 0; }))
                 faults += "no piece at the damaged record's head; ";
-            if (getenv("DUMPTINY") && failures.empty() && !faults.empty()) { testsupport::WriteFile("/tmp/tinyfail.mrc", built.File); std::fprintf(stderr, "damaged %zu at %zu head %s\n", damaged, built.File.find(run[damaged].substr(0,1)), run[damaged].substr(0,24).c_str()); }
         }
         if (!faults.empty()) failures.push_back("file " + std::to_string(file) + ": " + faults);
     }
