@@ -305,6 +305,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     SegmentsSearch = {};
     FrameUntil = 0;
     ContinuationCut = ContinuationCutEnd = npos;
+    FirstSegmentPassed = {npos, 0};
     LongPlaces = {npos, npos};
     Digits = {};
     OctetsPassedOver_ = 0;
@@ -944,6 +945,10 @@ bool Utf8MarcFileClass::ReadFragment(std::string& sRecord) {
     const size_t next = NextLandmark(1, kNumberWidth + 1, kAnchors | kRecordHead | kFirstSegment, kind);
     if (next == npos) return false;
     if (next == kNumberWidth && marc_file::FirstSegmentHeadAt(Here(), 0)) {
+        SegmentHeader header;
+        marc_file::ReadSegmentHeader(Here(), 0, header);
+        const size_t here = BufferStart + CarryOverPosition;
+        FirstSegmentPassed = {here + next, here + header.Length};
         PassOver(next);
         return false;
     }
@@ -1430,6 +1435,19 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
     // hold a terminator); where the head's terminator was found, the
     // segments must end the record on a terminator. The head's piece ends
     // there, and the segments after it are passed over.
+    // A head whose first segment's header was passed over right before it:
+    // that segment ends where its header says, and a header there of
+    // segments that continue a record ends the head's piece.
+    const size_t head = BufferStart + CarryOverPosition;
+    if (FirstSegmentPassed.Head == head && FirstSegmentPassed.End - head < n) {
+        const size_t end = FirstSegmentPassed.End - head;
+        SegmentHeader header;
+        if (Ensure(end + kNumberWidth) && marc_file::ReadSegmentHeader(Here(), end, header) && header.Type >= 2) {
+            ContinuationCut = head + end;
+            ContinuationCutEnd = npos;
+            return end;
+        }
+    }
     if ((bToEnd && (n < Buffered() || !FileEndsInBuffer())) || !marc_file::RecordHeadAt(Here(), 0)) return n;
     const std::string_view s = Here();
     size_t length = 0;

@@ -399,6 +399,12 @@ private:
     // that ends the piece's record, where it is passed over to.
     size_t ContinuationCut = static_cast<size_t>(-1);
     size_t ContinuationCutEnd = static_cast<size_t>(-1);
+    // A first segment's header passed over before a record's head: where
+    // the head stands and where that segment ends (places in the file).
+    struct {
+        size_t Head = static_cast<size_t>(-1);
+        size_t End = 0;
+    } FirstSegmentPassed;
     // The last run of digits found (places in the file): digits stand from
     // From up to To, so that a place among them is told without its octets
     // being read again, by any search.
