@@ -916,8 +916,9 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         }
         // In a segmented reading, digits that begin no record (a date line, a
         // lone header, the rest of a segment) are passed over up to where one
-        // begins; a plain record's head is read as in a plain file.
-        if (ReadingSegmented && !PlainRecordHeadHere(blanks)) {
+        // begins; a plain record's head is read as in a plain file. So are
+        // segments where a piece was ended at them, in any reading.
+        if ((ReadingSegmented || ContinuationCut == BufferStart + CarryOverPosition) && !PlainRecordHeadHere(blanks)) {
             PassOverJunk();
             continue;
         }

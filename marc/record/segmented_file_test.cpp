@@ -1133,29 +1133,40 @@ TEST(ARecordThatLiesWholeIsReadWhole, ADamagedRecordInSegmentsOfAFewOctetsGivesN
                                   << testing::PrintToString(FirstFew(failures));
 }
 
-// A file that has shown a record in segments, read in the plain layout
-// after a plain record: a record's head cut short, followed by the last
-// segments of another record (a part of the file joined there) and a plain
-// record. The head's piece ends where those segments begin; they are passed
+// Segments that continue a record after a record's head in a plain reading
+// are no part of the head's piece: in a file that has shown a record in
+// segments, after a head cut short (a part of the file joined there); and
+// in any file, after a record's first segment whose next segments are cut
+// (where the first segment's header says it ends). The segments are passed
 // over, and the records before and after come out whole.
-TEST(ARecordThatLiesWholeIsReadWhole, SegmentsAfterACutHeadInAPlainReadingAreNoPartOfItsPiece) {
+TEST(ARecordThatLiesWholeIsReadWhole, SegmentsAfterAHeadInAPlainReadingAreNoPartOfItsPiece) {
     testsupport::TempSettingsFolder folder;
     const std::string path = folder.File("continued.mrc");
     const Records records = FamilyRecords();
     const std::vector<Segment> other = Segments({records[4]}, 300);
-    ASSERT_GE(other.size(), 3u);
+    ASSERT_GE(other.size(), 4u);
     const std::string cut = records[2].substr(0, 300);
-    Built built;
-    built.AddSegments(Segments({records[0]}, 300));
-    built.Add(records[1], false);
-    built.Add(cut, false);
-    built.AddSegments(std::vector<Segment>(other.begin() + 1, other.end()));
-    built.Add(records[3], false);
-    Reading reading;
-    EXPECT_EQ(ReadingFaults(path, built, {records[0], records[1], records[3]}, nullptr, reading), "");
-    EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(),
-                            [&](const std::string& piece) { return piece == cut; }))
-        << testing::PrintToString(reading.Pieces.size());
+    Built afterCutHead, afterFirstSegment;
+    afterCutHead.AddSegments(Segments({records[0]}, 300));
+    afterCutHead.Add(records[1], false);
+    afterCutHead.Add(cut, false);
+    afterCutHead.AddSegments(std::vector<Segment>(other.begin() + 1, other.end()));
+    afterCutHead.Add(records[3], false);
+    afterFirstSegment.Add(records[1], false);
+    afterFirstSegment.AddSegments({other[0]});
+    afterFirstSegment.Add(Written(other[1]).substr(0, 100), true);
+    afterFirstSegment.Add(records[3], false);
+    for (const auto& [name, built, head] :
+         {std::tuple{"after a cut head", afterCutHead, cut}, std::tuple{"after a first segment", afterFirstSegment, other[0].Data}}) {
+        SCOPED_TRACE(name);
+        Reading reading;
+        const Records owed = name == std::string("after a cut head") ? Records{records[0], records[1], records[3]}
+                                                                    : Records{records[1], records[3]};
+        EXPECT_EQ(ReadingFaults(path, built, owed, nullptr, reading), "");
+        EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(),
+                                [&](const std::string& piece) { return piece == head; }))
+            << testing::PrintToString(reading.Pieces.size());
+    }
 }
 
 // Short parts of files in segments of 300, 990 and 1,000 octets (data and
