@@ -1000,13 +1000,16 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     // Never over what begins a record: a record that lies whole, a first
     // segment, a record's head. (A continuation is taken only where one
     // stands, so that end > 0.) But a first segment whose header runs into
-    // the digits of one of these headers is none, nor one inside a segment
-    // that holds less than a leader and is followed by the next: in
+    // the digits of a header after the first is none, nor one inside a
+    // segment that holds less than a leader and is followed by the next: in
     // segments of a few octets such places abound.
+    // (The headers after the first, each found where the segment before
+    // ends; the first is weaker evidence than a first segment.)
     const auto overlapsHeader = [&](size_t x) {
-        const auto after = std::upper_bound(headers.begin(), headers.end(), x);
+        const auto chained = headers.begin() + std::min<ptrdiff_t>(1, static_cast<ptrdiff_t>(headers.size()));
+        const auto after = std::upper_bound(chained, headers.end(), x);
         if (after != headers.end() && *after < x + kNumberWidth) return true;
-        if (after == headers.begin()) return false;
+        if (after == chained) return false;
         const size_t before = *(after - 1);
         return before + kNumberWidth > x ||
                (after != headers.end() && *after - before < kNumberWidth + kLeaderLength + marc_file::kSegmentGap);
