@@ -970,6 +970,14 @@ std::vector<Segment> RandomSegments(const Records& records, std::mt19937& random
     return segments;
 }
 
+// A run of `least` to `least + spread - 1` records of `records` from a random
+// place.
+Records RecordsRun(const Records& records, std::mt19937& random, size_t least, size_t spread) {
+    const size_t count = least + random() % spread;
+    const size_t from = random() % (records.size() - count);
+    return Records(records.begin() + static_cast<ptrdiff_t>(from), records.begin() + static_cast<ptrdiff_t>(from + count));
+}
+
 // The first five of a list of failures.
 std::vector<std::string> FirstFew(const std::vector<std::string>& failures) {
     return std::vector<std::string>(failures.begin(), failures.begin() + static_cast<ptrdiff_t>(std::min<size_t>(failures.size(), 5)));
@@ -1020,12 +1028,7 @@ TEST(ARecordThatLiesWholeIsReadWhole, SegmentsOfRandomLengthsAndBothLayoutsJoine
     std::mt19937 random(1117);
     std::vector<std::string> failures;
     // A run of 5 to 25 records from a random place.
-    const auto someRecords = [&] {
-        const size_t count = 5 + random() % 21;
-        const size_t from = random() % (records.size() - count);
-        return Records(records.begin() + static_cast<ptrdiff_t>(from),
-                       records.begin() + static_cast<ptrdiff_t>(from + count));
-    };
+    const auto someRecords = [&] { return RecordsRun(records, random, 5, 21); };
     size_t files = 0;
     for (int file = 0; file < 300; ++file) {
         const Records run = someRecords();
@@ -1091,10 +1094,8 @@ TEST(ARecordThatLiesWholeIsReadWhole, ADamagedRecordInSegmentsOfAFewOctetsGivesN
     std::vector<std::string> failures;
     size_t headsLooked = 0;
     for (int file = 0; file < 200; ++file) {
-        const size_t count = 3 + random() % 6;
-        const size_t from = random() % (records.size() - count);
-        const Records run(records.begin() + static_cast<ptrdiff_t>(from),
-                          records.begin() + static_cast<ptrdiff_t>(from + count));
+        const Records run = RecordsRun(records, random, 3, 6);
+        const size_t count = run.size();
         const size_t damaged = 1 + random() % (count - 1);
         Built built;
         Records owed;
