@@ -178,16 +178,16 @@ bool HoldsWholeRecordItEnds(std::string_view s, const SegmentChain& chain) {
         return false;
     };
     // (A record in one segment is read where it stands; one in more is
-    // joined only where an inner record was found.)
+    // joined. The search for an inner record, a walk over the last segment,
+    // is made only where the directory disagrees.)
     if (chain.Data.size() == 1) return !iso2709::IsCoveredRecord(s.substr(from, chain.Length)) && inner();
-    if (!inner()) return false;
     std::string joined;
     joined.reserve(chain.Length);
     for (const auto& [place, data] : chain.Data) {
         joined.append(s.data() + place, std::min(data, chain.Length - joined.size()));
         if (joined.size() == chain.Length) break;
     }
-    return !iso2709::IsCoveredRecord(joined);
+    return !iso2709::IsCoveredRecord(joined) && inner();
 }
 
 }  // namespace
