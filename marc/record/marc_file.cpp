@@ -1025,7 +1025,7 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
 }
 
 bool Utf8MarcFileClass::DeliverWholeSegmented(std::string& sRecord) {
-    Weigh(0, [&](std::string_view s, bool bFileEnds) { return marc_file::WholeSegmentedAt(s, 0, bFileEnds, Chain); });
+    Weigh(0, [&](std::string_view s, bool bFileEnds) { return marc_file::WholeSegmentedAt(s, 0, bFileEnds, Chain, true); });
     // A record in segments puts the reading in the segmented layout; one in
     // a single segment ("0") is also a plain record, and leaves the layout
     // as it was.

@@ -167,32 +167,38 @@ namespace {
 bool HoldsWholeRecordItEnds(std::string_view s, const SegmentChain& chain) {
     const std::size_t end = chain.RecordEnd;
     const std::size_t from = chain.Data.back().first;
-    if (end - from <= kLeaderLength) return false;
-    const auto inner = [&] {
-        for (std::size_t q = from + 1; q + kLeaderLength < end; ++q) {
-            std::size_t told = 0;
-            if (rt::IsAsciiDigit(s[q]) && iso2709::FiveDigits(s.data() + q, told) && told == end - q &&
-                iso2709::IsCoveredRecord(s.substr(q, told)))
-                return true;
+    // (Five digits cannot begin at any of the five places up to an octet
+    // that is no digit: the walk over the last segment moves on five octets
+    // there.)
+    // (A record in one segment is weighed first where it stands, so that
+    // its directory's digits are walked only where it disagrees.)
+    if (chain.Data.size() == 1 && iso2709::IsCoveredRecord(s.substr(from, chain.Length))) return false;
+    bool bInner = false;
+    for (std::size_t q = from + 1; q + kLeaderLength < end && !bInner;) {
+        if (!rt::IsAsciiDigit(s[q + kNumberWidth - 1])) {
+            q += kNumberWidth;
+            continue;
         }
-        return false;
-    };
-    // (A record in one segment is read where it stands; one in more is
-    // joined. The search for an inner record, a walk over the last segment,
-    // is made only where the directory disagrees.)
-    if (chain.Data.size() == 1) return !iso2709::IsCoveredRecord(s.substr(from, chain.Length)) && inner();
+        std::size_t told = 0;
+        bInner = iso2709::FiveDigits(s.data() + q, told) && told == end - q &&
+                 iso2709::IsCoveredRecord(s.substr(q, told));
+        ++q;
+    }
+    if (!bInner) return false;
+    if (chain.Data.size() == 1) return true;
+    // A record in more segments is joined.
     std::string joined;
     joined.reserve(chain.Length);
     for (const auto& [place, data] : chain.Data) {
         joined.append(s.data() + place, std::min(data, chain.Length - joined.size()));
         if (joined.size() == chain.Length) break;
     }
-    return !iso2709::IsCoveredRecord(joined) && inner();
+    return !iso2709::IsCoveredRecord(joined);
 }
 
 }  // namespace
 
-Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain) {
+Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain, bool bKnownWhole) {
     const Weighed short_ = bFileEnds ? Weighed::No : Weighed::More;
     SegmentHeader header;
     if (at + kSegmentHeaderLength > s.size()) return short_;
@@ -270,7 +276,7 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
             chain.End = p + header.Length;
             chain.RecordEnd = terminator + 1;
             chain.Length = length;
-            return HoldsWholeRecordItEnds(s, chain) ? Weighed::No : Weighed::Yes;
+            return !bKnownWhole && HoldsWholeRecordItEnds(s, chain) ? Weighed::No : Weighed::Yes;
         }
         before += data;
     }

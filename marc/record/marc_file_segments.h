@@ -108,7 +108,11 @@ struct SegmentChain {
     std::size_t Length = 0;
     std::vector<std::pair<std::size_t, std::size_t>> Data;
 };
-Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain);
+// bKnownWhole: the chain was weighed whole before at this place (its record
+// is only laid out again), so what its last segment holds is not weighed
+// again.
+Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain,
+                         bool bKnownWhole = false);
 
 // A plain record that lies whole at `at`: five digits that count to a record
 // terminator, no terminator before it, and a leader and directory that cover
