@@ -1071,6 +1071,12 @@ size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, boo
     const auto continues = [&](size_t q) {
         SegmentHeader header;
         if (!marc_file::ReadSegmentHeader(s, q, header) || header.Type < 2) return false;
+        // (A header found past where the segment ends that stands in a
+        // record's leader, its counts "22" and base address, is none: the
+        // record begins there.)
+        for (size_t back = kLeaderCountsAt; q > end && back < kLeaderLength && back <= q; ++back)
+            if (rt::IsAsciiDigit(s[q - back + kNumberWidth - 1]) && marc_file::RecordHeadAt(s, q - back, true))
+                return false;
         if (q + header.Length > s.size()) return bFileEnds;
         if (header.Type == 3 && joined < length && length - joined <= header.Length - kNumberWidth &&
             s[q + kNumberWidth + (length - joined) - 1] == kRecordTerminator)
@@ -1182,20 +1188,16 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
             // anything else abound.
             limit = NextLandmark(from, end, kAnchors, kind);
         } else {
-            // A first segment's header, or that of segments that continue
-            // another record, does not begin in the guess's own header nor
-            // run past the segment it begins in (into the next header's
-            // place).
+            // A first segment's header does not begin in the guess's own
+            // header.
             const size_t own = header == npos ? 0 : header;
-            const size_t last = std::max(from, end - std::min(end, kNumberWidth - 1));
-            if (header != npos) limit = NextLandmark(from, std::min(header + 1, last), kAnchors | kFirstSegment, kind);
+            if (header != npos) limit = NextLandmark(from, std::min(header + 1, end), kAnchors | kFirstSegment, kind);
             if (limit == npos)
                 limit = NextLandmark(std::max(from, own + 1), std::min(own + kNumberWidth, end), kAnchors, kind);
             if (limit == npos)
-                limit = NextLandmark(std::max(from, own + kNumberWidth), last, kAnchors | kFirstSegment, kind);
-            if (limit == npos) limit = NextLandmark(std::max(last, own + kNumberWidth), end, kAnchors, kind);
-            if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, last))
-                limit = std::min(limit, continuesAnother(data, std::min(limit, last)));
+                limit = NextLandmark(std::max(from, own + kNumberWidth), end, kAnchors | kFirstSegment, kind);
+            if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, end))
+                limit = std::min(limit, continuesAnother(data, std::min(limit, end)));
         }
         if (limit != npos) {
             cutAt(limit);
@@ -1519,9 +1521,14 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     const bool bHead = marc_file::RecordHeadAt(Here(), 0);
     bool bBroken = false;
     const size_t directoryEnd = bHead ? marc_file::HeadDataFrom(Here(), n, bBroken) : 1;
+    // (In a plain reading, a head's stretch, its directory broken or not,
+    // ends only at segments that end a record: a damaged plain record's own
+    // data may read as a chain of them.)
     const unsigned continuing = bHead && !bBroken ? kEndingContinuation : kChainedContinuation;
-    const unsigned kinds = ReadingSegmented ? kAnchors | kFirstSegment | continuing
-                                            : kAnchors | kFirstSegmentFollowed | (SeenSegments ? continuing : 0);
+    const unsigned kinds =
+        ReadingSegmented ? kAnchors | kFirstSegment | continuing
+                         : kAnchors | kFirstSegmentFollowed |
+                               (SeenSegments ? (bHead ? kEndingContinuation : kChainedContinuation) : 0);
     kind = 0;
     if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
         if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {

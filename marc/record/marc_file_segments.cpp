@@ -106,8 +106,10 @@ bool FirstSegmentHeadAt(std::string_view s, std::size_t at, bool bMarc21) {
     if (header.Type == 1 && header.Length - kSegmentHeaderLength < kLeaderLength) {
         std::array<char, kLeaderLength> gathered;
         const std::string_view head = FirstSegmentHead(s, at, gathered);
-        return head.size() == kLeaderLength && RecordLengthAt(head, 0, length) && length > kLeaderLength &&
-               LeaderShapeAt(head, 0, bMarc21);
+        if (head.size() == kLeaderLength && RecordLengthAt(head, 0, length) && length > kLeaderLength &&
+            LeaderShapeAt(head, 0, bMarc21))
+            return true;
+        // (Or a head right after the header, as below.)
     }
     return header.Length >= kSegmentHeaderLength + kNumberWidth &&
            at + kSegmentHeaderLength + 2 * kNumberWidth + 2 <= s.size() &&
@@ -214,9 +216,10 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
     for (;;) {
         if (p + header.Length > s.size()) return short_;
         const std::size_t data = header.Length - kSegmentHeaderLength;
-        // A segment holds data (a header of length 5 alone is no writer's:
-        // digits that read so are more likely the end of other data).
-        if (data == 0) return Weighed::No;
+        // A segment before the record's end holds data (a header of length 5
+        // alone is no writer's: digits that read so are more likely the end
+        // of other data); a last one after it may hold none.
+        if (data == 0 && (length == npos || joined < length)) return Weighed::No;
         chain.Data.emplace_back(p + kSegmentHeaderLength, data);
         for (; gathered < kNumberWidth && gathered < joined + data; ++gathered)
             lengthText[gathered] = s[p + kSegmentHeaderLength + (gathered - joined)];

@@ -1455,6 +1455,13 @@ TEST(ARecordThatLiesWholeIsReadWhole, AChainThroughASegmentThatHoldsNothingNever
     built.Add(std::string(5941 - 5 - 1 - plain.size(), ' ') + "\n", false);
     Reading reading;
     EXPECT_EQ(ReadingFaults(path, built, {plain}, nullptr, reading), "");
+    // A last segment after the record's end may hold nothing: that record
+    // lies whole.
+    const std::string& record = records[0];
+    Built emptyLast;
+    emptyLast.AddSegments({{'1', record.substr(0, 100), 0}, {'2', record.substr(100), 0}, {'3', "", 0}});
+    emptyLast.Add(plain, false);
+    EXPECT_EQ(ReadingFaults(path, emptyLast, {record, plain}, nullptr, reading), "");
 }
 
 // A record longer than its length field can tell (its length "99999"),
