@@ -95,6 +95,9 @@ constexpr size_t kLargestStretch = Utf8MarcFileClass::kLargestStretch;
 // so that its octets are not copied into fresh pages.
 constexpr size_t kHandOver = 262144;
 constexpr size_t kProbeLength = 29;
+// Where a leader's counts ("22") begin.
+constexpr size_t kLeaderCountsAt = 10;
+
 // Octets read at a time while looking for the start of a record.
 constexpr size_t kBlockLength = 65536;
 // What was taken from the buffer may grow to this part of what is buffered
@@ -212,7 +215,12 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
         // A first segment: a record's length that its segment holds ("0")
         // or does not ("1"), and after it a leader's codes, not a run of
         // digits.
-        if (segment >= 2 * kNumberWidth && bLengthAfter) {
+        // (A first segment that holds less than a leader, followed where it
+        // ends by the next header: its leader is gathered from the segments.)
+        if (q[0] == '1' && segment > kNumberWidth && segment < kNumberWidth + kLeaderLength &&
+            (p + segment >= s.size() || s[p + segment] == '2' || s[p + segment] == '3'))
+            plausible |= firstSegments;
+        else if (segment >= 2 * kNumberWidth && bLengthAfter) {
             size_t record = 0;
             bool bFirst = p + 3 * kNumberWidth > s.size() || !FiveDigitsAt(q + 2 * kNumberWidth);
             if (bFirst && iso2709::FiveDigits(q + kNumberWidth, record))
@@ -290,13 +298,14 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     StretchesDividedByLength_ = 0;
     StretchesPastLargest_ = 0;
     PastLargest = false;
-    ReadingSegmented = false;
+    ReadingSegmented = SeenSegments = false;
     for (AnchorScan& scan : Anchors) scan = {};
     Terminators = {};
     for (ChainWeighed& chain : Chains) chain = {};
     SegmentsSearch = {};
     FrameUntil = 0;
     ContinuationCut = ContinuationCutEnd = npos;
+    FirstSegmentPassed = {npos, 0};
     LongPlaces = {npos, npos};
     Digits = {};
     OctetsPassedOver_ = 0;
@@ -754,9 +763,10 @@ unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
     const std::string_view sNow = Here();
     if ((kinds & kRecordHead) != 0 && marc_file::RecordHeadAt(sNow, at)) return kRecordHead;
     // (The weakest evidence asked for answers.) A header that stands in a
-    // record's leader (its counts "22" and base address) is none.
+    // record's leader (its counts "22" and base address) is none; one at
+    // leader/05-09, where a leader holds codes or blanks, is read as one.
     if ((kinds & (kContinuations)) == 0) return 0;
-    for (size_t back = kNumberWidth; back < kLeaderLength && back <= at; ++back)
+    for (size_t back = kLeaderCountsAt; back < kLeaderLength && back <= at; ++back)
         if (rt::IsAsciiDigit(sNow[at - back + kNumberWidth - 1]) && marc_file::RecordHeadAt(sNow, at - back, true))
             return 0;
     for (const auto& [continuation, evidenceAsked] :
@@ -906,8 +916,9 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
         }
         // In a segmented reading, digits that begin no record (a date line, a
         // lone header, the rest of a segment) are passed over up to where one
-        // begins; a plain record's head is read as in a plain file.
-        if (ReadingSegmented && !PlainRecordHeadHere(blanks)) {
+        // begins; a plain record's head is read as in a plain file. So are
+        // segments where a piece was ended at them, in any reading.
+        if ((ReadingSegmented || ContinuationCut == BufferStart + CarryOverPosition) && !PlainRecordHeadHere(blanks)) {
             PassOverJunk();
             continue;
         }
@@ -935,6 +946,10 @@ bool Utf8MarcFileClass::ReadFragment(std::string& sRecord) {
     const size_t next = NextLandmark(1, kNumberWidth + 1, kAnchors | kRecordHead | kFirstSegment, kind);
     if (next == npos) return false;
     if (next == kNumberWidth && marc_file::FirstSegmentHeadAt(Here(), 0)) {
+        SegmentHeader header;
+        marc_file::ReadSegmentHeader(Here(), 0, header);
+        const size_t here = BufferStart + CarryOverPosition;
+        FirstSegmentPassed = {here + next, here + header.Length};
         PassOver(next);
         return false;
     }
@@ -963,6 +978,8 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     // Segment after segment while each is followed by the next; never past
     // a record that lies whole.
     if (bSegmented) ReadingSegmented = true;
+    std::vector<size_t>& headers = PassedHeaders;
+    headers.clear();
     size_t end = 0;
     for (size_t at = 0; end < marc_file::kLongestChain;) {
         size_t segmentEnd = 0;
@@ -970,6 +987,7 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
                 return marc_file::ContinuationAt(s, at, bFileEnds, marc_file::Evidence::Followed, segmentEnd);
             }) != Weighed::Yes)
             break;
+        headers.push_back(at);
         end = segmentEnd;
         const std::string_view s = Here();
         SegmentHeader header;
@@ -981,18 +999,37 @@ void Utf8MarcFileClass::PassOverContinuation(bool bSegmented) {
     }
     // Never over what begins a record: a record that lies whole, a first
     // segment, a record's head. (A continuation is taken only where one
-    // stands, so that end > 0.)
+    // stands, so that end > 0.) But a first segment whose header runs into
+    // the digits of a header after the first is none, nor one inside a
+    // segment that holds less than a leader and is followed by the next: in
+    // segments of a few octets such places abound.
+    // (The headers after the first, each found where the segment before
+    // ends; the first is weaker evidence than a first segment.)
+    const auto overlapsHeader = [&](size_t x) {
+        const auto chained = headers.begin() + std::min<ptrdiff_t>(1, static_cast<ptrdiff_t>(headers.size()));
+        const auto after = std::upper_bound(chained, headers.end(), x);
+        if (after != headers.end() && *after < x + kNumberWidth) return true;
+        if (after == chained) return false;
+        const size_t before = *(after - 1);
+        return before + kNumberWidth > x ||
+               (after != headers.end() && *after - before < kNumberWidth + kLeaderLength + marc_file::kSegmentGap);
+    };
     unsigned kind = 0;
-    const size_t start = NextLandmark(1, std::max<size_t>(end, 1), kAnchors | kFirstSegment | kRecordHead, kind);
-    PassOver(BeforeBlankLedHead(start != npos ? start : std::max<size_t>(end, 1)));
+    const size_t stop = std::max<size_t>(end, 1);
+    size_t start = 1;
+    for (;; ++start) {
+        start = NextLandmark(start, stop, kAnchors | kFirstSegment | kRecordHead, kind);
+        if (start == npos || kind != kFirstSegment || !overlapsHeader(start)) break;
+    }
+    PassOver(BeforeBlankLedHead(start != npos ? start : stop));
 }
 
 bool Utf8MarcFileClass::DeliverWholeSegmented(std::string& sRecord) {
-    Weigh(0, [&](std::string_view s, bool bFileEnds) { return marc_file::WholeSegmentedAt(s, 0, bFileEnds, Chain); });
+    Weigh(0, [&](std::string_view s, bool bFileEnds) { return marc_file::WholeSegmentedAt(s, 0, bFileEnds, Chain, true); });
     // A record in segments puts the reading in the segmented layout; one in
     // a single segment ("0") is also a plain record, and leaves the layout
     // as it was.
-    if (Chain.Data.size() > 1) ReadingSegmented = true;
+    if (Chain.Data.size() > 1) ReadingSegmented = SeenSegments = true;
     const char* pData = CarryOver.data() + CarryOverPosition;
     sRecord.reserve(Chain.Length);
     for (const auto& [place, data] : Chain.Data) {
@@ -1034,6 +1071,12 @@ size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, boo
     const auto continues = [&](size_t q) {
         SegmentHeader header;
         if (!marc_file::ReadSegmentHeader(s, q, header) || header.Type < 2) return false;
+        // (A header found past where the segment ends that stands in a
+        // record's leader, its counts "22" and base address, is none: the
+        // record begins there.)
+        for (size_t back = kLeaderCountsAt; q > end && back < kLeaderLength && back <= q; ++back)
+            if (rt::IsAsciiDigit(s[q - back + kNumberWidth - 1]) && marc_file::RecordHeadAt(s, q - back, true))
+                return false;
         if (q + header.Length > s.size()) return bFileEnds;
         if (header.Type == 3 && joined < length && length - joined <= header.Length - kNumberWidth &&
             s[q + kNumberWidth + (length - joined) - 1] == kRecordTerminator)
@@ -1066,7 +1109,8 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     SegmentHeader header;
     marc_file::ReadSegmentHeader(s, 0, header);
     size_t length = 0;
-    marc_file::RecordLengthAt(s, kNumberWidth, length);
+    std::array<char, kLeaderLength> gathered;
+    marc_file::RecordLengthAt(marc_file::FirstSegmentHead(s, 0, gathered), 0, length);
     size_t end = std::min(header.Length, s.size());
     spans.emplace_back(kNumberWidth, end - kNumberWidth);
     size_t joined = end - kNumberWidth;
@@ -1134,17 +1178,34 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
         }
         return npos;
     };
-    const auto cutAtLandmark = [&](size_t from, size_t dataFrom) {
-        size_t limit = NextLandmark(from, end, kAnchors | kFirstSegment, kind);
-        if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, end))
-            limit = std::min(limit, continuesAnother(data, std::min(limit, end)));
+    // (Nothing begins inside the digits of the segment's own header, at
+    // `header`: in segments of a few octets such places abound.)
+    const auto cutAtLandmark = [&](size_t from, size_t header, size_t dataFrom) {
+        size_t limit = npos;
+        if (end - (header == npos ? 0 : header) < kNumberWidth + kLeaderLength) {
+            // In a segment that holds less than a leader, only a record that
+            // lies whole: in segments of a few octets digits that read as
+            // anything else abound.
+            limit = NextLandmark(from, end, kAnchors, kind);
+        } else {
+            // A first segment's header does not begin in the guess's own
+            // header.
+            const size_t own = header == npos ? 0 : header;
+            if (header != npos) limit = NextLandmark(from, std::min(header + 1, end), kAnchors | kFirstSegment, kind);
+            if (limit == npos)
+                limit = NextLandmark(std::max(from, own + 1), std::min(own + kNumberWidth, end), kAnchors, kind);
+            if (limit == npos)
+                limit = NextLandmark(std::max(from, own + kNumberWidth), end, kAnchors | kFirstSegment, kind);
+            if (const size_t data = pastDirectory(dataFrom); data < std::min(limit, end))
+                limit = std::min(limit, continuesAnother(data, std::min(limit, end)));
+        }
         if (limit != npos) {
             cutAt(limit);
             bFollowed = false;
             bCut = true;
         }
     };
-    cutAtLandmark(1, kNumberWidth + 1);
+    cutAtLandmark(1, npos, kNumberWidth + 1);
     if (!bCut && header.Type == 1 && end == header.Length) {
         while (end < marc_file::kLongestChain) {
             Ensure(end + kWeighWindow);
@@ -1158,7 +1219,7 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
             joined += segmentEnd - next - kNumberWidth;
             const size_t segmentStart = end;
             end = segmentEnd;
-            cutAtLandmark(segmentStart, next + 1);
+            cutAtLandmark(segmentStart, next, next + 1);
             if (bCut || segmentEnd < next + header.Length) break;
             if (header.Type == 3) {
                 bFollowed = true;
@@ -1248,7 +1309,8 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
         unsigned kind = 0;
         const size_t cut = HeaderLostBefore(piece, true);
-        return DeliverBuffered(sRecord, 0, ReadingSegmented ? std::min(cut, SegmentsFrom(piece, kind)) : cut, false);
+        return DeliverBuffered(sRecord, 0, ReadingSegmented || SeenSegments ? std::min(cut, SegmentsFrom(piece, kind)) : cut,
+                               false);
     }
     PastLargest = false;
     const size_t d = at + 1;
@@ -1289,9 +1351,14 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         bTold = marc_file::RecordHeadAt(head, 0, behind != 0) && marc_file::RecordLengthAt(head, 0, told) &&
                 told == d + behind;
     }
+    // But never over a record that lies whole after those digits: the head
+    // is then a record cut short whose length field happens to count to
+    // that record's terminator.
     if ((breakKind & kContinuations) != 0 && bTold) {
-        breakAt = d;
-        breakKind = 0;
+        unsigned anchorKind = 0;
+        const size_t anchor = NextLandmark(breakAt + 1, d, kAnchors, anchorKind);
+        breakAt = anchor != npos ? anchor : d;
+        breakKind = anchor != npos ? anchorKind : 0;
     }
     // A head whose first header was lost ends where its next segment begins,
     // never past a record that lies whole.
@@ -1332,11 +1399,20 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
             breakKind = 0;
     }
     if (breakAt < d && breakKind != kWholePlain) {
+        // (Segments that continue a record are passed over there, also in a
+        // plain reading.)
+        if ((breakKind & kContinuations) != 0) ContinuationCut = BufferStart + CarryOverPosition + breakAt;
         unsigned kind = 0;
         const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
         const size_t piece = head != npos ? head : breakAt;
-        if (!ReadingSegmented || PlainRecordHeadHere(blanks)) return DeliverBuffered(sRecord, 0, piece, false);
-        PassOver(BeforeBlankLedHead(piece));
+        // (In a segmented reading, a head whose leader holds the header of
+        // segments that continue a record is none: their data make it up.)
+        unsigned inLeader = 0;
+        const size_t continued =
+            ReadingSegmented ? NextLandmark(1, std::min(piece, kLeaderLength), kChainedContinuation, inLeader) : npos;
+        if (!ReadingSegmented || (continued == npos && PlainRecordHeadHere(blanks)))
+            return DeliverBuffered(sRecord, 0, piece, false);
+        PassOver(BeforeBlankLedHead(continued != npos ? continued : piece));
         return false;
     }
 
@@ -1365,6 +1441,19 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
     // hold a terminator); where the head's terminator was found, the
     // segments must end the record on a terminator. The head's piece ends
     // there, and the segments after it are passed over.
+    // A head whose first segment's header was passed over right before it:
+    // that segment ends where its header says, and a header there of
+    // segments that continue a record ends the head's piece.
+    const size_t head = BufferStart + CarryOverPosition;
+    if (FirstSegmentPassed.Head == head && FirstSegmentPassed.End - head < n) {
+        const size_t end = FirstSegmentPassed.End - head;
+        SegmentHeader header;
+        if (Ensure(end + kNumberWidth) && marc_file::ReadSegmentHeader(Here(), end, header) && header.Type >= 2) {
+            ContinuationCut = head + end;
+            ContinuationCutEnd = npos;
+            return end;
+        }
+    }
     if ((bToEnd && (n < Buffered() || !FileEndsInBuffer())) || !marc_file::RecordHeadAt(Here(), 0)) return n;
     const std::string_view s = Here();
     size_t length = 0;
@@ -1432,10 +1521,14 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
     const bool bHead = marc_file::RecordHeadAt(Here(), 0);
     bool bBroken = false;
     const size_t directoryEnd = bHead ? marc_file::HeadDataFrom(Here(), n, bBroken) : 1;
+    // (In a plain reading, a head's stretch, its directory broken or not,
+    // ends only at segments that end a record: a damaged plain record's own
+    // data may read as a chain of them.)
+    const unsigned continuing = bHead && !bBroken ? kEndingContinuation : kChainedContinuation;
     const unsigned kinds =
-        ReadingSegmented
-            ? kAnchors | kFirstSegment | (bHead && !bBroken ? kEndingContinuation : kChainedContinuation)
-            : kAnchors | kFirstSegmentFollowed;
+        ReadingSegmented ? kAnchors | kFirstSegment | continuing
+                         : kAnchors | kFirstSegmentFollowed |
+                               (SeenSegments ? (bHead ? kEndingContinuation : kChainedContinuation) : 0);
     kind = 0;
     if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
         if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {

@@ -340,6 +340,11 @@ private:
     // passed over, and a record's first segment is read as such whatever
     // follows it.
     bool ReadingSegmented = false;
+    // The file has shown a record that lies whole in segments: a plain
+    // reading then also ends a stretch where segments that continue a record
+    // begin, so that no piece holds their headers. A file that shows none
+    // (a plain one) reads as before.
+    bool SeenSegments = false;
     // For each kind of record that lies whole (segmented, plain), by places
     // in the file: none begins from ClearFrom up to ClearTo, where one
     // begins when AtClearTo.
@@ -382,6 +387,9 @@ private:
     // segments of a record read as far as they follow one another.
     marc_file::SegmentChain Chain;
     std::vector<std::pair<size_t, size_t>> GuessSpans;
+    // The headers of the segments a pass over continuing segments went
+    // through (places from the reading place).
+    std::vector<size_t> PassedHeaders;
     // The place in the file up to which the octets taken belong to the frame
     // of the segmented record delivered last (its filler).
     size_t FrameUntil = 0;
@@ -391,6 +399,12 @@ private:
     // that ends the piece's record, where it is passed over to.
     size_t ContinuationCut = static_cast<size_t>(-1);
     size_t ContinuationCutEnd = static_cast<size_t>(-1);
+    // A first segment's header passed over before a record's head: where
+    // the head stands and where that segment ends (places in the file).
+    struct {
+        size_t Head = static_cast<size_t>(-1);
+        size_t End = 0;
+    } FirstSegmentPassed;
     // The last run of digits found (places in the file): digits stand from
     // From up to To, so that a place among them is told without its octets
     // being read again, by any search.

@@ -2,7 +2,9 @@
 #include "marc/record/marc_file_segments.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "common/runtime.h"
 #include "marc/record/iso2709_names.h"
@@ -74,11 +76,42 @@ bool RecordHeadAt(std::string_view s, std::size_t at, bool bBlankLength) {
     return LeaderShapeAt(s, at, true);
 }
 
+std::string_view FirstSegmentHead(std::string_view s, std::size_t at, std::array<char, kLeaderLength>& gathered) {
+    SegmentHeader header;
+    if (!ReadSegmentHeader(s, at, header)) return {};
+    std::size_t data = header.Length - kSegmentHeaderLength;
+    std::size_t p = at + kSegmentHeaderLength;
+    if (data >= kLeaderLength || header.Type != 1)
+        return s.substr(std::min(p, s.size()), std::min(data, kLeaderLength));
+    // A first segment that holds less than a leader: the rest from the
+    // segments after it, each header where the segment before ends.
+    std::size_t taken = 0;
+    for (;;) {
+        const std::size_t n = std::min({data, kLeaderLength - taken, s.size() - std::min(p, s.size())});
+        std::memcpy(gathered.data() + taken, s.data() + p, n);
+        taken += n;
+        if (taken == kLeaderLength || n < data) break;
+        const std::size_t q = p + data;
+        if (!ReadSegmentHeader(s, q, header) || header.Type < 2) break;
+        p = q + kSegmentHeaderLength;
+        data = header.Length - kSegmentHeaderLength;
+    }
+    return std::string_view(gathered.data(), taken);
+}
+
 bool FirstSegmentHeadAt(std::string_view s, std::size_t at, bool bMarc21) {
     SegmentHeader header;
     std::size_t length = 0;
-    return ReadSegmentHeader(s, at, header) && header.Type <= 1 &&
-           header.Length >= kSegmentHeaderLength + kNumberWidth &&
+    if (!ReadSegmentHeader(s, at, header) || header.Type > 1) return false;
+    if (header.Type == 1 && header.Length - kSegmentHeaderLength < kLeaderLength) {
+        std::array<char, kLeaderLength> gathered;
+        const std::string_view head = FirstSegmentHead(s, at, gathered);
+        if (head.size() == kLeaderLength && RecordLengthAt(head, 0, length) && length > kLeaderLength &&
+            LeaderShapeAt(head, 0, bMarc21))
+            return true;
+        // (Or a head right after the header, as below.)
+    }
+    return header.Length >= kSegmentHeaderLength + kNumberWidth &&
            at + kSegmentHeaderLength + 2 * kNumberWidth + 2 <= s.size() &&
            RecordLengthAt(s, at + kSegmentHeaderLength, length) && length > kLeaderLength &&
            (header.Type == 0 ? length <= header.Length : length > header.Length - kSegmentHeaderLength) &&
@@ -88,8 +121,9 @@ bool FirstSegmentHeadAt(std::string_view s, std::size_t at, bool bMarc21) {
 Weighed FirstSegmentChainsAt(std::string_view s, std::size_t at, bool bFileEnds) {
     SegmentHeader header;
     std::size_t length = 0;
+    std::array<char, kLeaderLength> gathered;
     if (!FirstSegmentHeadAt(s, at, true) || !ReadSegmentHeader(s, at, header) || header.Type != 1 ||
-        !RecordLengthAt(s, at + kSegmentHeaderLength, length) || header.Length - kSegmentHeaderLength >= length)
+        !RecordLengthAt(FirstSegmentHead(s, at, gathered), 0, length) || header.Length - kSegmentHeaderLength >= length)
         return Weighed::No;
     // A first segment cut short by the end of the file: its leader, where
     // it lies whole, with its base address and "4500".
@@ -124,7 +158,49 @@ Weighed FirstSegmentChainsAt(std::string_view s, std::size_t at, bool bFileEnds)
     return Weighed::Yes;
 }
 
-Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain) {
+namespace {
+
+// Whether a chain's last segment holds a plain record that lies whole and
+// ends on the chain's own terminator while the chain's record does not agree
+// with its directory: the chain's first octets are then the cut start of
+// another record whose length field happens to count to that terminator, and
+// the record that lies whole is the inner one. (A record whose directory
+// agrees is never refused so.)
+bool HoldsWholeRecordItEnds(std::string_view s, const SegmentChain& chain) {
+    const std::size_t end = chain.RecordEnd;
+    const std::size_t from = chain.Data.back().first;
+    // (Five digits cannot begin at any of the five places up to an octet
+    // that is no digit: the walk over the last segment moves on five octets
+    // there.)
+    // (A record in one segment is weighed first where it stands, so that
+    // its directory's digits are walked only where it disagrees.)
+    if (chain.Data.size() == 1 && iso2709::IsCoveredRecord(s.substr(from, chain.Length))) return false;
+    bool bInner = false;
+    for (std::size_t q = from + 1; q + kLeaderLength < end && !bInner;) {
+        if (!rt::IsAsciiDigit(s[q + kNumberWidth - 1])) {
+            q += kNumberWidth;
+            continue;
+        }
+        std::size_t told = 0;
+        bInner = iso2709::FiveDigits(s.data() + q, told) && told == end - q &&
+                 iso2709::IsCoveredRecord(s.substr(q, told));
+        ++q;
+    }
+    if (!bInner) return false;
+    if (chain.Data.size() == 1) return true;
+    // A record in more segments is joined.
+    std::string joined;
+    joined.reserve(chain.Length);
+    for (const auto& [place, data] : chain.Data) {
+        joined.append(s.data() + place, std::min(data, chain.Length - joined.size()));
+        if (joined.size() == chain.Length) break;
+    }
+    return !iso2709::IsCoveredRecord(joined);
+}
+
+}  // namespace
+
+Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain, bool bKnownWhole) {
     const Weighed short_ = bFileEnds ? Weighed::No : Weighed::More;
     SegmentHeader header;
     if (at + kSegmentHeaderLength > s.size()) return short_;
@@ -140,6 +216,10 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
     for (;;) {
         if (p + header.Length > s.size()) return short_;
         const std::size_t data = header.Length - kSegmentHeaderLength;
+        // A segment before the record's end holds data (a header of length 5
+        // alone is no writer's: digits that read so are more likely the end
+        // of other data); a last one after it may hold none.
+        if (data == 0 && (length == npos || joined < length)) return Weighed::No;
         chain.Data.emplace_back(p + kSegmentHeaderLength, data);
         for (; gathered < kNumberWidth && gathered < joined + data; ++gathered)
             lengthText[gathered] = s[p + kSegmentHeaderLength + (gathered - joined)];
@@ -199,7 +279,7 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
             chain.End = p + header.Length;
             chain.RecordEnd = terminator + 1;
             chain.Length = length;
-            return Weighed::Yes;
+            return !bKnownWhole && HoldsWholeRecordItEnds(s, chain) ? Weighed::No : Weighed::Yes;
         }
         before += data;
     }

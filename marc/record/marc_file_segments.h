@@ -27,11 +27,14 @@
 // would need octets past the end of `s` and `s` does not end where the file
 // ends (bFileEnds), it answers More and the caller asks again with more
 // octets. Each test weighs a bounded number of octets.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "common/iso2709.h"
 
 namespace marc_file {
 
@@ -77,6 +80,14 @@ bool RecordHeadAt(std::string_view s, std::size_t at, bool bBlankLength = false)
 // RecordHeadAt asks), else any a leader may hold (iso2709::HoldsLeaderCodes).
 bool FirstSegmentHeadAt(std::string_view s, std::size_t at, bool bMarc21 = false);
 
+// The first octets of a record's data from the header at `at` (of any type)
+// on, up to a leader's: the first segment's, or, where a first one ("1")
+// holds less than a leader, gathered into `gathered` from the segments after
+// it, each header of type "2" or "3" where the segment before ends (fewer
+// where that chain or s ends). Empty where no header stands at `at`.
+std::string_view FirstSegmentHead(std::string_view s, std::size_t at,
+                                  std::array<char, iso2709::kLeaderLength>& gathered);
+
 // A record's first segment that the next ones follow, as a plain reading
 // must see before it reads digits as segments: a first segment ("1") with
 // MARC 21 codes holding less than its record, then, each right where the
@@ -97,7 +108,11 @@ struct SegmentChain {
     std::size_t Length = 0;
     std::vector<std::pair<std::size_t, std::size_t>> Data;
 };
-Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain);
+// bKnownWhole: the chain was weighed whole before at this place (its record
+// is only laid out again), so what its last segment holds is not weighed
+// again.
+Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, SegmentChain& chain,
+                         bool bKnownWhole = false);
 
 // A plain record that lies whole at `at`: five digits that count to a record
 // terminator, no terminator before it, and a leader and directory that cover

@@ -970,6 +970,14 @@ std::vector<Segment> RandomSegments(const Records& records, std::mt19937& random
     return segments;
 }
 
+// A run of `least` to `least + spread - 1` records of `records` from a random
+// place.
+Records RecordsRun(const Records& records, std::mt19937& random, size_t least, size_t spread) {
+    const size_t count = least + random() % spread;
+    const size_t from = random() % (records.size() - count);
+    return Records(records.begin() + static_cast<ptrdiff_t>(from), records.begin() + static_cast<ptrdiff_t>(from + count));
+}
+
 // The first five of a list of failures.
 std::vector<std::string> FirstFew(const std::vector<std::string>& failures) {
     return std::vector<std::string>(failures.begin(), failures.begin() + static_cast<ptrdiff_t>(std::min<size_t>(failures.size(), 5)));
@@ -1020,12 +1028,7 @@ TEST(ARecordThatLiesWholeIsReadWhole, SegmentsOfRandomLengthsAndBothLayoutsJoine
     std::mt19937 random(1117);
     std::vector<std::string> failures;
     // A run of 5 to 25 records from a random place.
-    const auto someRecords = [&] {
-        const size_t count = 5 + random() % 21;
-        const size_t from = random() % (records.size() - count);
-        return Records(records.begin() + static_cast<ptrdiff_t>(from),
-                       records.begin() + static_cast<ptrdiff_t>(from + count));
-    };
+    const auto someRecords = [&] { return RecordsRun(records, random, 5, 21); };
     size_t files = 0;
     for (int file = 0; file < 300; ++file) {
         const Records run = someRecords();
@@ -1075,6 +1078,96 @@ TEST(ARecordThatLiesWholeIsReadWhole, SegmentsOfRandomLengthsAndBothLayoutsJoine
     EXPECT_GT(files, 1000u);
     EXPECT_TRUE(failures.empty()) << failures.size() << " of " << files << " files, the first: "
                                   << testing::PrintToString(FirstFew(failures));
+}
+
+// Records in segments of one to six octets of data, one of them damaged at
+// one header (its length one more or less, or its type "x"), which then is
+// none of the file's headers: every other record comes out whole, the
+// damaged one gives a piece that begins at its head where its leader lies
+// before the damage (its first segment holds less than a leader, which its
+// segments hold), no piece holds a header, and every octet is accounted for.
+TEST(ARecordThatLiesWholeIsReadWhole, ADamagedRecordInSegmentsOfAFewOctetsGivesNoPieceHoldingAHeader) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("tiny.mrc");
+    const Records records = FamilyRecords();
+    std::mt19937 random(3117);
+    std::vector<std::string> failures;
+    size_t headsLooked = 0;
+    for (int file = 0; file < 200; ++file) {
+        const Records run = RecordsRun(records, random, 3, 6);
+        const size_t count = run.size();
+        const size_t damaged = 1 + random() % (count - 1);
+        Built built;
+        Records owed;
+        bool bHeadBefore = false;
+        for (size_t r = 0; r < run.size(); ++r) {
+            const std::string& data = run[r];
+            std::vector<size_t> starts;
+            for (size_t at = 0; at < data.size(); at += 1 + random() % 6) starts.push_back(at);
+            const size_t hit = r == damaged ? 1 + random() % (starts.size() - 1) : starts.size();
+            for (size_t k = 0; k < starts.size(); ++k) {
+                const size_t at = starts[k], n = (k + 1 < starts.size() ? starts[k + 1] : data.size()) - at;
+                const char type = k == 0 ? '1' : k + 1 == starts.size() ? '3' : '2';
+                std::string header = Header(type, n + 5);
+                if (k == hit) {
+                    if (random() % 3 == 0) header[0] = 'x';
+                    else header = Header(type, n + 5 + (random() % 2 == 0 ? 1 : -1));
+                }
+                built.Add(header + data.substr(at, n), k != hit);
+            }
+            if (r == damaged) bHeadBefore = starts[hit] >= 24;
+            else owed.push_back(data);
+        }
+        Reading reading;
+        std::string faults = ReadingFaults(path, built, owed, nullptr, reading);
+        if (bHeadBefore) {
+            ++headsLooked;
+            const std::string head = run[damaged].substr(5, 19);
+            if (std::none_of(reading.Pieces.begin(), reading.Pieces.end(),
+                             [&](const std::string& piece) { return piece.size() >= 24 && piece.compare(5, 19, head) == 0; }))
+                faults += "no piece at the damaged record's head; ";
+        }
+        if (!faults.empty()) failures.push_back("file " + std::to_string(file) + ": " + faults);
+    }
+    EXPECT_GT(headsLooked, 100u);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " of 200 files, the first: "
+                                  << testing::PrintToString(FirstFew(failures));
+}
+
+// Segments that continue a record after a record's head in a plain reading
+// are no part of the head's piece: in a file that has shown a record in
+// segments, after a head cut short (a part of the file joined there); and
+// in any file, after a record's first segment whose next segments are cut
+// (where the first segment's header says it ends). The segments are passed
+// over, and the records before and after come out whole.
+TEST(ARecordThatLiesWholeIsReadWhole, SegmentsAfterAHeadInAPlainReadingAreNoPartOfItsPiece) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("continued.mrc");
+    const Records records = FamilyRecords();
+    const std::vector<Segment> other = Segments({records[4]}, 300);
+    ASSERT_GE(other.size(), 4u);
+    const std::string cut = records[2].substr(0, 300);
+    Built afterCutHead, afterFirstSegment;
+    afterCutHead.AddSegments(Segments({records[0]}, 300));
+    afterCutHead.Add(records[1], false);
+    afterCutHead.Add(cut, false);
+    afterCutHead.AddSegments(std::vector<Segment>(other.begin() + 1, other.end()));
+    afterCutHead.Add(records[3], false);
+    afterFirstSegment.Add(records[1], false);
+    afterFirstSegment.AddSegments({other[0]});
+    afterFirstSegment.Add(Written(other[1]).substr(0, 100), true);
+    afterFirstSegment.Add(records[3], false);
+    for (const auto& [name, built, head] :
+         {std::tuple{"after a cut head", afterCutHead, cut}, std::tuple{"after a first segment", afterFirstSegment, other[0].Data}}) {
+        SCOPED_TRACE(name);
+        Reading reading;
+        const Records owed = name == std::string("after a cut head") ? Records{records[0], records[1], records[3]}
+                                                                    : Records{records[1], records[3]};
+        EXPECT_EQ(ReadingFaults(path, built, owed, nullptr, reading), "");
+        EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(),
+                                [&](const std::string& piece) { return piece == head; }))
+            << testing::PrintToString(reading.Pieces.size());
+    }
 }
 
 // Short parts of files in segments of 300, 990 and 1,000 octets (data and
@@ -1332,6 +1425,43 @@ TEST(ARecordThatLiesWholeIsReadWhole, AHeadThatReadsIntoARecordInSegmentsNeverCu
     built.AddSegments({{'1', record.substr(0, 22), 0}, {'2', record.substr(22, 35), 0}, {'3', record.substr(57), 0}});
     Reading reading;
     EXPECT_EQ(ReadingFaults(path, built, {record}, nullptr, reading), "");
+}
+
+// A record cut after two segments, where the next part of the file begins
+// with bare digits "2000535941" and a plain record: the digits read as a
+// middle segment that holds nothing and a last one whose length reaches past
+// the plain record, which the cut record's length field counts to its
+// terminator. A segment holds data, so that chain lies not whole and the
+// plain record, which does, comes out whole.
+TEST(ARecordThatLiesWholeIsReadWhole, AChainThroughASegmentThatHoldsNothingNeverTakesAPlainRecord) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("empty.mrc");
+    const Records records = FamilyRecords();
+    const auto longest = std::max_element(records.begin(), records.end(),
+                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const auto shortest = std::min_element(records.begin(), records.end(),
+                                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    const std::string& cut = *longest;
+    const std::string& plain = *shortest;
+    // The cut record's octets before the digits: its length less the line
+    // end and the plain record.
+    const size_t taken = cut.size() - 1 - plain.size();
+    ASSERT_GT(taken, std::stoul(cut.substr(12, 5)));
+    const std::string digits = "2000535941";
+    ASSERT_GE(5941u, 1 + plain.size() + 5);
+    Built built;
+    built.AddSegments({{'1', cut.substr(0, taken / 2), 0}, {'2', cut.substr(taken / 2, taken - taken / 2), 0}});
+    built.Add(digits + "\n" + plain, false);
+    built.Add(std::string(5941 - 5 - 1 - plain.size(), ' ') + "\n", false);
+    Reading reading;
+    EXPECT_EQ(ReadingFaults(path, built, {plain}, nullptr, reading), "");
+    // A last segment after the record's end may hold nothing: that record
+    // lies whole.
+    const std::string& record = records[0];
+    Built emptyLast;
+    emptyLast.AddSegments({{'1', record.substr(0, 100), 0}, {'2', record.substr(100), 0}, {'3', "", 0}});
+    emptyLast.Add(plain, false);
+    EXPECT_EQ(ReadingFaults(path, emptyLast, {record, plain}, nullptr, reading), "");
 }
 
 // A record longer than its length field can tell (its length "99999"),
