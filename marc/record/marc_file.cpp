@@ -245,6 +245,16 @@ inline unsigned PlausibleKinds(std::string_view s, size_t p, unsigned kinds, uns
     return kinds & plausible;
 }
 
+// Whether five digits at p stand in a record's leader from its counts
+// ("22") on, with the base address: a record begins there, not a segment.
+// (A leader's codes at 05-09 are no digits; digits there begin no leader.)
+bool InLeaderCounts(std::string_view s, size_t p) {
+    for (size_t back = kLeaderCountsAt; back < kLeaderLength && back <= p; ++back)
+        if (rt::IsAsciiDigit(s[p - back + kNumberWidth - 1]) && marc_file::RecordHeadAt(s, p - back, true))
+            return true;
+    return false;
+}
+
 // A length field telling d: five digits, zeros on the left; 99999 for a
 // record longer than that (the load takes a text longer than its length
 // field says).
@@ -766,9 +776,7 @@ unsigned Utf8MarcFileClass::KindAt(size_t at, unsigned kinds) {
     // record's leader (its counts "22" and base address) is none; one at
     // leader/05-09, where a leader holds codes or blanks, is read as one.
     if ((kinds & (kContinuations)) == 0) return 0;
-    for (size_t back = kLeaderCountsAt; back < kLeaderLength && back <= at; ++back)
-        if (rt::IsAsciiDigit(sNow[at - back + kNumberWidth - 1]) && marc_file::RecordHeadAt(sNow, at - back, true))
-            return 0;
+    if (InLeaderCounts(sNow, at)) return 0;
     for (const auto& [continuation, evidenceAsked] :
          {std::pair{kContinuation, marc_file::Evidence::Followed},
           std::pair{kChainedContinuation, marc_file::Evidence::Chained},
@@ -1074,9 +1082,7 @@ size_t Utf8MarcFileClass::NextSegmentOfGuess(std::string_view s, size_t end, boo
         // (A header found past where the segment ends that stands in a
         // record's leader, its counts "22" and base address, is none: the
         // record begins there.)
-        for (size_t back = kLeaderCountsAt; q > end && back < kLeaderLength && back <= q; ++back)
-            if (rt::IsAsciiDigit(s[q - back + kNumberWidth - 1]) && marc_file::RecordHeadAt(s, q - back, true))
-                return false;
+        if (q > end && InLeaderCounts(s, q)) return false;
         if (q + header.Length > s.size()) return bFileEnds;
         if (header.Type == 3 && joined < length && length - joined <= header.Length - kNumberWidth &&
             s[q + kNumberWidth + (length - joined) - 1] == kRecordTerminator)
