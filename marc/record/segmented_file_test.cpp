@@ -1160,12 +1160,13 @@ TEST(ARecordThatLiesWholeIsReadWhole, SegmentsAfterAHeadInAPlainReadingAreNoPart
     for (const auto& [name, built, head] :
          {std::tuple{"after a cut head", afterCutHead, cut}, std::tuple{"after a first segment", afterFirstSegment, other[0].Data}}) {
         SCOPED_TRACE(name);
+        const std::string wanted = head;
         Reading reading;
         const Records owed = name == std::string("after a cut head") ? Records{records[0], records[1], records[3]}
                                                                     : Records{records[1], records[3]};
         EXPECT_EQ(ReadingFaults(path, built, owed, nullptr, reading), "");
         EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(),
-                                [&](const std::string& piece) { return piece == head; }))
+                                [&](const std::string& piece) { return piece == wanted; }))
             << testing::PrintToString(reading.Pieces.size());
     }
 }
