@@ -317,6 +317,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     ContinuationCut = ContinuationCutEnd = npos;
     FirstSegmentPassed = {npos, 0};
     LongPlaces = {npos, npos};
+    LongWork = 0;
     Digits = {};
     OctetsPassedOver_ = 0;
     OctetsInSegmentFrames_ = 0;
@@ -724,17 +725,26 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
                       // (A record longer than its length field can tell is
                       // weighed to its terminator only within four times
                       // the octets from the head of such a record weighed
-                      // before, so that heads of such records one after
-                      // another cost what the file's length does; "99999"
-                      // before digits, as in a directory, is no head.)
+                      // before, or while all such weighing after the first
+                      // has cost less than four times the file up to here
+                      // and a longest chain, so that heads of such records
+                      // one after another cost what the file's length does,
+                      // and a record after cut copies of its head, or
+                      // after its own directory's end, is weighed whole;
+                      // "99999" before digits, as in a directory, is no head.)
                       size_t longReach = npos;
+                      size_t* pLongWork = nullptr;
                       if (s.compare(at, kNumberWidth, "99999") == 0 && at + kNumberWidth + 2 <= s.size() &&
                           !rt::IsAsciiDigit(s[at + kNumberWidth]) && !rt::IsAsciiDigit(s[at + kNumberWidth + 1])) {
                           if (place != LongPlaces[1]) LongPlaces = {LongPlaces[1], place};
-                          if (LongPlaces[0] != npos)
+                          if (LongPlaces[0] != npos) {
                               longReach = place > LongPlaces[0] ? 4 * (place - LongPlaces[0]) : 0;
+                              const size_t budget = 4 * place + marc_file::kLongestChain;
+                              if (budget > LongWork) longReach = std::max(longReach, budget - LongWork);
+                              pLongWork = &LongWork;
+                          }
                       }
-                      const Weighed weighed = marc_file::WholePlainAt(s, at, bFileEnds, first, longReach);
+                      const Weighed weighed = marc_file::WholePlainAt(s, at, bFileEnds, first, longReach, pLongWork);
                       if (first != npos && first >= at) Terminators = {place, start + first};
                       return weighed;
                   }) == Weighed::Yes;

@@ -414,8 +414,10 @@ private:
     };
     DigitRun Digits;
     // The places (in the file) of the last two heads of records longer than
-    // their length fields can tell that were weighed, the last one last.
+    // their length fields can tell that were weighed, the last one last, and
+    // the octets weighing such heads after the first has searched or read.
     std::array<size_t, 2> LongPlaces = {static_cast<size_t>(-1), static_cast<size_t>(-1)};
+    size_t LongWork = 0;
     int64_t OctetsPassedOver_ = 0;
     int64_t OctetsInSegmentFrames_ = 0;
 };

@@ -287,7 +287,7 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 }
 
 Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
-                     std::size_t longReach) {
+                     std::size_t longReach, std::size_t* pLongWork) {
     std::size_t length = 0;
     if (at + kNumberWidth > s.size()) return bFileEnds ? Weighed::No : Weighed::More;
     if (!iso2709::FiveDigits(s.data() + at, length) || length <= kLeaderLength) return Weighed::No;
@@ -302,12 +302,17 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::si
         const std::size_t reach = std::min(s.size() - at, longReach);
         if (firstTerminator == npos || firstTerminator < at) {
             const void* found = std::memchr(s.data() + at, kRecordTerminator, reach);
+            firstTerminator = found == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
+            if (pLongWork != nullptr) *pLongWork += found == nullptr ? reach : firstTerminator - at;
             if (found == nullptr) return reach < s.size() - at || bFileEnds ? Weighed::No : Weighed::More;
-            firstTerminator = static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
         }
         if (firstTerminator >= at + kLargestNumber) {
             if (firstTerminator - at >= reach) return Weighed::No;
             const std::string_view record = s.substr(at, firstTerminator - at + 1);
+            // (Without five digits at the base address nothing more is read.)
+            std::size_t written = 0;
+            if (pLongWork != nullptr && iso2709::FiveDigits(record.data() + kBaseAddressAt, written))
+                *pLongWork += record.size();
             const std::size_t base = iso2709::RecordBaseAddress(record);
             if (base == 0) return Weighed::No;
             iso2709::RecordLayout layout;

@@ -123,9 +123,10 @@ Weighed WholeSegmentedAt(std::string_view s, std::size_t at, bool bFileEnds, Seg
 // another within a long record do not search it again); it is set where
 // the test searched for it. A record longer than its length field can tell
 // ("99999") reads to that terminator, and is weighed only where it lies
-// within `longReach` octets.
+// within `longReach` octets; `pLongWork`, where given, grows by the octets
+// such a weighing searched or read.
 Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::size_t& firstTerminator,
-                     std::size_t longReach = static_cast<std::size_t>(-1));
+                     std::size_t longReach = static_cast<std::size_t>(-1), std::size_t* pLongWork = nullptr);
 
 // Whether the octet `c` may stand at place `at` of a directory, counted from
 // its start: a tag's letter or digit, else a digit of a length or a start.

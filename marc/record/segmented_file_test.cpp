@@ -1468,8 +1468,9 @@ TEST(ARecordThatLiesWholeIsReadWhole, AChainThroughASegmentThatHoldsNothingNever
 // A record longer than its length field can tell (its length "99999"),
 // whose 974 fields repeat digits that read as headers, lies whole from its
 // leader to its terminator: it is delivered whole after a part of itself
-// that the file lost the end of (a part repeated before it), and between
-// records in segments, whose reading its data do not cut.
+// that the file lost the end of (a part repeated before it, also one whose
+// directory's end reads as a head), and between records in segments, whose
+// reading its data do not cut.
 TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterAPartOfItselfAndAmongSegments) {
     testsupport::TempSettingsFolder folder;
     const std::string path = folder.File("long.mrc");
@@ -1486,6 +1487,12 @@ TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterA
     // (Cut past its directory, whose starts "99999" are no heads.)
     Built afterShortPart;
     afterShortPart.Add(serial.substr(0, 60000) + serial + records[0], false);
+    // (A control number that begins with letters: the directory's last start,
+    // "99999", then stands before its field terminator and no digit.)
+    fields[0].second = "ocm03051567";
+    const std::string lettered = record_test::WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
+    Built afterPartPastDirectory;
+    afterPartPastDirectory.Add(lettered.substr(0, 70000) + lettered + records[0], false);
     Built amongSegments;
     amongSegments.AddSegments(Segments({records[0], records[1]}, 300));
     amongSegments.Add(serial, false);
@@ -1493,6 +1500,7 @@ TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterA
     for (const auto& [name, built, owed] :
          {std::tuple{"after a part of itself", afterPart, Records{serial, records[0]}},
           std::tuple{"after a shorter part of itself", afterShortPart, Records{serial, records[0]}},
+          std::tuple{"after a part of itself past its directory", afterPartPastDirectory, Records{lettered, records[0]}},
           std::tuple{"among records in segments", amongSegments,
                      Records{records[0], records[1], serial, records[2], records[3]}}}) {
         SCOPED_TRACE(name);
