@@ -1357,9 +1357,10 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     unsigned breakKind = 0;
     size_t breakAt = SegmentsFrom(d, breakKind);
     // A head whose length field (begun with blanks or not) says where its
-    // terminator stands is that record, whatever its data hold that reads
-    // as segments continuing another (a directory out of field order keeps
-    // it from lying whole).
+    // terminator stands is that record, whatever its directory and data
+    // hold that reads as segments continuing another or as a record's first
+    // segment (a directory out of field order, or damaged, keeps it from
+    // lying whole).
     bool bTold = false;
     for (size_t behind = 0; behind <= blanks && !bTold; ++behind) {
         const std::string_view head(CarryOver.data() + CarryOverPosition - behind, Buffered() + behind);
@@ -1370,7 +1371,7 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // But never over a record that lies whole after those digits: the head
     // is then a record cut short whose length field happens to count to
     // that record's terminator.
-    if ((breakKind & kContinuations) != 0 && bTold) {
+    if ((breakKind & (kContinuations | kFirstSegment | kFirstSegmentFollowed)) != 0 && bTold) {
         unsigned anchorKind = 0;
         const size_t anchor = NextLandmark(breakAt + 1, d, kAnchors, anchorKind);
         breakAt = anchor != npos ? anchor : d;

@@ -1465,6 +1465,33 @@ TEST(ARecordThatLiesWholeIsReadWhole, AChainThroughASegmentThatHoldsNothingNever
     EXPECT_EQ(ReadingFaults(path, emptyLast, {record, plain}, nullptr, reading), "");
 }
 
+// A head whose length field counts to its terminator (its directory
+// damaged, so that it lies whole by no layout) is one piece in a segmented
+// reading too, whatever its directory holds that reads as a record in one
+// segment: here the damaged length "0x44" makes "05000", then "00245" and
+// "0x44000" read as a header, a record's length and a leader.
+TEST(ARecordThatLiesWholeIsReadWhole, AHeadWhoseLengthCountsToItsTerminatorIsOnePieceInASegmentedReading) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("told.mrc");
+    const Records records = FamilyRecords();
+    std::string text = "  \x1F" "a";
+    for (int i = 0; i < 10; ++i) text += "More text a";
+    text.pop_back();
+    std::string damaged = record_test::WrittenPastFiveDigits(
+        "00000nam a2200000   4500",
+        {{"001", "rec5"}, {"245", "10\x1F" "aPlain record whose directory is damaged"}, {"500", text}});
+    ASSERT_EQ(damaged.compare(36, 7, "2450044"), 0);
+    damaged.replace(39, 4, "0x44");
+    Built built;
+    built.Add(records[0], false);
+    built.AddSegments(Segments({records[1]}, 27));
+    built.Add(damaged, false);
+    built.Add(records[2], false);
+    Reading reading;
+    EXPECT_EQ(ReadingFaults(path, built, {records[0], records[1], records[2]}, nullptr, reading), "");
+    EXPECT_EQ(std::count(reading.Pieces.begin(), reading.Pieces.end(), damaged), 1);
+}
+
 // A record longer than its length field can tell (its length "99999"),
 // whose 974 fields repeat digits that read as headers, lies whole from its
 // leader to its terminator: it is delivered whole after a part of itself
