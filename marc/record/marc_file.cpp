@@ -726,12 +726,13 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
                       // weighed to its terminator only within four times
                       // the octets from the head of such a record weighed
                       // before, or while all such weighing after the first
-                      // has cost less than four times the file up to here
-                      // and a longest chain, so that heads of such records
-                      // one after another cost what the file's length does,
-                      // and a record after cut copies of its head, or
-                      // after its own directory's end, is weighed whole;
-                      // "99999" before digits, as in a directory, is no head.)
+                      // has cost less than four times the file up to here,
+                      // or up to that terminator where it is known, and a
+                      // longest chain: heads of such records one after
+                      // another cost what the file's length does, and a
+                      // record after cut copies of its head, or after its
+                      // own directory's end, is weighed whole; "99999"
+                      // before digits, as in a directory, is no head.)
                       size_t longReach = npos;
                       size_t* pLongWork = nullptr;
                       if (s.compare(at, kNumberWidth, "99999") == 0 && at + kNumberWidth + 2 <= s.size() &&
@@ -739,7 +740,7 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
                           if (place != LongPlaces[1]) LongPlaces = {LongPlaces[1], place};
                           if (LongPlaces[0] != npos) {
                               longReach = place > LongPlaces[0] ? 4 * (place - LongPlaces[0]) : 0;
-                              const size_t budget = 4 * place + marc_file::kLongestChain;
+                              const size_t budget = 4 * (first != npos ? start + first : place) + marc_file::kLongestChain;
                               if (budget > LongWork) longReach = std::max(longReach, budget - LongWork);
                               pLongWork = &LongWork;
                           }

@@ -1496,8 +1496,9 @@ TEST(ARecordThatLiesWholeIsReadWhole, AHeadWhoseLengthCountsToItsTerminatorIsOne
 // whose 974 fields repeat digits that read as headers, lies whole from its
 // leader to its terminator: it is delivered whole after a part of itself
 // that the file lost the end of (a part repeated before it, also one whose
-// directory's end reads as a head), and between records in segments, whose
-// reading its data do not cut.
+// directory's end reads as a head, or two parts, or the whole record but
+// its terminator), and between records in segments, whose reading its data
+// do not cut.
 TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterAPartOfItselfAndAmongSegments) {
     testsupport::TempSettingsFolder folder;
     const std::string path = folder.File("long.mrc");
@@ -1520,6 +1521,25 @@ TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterA
     const std::string lettered = record_test::WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
     Built afterPartPastDirectory;
     afterPartPastDirectory.Add(lettered.substr(0, 70000) + lettered + records[0], false);
+    // (Leader codes blank, and data short enough for every start to be
+    // written: a copy of the record that lost its terminator, whose spans
+    // end where the copy's data do, is no record reaching on to the
+    // record's terminator.)
+    const std::string blank = record_test::WrittenPastFiveDigits(
+        "00000       00000       ", std::vector<record_test::TaggedField>(fields.begin(), fields.begin() + 1452));
+    ASSERT_GT(blank.size(), 100000u);
+    ASSERT_LT(blank.size() - std::stoul(blank.substr(12, 5)), 100000u);
+    Built afterUnended;
+    afterUnended.Add(blank.substr(0, 300) + "\n" + blank.substr(0, blank.size() - 1) + "\n" + blank + records[0], false);
+    // (A record of 550,000 octets after two parts of itself, the second cut
+    // past its directory, which is weighed to the record's terminator.)
+    for (size_t i = 3000; i < 8000; ++i) fields.push_back(fields.back());
+    const std::string longer = record_test::WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
+    ASSERT_GT(longer.size(), 550000u);
+    const size_t base = std::stoul(longer.substr(12, 5));
+    Built afterTwoParts;
+    afterTwoParts.Add(longer.substr(0, 29) + "END\r\n" + longer.substr(0, base + 100) + "END\r\n" + longer + records[0],
+                      false);
     Built amongSegments;
     amongSegments.AddSegments(Segments({records[0], records[1]}, 300));
     amongSegments.Add(serial, false);
@@ -1528,6 +1548,8 @@ TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterA
          {std::tuple{"after a part of itself", afterPart, Records{serial, records[0]}},
           std::tuple{"after a shorter part of itself", afterShortPart, Records{serial, records[0]}},
           std::tuple{"after a part of itself past its directory", afterPartPastDirectory, Records{lettered, records[0]}},
+          std::tuple{"after a part of itself without its terminator", afterUnended, Records{blank, records[0]}},
+          std::tuple{"after two parts of itself", afterTwoParts, Records{longer, records[0]}},
           std::tuple{"among records in segments", amongSegments,
                      Records{records[0], records[1], serial, records[2], records[3]}}}) {
         SCOPED_TRACE(name);
