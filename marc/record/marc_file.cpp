@@ -1358,10 +1358,11 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     unsigned breakKind = 0;
     size_t breakAt = SegmentsFrom(d, breakKind);
     // A head whose length field (begun with blanks or not) says where its
-    // terminator stands is that record, whatever its directory and data
-    // hold that reads as segments continuing another or as a record's first
-    // segment (a directory out of field order, or damaged, keeps it from
-    // lying whole).
+    // terminator stands is that record, whatever its data hold that reads
+    // as segments continuing another (a directory out of field order keeps
+    // it from lying whole); and a record's first segment whose header says
+    // it ends past that terminator stands in its directory or data (one
+    // damaged), where the search goes on.
     bool bTold = false;
     for (size_t behind = 0; behind <= blanks && !bTold; ++behind) {
         const std::string_view head(CarryOver.data() + CarryOverPosition - behind, Buffered() + behind);
@@ -1372,7 +1373,10 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // But never over a record that lies whole after those digits: the head
     // is then a record cut short whose length field happens to count to
     // that record's terminator.
-    if ((breakKind & (kContinuations | kFirstSegment | kFirstSegmentFollowed)) != 0 && bTold) {
+    for (SegmentHeader header; bTold && breakAt < d && (breakKind & (kFirstSegment | kFirstSegmentFollowed)) != 0 &&
+                               marc_file::ReadSegmentHeader(Here(), breakAt, header) && breakAt + header.Length > d;)
+        breakAt = SegmentsFrom(d, breakKind, breakAt);
+    if ((breakKind & kContinuations) != 0 && bTold) {
         unsigned anchorKind = 0;
         const size_t anchor = NextLandmark(breakAt + 1, d, kAnchors, anchorKind);
         breakAt = anchor != npos ? anchor : d;
@@ -1521,14 +1525,15 @@ bool Utf8MarcFileClass::PlainRecordInOneSegmentAt(size_t at) {
            Chain.Data.size() == 1;
 }
 
-size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
+size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind, size_t after) {
     // In a plain reading, a record that lies whole in its segments (but,
     // after a record's head, one whose one segment holds a plain record that
     // lies whole: the plain reading delivers that record as it stands, after
     // the record cut before it) or a record's first segment
     // followed by the next one; in a segmented one, also any record's first
     // segment and segments that continue a record. What one search found
-    // serves the pieces of the same stretch after it.
+    // serves the pieces of the same stretch after it (a search on past
+    // `after` is not kept).
     const size_t here = BufferStart + CarryOverPosition;
     // (After a record's head, segments that continue another record must
     // end it: the record's own data may repeat digits that read as a run of
@@ -1548,7 +1553,8 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
                          : kAnchors | kFirstSegmentFollowed |
                                (SeenSegments ? (bHead ? kEndingContinuation : kChainedContinuation) : 0);
     kind = 0;
-    if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
+    if (after == 0 && SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead &&
+        here + 1 >= SegmentsSearch.From) {
         if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {
             kind = SegmentsSearch.FoundKind;
             return SegmentsSearch.Found - here;
@@ -1557,13 +1563,13 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
             return n;
     }
     const unsigned continuations = kContinuations;
-    size_t at = 0;
+    size_t at = after;
     do {
         const size_t from = at + 1;
         at = from < directoryEnd ? NextLandmark(from, directoryEnd, kinds & ~continuations, kind) : npos;
         if (at == npos) at = NextLandmark(std::max(from, directoryEnd), n, kinds, kind);
     } while (at != npos && !ReadingSegmented && bHead && kind == kWholeSegmented && PlainRecordInOneSegmentAt(at));
-    SegmentsSearch = {kinds, bHead, here + 1, here + n, at == npos ? npos : here + at, kind};
+    if (after == 0) SegmentsSearch = {kinds, bHead, here + 1, here + n, at == npos ? npos : here + at, kind};
     return at == npos ? n : at;
 }
 
