@@ -1492,6 +1492,42 @@ TEST(ARecordThatLiesWholeIsReadWhole, AHeadWhoseLengthCountsToItsTerminatorIsOne
     EXPECT_EQ(std::count(reading.Pieces.begin(), reading.Pieces.end(), damaged), 1);
 }
 
+// But a cut head whose length field happens to count to the terminator of a
+// record in segments after it (one header damaged, or one segment lost) ends
+// where that record's first segment begins.
+TEST(ARecordThatLiesWholeIsReadWhole, ACutHeadWhoseLengthCountsPastSegmentsEndsAtTheirFirst) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("told-cut.mrc");
+    const Records records = FamilyRecords();
+    const std::string& head = records[3];
+    const size_t length = std::stoul(head.substr(0, 5));
+    for (const char* damage : {"second header typed x", "second segment lost"}) {
+        SCOPED_TRACE(damage);
+        // A record padded until its segments, as damaged, fall short of the
+        // head's length by about 100 octets: the head is cut to make up the rest.
+        std::string segmented;
+        for (size_t pad = 1; segmented.size() + 100 < length; ++pad) {
+            const std::string record = record_test::WrittenPastFiveDigits(
+                "00000nam a2200000   4500", {{"001", "S0001"}, {"520", "  \x1F" "a" + std::string(pad, 'y')}});
+            const std::vector<Segment> segments = Segments({record}, 100);
+            segmented.clear();
+            for (size_t k = 0; k < segments.size(); ++k)
+                if (!(k == 1 && std::string(damage) == "second segment lost")) segmented += Written(segments[k]);
+            if (std::string(damage) == "second header typed x") segmented[100] = 'x';
+        }
+        const size_t cut = length - segmented.size();
+        ASSERT_GE(cut, 90u);
+        Built built;
+        built.AddSegments(Segments({records[0]}, 100));
+        built.Add(head.substr(0, cut), false);
+        built.Add(segmented, false);
+        built.AddSegments(Segments({records[1]}, 100));
+        const Reading reading = ReadToEnd((testsupport::WriteFile(path, built.File), path));
+        EXPECT_EQ(std::count(reading.Pieces.begin(), reading.Pieces.end(), head.substr(0, cut)), 1);
+        EXPECT_EQ(Checked(reading.Pieces, {records[0], records[1]}, {records[0], records[1]}), "");
+    }
+}
+
 // A record longer than its length field can tell (its length "99999"),
 // whose 974 fields repeat digits that read as headers, lies whole from its
 // leader to its terminator: it is delivered whole after a part of itself
