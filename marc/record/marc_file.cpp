@@ -726,12 +726,13 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
                       // weighed to its terminator only within four times
                       // the octets from the head of such a record weighed
                       // before, or while all such weighing after the first
-                      // has cost less than four times the file up to here
-                      // and a longest chain, so that heads of such records
-                      // one after another cost what the file's length does,
-                      // and a record after cut copies of its head, or
-                      // after its own directory's end, is weighed whole;
-                      // "99999" before digits, as in a directory, is no head.)
+                      // has cost less than four times the file up to here,
+                      // or up to that terminator where it is known, and a
+                      // longest chain: heads of such records one after
+                      // another cost what the file's length does, and a
+                      // record after cut copies of its head, or after its
+                      // own directory's end, is weighed whole; "99999"
+                      // before digits, as in a directory, is no head.)
                       size_t longReach = npos;
                       size_t* pLongWork = nullptr;
                       if (s.compare(at, kNumberWidth, "99999") == 0 && at + kNumberWidth + 2 <= s.size() &&
@@ -739,7 +740,7 @@ unsigned Utf8MarcFileClass::AnchorAt(size_t at, unsigned kinds) {
                           if (place != LongPlaces[1]) LongPlaces = {LongPlaces[1], place};
                           if (LongPlaces[0] != npos) {
                               longReach = place > LongPlaces[0] ? 4 * (place - LongPlaces[0]) : 0;
-                              const size_t budget = 4 * place + marc_file::kLongestChain;
+                              const size_t budget = 4 * (first != npos ? start + first : place) + marc_file::kLongestChain;
                               if (budget > LongWork) longReach = std::max(longReach, budget - LongWork);
                               pLongWork = &LongWork;
                           }
@@ -1359,7 +1360,9 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // A head whose length field (begun with blanks or not) says where its
     // terminator stands is that record, whatever its data hold that reads
     // as segments continuing another (a directory out of field order keeps
-    // it from lying whole).
+    // it from lying whole); and a record's first segment whose header says
+    // it ends past that terminator stands in its directory or data (one
+    // damaged), where the search goes on.
     bool bTold = false;
     for (size_t behind = 0; behind <= blanks && !bTold; ++behind) {
         const std::string_view head(CarryOver.data() + CarryOverPosition - behind, Buffered() + behind);
@@ -1370,6 +1373,9 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // But never over a record that lies whole after those digits: the head
     // is then a record cut short whose length field happens to count to
     // that record's terminator.
+    for (SegmentHeader header; bTold && breakAt < d && (breakKind & (kFirstSegment | kFirstSegmentFollowed)) != 0 &&
+                               marc_file::ReadSegmentHeader(Here(), breakAt, header) && breakAt + header.Length > d;)
+        breakAt = SegmentsFrom(d, breakKind, breakAt);
     if ((breakKind & kContinuations) != 0 && bTold) {
         unsigned anchorKind = 0;
         const size_t anchor = NextLandmark(breakAt + 1, d, kAnchors, anchorKind);
@@ -1519,14 +1525,15 @@ bool Utf8MarcFileClass::PlainRecordInOneSegmentAt(size_t at) {
            Chain.Data.size() == 1;
 }
 
-size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
+size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind, size_t after) {
     // In a plain reading, a record that lies whole in its segments (but,
     // after a record's head, one whose one segment holds a plain record that
     // lies whole: the plain reading delivers that record as it stands, after
     // the record cut before it) or a record's first segment
     // followed by the next one; in a segmented one, also any record's first
     // segment and segments that continue a record. What one search found
-    // serves the pieces of the same stretch after it.
+    // serves the pieces of the same stretch after it (a search on past
+    // `after` is not kept).
     const size_t here = BufferStart + CarryOverPosition;
     // (After a record's head, segments that continue another record must
     // end it: the record's own data may repeat digits that read as a run of
@@ -1546,7 +1553,8 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
                          : kAnchors | kFirstSegmentFollowed |
                                (SeenSegments ? (bHead ? kEndingContinuation : kChainedContinuation) : 0);
     kind = 0;
-    if (SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead && here + 1 >= SegmentsSearch.From) {
+    if (after == 0 && SegmentsSearch.Kinds == kinds && SegmentsSearch.AfterHead == bHead &&
+        here + 1 >= SegmentsSearch.From) {
         if (SegmentsSearch.Found != npos && SegmentsSearch.Found > here && SegmentsSearch.Found < here + n) {
             kind = SegmentsSearch.FoundKind;
             return SegmentsSearch.Found - here;
@@ -1555,13 +1563,13 @@ size_t Utf8MarcFileClass::SegmentsFrom(size_t n, unsigned& kind) {
             return n;
     }
     const unsigned continuations = kContinuations;
-    size_t at = 0;
+    size_t at = after;
     do {
         const size_t from = at + 1;
         at = from < directoryEnd ? NextLandmark(from, directoryEnd, kinds & ~continuations, kind) : npos;
         if (at == npos) at = NextLandmark(std::max(from, directoryEnd), n, kinds, kind);
     } while (at != npos && !ReadingSegmented && bHead && kind == kWholeSegmented && PlainRecordInOneSegmentAt(at));
-    SegmentsSearch = {kinds, bHead, here + 1, here + n, at == npos ? npos : here + at, kind};
+    if (after == 0) SegmentsSearch = {kinds, bHead, here + 1, here + n, at == npos ? npos : here + at, kind};
     return at == npos ? n : at;
 }
 

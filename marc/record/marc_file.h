@@ -231,7 +231,7 @@ private:
     bool PlainRecordInOneSegmentAt(size_t at);
     // Where segments begin within the n octets after the reading place (as
     // the reading's layout weighs them), n where none.
-    size_t SegmentsFrom(size_t n, unsigned& kind);
+    size_t SegmentsFrom(size_t n, unsigned& kind, size_t after = 0);
 
     // The reading source: CarryOver, which holds a block read ahead and, in
     // front of it, the last few octets taken; reading goes on from

@@ -317,7 +317,11 @@ Weighed WholePlainAt(std::string_view s, std::size_t at, bool bFileEnds, std::si
             if (base == 0) return Weighed::No;
             iso2709::RecordLayout layout;
             iso2709::ReadRecordTextLayout(record, base, nullptr, nullptr, 0, layout);
-            return (layout.Way == iso2709::FieldReading::BySpans && !layout.Overlap) ||
+            // (Spans that end before the data do, as where a copy of the
+            // record that lost its terminator stands before the record, do
+            // not cover it.)
+            return (layout.Way == iso2709::FieldReading::BySpans && !layout.Overlap &&
+                    layout.Reach == record.size() - 1 - base) ||
                            layout.Way == iso2709::FieldReading::ByTerminators
                        ? Weighed::Yes
                        : Weighed::No;

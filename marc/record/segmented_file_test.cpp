@@ -1465,12 +1465,76 @@ TEST(ARecordThatLiesWholeIsReadWhole, AChainThroughASegmentThatHoldsNothingNever
     EXPECT_EQ(ReadingFaults(path, emptyLast, {record, plain}, nullptr, reading), "");
 }
 
+// A head whose length field counts to its terminator (its directory
+// damaged, so that it lies whole by no layout) is one piece in a segmented
+// reading too, whatever its directory holds that reads as a record in one
+// segment: here the damaged length "0x44" makes "05000", then "00245" and
+// "0x44000" read as a header, a record's length and a leader.
+TEST(ARecordThatLiesWholeIsReadWhole, AHeadWhoseLengthCountsToItsTerminatorIsOnePieceInASegmentedReading) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("told.mrc");
+    const Records records = FamilyRecords();
+    std::string text = "  \x1F" "a";
+    for (int i = 0; i < 10; ++i) text += "More text a";
+    text.pop_back();
+    std::string damaged = record_test::WrittenPastFiveDigits(
+        "00000nam a2200000   4500",
+        {{"001", "rec5"}, {"245", "10\x1F" "aPlain record whose directory is damaged"}, {"500", text}});
+    ASSERT_EQ(damaged.compare(36, 7, "2450044"), 0);
+    damaged.replace(39, 4, "0x44");
+    Built built;
+    built.Add(records[0], false);
+    built.AddSegments(Segments({records[1]}, 27));
+    built.Add(damaged, false);
+    built.Add(records[2], false);
+    Reading reading;
+    EXPECT_EQ(ReadingFaults(path, built, {records[0], records[1], records[2]}, nullptr, reading), "");
+    EXPECT_EQ(std::count(reading.Pieces.begin(), reading.Pieces.end(), damaged), 1);
+}
+
+// But a cut head whose length field happens to count to the terminator of a
+// record in segments after it (one header damaged, or one segment lost) ends
+// where that record's first segment begins.
+TEST(ARecordThatLiesWholeIsReadWhole, ACutHeadWhoseLengthCountsPastSegmentsEndsAtTheirFirst) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("told-cut.mrc");
+    const Records records = FamilyRecords();
+    const std::string& head = records[3];
+    const size_t length = std::stoul(head.substr(0, 5));
+    for (const char* damage : {"second header typed x", "second segment lost"}) {
+        SCOPED_TRACE(damage);
+        // A record padded until its segments, as damaged, fall short of the
+        // head's length by about 100 octets: the head is cut to make up the rest.
+        std::string segmented;
+        for (size_t pad = 1; segmented.size() + 100 < length; ++pad) {
+            const std::string record = record_test::WrittenPastFiveDigits(
+                "00000nam a2200000   4500", {{"001", "S0001"}, {"520", "  \x1F" "a" + std::string(pad, 'y')}});
+            const std::vector<Segment> segments = Segments({record}, 100);
+            segmented.clear();
+            for (size_t k = 0; k < segments.size(); ++k)
+                if (!(k == 1 && std::string(damage) == "second segment lost")) segmented += Written(segments[k]);
+            if (std::string(damage) == "second header typed x") segmented[100] = 'x';
+        }
+        const size_t cut = length - segmented.size();
+        ASSERT_GE(cut, 90u);
+        Built built;
+        built.AddSegments(Segments({records[0]}, 100));
+        built.Add(head.substr(0, cut), false);
+        built.Add(segmented, false);
+        built.AddSegments(Segments({records[1]}, 100));
+        const Reading reading = ReadToEnd((testsupport::WriteFile(path, built.File), path));
+        EXPECT_EQ(std::count(reading.Pieces.begin(), reading.Pieces.end(), head.substr(0, cut)), 1);
+        EXPECT_EQ(Checked(reading.Pieces, {records[0], records[1]}, {records[0], records[1]}), "");
+    }
+}
+
 // A record longer than its length field can tell (its length "99999"),
 // whose 974 fields repeat digits that read as headers, lies whole from its
 // leader to its terminator: it is delivered whole after a part of itself
 // that the file lost the end of (a part repeated before it, also one whose
-// directory's end reads as a head), and between records in segments, whose
-// reading its data do not cut.
+// directory's end reads as a head, or two parts, or the whole record but
+// its terminator), and between records in segments, whose reading its data
+// do not cut.
 TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterAPartOfItselfAndAmongSegments) {
     testsupport::TempSettingsFolder folder;
     const std::string path = folder.File("long.mrc");
@@ -1493,6 +1557,25 @@ TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterA
     const std::string lettered = record_test::WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
     Built afterPartPastDirectory;
     afterPartPastDirectory.Add(lettered.substr(0, 70000) + lettered + records[0], false);
+    // (Leader codes blank, and data short enough for every start to be
+    // written: a copy of the record that lost its terminator, whose spans
+    // end where the copy's data do, is no record reaching on to the
+    // record's terminator.)
+    const std::string blank = record_test::WrittenPastFiveDigits(
+        "00000       00000       ", std::vector<record_test::TaggedField>(fields.begin(), fields.begin() + 1452));
+    ASSERT_GT(blank.size(), 100000u);
+    ASSERT_LT(blank.size() - std::stoul(blank.substr(12, 5)), 100000u);
+    Built afterUnended;
+    afterUnended.Add(blank.substr(0, 300) + "\n" + blank.substr(0, blank.size() - 1) + "\n" + blank + records[0], false);
+    // (A record of 550,000 octets after two parts of itself, the second cut
+    // past its directory, which is weighed to the record's terminator.)
+    for (size_t i = 3000; i < 8000; ++i) fields.push_back(fields.back());
+    const std::string longer = record_test::WrittenPastFiveDigits("00000cas a2200000 a 4500", fields);
+    ASSERT_GT(longer.size(), 550000u);
+    const size_t base = std::stoul(longer.substr(12, 5));
+    Built afterTwoParts;
+    afterTwoParts.Add(longer.substr(0, 29) + "END\r\n" + longer.substr(0, base + 100) + "END\r\n" + longer + records[0],
+                      false);
     Built amongSegments;
     amongSegments.AddSegments(Segments({records[0], records[1]}, 300));
     amongSegments.Add(serial, false);
@@ -1501,6 +1584,8 @@ TEST(ARecordThatLiesWholeIsReadWhole, ARecordPastItsLengthFieldIsReadWholeAfterA
          {std::tuple{"after a part of itself", afterPart, Records{serial, records[0]}},
           std::tuple{"after a shorter part of itself", afterShortPart, Records{serial, records[0]}},
           std::tuple{"after a part of itself past its directory", afterPartPastDirectory, Records{lettered, records[0]}},
+          std::tuple{"after a part of itself without its terminator", afterUnended, Records{blank, records[0]}},
+          std::tuple{"after two parts of itself", afterTwoParts, Records{longer, records[0]}},
           std::tuple{"among records in segments", amongSegments,
                      Records{records[0], records[1], serial, records[2], records[3]}}}) {
         SCOPED_TRACE(name);
