@@ -1513,7 +1513,7 @@ TEST(ARecordThatLiesWholeIsReadWhole, ACutHeadWhoseLengthCountsPastSegmentsEndsA
             segmented.clear();
             for (size_t k = 0; k < segments.size(); ++k)
                 if (!(k == 1 && std::string(damage) == "second segment lost")) segmented += Written(segments[k]);
-            if (std::string(damage) == "second header typed x") segmented[100] = 'x';
+            if (std::string(damage) == "second header typed x" && segmented.size() > 100) segmented[100] = 'x';
         }
         const size_t cut = length - segmented.size();
         ASSERT_GE(cut, 90u);
