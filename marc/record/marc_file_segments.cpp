@@ -362,6 +362,35 @@ std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken) {
     return bBroken ? kLeaderLength + broken : std::min(base, n);
 }
 
+std::size_t StructureBreak(std::string_view s) {
+    std::size_t base = 0;
+    if (s.size() < kLeaderLength || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || base <= kLeaderLength)
+        return npos;
+    const std::size_t to = std::min(base - 1, s.size());
+    if (to > kLeaderLength)
+        if (const std::size_t broken = DirectoryBreak(s.substr(kLeaderLength, to - kLeaderLength)); broken != npos)
+            return kLeaderLength + broken;
+    if (base > s.size()) return npos;
+    if (s[base - 1] != kFieldTerminator) return base - 1;
+    std::size_t at = npos, last = base;
+    for (std::size_t entry = kLeaderLength; entry + kEntryLength < base; entry += kEntryLength) {
+        iso2709::FieldPlace field;
+        if (!iso2709::ReadEntry(s, entry, field)) return entry;
+        if (field.End == field.Start) continue;
+        last = std::max(last, base + field.End);
+        const std::size_t terminator = base + field.End - 1;
+        if (terminator < s.size() && s[terminator] != kFieldTerminator) at = std::min(at, base + field.Start);
+    }
+    return last < s.size() ? std::min(at, last + 1) : at;
+}
+
+std::size_t SegmentHeaderFrom(std::string_view s, std::size_t from) {
+    SegmentHeader header;
+    for (std::size_t q = from; q + kSegmentHeaderLength <= s.size(); ++q)
+        if (s[q] >= '1' && s[q] <= '3' && ReadSegmentHeader(s, q, header)) return q;
+    return npos;
+}
+
 std::size_t LastSegmentEndingAt(std::string_view s, std::size_t from, std::size_t terminator) {
     if (terminator >= s.size() || terminator < kSegmentHeaderLength) return npos;
     for (std::size_t q = std::max(from, terminator >= kLongestSegment ? terminator - kLongestSegment + 1 : 0);

@@ -148,6 +148,18 @@ std::size_t DirectoryBreak(std::string_view entries);
 // (DirectoryBreak: bBroken); 1 where the leader tells no base address.
 std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken);
 
+// Where a piece that begins with a record's head stops holding that
+// record's own octets, as a part joined inside it leaves them: at the entry
+// before the one where its directory breaks off (DirectoryBreak), at its
+// base address where no field terminator stands before it, at the start of
+// the first field whose terminator is not where its entry says, or past the
+// end of its last field; npos where nothing within the piece says so.
+std::size_t StructureBreak(std::string_view piece);
+
+// The first header of a segment of a record in several ("1" to "3") at or
+// after `from` in `s`; npos where none.
+std::size_t SegmentHeaderFrom(std::string_view s, std::size_t from);
+
 // A last segment ("3") that holds the record terminator at `terminator`
 // and ends there (but for blanks, line breaks or NULs after it), its
 // header at `from` or after: the header's place, npos where none stands.
