@@ -1171,6 +1171,37 @@ TEST(ARecordThatLiesWholeIsReadWhole, SegmentsAfterAHeadInAPlainReadingAreNoPart
     }
 }
 
+// A part joined inside a record's first segment in a segmented reading: the
+// segment's header says it goes on over a segment that continues another
+// record, itself cut short (a part of the file of its own). Cut in the
+// record's directory or in its data,
+// the record gives a piece that begins at its head and ends before those
+// segments' headers, and every record that lies whole comes out whole.
+TEST(ARecordThatLiesWholeIsReadWhole, AFirstSegmentCutByAJoinedPartEndsBeforeTheSegmentsJoinedThere) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("joined.mrc");
+    const Records records = FamilyRecords();
+    const std::vector<Segment> cutRecord = Segments({records[1]}, 500), other = Segments({records[2]}, 500);
+    ASSERT_GE(other.size(), 3u);
+    size_t base = 0;
+    ASSERT_TRUE(iso2709::FiveDigits(records[1].data() + 12, base));
+    ASSERT_LT(base + 40, 495u);
+    for (const size_t cut : {size_t{60}, base - 30, base + 30}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        Built built;
+        built.AddSegments(Segments({records[0]}, 500));
+        built.Add(Written(cutRecord[0]).substr(0, 5 + cut), true);
+        built.Add(Written(other[1]).substr(0, 200), true);
+        built.AddSegments(Segments({records[3]}, 500));
+        Reading reading;
+        EXPECT_EQ(ReadingFaults(path, built, {records[0], records[3]}, nullptr, reading), "");
+        const std::string head = records[1].substr(0, 24);
+        EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(), [&](const std::string& piece) {
+            return piece.compare(0, 24, head) == 0 && piece.size() <= cut;
+        })) << testing::PrintToString(reading.Pieces);
+    }
+}
+
 // Short parts of files in segments of 300, 990 and 1,000 octets (data and
 // header), at many places and of many lengths: parts that lost their first
 // header (begin in it, or just after it at the record's length digits) and
