@@ -1200,6 +1200,33 @@ TEST(ARecordThatLiesWholeIsReadWhole, AFirstSegmentCutByAJoinedPartEndsBeforeThe
             return piece.compare(0, 24, head) == 0 && piece.size() <= cut;
         })) << testing::PrintToString(reading.Pieces);
     }
+    // But a damaged record (not joined: the fields before or after the damage
+    // stand where their entries say), plain or in its segments, is one piece,
+    // however many digits its data hold: an entry that says a field is an
+    // octet longer than it is, a directory that lost an octet.
+    const size_t lengthAt = 24 + 3 * 12 + 3;
+    std::string longer = records[1], shorter = records[1];
+    longer.replace(lengthAt, 4, std::to_string(10000 + std::stoi(longer.substr(lengthAt, 4)) + 1).substr(1));
+    shorter.erase(lengthAt, 1);
+    for (const auto& [damage, damaged] : {std::pair{"an entry one longer", longer}, std::pair{"an octet lost", shorter}}) {
+        Built plain, segmented;
+        for (Built* built : {&plain, &segmented}) built->AddSegments(Segments({records[0]}, 500));
+        plain.Add(damaged, false);
+        segmented.AddSegments(Segments({damaged}, 500));
+        for (Built* built : {&plain, &segmented}) built->AddSegments(Segments({records[3]}, 500));
+        for (const auto& [name, built] : {std::pair{"plain", &plain}, std::pair{"in segments", &segmented}}) {
+            SCOPED_TRACE(std::string(damage) + ", " + name);
+            Reading reading;
+            EXPECT_EQ(ReadingFaults(path, *built, {records[0], records[3]}, nullptr, reading), "");
+            EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(), [&](const std::string& piece) {
+                return piece.size() == damaged.size() && piece.compare(5, std::string::npos, damaged, 5) == 0;
+            })) << [&] {
+                std::string sizes;
+                for (const std::string& piece : reading.Pieces) sizes += std::to_string(piece.size()) + " ";
+                return sizes + "(the damaged record: " + std::to_string(damaged.size()) + ")";
+            }();
+        }
+    }
 }
 
 // Short parts of files in segments of 300, 990 and 1,000 octets (data and
