@@ -5,8 +5,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "common/runtime.h"
 #include "marc/record/iso2709_names.h"
@@ -368,39 +366,35 @@ std::size_t StructureBreak(std::string_view s) {
     std::size_t base = 0;
     if (s.size() < kLeaderLength || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || base <= kLeaderLength)
         return npos;
-    // A directory that breaks off, or a field whose terminator is not where
-    // its entry says, may be damage as well (an octet lost or changed): the
-    // record's own octets stop there only where no field after that place
-    // (within the piece) ends where its entry says either, as a part joined
-    // there leaves them; past a field, a few fields must say so.
     const std::size_t to = std::min(base - 1, s.size());
     const std::size_t broken =
         to > kLeaderLength ? DirectoryBreak(s.substr(kLeaderLength, to - kLeaderLength)) : npos;
-    // (A directory that does not end where its base address says, or ends
-    // in its last entries, is a damaged leader or a directory that lost or
-    // gained octets as often: no break is told by it.)
-    const std::size_t entries = broken != npos ? kLeaderLength + broken : base - 1;
-    if (broken != npos ? entries + 3 * kEntryLength > base - 1
-                       : base > s.size() || s[base - 1] != kFieldTerminator)
-        return npos;
-    std::vector<std::pair<std::size_t, bool>> fields;
-    std::size_t last = base;
+    // (A directory that breaks off in its last entries has lost or gained an
+    // octet as often.)
+    const std::size_t entries = kLeaderLength + broken;
+    if (broken == npos || entries + 3 * kEntryLength > base - 1) return npos;
+    // A directory that breaks off may be damaged as well: the record's own
+    // octets stop there only where no field of the entries before it ends
+    // where its entry says within the piece, nor all of them a few octets
+    // off alike (an octet lost or gained before them).
+    std::array<bool, 2 * kLargestShift + 1> shifted;
+    shifted.fill(true);
+    bool bLooked = false;
     for (std::size_t entry = kLeaderLength; entry + kEntryLength <= entries; entry += kEntryLength) {
         iso2709::FieldPlace field;
         if (!iso2709::ReadEntry(s, entry, field)) return npos;
         if (field.End == field.Start) continue;
-        last = std::max(last, base + field.End);
         const std::size_t terminator = base + field.End - 1;
-        if (terminator < s.size()) fields.emplace_back(base + field.Start, s[terminator] == kFieldTerminator);
+        if (terminator + kLargestShift >= s.size()) continue;
+        if (s[terminator] == kFieldTerminator) return npos;
+        bLooked = true;
+        for (std::size_t k = 0; k < shifted.size(); ++k)
+            shifted[k] = shifted[k] && terminator + k >= kLargestShift &&
+                         s[terminator + k - kLargestShift] == kFieldTerminator;
     }
-    std::sort(fields.begin(), fields.end());
-    std::size_t failing = 0;
-    for (auto field = fields.rbegin(); field != fields.rend() && !field->second; ++field) ++failing;
-    if (broken != npos) return failing == fields.size() ? entries : npos;
-    if (failing >= kLeastFieldsAstray) return fields[fields.size() - failing].first;
-    // A record whose fields all stand where its entries say, ended on its
-    // terminator, is followed by what is not its own.
-    return failing == 0 && last < s.size() && s[last] == kRecordTerminator ? last + 1 : npos;
+    for (std::size_t k = 0; k < shifted.size() && bLooked; ++k)
+        if (k != kLargestShift && shifted[k]) return npos;
+    return entries;
 }
 
 std::size_t SegmentHeaderFrom(std::string_view s, std::size_t from) {

@@ -149,15 +149,13 @@ std::size_t DirectoryBreak(std::string_view entries);
 std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken);
 
 // Where a piece that begins with a record's head stops holding that
-// record's own octets, as a part joined inside it leaves them: at the entry
-// before the one where its directory breaks off (DirectoryBreak), where no
-// field of the entries before it ends where its entry says within the
-// piece; at the start of the first field whose terminator is not where its
-// entry says, where no field after it does either, kLeastFieldsAstray fields
-// at least within the piece (a damaged entry, leader or directory is no
-// break); or past the record's terminator where every field stands where
-// its entry says. npos where nothing within the piece says so.
-inline constexpr std::size_t kLeastFieldsAstray = 2;
+// record's own octets, as a part joined inside its directory leaves them:
+// the entry before the one where its directory breaks off (DirectoryBreak),
+// short of its last entries, where no field of the entries before it ends
+// where its entry says within the piece, nor every such field up to
+// kLargestShift octets off alike; npos where nothing says so (a damaged
+// directory or field is no break).
+inline constexpr std::size_t kLargestShift = 3;
 std::size_t StructureBreak(std::string_view piece);
 
 // The first header of a segment of a record in several ("1" to "3") at or
