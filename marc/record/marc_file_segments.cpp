@@ -374,9 +374,9 @@ std::size_t StructureBreak(std::string_view s) {
     const std::size_t entries = kLeaderLength + broken;
     if (broken == npos || entries + 3 * kEntryLength > base - 1) return npos;
     // A directory that breaks off may be damaged as well: the record's own
-    // octets stop there only where no field of the entries before it ends
-    // where its entry says within the piece, nor all of them a few octets
-    // off alike (an octet lost or gained before them).
+    // octets stop there only where fields of the entries before it reach
+    // into the piece, and none ends where its entry says, nor all of them a
+    // few octets off alike (an octet lost or gained before them).
     std::array<bool, 2 * kLargestShift + 1> shifted;
     shifted.fill(true);
     bool bLooked = false;
@@ -392,7 +392,8 @@ std::size_t StructureBreak(std::string_view s) {
             shifted[k] = shifted[k] && terminator + k >= kLargestShift &&
                          s[terminator + k - kLargestShift] == kFieldTerminator;
     }
-    for (std::size_t k = 0; k < shifted.size() && bLooked; ++k)
+    if (!bLooked) return npos;
+    for (std::size_t k = 0; k < shifted.size(); ++k)
         if (k != kLargestShift && shifted[k]) return npos;
     return entries;
 }

@@ -151,8 +151,8 @@ std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken);
 // Where a piece that begins with a record's head stops holding that
 // record's own octets, as a part joined inside its directory leaves them:
 // the entry before the one where its directory breaks off (DirectoryBreak),
-// short of its last entries, where no field of the entries before it ends
-// where its entry says within the piece, nor every such field up to
+// short of its last entries, where the fields of the entries before it
+// reach into the piece and none ends where its entry says, nor all up to
 // kLargestShift octets off alike; npos where nothing says so (a damaged
 // directory or field is no break).
 inline constexpr std::size_t kLargestShift = 3;

@@ -1191,7 +1191,7 @@ TEST(ARecordThatLiesWholeIsReadWhole, AFirstSegmentCutByAJoinedPartEndsBeforeThe
         Built built;
         built.AddSegments(Segments({records[0]}, 500));
         built.Add(Written(cutRecord[0]).substr(0, 5 + cut), true);
-        built.Add(Written(other[1]).substr(0, 200), true);
+        built.Add(Written(other[1]).substr(0, 400), true);
         built.AddSegments(Segments({records[3]}, 500));
         Reading reading;
         EXPECT_EQ(ReadingFaults(path, built, {records[0], records[3]}, nullptr, reading), "");
