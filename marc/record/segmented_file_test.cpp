@@ -1209,8 +1209,10 @@ TEST(ARecordThatLiesWholeIsReadWhole, AFirstSegmentCutByAJoinedPartEndsBeforeThe
     longer.replace(lengthAt, 4, std::to_string(10000 + std::stoi(longer.substr(lengthAt, 4)) + 1).substr(1));
     shorter.erase(lengthAt, 1);
     gained.insert(base + 30, "x");
-    for (const auto& [damage, damaged] : {std::pair{"an entry one longer", longer}, std::pair{"an octet lost", shorter},
-                                          std::pair{"a field one longer", gained}}) {
+    for (const auto& [damage, record] : {std::pair{"an entry one longer", longer}, std::pair{"an octet lost", shorter},
+                                         std::pair{"a field one longer", gained}}) {
+        // (A copy: the lambdas below do not capture a structured binding.)
+        const std::string damaged = record;
         Built plain, segmented;
         for (Built* built : {&plain, &segmented}) built->AddSegments(Segments({records[0]}, 500));
         plain.Add(damaged, false);
