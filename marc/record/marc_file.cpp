@@ -640,6 +640,13 @@ bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
         Planned = false;
         NextPlanned = 0;
     }
+    // (A piece that stops holding its record's octets before a segment
+    // header ends there, and the plan with it.)
+    if (const size_t n = end - here, cut = behind == 0 ? BeforeHeaderInPiece(n) : n; cut < n) {
+        Planned = false;
+        NextPlanned = 0;
+        return DeliverBuffered(sRecord, 0, cut, false);
+    }
     return DeliverBuffered(sRecord, behind, end - here, bTrueLength);
 }
 
@@ -1256,9 +1263,39 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     }
     // The record is as long as its own length field says; what follows is
     // filler.
-    size_t total = 0;
-    for (const auto& span : spans) total += span.second;
-    total = std::min(total, std::min(length, kLargestNumber));
+    const auto joinedLength = [&] {
+        size_t sum = 0;
+        for (const auto& span : spans) sum += span.second;
+        return std::min(sum, std::min(length, kLargestNumber));
+    };
+    size_t total = joinedLength();
+    // Segments joined that stop holding the record's own octets (a part
+    // joined inside one): the guess ends at a segment header in them past
+    // that place.
+    if (total != 0) {
+        std::string joinedText;
+        joinedText.reserve(total);
+        for (const auto& [place, data] : spans) {
+            joinedText.append(Here().data() + place, std::min(data, total - joinedText.size()));
+            if (joinedText.size() == total) break;
+        }
+        if (size_t broken = marc_file::StructureBreak(joinedText); broken != npos) {
+            for (const auto& [place, data] : spans) {
+                if (broken < data) {
+                    const size_t header =
+                        marc_file::SegmentHeaderFrom(Here().substr(0, place + data), place + broken);
+                    if (header != npos) {
+                        cutAt(header);
+                        total = joinedLength();
+                        break;
+                    }
+                    broken = 0;
+                } else {
+                    broken -= data;
+                }
+            }
+        }
+    }
     if (total == 0) {
         PassOver(std::max<size_t>(end, 1));
         return false;
@@ -1326,7 +1363,8 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         const size_t piece = PastLargest ? PastLargestPiece(n) : n;
         unsigned kind = 0;
         const size_t cut = HeaderLostBefore(piece, true);
-        return DeliverBuffered(sRecord, 0, ReadingSegmented || SeenSegments ? std::min(cut, SegmentsFrom(piece, kind)) : cut,
+        return DeliverBuffered(sRecord, 0,
+                               BeforeHeaderInPiece(ReadingSegmented || SeenSegments ? std::min(cut, SegmentsFrom(piece, kind)) : cut),
                                false);
     }
     PastLargest = false;
@@ -1385,7 +1423,7 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // A head whose first header was lost ends where its next segment begins,
     // never past a record that lies whole.
     if (const size_t lost = HeaderLostBefore(breakAt, false); lost < breakAt)
-        return DeliverBuffered(sRecord, 0, lost, false);
+        return DeliverBuffered(sRecord, 0, BeforeHeaderInPiece(lost), false);
     // A head's stretch whose terminator ends a last segment that stands in
     // its data (a part of a record in segments joined into the head's
     // record), where its length field tells another end and no other head
@@ -1423,7 +1461,13 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     if (breakAt < d && breakKind != kWholePlain) {
         // (Segments that continue a record are passed over there, also in a
         // plain reading.)
-        if ((breakKind & kContinuations) != 0) ContinuationCut = BufferStart + CarryOverPosition + breakAt;
+        // (A last segment to pass over whole is known only at the place it
+        // was found.)
+        if ((breakKind & kContinuations) != 0) {
+            const size_t cut = BufferStart + CarryOverPosition + breakAt;
+            if (cut != ContinuationCut) ContinuationCutEnd = npos;
+            ContinuationCut = cut;
+        }
         unsigned kind = 0;
         const size_t head = NextLandmark(1, breakAt, kRecordHead, kind);
         const size_t piece = head != npos ? head : breakAt;
@@ -1433,7 +1477,7 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
         const size_t continued =
             ReadingSegmented ? NextLandmark(1, std::min(piece, kLeaderLength), kChainedContinuation, inLeader) : npos;
         if (!ReadingSegmented || (continued == npos && PlainRecordHeadHere(blanks)))
-            return DeliverBuffered(sRecord, 0, piece, false);
+            return DeliverBuffered(sRecord, 0, BeforeHeaderInPiece(piece), false);
         PassOver(BeforeBlankLedHead(continued != npos ? continued : piece));
         return false;
     }
@@ -1441,7 +1485,11 @@ bool Utf8MarcFileClass::ReadPlainRecord(std::string& sRecord, size_t blanks) {
     // Otherwise the stretch is divided into records, delivered one by one.
     if (breakAt == d) divide();
     if (Division->ByLength && StretchesDividedByLength_ < INT32_MAX) ++StretchesDividedByLength_;
-    if (Division->Ends.size() == 1) return DeliverBuffered(sRecord, Division->Behind, d, Division->LastTrueLength);
+    if (Division->Ends.size() == 1) {
+        if (const size_t cut = Division->Behind == 0 ? BeforeHeaderInPiece(d) : d; cut < d)
+            return DeliverBuffered(sRecord, 0, cut, false);
+        return DeliverBuffered(sRecord, Division->Behind, d, Division->LastTrueLength);
+    }
     // Its ends are read from the division, which is not asked again before
     // they are all delivered.
     Planned = true;
@@ -1512,6 +1560,22 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
         }
     }
     return n;
+}
+
+size_t Utf8MarcFileClass::BeforeHeaderInPiece(size_t n) {
+    // (Only in a segmented reading: in a plain one, digits in a record's data
+    // abound, and a damaged record's fields need not stand where its entries
+    // say.)
+    if (!ReadingSegmented) return n;
+    const std::string_view piece = Here().substr(0, n);
+    size_t told = 0;
+    // (A record longer than its length field can tell, "99999", is read at
+    // its fields' terminators: its entries are not weighed so.)
+    if (!marc_file::RecordHeadAt(piece, 0) || !marc_file::RecordLengthAt(piece, 0, told) || told >= kLargestNumber ||
+        (told == n && piece.back() == kRecordTerminator))
+        return n;
+    const size_t broken = marc_file::StructureBreak(piece);
+    return broken == npos ? n : std::min(n, marc_file::SegmentHeaderFrom(piece, broken));
 }
 
 bool Utf8MarcFileClass::PlainRecordInOneSegmentAt(size_t at) {

@@ -216,6 +216,12 @@ private:
     // file (`n` reaching it); else the head's terminator was found and the
     // segments must end its record.
     size_t HeaderLostBefore(size_t n, bool bToEnd);
+    // n, or where a segment header stands within the first n octets of a
+    // piece that begins with a record's head, past the place where the
+    // piece stops holding that record's own octets (a part joined there).
+    // A piece whose length field tells n and that ends on a record
+    // terminator is the record's, whatever its fields say.
+    size_t BeforeHeaderInPiece(size_t n);
     // Passes over what begins no record, up to the next place where one may
     // begin.
     void PassOverJunk();

@@ -362,6 +362,49 @@ std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken) {
     return bBroken ? kLeaderLength + broken : std::min(base, n);
 }
 
+std::size_t StructureBreak(std::string_view s) {
+    std::size_t base = 0;
+    if (s.size() < kLeaderLength || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || base <= kLeaderLength)
+        return npos;
+    const std::size_t to = std::min(base - 1, s.size());
+    const std::size_t broken =
+        to > kLeaderLength ? DirectoryBreak(s.substr(kLeaderLength, to - kLeaderLength)) : npos;
+    // (A directory that breaks off in its last entries has lost or gained an
+    // octet as often.)
+    const std::size_t entries = kLeaderLength + broken;
+    if (broken == npos || entries + 3 * kEntryLength > base - 1) return npos;
+    // A directory that breaks off may be damaged as well: the record's own
+    // octets stop there only where fields of the entries before it reach
+    // into the piece, and none ends where its entry says, nor all of them a
+    // few octets off alike (an octet lost or gained before them).
+    std::array<bool, 2 * kLargestShift + 1> shifted;
+    shifted.fill(true);
+    bool bLooked = false;
+    for (std::size_t entry = kLeaderLength; entry + kEntryLength <= entries; entry += kEntryLength) {
+        iso2709::FieldPlace field;
+        if (!iso2709::ReadEntry(s, entry, field)) return npos;
+        if (field.End == field.Start) continue;
+        const std::size_t terminator = base + field.End - 1;
+        if (terminator + kLargestShift >= s.size()) continue;
+        if (s[terminator] == kFieldTerminator) return npos;
+        bLooked = true;
+        for (std::size_t k = 0; k < shifted.size(); ++k)
+            shifted[k] = shifted[k] && terminator + k >= kLargestShift &&
+                         s[terminator + k - kLargestShift] == kFieldTerminator;
+    }
+    if (!bLooked) return npos;
+    for (std::size_t k = 0; k < shifted.size(); ++k)
+        if (k != kLargestShift && shifted[k]) return npos;
+    return entries;
+}
+
+std::size_t SegmentHeaderFrom(std::string_view s, std::size_t from) {
+    SegmentHeader header;
+    for (std::size_t q = from; q + kSegmentHeaderLength <= s.size(); ++q)
+        if (s[q] >= '1' && s[q] <= '3' && ReadSegmentHeader(s, q, header)) return q;
+    return npos;
+}
+
 std::size_t LastSegmentEndingAt(std::string_view s, std::size_t from, std::size_t terminator) {
     if (terminator >= s.size() || terminator < kSegmentHeaderLength) return npos;
     for (std::size_t q = std::max(from, terminator >= kLongestSegment ? terminator - kLongestSegment + 1 : 0);

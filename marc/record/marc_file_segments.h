@@ -148,6 +148,20 @@ std::size_t DirectoryBreak(std::string_view entries);
 // (DirectoryBreak: bBroken); 1 where the leader tells no base address.
 std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken);
 
+// Where a piece that begins with a record's head stops holding that
+// record's own octets, as a part joined inside its directory leaves them:
+// the entry before the one where its directory breaks off (DirectoryBreak),
+// short of its last entries, where the fields of the entries before it
+// reach into the piece and none ends where its entry says, nor all up to
+// kLargestShift octets off alike; npos where nothing says so (a damaged
+// directory or field is no break).
+inline constexpr std::size_t kLargestShift = 3;
+std::size_t StructureBreak(std::string_view piece);
+
+// The first header of a segment of a record in several ("1" to "3") at or
+// after `from` in `s`; npos where none.
+std::size_t SegmentHeaderFrom(std::string_view s, std::size_t from);
+
 // A last segment ("3") that holds the record terminator at `terminator`
 // and ends there (but for blanks, line breaks or NULs after it), its
 // header at `from` or after: the header's place, npos where none stands.

@@ -1171,6 +1171,69 @@ TEST(ARecordThatLiesWholeIsReadWhole, SegmentsAfterAHeadInAPlainReadingAreNoPart
     }
 }
 
+// A part joined inside a record's first segment in a segmented reading: the
+// segment's header says it goes on over a segment that continues another
+// record, itself cut short (a part of the file of its own). Cut in the
+// record's directory, the record gives a piece that begins at its head and
+// ends before that segment's header, and every record that lies whole comes
+// out whole.
+TEST(ARecordThatLiesWholeIsReadWhole, AFirstSegmentCutByAJoinedPartEndsBeforeTheSegmentsJoinedThere) {
+    testsupport::TempSettingsFolder folder;
+    const std::string path = folder.File("joined.mrc");
+    const Records records = FamilyRecords();
+    const std::vector<Segment> cutRecord = Segments({records[1]}, 500), other = Segments({records[2]}, 500);
+    ASSERT_GE(other.size(), 3u);
+    size_t base = 0;
+    ASSERT_TRUE(iso2709::FiveDigits(records[1].data() + 12, base));
+    ASSERT_GT(base, 150u);
+    for (const size_t cut : {size_t{60}, base - 60}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        Built built;
+        built.AddSegments(Segments({records[0]}, 500));
+        built.Add(Written(cutRecord[0]).substr(0, 5 + cut), true);
+        built.Add(Written(other[1]).substr(0, 400), true);
+        built.AddSegments(Segments({records[3]}, 500));
+        Reading reading;
+        EXPECT_EQ(ReadingFaults(path, built, {records[0], records[3]}, nullptr, reading), "");
+        const std::string head = records[1].substr(0, 24);
+        EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(), [&](const std::string& piece) {
+            return piece.compare(0, 24, head) == 0 && piece.size() <= cut;
+        })) << testing::PrintToString(reading.Pieces);
+    }
+    // But a damaged record, plain or in its segments, is one piece, however
+    // many digits its data hold (in segments, as long as its length field
+    // says): an entry that says a field is an octet longer than it is, a
+    // directory that lost an octet, a field that gained one.
+    const size_t lengthAt = 24 + 3 * 12 + 3;
+    std::string longer = records[1], shorter = records[1], gained = records[1];
+    longer.replace(lengthAt, 4, std::to_string(10000 + std::stoi(longer.substr(lengthAt, 4)) + 1).substr(1));
+    shorter.erase(lengthAt, 1);
+    gained.insert(base + 30, "x");
+    for (const auto& [damage, record] : {std::pair{"an entry one longer", longer}, std::pair{"an octet lost", shorter},
+                                         std::pair{"a field one longer", gained}}) {
+        // (A copy: the lambdas below do not capture a structured binding.)
+        const std::string damaged = record;
+        Built plain, segmented;
+        for (Built* built : {&plain, &segmented}) built->AddSegments(Segments({records[0]}, 500));
+        plain.Add(damaged, false);
+        segmented.AddSegments(Segments({damaged}, 500));
+        for (Built* built : {&plain, &segmented}) built->AddSegments(Segments({records[3]}, 500));
+        for (const auto& [name, built] : {std::pair{"plain", &plain}, std::pair{"in segments", &segmented}}) {
+            SCOPED_TRACE(std::string(damage) + ", " + name);
+            Reading reading;
+            EXPECT_EQ(ReadingFaults(path, *built, {records[0], records[3]}, nullptr, reading), "");
+            EXPECT_TRUE(std::any_of(reading.Pieces.begin(), reading.Pieces.end(), [&](const std::string& piece) {
+                const size_t told = std::min(damaged.size(), static_cast<size_t>(std::stoul(damaged.substr(0, 5))));
+                return piece.size() >= told && piece.compare(5, std::string::npos, damaged, 5, piece.size() - 5) == 0;
+            })) << [&] {
+                std::string sizes;
+                for (const std::string& piece : reading.Pieces) sizes += std::to_string(piece.size()) + " ";
+                return sizes + "(the damaged record: " + std::to_string(damaged.size()) + ")";
+            }();
+        }
+    }
+}
+
 // Short parts of files in segments of 300, 990 and 1,000 octets (data and
 // header), at many places and of many lengths: parts that lost their first
 // header (begin in it, or just after it at the record's length digits) and
