@@ -1263,48 +1263,41 @@ bool Utf8MarcFileClass::GuessSegmentedRecord(std::string& sRecord) {
     }
     // The record is as long as its own length field says; what follows is
     // filler.
-    const auto joinedLength = [&] {
-        size_t sum = 0;
-        for (const auto& span : spans) sum += span.second;
-        return std::min(sum, std::min(length, kLargestNumber));
+    size_t total = 0;
+    const auto join = [&] {
+        total = 0;
+        for (const auto& span : spans) total += span.second;
+        total = std::min(total, std::min(length, kLargestNumber));
+        sRecord.clear();
+        sRecord.reserve(total);
+        for (const auto& [place, data] : spans) {
+            if (sRecord.size() == total) break;
+            sRecord.append(Here().data() + place, std::min(data, total - sRecord.size()));
+        }
     };
-    size_t total = joinedLength();
+    join();
     // Segments joined that stop holding the record's own octets (a part
     // joined inside one): the guess ends at a segment header in them past
     // that place.
-    if (total != 0) {
-        std::string joinedText;
-        joinedText.reserve(total);
+    if (size_t broken = marc_file::StructureBreak(sRecord); broken != npos) {
+        size_t header = npos;
         for (const auto& [place, data] : spans) {
-            joinedText.append(Here().data() + place, std::min(data, total - joinedText.size()));
-            if (joinedText.size() == total) break;
-        }
-        if (size_t broken = marc_file::StructureBreak(joinedText); broken != npos) {
-            for (const auto& [place, data] : spans) {
-                if (broken < data) {
-                    const size_t header =
-                        marc_file::SegmentHeaderFrom(Here().substr(0, place + data), place + broken);
-                    if (header != npos) {
-                        cutAt(header);
-                        total = joinedLength();
-                        break;
-                    }
-                    broken = 0;
-                } else {
-                    broken -= data;
-                }
+            if (broken < data) {
+                header = marc_file::SegmentHeaderFrom(Here().substr(0, place + data), place + broken);
+                if (header != npos) break;
+                broken = 0;
+            } else {
+                broken -= data;
             }
+        }
+        if (header != npos) {
+            cutAt(header);
+            join();
         }
     }
     if (total == 0) {
         PassOver(std::max<size_t>(end, 1));
         return false;
-    }
-    sRecord.reserve(total);
-    const char* pData = CarryOver.data() + CarryOverPosition;
-    for (const auto& [place, data] : spans) {
-        sRecord.append(pData + place, std::min(data, total - sRecord.size()));
-        if (sRecord.size() == total) break;
     }
     OctetsInSegmentFrames_ += static_cast<int64_t>(end - total);
     Consume(end);

@@ -363,16 +363,13 @@ std::size_t HeadDataFrom(std::string_view s, std::size_t n, bool& bBroken) {
 }
 
 std::size_t StructureBreak(std::string_view s) {
+    bool bBroken = false;
+    const std::size_t entries = HeadDataFrom(s, s.size(), bBroken);
     std::size_t base = 0;
-    if (s.size() < kLeaderLength || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || base <= kLeaderLength)
-        return npos;
-    const std::size_t to = std::min(base - 1, s.size());
-    const std::size_t broken =
-        to > kLeaderLength ? DirectoryBreak(s.substr(kLeaderLength, to - kLeaderLength)) : npos;
     // (A directory that breaks off in its last entries has lost or gained an
     // octet as often.)
-    const std::size_t entries = kLeaderLength + broken;
-    if (broken == npos || entries + 3 * kEntryLength > base - 1) return npos;
+    if (!bBroken || !iso2709::FiveDigits(s.data() + kBaseAddressAt, base) || entries + 3 * kEntryLength > base - 1)
+        return npos;
     // A directory that breaks off may be damaged as well: the record's own
     // octets stop there only where fields of the entries before it reach
     // into the piece, and none ends where its entry says, nor all of them a
