@@ -286,6 +286,9 @@ private:
     size_t PastLargestPiece(size_t n);
     // The next record of a divided stretch.
     bool DeliverPlanned(std::string& sRecord);
+    // The next piece of one that BeforeHeaderInPiece cut at a record's head
+    // in a plain reading: up to its next such head, or its end.
+    bool DeliverHeadCut(std::string& sRecord);
     // The first record terminator from `from` up to `to`, places counted from
     // the reading place; npos where none.
     size_t FindTerminator(size_t from, size_t to);
@@ -333,6 +336,12 @@ private:
     // first that it takes; whether the last gets its true length.
     bool Planned = false;
     size_t PlannedOrigin = 0;
+    // A piece cut at a record's head in a plain reading: where the head
+    // stands and where the piece ended (places in the file).
+    struct {
+        size_t From = static_cast<size_t>(-1);
+        size_t To = static_cast<size_t>(-1);
+    } HeadCuts;
     size_t NextPlanned = 0;
     size_t PlannedBehind = 0;
     bool PlannedTrueLength = true;

@@ -947,6 +947,30 @@ TEST_F(MarcFileTest, ACutRecordNeverSwallowsTheRecordThatMakesUpTheCut) {
     }
 }
 
+// A record's head whose directory a part was joined into (its directory
+// breaks off inside an entry, its fields stand nowhere its entries say),
+// then a line of digits and another record's head, cut short: that head
+// begins a piece of its own, whatever follows, and the joined piece ends
+// before it.
+TEST_F(MarcFileTest, AHeadAfterAPartJoinedIntoADirectoryBeginsAPieceOfItsOwn) {
+    const Records& mic = MicrolifRecords();
+    const std::string& joinedInto = mic[1];
+    const size_t base = std::stoul(joinedInto.substr(12, 5));
+    for (const size_t entries : {size_t{3}, size_t{8}}) {
+        const std::string joined =
+            joinedInto.substr(0, 24 + 12 * entries + 5) + joinedInto.substr(base - 1, 301) + "141334\n";
+        for (const size_t kept : {size_t{24}, size_t{300}}) {
+            for (const bool bWholeAfter : {false, true}) {
+                SCOPED_TRACE(std::to_string(entries) + " entries, " + std::to_string(kept) + " octets kept" +
+                             (bWholeAfter ? ", a whole record after" : ""));
+                Records expected = {mic[0], joined, mic[2].substr(0, kept)};
+                if (bWholeAfter) expected.push_back(mic[3]);
+                EXPECT_EQ(ReadFile(Join(expected)), expected);
+            }
+        }
+    }
+}
+
 // Runs of records that lost their terminators, each run ended by a record
 // with its terminator: every record of a run is delivered on its own, up to
 // the next one's leader, and the run's last one whole.
@@ -1154,6 +1178,12 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
         repeated("stretches of a megabyte of field terminators", "0" + std::string(999998, '\x1E') + "\x1D", 3000000),
         repeated("records of short fields whose leader lost an octet or gained one", shiftedLeaders),
         repeated("2-octet pieces", "0\x1D"),
+        repeated("heads whose directory breaks off into text, 300 octets apart, no terminator",
+                 [] {
+                     std::string unit = "00300nam a2200097 a 4500001001000000245001000010";
+                     while (unit.size() < 300) unit += "Joined text 20500 and more, ";
+                     return unit.substr(0, 300);
+                 }()),
         TimedFile{"heads of records past 99,999 octets, 30 octets apart, one terminator at the end",
                   [](size_t times) {
                       return Repeated(kTimedSize, "99999nam a2299999 a 4500xxxxxx", times) + "\x1E\x1D";
