@@ -645,7 +645,7 @@ bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
     // header ends there, and the plan with it; in a plain reading, before
     // the heads it holds, which are delivered before the plan goes on.)
     if (const size_t n = end - here, cut = behind == 0 ? BeforeHeaderInPiece(n) : n; cut < n) {
-        if (HeadCuts.From == npos) {
+        if (HeadCuts.From != here + cut) {
             Planned = false;
             NextPlanned = 0;
         }
@@ -1582,12 +1582,11 @@ size_t Utf8MarcFileClass::BeforeHeaderInPiece(size_t n) {
     // there holds, its codes no digits (a record that lost its first octets
     // reads as a head with digits before it): digits that read as segment
     // headers abound in a damaged record's data, and in the rest of one
-    // that lost its head.
-    // Not where the directory's entries end on its terminator an octet out
-    // of step, or short of the base address (a leader that lost or gained
-    // an octet, a damaged base address): that record's data may quote
-    // another's. The rest of the piece is delivered from there, cut so
-    // again (DeliverHeadCut), not divided anew.
+    // that lost its head. Nor where the directory's entries end on its
+    // terminator an octet out of step, or short of the base address (a
+    // leader that lost or gained an octet, a damaged base address): that
+    // record's data may quote another's. The rest of the piece is delivered
+    // from that head, cut so again (DeliverHeadCut), not divided anew.
     size_t directoryEnd = kLeaderLength;
     while (directoryEnd < n && marc_file::DirectoryOctet(directoryEnd - kLeaderLength, piece[directoryEnd]))
         ++directoryEnd;

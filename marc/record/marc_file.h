@@ -218,9 +218,10 @@ private:
     size_t HeaderLostBefore(size_t n, bool bToEnd);
     // n, or where a segment header stands within the first n octets of a
     // piece that begins with a record's head, past the place where the
-    // piece stops holding that record's own octets (a part joined there).
-    // A piece whose length field tells n and that ends on a record
-    // terminator is the record's, whatever its fields say.
+    // piece stops holding that record's own octets (a part joined there);
+    // in a plain reading, where another record's head stands there (kept in
+    // HeadCuts). A piece whose length field tells n and that ends on a
+    // record terminator is the record's, whatever its fields say.
     size_t BeforeHeaderInPiece(size_t n);
     // Passes over what begins no record, up to the next place where one may
     // begin.

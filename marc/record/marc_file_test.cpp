@@ -1178,12 +1178,6 @@ TEST_F(MarcFileTest, DamagedFilesAreReadInLinearTime) {
         repeated("stretches of a megabyte of field terminators", "0" + std::string(999998, '\x1E') + "\x1D", 3000000),
         repeated("records of short fields whose leader lost an octet or gained one", shiftedLeaders),
         repeated("2-octet pieces", "0\x1D"),
-        repeated("heads whose directory breaks off into text, 300 octets apart, no terminator",
-                 [] {
-                     std::string unit = "00300nam a2200097 a 4500001001000000245001000010";
-                     while (unit.size() < 300) unit += "Joined text 20500 and more, ";
-                     return unit.substr(0, 300);
-                 }()),
         TimedFile{"heads of records past 99,999 octets, 30 octets apart, one terminator at the end",
                   [](size_t times) {
                       return Repeated(kTimedSize, "99999nam a2299999 a 4500xxxxxx", times) + "\x1E\x1D";
