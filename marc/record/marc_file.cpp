@@ -305,6 +305,7 @@ void Utf8MarcFileClass::OpenFile(const std::string& sMarcFileName, bool /*bDebug
     Seekable = true;
     Planned = false;
     NextPlanned = 0;
+    HeadCuts = {npos, npos};
     StretchesDividedByLength_ = 0;
     StretchesPastLargest_ = 0;
     PastLargest = false;
@@ -641,10 +642,13 @@ bool Utf8MarcFileClass::DeliverPlanned(std::string& sRecord) {
         NextPlanned = 0;
     }
     // (A piece that stops holding its record's octets before a segment
-    // header ends there, and the plan with it.)
+    // header ends there, and the plan with it; in a plain reading, before
+    // the heads it holds, which are delivered before the plan goes on.)
     if (const size_t n = end - here, cut = behind == 0 ? BeforeHeaderInPiece(n) : n; cut < n) {
-        Planned = false;
-        NextPlanned = 0;
+        if (HeadCuts.From != here + cut) {
+            Planned = false;
+            NextPlanned = 0;
+        }
         return DeliverBuffered(sRecord, 0, cut, false);
     }
     return DeliverBuffered(sRecord, behind, end - here, bTrueLength);
@@ -902,6 +906,7 @@ bool Utf8MarcFileClass::ReadNextRecord(std::string& sRecord, bool /*bDebug*/) {
     sRecord.clear();
     EndOfFile_ = true;
     if (FileNumber == 0) return EndReading();
+    if (HeadCuts.From == BufferStart + CarryOverPosition) return DeliverHeadCut(sRecord);
     if (Planned) return DeliverPlanned(sRecord);
     for (;;) {
         size_t blanks = 0;
@@ -1555,11 +1560,14 @@ size_t Utf8MarcFileClass::HeaderLostBefore(size_t n, bool bToEnd) {
     return n;
 }
 
+bool Utf8MarcFileClass::DeliverHeadCut(std::string& sRecord) {
+    const size_t n = HeadCuts.To - HeadCuts.From;
+    HeadCuts = {npos, npos};
+    Ensure(n);
+    return DeliverBuffered(sRecord, 0, BeforeHeaderInPiece(std::min(n, Buffered())), false);
+}
+
 size_t Utf8MarcFileClass::BeforeHeaderInPiece(size_t n) {
-    // (Only in a segmented reading: in a plain one, digits in a record's data
-    // abound, and a damaged record's fields need not stand where its entries
-    // say.)
-    if (!ReadingSegmented) return n;
     const std::string_view piece = Here().substr(0, n);
     size_t told = 0;
     // (A record longer than its length field can tell, "99999", is read at
@@ -1568,7 +1576,31 @@ size_t Utf8MarcFileClass::BeforeHeaderInPiece(size_t n) {
         (told == n && piece.back() == kRecordTerminator))
         return n;
     const size_t broken = marc_file::StructureBreak(piece);
-    return broken == npos ? n : std::min(n, marc_file::SegmentHeaderFrom(piece, broken));
+    if (broken == npos) return n;
+    if (ReadingSegmented) return std::min(n, marc_file::SegmentHeaderFrom(piece, broken));
+    // In a plain reading, only at another record's head that a part joined
+    // there holds, its codes no digits (a record that lost its first octets
+    // reads as a head with digits before it): digits that read as segment
+    // headers abound in a damaged record's data, and in the rest of one
+    // that lost its head. Nor where the directory's entries end on its
+    // terminator an octet out of step, or short of the base address (a
+    // leader that lost or gained an octet, a damaged base address): that
+    // record's data may quote another's. The rest of the piece is delivered
+    // from that head, cut so again (DeliverHeadCut), not divided anew.
+    size_t directoryEnd = kLeaderLength;
+    while (directoryEnd < n && marc_file::DirectoryOctet(directoryEnd - kLeaderLength, piece[directoryEnd]))
+        ++directoryEnd;
+    if (directoryEnd < n && piece[directoryEnd] == kFieldTerminator &&
+        (directoryEnd - kLeaderLength + 1) % kEntryLength <= 2)
+        return n;
+    for (size_t q = broken; q + kLeaderLength <= n; ++q)
+        if (marc_file::RecordHeadAt(piece, q) &&
+            std::none_of(piece.begin() + q + 5, piece.begin() + q + 10, [](char c) { return rt::IsAsciiDigit(c); })) {
+            const size_t here = BufferStart + CarryOverPosition;
+            HeadCuts = {here + q, here + n};
+            return q;
+        }
+    return n;
 }
 
 bool Utf8MarcFileClass::PlainRecordInOneSegmentAt(size_t at) {

@@ -218,9 +218,10 @@ private:
     size_t HeaderLostBefore(size_t n, bool bToEnd);
     // n, or where a segment header stands within the first n octets of a
     // piece that begins with a record's head, past the place where the
-    // piece stops holding that record's own octets (a part joined there).
-    // A piece whose length field tells n and that ends on a record
-    // terminator is the record's, whatever its fields say.
+    // piece stops holding that record's own octets (a part joined there);
+    // in a plain reading, where another record's head stands there (kept in
+    // HeadCuts). A piece whose length field tells n and that ends on a
+    // record terminator is the record's, whatever its fields say.
     size_t BeforeHeaderInPiece(size_t n);
     // Passes over what begins no record, up to the next place where one may
     // begin.
@@ -286,6 +287,9 @@ private:
     size_t PastLargestPiece(size_t n);
     // The next record of a divided stretch.
     bool DeliverPlanned(std::string& sRecord);
+    // The next piece of one that BeforeHeaderInPiece cut at a record's head
+    // in a plain reading: up to its next such head, or its end.
+    bool DeliverHeadCut(std::string& sRecord);
     // The first record terminator from `from` up to `to`, places counted from
     // the reading place; npos where none.
     size_t FindTerminator(size_t from, size_t to);
@@ -333,6 +337,12 @@ private:
     // first that it takes; whether the last gets its true length.
     bool Planned = false;
     size_t PlannedOrigin = 0;
+    // A piece cut at a record's head in a plain reading: where the head
+    // stands and where the piece ended (places in the file).
+    struct {
+        size_t From = static_cast<size_t>(-1);
+        size_t To = static_cast<size_t>(-1);
+    } HeadCuts;
     size_t NextPlanned = 0;
     size_t PlannedBehind = 0;
     bool PlannedTrueLength = true;
