@@ -1567,6 +1567,10 @@ bool Utf8MarcFileClass::DeliverHeadCut(std::string& sRecord) {
     return DeliverBuffered(sRecord, 0, BeforeHeaderInPiece(std::min(n, Buffered())), false);
 }
 
+// The octets a damaged record may have lost or gained in a run and still
+// be told by its length field.
+constexpr size_t kDamagedRun = 100;
+
 size_t Utf8MarcFileClass::BeforeHeaderInPiece(size_t n) {
     const std::string_view piece = Here().substr(0, n);
     size_t told = 0;
@@ -1593,6 +1597,29 @@ size_t Utf8MarcFileClass::BeforeHeaderInPiece(size_t n) {
     if (directoryEnd < n && piece[directoryEnd] == kFieldTerminator &&
         (directoryEnd - kLeaderLength + 1) % kEntryLength <= 2)
         return n;
+    // Nor in a piece that ends on a record terminator about where its length
+    // field says (a record that lost or gained a run of octets: its data may
+    // quote another record's head).
+    if (piece.back() == kRecordTerminator && told + kDamagedRun >= n && n + kDamagedRun >= told) return n;
+    // Nor where most of the fields of the entries before the break end where
+    // they say, counted from the first field terminator after the leader (a
+    // directory that lost or gained a run of octets, its data whole).
+    if (const size_t terminator = piece.find(kFieldTerminator, kLeaderLength); terminator != npos) {
+        size_t looked = 0, ending = 0;
+        for (size_t entry = kLeaderLength; entry + kEntryLength <= broken; entry += kEntryLength) {
+            iso2709::FieldPlace field;
+            if (!iso2709::ReadEntry(piece, entry, field) || field.End == field.Start) continue;
+            const size_t end = terminator + field.End;
+            if (end + marc_file::kLargestShift >= n) continue;
+            ++looked;
+            for (size_t k = end - std::min(end, marc_file::kLargestShift); k <= end + marc_file::kLargestShift; ++k)
+                if (piece[k] == kFieldTerminator) {
+                    ++ending;
+                    break;
+                }
+        }
+        if (2 * ending > looked) return n;
+    }
     for (size_t q = broken; q + kLeaderLength <= n; ++q)
         if (marc_file::RecordHeadAt(piece, q) &&
             std::none_of(piece.begin() + q + 5, piece.begin() + q + 10, [](char c) { return rt::IsAsciiDigit(c); })) {
