@@ -948,17 +948,16 @@ TEST_F(MarcFileTest, ACutRecordNeverSwallowsTheRecordThatMakesUpTheCut) {
 }
 
 // A record's head whose directory a part was joined into (its directory
-// breaks off inside an entry, its fields stand nowhere its entries say),
-// then a line of digits and another record's head, cut short: that head
-// begins a piece of its own, whatever follows, and the joined piece ends
-// before it.
+// breaks off inside an entry, and another record's data follow), then a
+// line of digits and another record's head, cut short: that head begins a
+// piece of its own, whatever follows, and the joined piece ends before it.
 TEST_F(MarcFileTest, AHeadAfterAPartJoinedIntoADirectoryBeginsAPieceOfItsOwn) {
     const Records& mic = MicrolifRecords();
     const std::string& joinedInto = mic[1];
-    const size_t base = std::stoul(joinedInto.substr(12, 5));
+    const size_t dataAt = std::stoul(mic[5].substr(12, 5)) - 1;
     for (const size_t entries : {size_t{3}, size_t{8}}) {
         const std::string joined =
-            joinedInto.substr(0, 24 + 12 * entries + 5) + joinedInto.substr(base - 1, 301) + "141334\n";
+            joinedInto.substr(0, 24 + 12 * entries + 5) + mic[5].substr(dataAt, 301) + "141334\n";
         for (const size_t kept : {size_t{24}, size_t{300}}) {
             for (const bool bWholeAfter : {false, true}) {
                 SCOPED_TRACE(std::to_string(entries) + " entries, " + std::to_string(kept) + " octets kept" +
